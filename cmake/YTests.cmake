@@ -1,0 +1,14 @@
+# y_add_tests(<library> <folder>): one test executable per <folder>/*_test.cpp,
+# linked against <library> and GoogleTest, registered with CTest.
+function(y_add_tests lib dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  foreach(src IN LISTS sources)
+    get_filename_component(name ${src} NAME_WE)
+    set(target ${lib}_${name})
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE ${lib} GTest::gtest GTest::gtest_main ${ARGN})
+    target_include_directories(${target} PRIVATE ${dir})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endforeach()
+endfunction()

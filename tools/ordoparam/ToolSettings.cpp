@@ -1,0 +1,17 @@
+#include "ToolSettings.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+ToolSettings& Settings() {
+    static ToolSettings settings;
+    return settings;
+}
+
+void VerbosePrintf(const char* fmt, ...) {
+    if (!Settings().verbose) return;
+    va_list args;
+    va_start(args, fmt);
+    vprintf(fmt, args);
+    va_end(args);
+}

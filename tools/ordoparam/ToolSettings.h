@@ -1,0 +1,15 @@
+#pragma once
+
+// Process-wide settings of ordoparam, set once by main from the options.
+enum ParamFileFormat { FILE_FORMAT_CSV = 0, FILE_FORMAT_PLAIN = 1 };
+
+struct ToolSettings {
+    int fileFormat = FILE_FORMAT_CSV;
+    bool verbose = false;
+    bool expand = false;
+};
+
+ToolSettings& Settings();
+
+// printf to standard output, only under --verbose.
+void VerbosePrintf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
