@@ -13,8 +13,13 @@ build: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
+EXAMPLE_DB := $(BUILD)/example.db
+
+# Exports the example database, built anew from its SQL script.
 run: build
-	$(BUILD)/tools/ordoparam/ordoparam --version
+	@rm -f $(EXAMPLE_DB)
+	@sqlite3 $(EXAMPLE_DB) < tools/ordoparam/examples/example.sql
+	$(BUILD)/tools/ordoparam/ordoparam --db-type sqlite --db $(EXAMPLE_DB) --mode export
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)

@@ -1,1 +1,90 @@
-int main() { return 0; }
+#include <cstdio>
+#include <memory>
+#include <new>
+
+#include "ExitCodes.h"
+#include "ExportParameters.h"
+#include "ImportParameters.h"
+#include "ParamToolOptionsC.h"
+#include "ToolSettings.h"
+#include "foundation/YRegex.h"
+#include "params/UniParamsDbSQLite.h"
+
+namespace {
+
+// Case-sensitive, matching anywhere in a name unless anchored.
+constexpr int kParameterRegexFlags = YREG_NOSUB | YREG_NOTEOL;
+
+// Parse has printed the help text; the cause follows it.
+int OptionError(const ParamToolOptionsC& options, int result, int argc, char** argv) {
+    if (result == OPTION_UNKNOWN && options.ArgIndex() < argc) {
+        printf("Unknown option %s\n", argv[options.ArgIndex()]);
+    } else if (result == OPTION_VALUE_TOO_LONG) {
+        printf("ERROR: Value of option --%s is too long (more than %d characters).\n", options.LastOptionName(),
+               kOptionTextMax);
+    }
+    return EXIT_OPTION_ERROR;
+}
+
+// The back end of --db-type; null for those not built into this version.
+std::unique_ptr<UniParamsDbC> MakeBackEnd(int dbType) {
+    if (dbType == DB_TYPE_SQLITE) return std::unique_ptr<UniParamsDbC>(new (std::nothrow) UniParamsDbSQLite);
+    return nullptr;
+}
+
+int RunMode(ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {
+    const bool forceHidden = options.forceHidden != 0;
+    switch (options.mode) {
+        case MODE_IMPORT:
+            return ImportParameters(options.autoFile != 0, options.autoPath, options.file, model, options.set,
+                                    expression, options.createSets != 0, options.ignoreErrors != 0, forceHidden);
+        case MODE_LIST:
+            return ListParameters(options.file, model, options.set, expression, forceHidden);
+        default:
+            return ExportParameters(options.autoFile != 0, options.autoPath, options.file, model, expression,
+                                    forceHidden);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ParamToolOptionsC options(argc, argv);
+    options.RegisterOptions();
+    const int result = options.Parse();
+    if (result != OPTION_OK && argc > 1) return OptionError(options, result, argc, argv);
+    if (options.HelpRequested()) return EXIT_OK;
+    if (options.version) {
+        printf("%s\n", ParamToolOptionsC::VersionText());
+        return EXIT_OK;
+    }
+    if (options.autoFile && options.file[0] != '\0') {
+        printf("--auto-file and --file options cannot be used together.\n");
+        return EXIT_AUTO_FILE_CONFLICT;
+    }
+    if (options.db[0] == '\0') {
+        printf("Missing database specification.\n");
+        return EXIT_NO_DATABASE;
+    }
+    Settings().verbose = options.verbose != 0;
+    Settings().expand = options.expand != 0;
+
+    YRegex expression;
+    if (expression.Init(StringC(options.parameter), kParameterRegexFlags).Code() != yr_Success) {
+        printf("Wrong regular expression for parameter name\n");
+        return EXIT_OPTION_ERROR;
+    }
+
+    std::unique_ptr<UniParamsDbC> model = MakeBackEnd(options.dbType);
+    if (model == nullptr || model->LastError() != UERR_NONE) {
+        printf("Database access error\n");
+        return EXIT_DB_ACCESS;
+    }
+    model->SetConnectionInfo(options.db, options.user, options.pass);
+    if (!model->Load(0)) {
+        printf("Error reading database\n");
+        printf("%s: %s\n", UniParamsErrorName(model->LastError()), model->GetErrorText().CStr());
+        return EXIT_DB_READ;
+    }
+    return RunMode(options, *model, expression);
+}

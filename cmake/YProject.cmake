@@ -12,3 +12,13 @@ function(y_add_tests lib dir)
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()
+
+# y_add_library(<name> [deps...]): a static library of every *.cpp in the current
+# folder, its headers included as "<folder>/<file>.h" from ylibs/, and its tests.
+function(y_add_library name)
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/ylibs)
+  target_link_libraries(${name} PUBLIC ${ARGN})
+  y_add_tests(${name} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+endfunction()

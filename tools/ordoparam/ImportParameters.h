@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdio>
+
+#include "foundation/StringC.h"
+#include "foundation/YRegex.h"
+#include "params/UniParamsDbC.h"
+
+// Imports a CSV file of records, or in the plain format one value, from
+// --file, the auto file or standard input, inside one update of the back
+// end. Returns the exit code.
+int ImportParameters(bool autoFile, const char* autoPath, const char* file, UniParamsDbC& model, const char* setName,
+                     YRegex& expression, bool createSets, bool ignoreErrors, bool forceHidden);
+
+// Imports every line of in; stops at the first failing line unless
+// ignoreErrors. The result is the code of the last failing line, else 0.
+int ImportCsv(FILE* in, UniParamsDbC& model, bool createSets, bool ignoreErrors);
+// Imports the whole input as the value of codeName in setName.
+int ImportPlain(FILE* in, UniParamsDbC& model, const StringC& setName, const StringC& codeName, bool createSets);
+
+// Prints "<message>. Error code: <name>" and the model's error text.
+void PrintImportError(const StringC& message, const UniParamsDbC& model);

@@ -1,0 +1,104 @@
+#include "ParamFileFormat.h"
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char kQuote = '\'';
+constexpr size_t kPlainChunk = 31999;
+
+bool NeedsQuotes(const StringC& name) { return strpbrk(name.CStr(), ",'\r\n") != nullptr; }
+
+// The next character after i that is not a CR (CRs are dropped before
+// anything else, so removing one cannot join a backslash and an n).
+char NextKept(const char* text, size_t i) {
+    do {
+        ++i;
+    } while (text[i] == '\r');
+    return text[i];
+}
+
+void AppendEscaped(std::string* out, const char* s, bool quote) {
+    if (quote) *out += kQuote;
+    for (size_t i = 0; s[i] != '\0'; ++i) {
+        const char c = s[i];
+        if (c == '\r') continue;
+        if (c == '\\' && NextKept(s, i) == 'n') {
+            *out += "\\\\n";
+            while (s[i] != 'n') ++i;
+        } else if (c == '\n') {
+            *out += "\\n";
+        } else if (c == kQuote) {
+            *out += "''";
+        } else {
+            *out += c;
+        }
+    }
+    if (quote) *out += kQuote;
+}
+
+}  // namespace
+
+StringC EscapeField(const StringC& text, bool quote) {
+    std::string out;
+    AppendEscaped(&out, text.CStr(), quote);
+    return StringC(out.c_str());
+}
+
+StringC UnescapeField(const StringC& text) {
+    std::string out;
+    for (const char* p = text.CStr(); *p != '\0';) {
+        if (strncmp(p, "\\\\n", 3) == 0) {
+            out += "\\n";
+            p += 3;
+        } else if (strncmp(p, "\\n", 2) == 0) {
+            out += '\n';
+            p += 2;
+        } else {
+            out += *p++;
+        }
+    }
+    return StringC(out.c_str());
+}
+
+StringC CsvRecordText(const ParamRecordC& record) {
+    std::string line;
+    AppendEscaped(&line, record.setName.CStr(), NeedsQuotes(record.setName));
+    line += ',';
+    AppendEscaped(&line, record.displayName.CStr(), true);
+    line += ',';
+    if (NeedsQuotes(record.codeName)) {
+        AppendEscaped(&line, record.codeName.CStr(), true);
+    } else {
+        line += record.codeName.CStr();
+    }
+    line += ',';
+    AppendEscaped(&line, record.value.CStr(), true);
+    line += '\n';
+    return StringC(line.c_str());
+}
+
+StringC PlainFileText(const StringC& value) {
+    std::string out;
+    for (const char* p = value.CStr(); *p != '\0'; ++p) {
+        if (!(p[0] == '\r' && p[1] == '\n')) out += *p;
+    }
+    return StringC(out.c_str());
+}
+
+bool ReadPlainFile(FILE* in, StringC* value) {
+    std::string text;
+    char chunk[kPlainChunk];
+    size_t got = 0;
+    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
+    if (ferror(in)) return false;
+    *value = PlainFileText(StringC(text.c_str()));
+    return true;
+}
+
+bool AutoFilePath(const char* autoPath, const StringC& codeName, StringC* path) {
+    *path = autoPath[0] != '\0' ? StringC(autoPath) + "/" + codeName : codeName;
+    const char* name = codeName.CStr();
+    return strpbrk(name, "/\\") == nullptr && strcmp(name, ".") != 0 && strcmp(name, "..") != 0;
+}

@@ -1,0 +1,43 @@
+#include "ExpandEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+TEST(ExpandEnvironmentTest, ReplacesReferences) {
+    setenv("HOME", "/home/u", 1);
+    setenv("PCT", "50%%", 1);
+    unsetenv("UNSET");
+    struct Case {
+        const char* text;
+        const char* expanded;
+    };
+    const Case cases[] = {
+        {"a%HOME%b", "a/home/ub"},
+        {"100%%", "100%"},
+        {"%UNSET%", "UNSET"},
+        {"a%%b%HOME%", "a%b/home/u"},
+        {"no reference", "no reference"},
+        {"", ""},
+        {"%HOME%%HOME%", "/home/u/home/u"},
+        {"%HOME", "%HOME"},
+        {"50%", "50%"},
+        {"x%PCT%", "x50%"},
+        {"line\n%HOME%\n", "line\n/home/u\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(ExpandEnvironment(c.text).CStr(), c.expanded) << c.text;
+    }
+}
+
+TEST(ExpandEnvironmentTest, LongValues) {
+    setenv("HOME", "/home/u", 1);
+    const std::string filler(31000, 'x');
+    EXPECT_EQ(std::string(ExpandEnvironment((filler + "%HOME%").c_str()).CStr()), filler + "/home/u");
+    EXPECT_EQ(std::string(ExpandEnvironment(filler.c_str()).CStr()), filler);
+}
+
+}  // namespace

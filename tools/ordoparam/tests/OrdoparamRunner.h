@@ -1,0 +1,97 @@
+#pragma once
+
+// Runs the built ordoparam in a fresh folder and collects its output and exit code.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ordoparamtest {
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+struct ToolRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    double seconds = 0;
+};
+
+struct RunOptions {
+    std::string input = "/dev/null";  // standard input
+    std::string output;               // standard output; empty: captured
+    bool traceFile = false;           // trace lines to dir/trace
+    std::string workdir;              // empty: the test's own
+    std::vector<std::pair<std::string, std::string>> env;
+};
+
+class OrdoparamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/ordoparam_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    std::string Path(const std::string& name) const { return dir + "/" + name; }
+
+    ToolRun Run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+        const std::string outPath = options.output.empty() ? Path("stdout") : options.output;
+        const std::string errPath = Path("stderr");
+        const auto start = std::chrono::steady_clock::now();
+        pid_t pid = fork();
+        if (pid == 0) {
+            int in = open(options.input.c_str(), O_RDONLY);
+            int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) _exit(127);
+            if (!options.workdir.empty() && chdir(options.workdir.c_str()) != 0) _exit(127);
+            if (options.traceFile) {
+                setenv("YTRACE_FILE", Path("trace").c_str(), 1);
+            } else {
+                unsetenv("YTRACE_FILE");
+            }
+            for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+            std::vector<char*> argv{const_cast<char*>(ORDOPARAM_BINARY)};
+            for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(ORDOPARAM_BINARY, argv.data());
+            _exit(127);
+        }
+        ToolRun run;
+        int status = 0;
+        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (options.output.empty()) run.out = ReadFile(outPath);
+        run.err = ReadFile(errPath);
+        return run;
+    }
+
+    std::string dir;
+};
+
+}  // namespace ordoparamtest

@@ -1,0 +1,480 @@
+// End-to-end tests of export, list and import: the built ordoparam on
+// parameter databases made by the sqlite3 shell from fixture.sql.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "OrdoparamRunner.h"
+
+namespace {
+
+using ordoparamtest::ReadFile;
+using ordoparamtest::RunOptions;
+using ordoparamtest::ToolRun;
+using ordoparamtest::WriteFile;
+
+// Export of the fixture: GLOBAL in the listing order of its value tree, then
+// the other sets newest first; the hidden Secret and the enciphered Crypt are left out.
+const char* const kExport =
+    "GLOBAL,'Port',Port,'80'\n"
+    "GLOBAL,'PortRange',PortRange,'1-2'\n"
+    "GLOBAL,'Path',Path,'C:\\\\new\\table'\n"
+    "GLOBAL,'Max port',MaxPort,'100'\n"
+    "GLOBAL,'Message',Motd,'Hello\\nWorld  '\n"
+    "GLOBAL,'Server name',Name,'it''s'\n"
+    "GLOBAL,'Start',Start,'2024-01-07 02:00.00'\n"
+    "GLOBAL,'Spare',Spare,'5'\n"
+    "GLOBAL,'Level',Level,'2'\n"
+    "GLOBAL,'Blob',Blob,'0a0b'\n"
+    "B,'Server name',Name,'B name'\n"
+    "A,'Port',Port,'81'\n";
+
+class OrdoparamDbTest : public ordoparamtest::OrdoparamTest {
+protected:
+    // Runs the sqlite3 shell on db with input as its script; its standard output.
+    std::string Shell(const std::string& db, const std::string& input) {
+        WriteFile(Path("shell.sql"), input);
+        const std::string command =
+            "sqlite3 '" + db + "' < '" + Path("shell.sql") + "' > '" + Path("shell.out") + "' 2>&1";
+        EXPECT_EQ(system(command.c_str()), 0) << ReadFile(Path("shell.out"));
+        return ReadFile(Path("shell.out"));
+    }
+
+    // A fresh fixture database with extra SQL run after fixture.sql.
+    std::string MakeDb(const std::string& extraSql = "") {
+        const std::string db = Path("params.db");
+        remove(db.c_str());
+        Shell(db, ReadFile(std::string(ORDOPARAM_TEST_DATA) + "/fixture.sql") + extraSql);
+        return db;
+    }
+
+    std::string Dump(const std::string& db) { return Shell(db, ".dump\n"); }
+    std::string Query(const std::string& db, const std::string& sql) { return Shell(db, sql + ";\n"); }
+
+    // The stored text of a parameter's value in a set.
+    std::string Value(const std::string& db, const std::string& code, const std::string& set = "GLOBAL") {
+        return Query(db,
+                     "SELECT param_value FROM param_value v JOIN parameter p USING (param_id) JOIN param_value_set s "
+                     "USING (param_set_id) WHERE param_code_name = '" +
+                         code + "' AND param_set_name = '" + set + "'");
+    }
+
+    ToolRun Tool(const std::string& db, std::vector<std::string> args, const RunOptions& options = {}) {
+        args.insert(args.begin(), {"--db-type", "sqlite", "--db", db});
+        return Run(args, options);
+    }
+
+    // Imports csv (written to a file) with the extra arguments.
+    ToolRun ImportCsv(const std::string& db, const std::string& csv, std::vector<std::string> args = {},
+                      const RunOptions& options = {}) {
+        WriteFile(Path("import.csv"), csv);
+        args.insert(args.begin(), {"--mode", "import", "--file", Path("import.csv")});
+        return Tool(db, args, options);
+    }
+};
+
+TEST_F(OrdoparamDbTest, ExportWritesEveryShownValueToStandardOutput) {
+    const std::string db = MakeDb();
+    ToolRun run = Tool(db, {});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, kExport);
+
+    // Hidden parameters only on request; an enciphered value cannot be read at all.
+    std::string withHidden = kExport;
+    const std::string name = "GLOBAL,'Server name',Name,'it''s'\n";
+    withHidden.insert(withHidden.find(name) + name.size(), "GLOBAL,'Secret',Secret,'s3cret'\n");
+    run = Tool(db, {"--mode", "export", "--force-hidden"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, withHidden);
+}
+
+TEST_F(OrdoparamDbTest, ExpressionMatchesAnywhereUnlessAnchored) {
+    const std::string db = MakeDb();
+    ToolRun run = Tool(db, {"--parameter", "Port"});
+    EXPECT_EQ(run.out,
+              "GLOBAL,'Port',Port,'80'\nGLOBAL,'PortRange',PortRange,'1-2'\nGLOBAL,'Max port',MaxPort,'100'\n"
+              "A,'Port',Port,'81'\n");
+    run = Tool(db, {"--parameter", "^Port$"});
+    EXPECT_EQ(run.out, "GLOBAL,'Port',Port,'80'\nA,'Port',Port,'81'\n");
+    run = Tool(db, {"--parameter", "^Secret$"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+}
+
+TEST_F(OrdoparamDbTest, ListPrintsCodeNamesOfOneSet) {
+    const std::string db = MakeDb();
+    ToolRun run = Tool(db, {"--mode", "list"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Port,PortRange,Path,MaxPort,Motd,Name,Start,Spare,Level,Blob,");
+
+    run = Tool(db, {"--mode", "list", "--file-format", "plain", "--set", "A"});
+    EXPECT_EQ(run.out, "A,Port\n");
+    run = Tool(db, {"--mode", "list", "--set", "B", "--file", Path("list.txt")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(ReadFile(Path("list.txt")), "Name,");
+    run = Tool(db, {"--mode", "list", "--set", "Nope"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "");
+
+    // A list file that cannot be opened or written: exit code 4, no message.
+    for (const std::string& file : {Path("no/such/list.txt"), std::string("/dev/full")}) {
+        run = Tool(db, {"--mode", "list", "--file", file});
+        EXPECT_EQ(run.exitCode, 4) << file;
+        EXPECT_EQ(run.out, "") << file;
+    }
+}
+
+TEST_F(OrdoparamDbTest, PlainExportNeedsExactlyOneValue) {
+    const std::string db = MakeDb();
+    ToolRun run = Tool(db, {"--file-format", "plain", "--parameter", "^Motd$"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Hello\nWorld  ");
+
+    // Name has values in GLOBAL and in B.
+    run = Tool(db, {"--file-format", "plain", "--parameter", "^Name$", "--file", Path("out.txt")});
+    EXPECT_EQ(run.exitCode, 6);
+    EXPECT_EQ(run.out,
+              "More then one parameter matches specifies parameter name.\n"
+              "Options that you specify require unique parameter name.\n");
+    EXPECT_NE(access(Path("out.txt").c_str(), F_OK), 0);
+
+    run = Tool(db, {"--file-format", "plain", "--parameter", "^Nothing$"});
+    EXPECT_EQ(run.exitCode, 7);
+    EXPECT_EQ(run.out, "No matching parameters found.\n");
+}
+
+TEST_F(OrdoparamDbTest, AutoFileIsNamedAfterTheParameter) {
+    const std::string db = MakeDb();
+    ASSERT_EQ(mkdir(Path("out").c_str(), 0700), 0);
+    ToolRun run = Tool(db, {"--file-format", "plain", "--parameter", "^Motd$", "--auto-file", "--auto-path",
+                            Path("out"), "--verbose"});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Export file name: " + Path("out/Motd") + "\n");
+    EXPECT_EQ(ReadFile(Path("out/Motd")), "Hello\nWorld  ");
+
+    // Without --auto-path, in the current folder.
+    RunOptions inOut;
+    inOut.workdir = Path("out");
+    run = Tool(db, {"--file-format", "plain", "--parameter", "^Spare$", "--auto-file"}, inOut);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(ReadFile(Path("out/Spare")), "5");
+
+    // The csv format has no single name to take.
+    run = Tool(db, {"--auto-file", "--auto-path", Path("out")});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.out, "Error opening export file " + Path("out") + "/\n");
+}
+
+TEST_F(OrdoparamDbTest, AutoFileNamesCannotLeadOutOfTheAutoPath) {
+    const std::string db = MakeDb(
+        "INSERT INTO parameter VALUES (20, '..', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1);"
+        "INSERT INTO parameter VALUES (21, '.', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1);"
+        "INSERT INTO parameter VALUES (22, 'sub/file', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1);"
+        "INSERT INTO parameter VALUES (23, 'sub\\file', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1);"
+        "INSERT INTO param_value (param_id, param_set_id, param_value, value_index) "
+        "SELECT param_id, 1, 'x', '' FROM parameter WHERE param_id >= 20;");
+    ASSERT_EQ(mkdir(Path("out").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("out/sub").c_str(), 0700), 0);
+    WriteFile(Path("out/sub/file"), "outside");
+    const std::string dump = Dump(db);
+    struct Case {
+        std::string expression;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"^\\.\\.$", ".."}, {"^\\.$", "."}, {"^sub/file$", "sub/file"}, {"^sub\\\\file$", "sub\\file"}};
+    for (const Case& c : cases) {
+        ToolRun run = Tool(db, {"--file-format", "plain", "--parameter", c.expression, "--auto-file",
+                                "--auto-path", Path("out")});
+        EXPECT_EQ(run.exitCode, 4) << c.name;
+        EXPECT_EQ(run.out, "Error opening export file " + Path("out/") + c.name + "\n");
+
+        run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", c.expression, "--auto-file",
+                        "--auto-path", Path("out")});
+        EXPECT_EQ(run.exitCode, 4) << c.name;
+        EXPECT_EQ(run.out, "Error reading import file " + Path("out/") + c.name + "\n");
+    }
+    EXPECT_EQ(ReadFile(Path("out/sub/file")), "outside");
+    EXPECT_EQ(Dump(db), dump);
+}
+
+TEST_F(OrdoparamDbTest, WriteErrorsOfTheExportAreReported) {
+    const std::string db = MakeDb();
+    ToolRun run = Tool(db, {"--file", "/dev/full"});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.out, "Error writing export file /dev/full\n");
+
+    run = Tool(db, {"--file-format", "plain", "--parameter", "^Motd$", "--file", "/dev/full"});
+    EXPECT_EQ(run.exitCode, 4);
+
+    RunOptions full;
+    full.output = "/dev/full";
+    run = Tool(db, {}, full);
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.err, "Error writing export file (standard output)\n");
+
+    run = Tool(db, {"--file", Path("no/such/file.csv")});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.out, "Error opening export file " + Path("no/such/file.csv") + "\n");
+}
+
+TEST_F(OrdoparamDbTest, ExportThenImportChangesNothing) {
+    // Values and names that need escaping or quoting, blanks at both ends.
+    const std::string db = MakeDb(
+        "INSERT INTO parameter VALUES (13, 'a,b', 'A, b''s', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1);"
+        "INSERT INTO param_value_set VALUES (4, 'site,''x''');"
+        "INSERT INTO param_value_set VALUES (5, 'two' || char(10) || 'lines\\n');"
+        "INSERT INTO param_value VALUES (20, 13, 1, '  both ends  ', '');"
+        "INSERT INTO param_value VALUES (21, 13, 4, 'it''s' || char(10) || 'C:\\new\\n', '');"
+        "INSERT INTO param_value VALUES (22, 4, 5, char(9) || 'tab', '');");
+    const std::string before = Dump(db);
+    ToolRun run = Tool(db, {"--file", Path("export.csv")});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const std::string exported = ReadFile(Path("export.csv"));
+    EXPECT_NE(exported.find("GLOBAL,'A, b''s','a,b','  both ends  '\n"), std::string::npos) << exported;
+    EXPECT_NE(exported.find("'site,''x''','A, b''s','a,b','it''s\\nC:\\\\new\\\\n'\n"), std::string::npos);
+    EXPECT_NE(exported.find("'two\\nlines\\\\n','Server name',Name,'\ttab'\n"), std::string::npos);
+
+    run = Tool(db, {"--mode", "import", "--file", Path("export.csv")});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    // One line per record, with the display name.
+    std::string expected;
+    for (const char* name : {"Port", "PortRange", "Path", "Max port", "Message", "Server name", "Start", "Spare",
+                             "Level", "Blob", "A, b's", "Server name", "A, b's", "Server name", "Port"}) {
+        expected += std::string("Set parameter '") + name + "'\n";
+    }
+    EXPECT_EQ(run.out, expected);
+    EXPECT_EQ(Dump(db), before);
+}
+
+TEST_F(OrdoparamDbTest, PlainImportTakesTheWholeFile) {
+    const std::string db = MakeDb();
+    ASSERT_EQ(Tool(db, {"--file-format", "plain", "--parameter", "^Motd$", "--file", Path("motd")}).exitCode, 0);
+    const std::string before = Dump(db);
+    ToolRun run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Motd$", "--file",
+                            Path("motd")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Set parameter 'Motd'\n");
+    EXPECT_EQ(Dump(db), before);
+
+    // CR LF reads as LF; the last line end belongs to the value.
+    WriteFile(Path("motd"), "line 1\r\nline 2\r\n");
+    run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Motd$", "--file", Path("motd")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Value(db, "Motd"), "line 1\nline 2\n\n");
+
+    WriteFile(Path("spare"), "42\n");
+    run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Spare$", "--file", Path("spare")});
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "Failed to set parameter Spare value. Error code: UERR_BAD_FORMAT\n");
+
+    // From standard input, into another set.
+    WriteFile(Path("spare"), "42");
+    RunOptions fromFile;
+    fromFile.input = Path("spare");
+    run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Spare$", "--set", "A"}, fromFile);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "Failed to set parameter Spare value. Error code: UERR_PARAM_DOES_NOT_EXIST\n");
+    run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Spare$", "--set", "A",
+                    "--create-sets"},
+               fromFile);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Value(db, "Spare", "A"), "42\n");
+    run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Spare$", "--set", "New"}, fromFile);
+    EXPECT_EQ(run.exitCode, 6) << run.out;
+    WriteFile(Path("level"), "3");
+    fromFile.input = Path("level");
+    run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Level$", "--set", "New"}, fromFile);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.out, "Non-existent set 'New' specified. Use --create-sets option if you want to create it.\n");
+    run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Level$", "--set", "New",
+                    "--create-sets"},
+               fromFile);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.out, "Set parameter 'Level'\n");
+    EXPECT_EQ(Value(db, "Level", "New"), "3\n");
+}
+
+struct ImportCase {
+    const char* what;
+    std::string extraSql;
+    std::string csv;
+    std::vector<std::string> args;
+    int exitCode;
+    std::string out;
+    std::string query;  // checked after the run
+    std::string rows;
+};
+
+const std::string kPortRows =
+    "SELECT param_set_name, param_value, value_index FROM param_value JOIN param_value_set USING (param_set_id) "
+    "WHERE param_id = 1 ORDER BY value_id";
+const std::string kNameRows =
+    "SELECT param_set_name, param_value, value_index FROM param_value JOIN param_value_set USING (param_set_id) "
+    "WHERE param_id = 4 ORDER BY value_id";
+
+TEST_F(OrdoparamDbTest, ImportReportsEachFailure) {
+    // The first 31999 characters fill the line buffer; the rest must not pass for a record.
+    const std::string head = "GLOBAL,'Port',Port,'84',";
+    const std::string overlong = head + std::string(31999 - head.size(), '#') + "GLOBAL,'Port',Port,'85'\n";
+    // Updates of Spare fail; a fallback insert would succeed, as nothing keeps values unique.
+    const std::string frozenSpare =
+        "CREATE TABLE v2 (value_id INTEGER NOT NULL PRIMARY KEY, param_id INTEGER NOT NULL, param_set_id INTEGER NOT "
+        "NULL, param_value VARCHAR2(4000), value_index VARCHAR2(512));"
+        "INSERT INTO v2 SELECT * FROM param_value; DROP TABLE param_value; ALTER TABLE v2 RENAME TO param_value;"
+        "CREATE TRIGGER frozen BEFORE UPDATE ON param_value WHEN old.param_id = 12 "
+        "BEGIN SELECT RAISE(ABORT, 'frozen'); END;";
+    const std::string spareRows = "SELECT param_set_id, param_value FROM param_value WHERE param_id = 12";
+    const ImportCase cases[] = {
+        {"three columns", "", "GLOBAL,'Port',Port\nGLOBAL,'Port',Port,'90'\n", {}, 5,
+         "error line 1: 3 columns read. 4 columns expected", kPortRows, "GLOBAL|80|\nA|81|\n"},
+        {"ignore errors", "", "GLOBAL,'Port',Port\nGLOBAL,'Port',Port,'90'\n", {"--ignore-errors"}, 5,
+         "error line 1: 3 columns read. 4 columns expectedSet parameter 'Port'\n", kPortRows, "GLOBAL|90|\nA|81|\n"},
+        {"values before a failure stay", "", "GLOBAL,'Port',Port,'91'\nGLOBAL,,Port\nA,'Port',Port,'92'\n", {}, 5,
+         "Set parameter 'Port'\nerror line 2: 3 columns read. 4 columns expected", kPortRows,
+         "GLOBAL|91|\nA|81|\n"},
+        {"unknown set", "", "Nope,'Port',Port,'81'\n", {}, 2,
+         "error line 1: non-existent set 'Nope' specified. Use --create-sets option if you want to create it.\n",
+         kPortRows, "GLOBAL|80|\nA|81|\n"},
+        {"created set", "", "Nope,'Port',Port,'82'\n", {"--create-sets"}, 0, "Set parameter 'Port'\n", kPortRows,
+         "GLOBAL|80|\nA|81|\nNope|82|\n"},
+        {"bad integer", "", "GLOBAL,'Port',Port,'8x'\n", {}, 5,
+         "error line 1: failed to set parameter Port value. Error code: UERR_BAD_FORMAT\n", kPortRows,
+         "GLOBAL|80|\nA|81|\n"},
+        {"out of range", "", "GLOBAL,'Port',Port,'70000'\n", {}, 5,
+         "error line 1: failed to set parameter Port value. Error code: UERR_OUT_OF_RANGE\n", kPortRows,
+         "GLOBAL|80|\nA|81|\n"},
+        {"out of range is not added", "", "GLOBAL,'Port',Port,'70000'\n", {"--create-sets"}, 5,
+         "error line 1: failed to set parameter Port value. Error code: UERR_OUT_OF_RANGE\n", kPortRows,
+         "GLOBAL|80|\nA|81|\n"},
+        {"failed update is not added", frozenSpare, "GLOBAL,'Spare',Spare,'6'\n", {"--create-sets"}, 5,
+         "error line 1: failed to set parameter Spare value. Error code: UERR_DB_WRITE_ERROR\nError message: frozen\n",
+         spareRows, "1|5\n"},
+        {"not in the enumeration", "", "GLOBAL,'Level',Level,'7'\n", {}, 5,
+         "error line 1: failed to set parameter Level value. Error code: UERR_OUT_OF_RANGE\n", kPortRows,
+         "GLOBAL|80|\nA|81|\n"},
+        {"no value in the set", "", "A,'Server name',Name,'x'\n", {}, 7,
+         "error line 1: failed to set parameter Name value. Error code: UERR_PARAM_DOES_NOT_EXIST\n", kNameRows,
+         "GLOBAL|it's|\nB|B name|\n"},
+        {"value added", "", "A,'Server name',Name,'x'\n", {"--create-sets"}, 0, "Set parameter 'Server name'\n",
+         kNameRows, "GLOBAL|it's|\nB|B name|\nA|x|\n"},
+        {"empty input", "", "", {}, 0, "", kPortRows, "GLOBAL|80|\nA|81|\n"},
+        {"empty lines, empty display name, CR LF", "", "\r\n\nGLOBAL,,Port,'83'\r\n\n", {}, 0, "Set parameter 'Port'\n",
+         kPortRows, "GLOBAL|83|\nA|81|\n"},
+        {"blanks outside quotes", "", "GLOBAL , 'Server name' , Name , '  x  '\n", {}, 0,
+         "Set parameter 'Server name'\n", kNameRows, "GLOBAL|  x  |\nB|B name|\n"},
+        {"overlong line", "", overlong + "A,'Port',Port,'86'\n",
+         {"--ignore-errors"}, 5, "parse error line 1: input line too long\nSet parameter 'Port'\n", kPortRows,
+         "GLOBAL|80|\nA|86|\n"},
+    };
+    for (const ImportCase& c : cases) {
+        const std::string db = MakeDb(c.extraSql);
+        ToolRun run = ImportCsv(db, c.csv, c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+        EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(Query(db, c.query), c.rows) << c.what;
+    }
+}
+
+TEST_F(OrdoparamDbTest, ImportUnescapesValues) {
+    const std::string db = MakeDb();
+    ToolRun run = ImportCsv(db, "GLOBAL,'Message',Motd,'a\\nb\\\\nc it''s'\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Value(db, "Motd"), "a\nb\\nc it's\n");
+}
+
+TEST_F(OrdoparamDbTest, ImportFileErrors) {
+    const std::string db = MakeDb();
+    ToolRun run = Tool(db, {"--mode", "import", "--file", Path("missing.csv")});
+    EXPECT_EQ(run.exitCode, 4);
+    EXPECT_EQ(run.out, "Error reading import file " + Path("missing.csv") + "\n");
+
+    // A folder opens but cannot be read.
+    for (const char* format : {"csv", "plain"}) {
+        run = Tool(db, {"--mode", "import", "--file-format", format, "--parameter", "^Spare$", "--file", dir});
+        EXPECT_EQ(run.exitCode, 4) << format;
+        EXPECT_EQ(run.out, "Error reading import file " + dir + "\n") << format;
+    }
+}
+
+TEST_F(OrdoparamDbTest, ExpandReplacesEnvironmentVariables) {
+    const std::string db = MakeDb();
+    const std::string csv =
+        "GLOBAL,'Server name',Name,'a%HOME%b'\n"
+        "GLOBAL,'PortRange',PortRange,'100%%'\n"
+        "GLOBAL,'Message',Motd,'%ORDOPARAM_TEST_UNSET%'\n";
+    RunOptions env;
+    env.env = {{"HOME", "/home/u"}};
+    ToolRun run = ImportCsv(db, csv, {"--expand"}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Value(db, "Name"), "a/home/ub\n");
+    EXPECT_EQ(Value(db, "PortRange"), "100%\n");
+    EXPECT_EQ(Value(db, "Motd"), "ORDOPARAM_TEST_UNSET\n");
+
+    run = ImportCsv(db, csv, {}, env);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Value(db, "Name"), "a%HOME%b\n");
+    EXPECT_EQ(Value(db, "PortRange"), "100%%\n");
+
+    WriteFile(Path("name"), "%HOME%/x");
+    run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Motd$", "--file", Path("name"),
+                    "--expand"},
+               env);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(Value(db, "Motd"), "/home/u/x\n");
+}
+
+TEST_F(OrdoparamDbTest, MissingDatabaseIsAReadErrorWithoutWaiting) {
+    for (const std::string& path : {Path("no/such/x.db"), Path("x.db")}) {
+        ToolRun run = Tool(path, {"--mode", "import"});
+        EXPECT_EQ(run.exitCode, 3) << path;
+        EXPECT_EQ(run.out, "Error reading database\nUERR_DB_OPEN_ERROR: unable to open database file\n");
+        EXPECT_LT(run.seconds, 1.0);  // a retry would sleep a second
+        EXPECT_NE(access(path.c_str(), F_OK), 0);
+    }
+}
+
+// The file change counter (bytes 24..27) counts the transactions that changed the file.
+unsigned ChangeCounter(const std::string& db) {
+    const std::string header = ReadFile(db).substr(24, 4);
+    unsigned counter = 0;
+    for (unsigned char byte : header) counter = counter << 8 | byte;
+    return counter;
+}
+
+TEST_F(OrdoparamDbTest, ImportIsOneTransaction) {
+    const std::string db = MakeDb();
+    const unsigned before = ChangeCounter(db);
+    ToolRun run = ImportCsv(db, "GLOBAL,'Port',Port,'1'\nGLOBAL,'MaxPort',MaxPort,'2'\nNew,'Spare',Spare,'3'\n",
+                            {"--create-sets"});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(ChangeCounter(db), before + 1);
+}
+
+TEST_F(OrdoparamDbTest, FailedCommitIsReported) {
+    const std::string db = MakeDb();
+    const std::string before = Dump(db);
+    // A reader in another process keeps the import from committing; it
+    // touches a file once it holds its lock.
+    const std::string command = "sqlite3 '" + db + "' > /dev/null";
+    FILE* reader = popen(command.c_str(), "w");
+    ASSERT_NE(reader, nullptr);
+    fputs(("BEGIN; SELECT count(*) FROM param_value;\n.system touch '" + Path("locked") + "'\n").c_str(), reader);
+    fflush(reader);
+    for (int i = 0; i < 1000 && access(Path("locked").c_str(), F_OK) != 0; ++i) usleep(10000);
+    ASSERT_EQ(access(Path("locked").c_str(), F_OK), 0);
+    ToolRun run = ImportCsv(db, "GLOBAL,'Port',Port,'1'\n");
+    fputs("COMMIT;\n", reader);
+    pclose(reader);
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.out,
+              "Set parameter 'Port'\n"
+              "Failed to store the imported values. Error code: UERR_DB_GROUP_READ_ERROR\n"
+              "Error message: database is locked\n");
+    EXPECT_EQ(Dump(db), before);
+}
+
+}  // namespace

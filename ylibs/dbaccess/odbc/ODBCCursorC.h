@@ -1,0 +1,45 @@
+#pragma once
+
+#include "dbaccess/odbc/ODBCErrorC.h"
+#include "dbaccess/odbc/ODBCNamedColumnC.h"
+#include "dbaccess/odbc/ODBCTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ODBCStatementC;
+
+// Result set of a statement: describes its columns, binds the caller's
+// buffers by column number (from 1) and fetches rows into them. The statement
+// owns the driver handle and the cursor.
+class ODBCCursorC : public ODBCErrorC {
+public:
+    explicit ODBCCursorC(const ODBCStatementC& statement);
+    ~ODBCCursorC() override;
+
+    bool IsValid() const override;
+    bool IsEmpty() const { return columnCount_ == 0; }
+    int16_t GetColumnCount() const { return columnCount_; }
+    // Descriptor of column 1..count; null outside or when it could not be made.
+    const ODBCNamedColumnC* GetColumn(int column) const;
+
+    // True for a row (also one with a cut value); false at the end of the rows
+    // with error code 0, or on failure with the code set.
+    bool Fetch();
+    bool BindLong(int column, int32_t* value, ODBCLenT* indicator);
+    bool BindTimestamp(int column, ODBCTimestampC* value, ODBCLenT* indicator);
+    // *length: the buffer size in; the value's length or kODBCNullData out
+    // after each fetch (a cut value reports its full length).
+    bool BindString(int column, char* buffer, ODBCLenT* length);
+    bool BindBinary(int column, void* buffer, ODBCLenT* length);
+    // Closes the open result so the statement can run again.
+    bool Close();
+
+private:
+    void DescribeColumns();
+    bool BindColumn(int column, int16_t cType, void* buffer, ODBCLenT bufferLength, ODBCLenT* indicator);
+
+    int16_t columnCount_ = 0;
+    std::vector<std::unique_ptr<ODBCNamedColumnC>> columns_;
+};

@@ -1,0 +1,152 @@
+#include "dbaccess/odbc/ODBCEnvironmentC.h"
+
+#include "dbaccess/odbc/ODBCConnectionC.h"
+#include "foundation/EventClass.h"
+#include "foundation/PollWait.h"
+#include "foundation/Trace.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <new>
+
+ODBCEnvironmentC::ODBCEnvironmentC() : ODBCErrorC(SQL_HANDLE_ENV) { Init(); }
+
+ODBCEnvironmentC::~ODBCEnvironmentC() { ReleaseAll(); }
+
+void ODBCEnvironmentC::Init() {
+    try {
+        lastRc_ = SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handle_);
+        if (!Succeeded(lastRc_)) {
+            handle_ = nullptr;
+            SetErrorWithoutDiag(ODBC_ALLOC_ENV);
+            return;
+        }
+    } catch (...) {
+        handle_ = nullptr;
+        SetErrorWithoutDiag(ODBC_INIT_ENV_HANDLE);
+        return;
+    }
+    SetAttributes();
+}
+
+void ODBCEnvironmentC::SetAttributes() {
+    auto set = [&](SQLINTEGER attribute, SQLULEN value) {
+        return RunDriver(ODBC_SET_VERSION, ODBC_INIT_ENV, [&] {
+            return SQLSetEnvAttr(handle_, attribute, reinterpret_cast<SQLPOINTER>(value), 0);
+        });
+    };
+    if (set(SQL_ATTR_ODBC_VERSION, SQL_OV_ODBC3)) set(SQL_ATTR_OUTPUT_NTS, SQL_TRUE);
+}
+
+ODBCConnectionC* ODBCEnvironmentC::GetConnection(const char* dsn, const char* user, const char* password) {
+    poolLock_.Enter();
+    if (pending_ <= 0 && active_ != kMaxConnections) {
+        ODBCConnectionC* connection = CreateConnection(dsn, user, password);
+        poolLock_.Leave();
+        return connection;
+    }
+    EventClass* turn = Enqueue();
+    poolLock_.Leave();
+    if (turn == nullptr) return nullptr;
+
+    turn->Wait(INFINITE);
+
+    // The releaser posts under poolLock_: once we hold it, the event is ours alone.
+    CriticalSectionGuardC guard(poolLock_);
+    delete turn;
+    --pending_;
+    --woken_;
+    ODBCConnectionC* connection = CreateConnection(dsn, user, password);
+    WakeWaiters();
+    return connection;
+}
+
+// Called with poolLock_ held: queues the caller behind every earlier one.
+// Null when no event can be made for it.
+EventClass* ODBCEnvironmentC::Enqueue() {
+    EventClass* turn = new (std::nothrow) EventClass();
+    bool queued = false;
+    if (turn != nullptr && turn->GetHandle() >= 0) {
+        CriticalSectionGuardC guard(queueLock_);
+        queued = waiters_.Add(turn);
+    }
+    if (!queued) {
+        delete turn;
+        return nullptr;
+    }
+    ++pending_;
+    WakeWaiters();
+    return turn;
+}
+
+// Called with poolLock_ held: wakes the oldest waiters while free slots are
+// left over for them, so no waiter sleeps beside a free slot.
+void ODBCEnvironmentC::WakeWaiters() {
+    CriticalSectionGuardC guard(queueLock_);
+    while (waiters_.Count() > 0 && kMaxConnections - active_ - woken_ > 0) {
+        EventClass* event = waiters_.Oldest()->value;
+        waiters_.RemoveOldest();
+        ++woken_;
+        event->Post();
+    }
+}
+
+int ODBCEnvironmentC::FirstFreeSlot() const {
+    int index = 0;
+    while (index < kMaxConnections && slots_[index] != nullptr) ++index;
+    return index;
+}
+
+ODBCConnectionC* ODBCEnvironmentC::CreateConnection(const char* dsn, const char* user, const char* password) {
+    int index = FirstFreeSlot();
+    if (index >= kMaxConnections) {
+        DebugPrintLevel(0, "ERROR: _CreateConnection() - Bad index = %d\n", index);
+        return nullptr;
+    }
+    auto* connection = new (std::nothrow) ODBCConnectionC(*this, dsn, user, password);
+    if (connection == nullptr) return nullptr;
+    slots_[index] = connection;
+    connection->SetBusy(true);
+    ++active_;
+    return connection;
+}
+
+void ODBCEnvironmentC::ReleaseConnection(ODBCConnectionC* connection) {
+    CriticalSectionGuardC guard(poolLock_);
+    for (ODBCConnectionC*& slot : slots_) {
+        if (slot == nullptr || slot != connection) continue;
+        connection->SetBusy(false);
+        delete connection;
+        slot = nullptr;
+        --active_;
+        WakeWaiters();
+        return;
+    }
+}
+
+int ODBCEnvironmentC::GetActiveCount() {
+    CriticalSectionGuardC guard(poolLock_);
+    return active_;
+}
+
+int ODBCEnvironmentC::GetWaitingCount() {
+    CriticalSectionGuardC guard(poolLock_);
+    return pending_;
+}
+
+void ODBCEnvironmentC::ReleaseAll() {
+    CriticalSectionGuardC guard(poolLock_);
+    try {
+        for (ODBCConnectionC*& slot : slots_) {
+            if (slot == nullptr) continue;
+            slot->Disconnect();
+            delete slot;
+            slot = nullptr;
+            --active_;
+        }
+        if (handle_ != nullptr) SQLFreeHandle(SQL_HANDLE_ENV, handle_);
+        handle_ = nullptr;
+    } catch (...) {
+    }
+}

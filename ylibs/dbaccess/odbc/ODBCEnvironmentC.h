@@ -1,0 +1,52 @@
+#pragma once
+
+#include "dbaccess/odbc/ODBCErrorC.h"
+#include "foundation/CriticalSectionClass.h"
+#include "foundation/LinkedListC.h"
+
+class EventClass;
+class ODBCConnectionC;
+
+// The driver environment and a pool that limits how many connections are
+// out at once. Callers beyond the limit wait and are served in arrival
+// order; a released connection is deleted, not reused.
+class ODBCEnvironmentC : public ODBCErrorC {
+public:
+    static constexpr int kMaxConnections = 10;
+
+    ODBCEnvironmentC();
+    // Disconnects and deletes every connection still out.
+    ~ODBCEnvironmentC() override;
+
+    bool IsValid() const override { return handle_ != nullptr; }
+
+    // A new, not yet connected connection for the caller alone; blocks while
+    // the pool is full or earlier callers wait. Null when no object can be made.
+    ODBCConnectionC* GetConnection(const char* dsn, const char* user, const char* password);
+    // Deletes the connection (disconnect it first) and lets the next waiter
+    // in; a pointer the pool does not hold is ignored.
+    void ReleaseConnection(ODBCConnectionC* connection);
+    // Connections out, and callers waiting for one (for tests and reports).
+    int GetActiveCount();
+    int GetWaitingCount();
+
+private:
+    void Init();
+    void SetAttributes();
+    ODBCConnectionC* CreateConnection(const char* dsn, const char* user, const char* password);
+    int FirstFreeSlot() const;
+    EventClass* Enqueue();
+    void WakeWaiters();
+    void ReleaseAll();
+
+    ODBCConnectionC* slots_[kMaxConnections] = {};
+    int active_ = 0;
+    // Callers queued or woken and not yet served; later callers queue behind them.
+    int pending_ = 0;
+    // Woken callers that have not taken their slot yet.
+    int woken_ = 0;
+    CriticalSectionClass poolLock_;
+    // Newest first; the oldest is woken first.
+    LinkedListC<EventClass*> waiters_;
+    CriticalSectionClass queueLock_;
+};

@@ -1,0 +1,40 @@
+#include "foundation/BinaryBufferC.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+BinaryBufferC::BinaryBufferC(const void* p, unsigned len) { Assign(p, len); }
+
+BinaryBufferC::BinaryBufferC(const BinaryBufferC& other) { Assign(other.Data(), other.Length()); }
+
+BinaryBufferC::~BinaryBufferC() { free(data_); }
+
+// The new block is made before the old one goes, so p may point into this buffer.
+bool BinaryBufferC::Assign(const void* p, unsigned len) {
+    unsigned char* block = nullptr;
+    if (len > 0) {
+        block = static_cast<unsigned char*>(p != nullptr ? malloc(len) : calloc(len, 1));
+        if (block != nullptr && p != nullptr) memcpy(block, p, len);
+    }
+    free(data_);
+    data_ = block;
+    length_ = (block != nullptr) ? len : 0;
+    return block != nullptr || len == 0;
+}
+
+BinaryBufferC& BinaryBufferC::operator=(const BinaryBufferC& other) {
+    if (this != &other) Assign(other.Data(), other.Length());
+    return *this;
+}
+
+bool BinaryBufferC::operator==(const BinaryBufferC& other) const {
+    return Length() == other.Length() && (Length() == 0 || memcmp(Data(), other.Data(), Length()) == 0);
+}
+
+StringC BinaryBufferC::ToHex() const {
+    std::string text(2 * static_cast<size_t>(length_) + 1, '\0');
+    for (uint32_t i = 0; i < length_; ++i) snprintf(&text[2 * i], 3, "%.2X", data_[i]);
+    return StringC(text.c_str());
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/StringC.h"
+
+// An owned copy of a byte string.
+class BinaryBufferC {
+public:
+    BinaryBufferC() = default;
+    // A null p gives len zero bytes for the caller to fill.
+    BinaryBufferC(const void* p, unsigned len);
+    BinaryBufferC(const BinaryBufferC& other);
+    ~BinaryBufferC();
+
+    // False when the bytes could not be allocated; the buffer is then empty.
+    bool Assign(const void* p, unsigned len);
+    BinaryBufferC& operator=(const BinaryBufferC& other);
+    bool operator==(const BinaryBufferC& other) const;
+
+    // Null when the buffer is empty.
+    const unsigned char* Data() const { return data_; }
+    unsigned char* Data() { return data_; }
+    unsigned Length() const { return length_; }
+    // "%.2X" per byte, no separators.
+    StringC ToHex() const;
+
+private:
+    unsigned char* data_ = nullptr;
+    uint32_t length_ = 0;
+};

@@ -1,0 +1,66 @@
+#include "foundation/DateTimeC.h"
+
+#include <cstdio>
+
+void DateTimeC::SetTime(time_t t) {
+    value_ = t;
+    text_[0] = '\0';
+}
+
+time_t DateTimeC::SetValue(time_t t) { return value_ = t; }
+
+time_t DateTimeC::Set(int year, int month, int day, int hour, int minute, int second) {
+    if (year < 1900) return value_ = -1;
+    struct tm parts = {};
+    parts.tm_year = year - 1900;
+    parts.tm_mon = month - 1;
+    parts.tm_mday = day;
+    parts.tm_hour = hour;
+    parts.tm_min = minute;
+    parts.tm_sec = second;
+    parts.tm_isdst = -1;  // the C library decides on daylight saving
+    return value_ = mktime(&parts);
+}
+
+bool DateTimeC::Split(int* year, int* month, int* day, int* hour, int* minute, int* second) const {
+    struct tm parts;
+    if (localtime_r(&value_, &parts) == nullptr) return false;
+    *year = parts.tm_year + 1900;
+    *month = parts.tm_mon + 1;
+    *day = parts.tm_mday;
+    *hour = parts.tm_hour;
+    *minute = parts.tm_min;
+    *second = parts.tm_sec;
+    return true;
+}
+
+time_t DateTimeC::SetNow() { return value_ = time(nullptr); }
+
+const char* DateTimeC::ToString() {
+    int year, month, day, hour, minute, second;
+    if (!Split(&year, &month, &day, &hour, &minute, &second)) return nullptr;
+    // Compared unsigned: a negative year (the only part that can be one) is refused too.
+    auto above = [](int part, unsigned limit) { return static_cast<unsigned>(part) > limit; };
+    if (above(day, 31) || above(month, 12) || above(year, 3000) || above(hour, 24) || above(minute, 60) ||
+        above(second, 60)) {
+        return nullptr;
+    }
+    snprintf(text_, sizeof text_, "%2d-%02d-%4d %02d:%02d.%02d", day, month, year, hour, minute, second);
+    return text_;
+}
+
+// index: 0 year .. 5 second, in the order Split gives them.
+StringC DateTimeC::PartText(int index, const char* format) const {
+    int parts[6];
+    if (!Split(&parts[0], &parts[1], &parts[2], &parts[3], &parts[4], &parts[5])) return StringC();
+    char text[16];
+    snprintf(text, sizeof text, format, parts[index]);
+    return StringC(text);
+}
+
+StringC DateTimeC::YearText() const { return PartText(0, "%4d"); }
+StringC DateTimeC::MonthText() const { return PartText(1, "%02d"); }
+StringC DateTimeC::DayText() const { return PartText(2, "%02d"); }
+StringC DateTimeC::HourText() const { return PartText(3, "%02d"); }
+StringC DateTimeC::MinuteText() const { return PartText(4, "%02d"); }
+StringC DateTimeC::SecondText() const { return PartText(5, "%02d"); }

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <ctime>
+
+#include "foundation/StringC.h"
+
+static_assert(sizeof(time_t) == 8, "calendar values are kept in 64 bits");
+
+// A calendar time (seconds since 1970 UTC) shown in local time as
+// "%2d-%02d-%4d %02d:%02d.%02d" (day-month-year hour:minute.second).
+class DateTimeC {
+public:
+    DateTimeC() = default;
+
+    // Sets the value and clears the last formatted text.
+    void SetTime(time_t t);
+    time_t GetTime() const { return value_; }
+    // Sets the value and returns it; the last formatted text stays.
+    time_t SetValue(time_t t);
+    // Local time, month 1 to 12; a year below 1900 gives the value -1. Returns the value.
+    time_t Set(int year, int month, int day, int hour, int minute, int second);
+    // Local time of the value, year in full, month 1 to 12. False, and nothing
+    // written, when the value has no local time.
+    bool Split(int* year, int* month, int* day, int* hour, int* minute, int* second) const;
+    time_t SetNow();
+    // The text form, or null when the value does not split into a plausible date.
+    const char* ToString();
+
+    StringC YearText() const;
+    StringC MonthText() const;
+    StringC DayText() const;
+    StringC HourText() const;
+    StringC MinuteText() const;
+    StringC SecondText() const;
+
+private:
+    StringC PartText(int index, const char* format) const;
+
+    char text_[32] = {};
+    time_t value_ = 0;
+};

@@ -1,0 +1,113 @@
+#pragma once
+
+#include <new>
+#include <type_traits>
+
+#include "foundation/StringC.h"
+
+// Singly walked list of values: iteration and positions run from the newest
+// node (position 0) to the oldest. Not locked; see LockedListC.
+template <typename T>
+class LinkedListC {
+public:
+    struct Node {
+        T value;
+        Node* next;   // next older node
+        Node* newer;  // next newer node, so the oldest one is dropped at once
+    };
+
+    LinkedListC() = default;
+    LinkedListC(const LinkedListC&) = delete;
+    LinkedListC& operator=(const LinkedListC&) = delete;
+    ~LinkedListC() { Clear(); }
+
+    // False when no node could be allocated.
+    bool Add(const T& value) {
+        Node* node = new (std::nothrow) Node{value, newest_, nullptr};
+        if (!node) return false;
+        if (newest_) newest_->newer = node;
+        newest_ = node;
+        if (!oldest_) oldest_ = node;
+        ++count_;
+        // Every position moved by one: restart any walk by position.
+        cachePos_ = 0;
+        cacheNode_ = newest_;
+        return true;
+    }
+
+    bool RemoveOldest() {
+        Node* old = oldest_;
+        if (!old) return false;
+        oldest_ = old->newer;
+        if (oldest_) oldest_->next = nullptr;
+        else newest_ = nullptr;
+        if (cursor_ == old) cursor_ = nullptr;
+        if (cacheNode_ == old) {
+            cachePos_ = 0;
+            cacheNode_ = newest_;
+        }
+        delete old;
+        --count_;
+        return true;
+    }
+
+    // Newest node; the cursor moves to the next older one.
+    Node* First() {
+        cursor_ = newest_ ? newest_->next : nullptr;
+        return newest_;
+    }
+
+    // Node at the cursor, then the cursor moves on; null at the end.
+    Node* Next() {
+        Node* node = cursor_;
+        if (node) cursor_ = node->next;
+        return node;
+    }
+
+    // Node at position p from the newest (0); a walk by increasing p is linear.
+    Node* NodeAt(int p) {
+        Node* node = nullptr;
+        if (p == cachePos_ + 1 && p > 1) {
+            node = cacheNode_ ? cacheNode_->next : nullptr;
+        } else if (p >= 0) {
+            node = newest_;
+            for (int i = 0; i < p && node; ++i) node = node->next;
+        }
+        cachePos_ = p;
+        cacheNode_ = node;
+        return node;
+    }
+
+    bool Contains(const char* text) const
+        requires std::is_same_v<T, StringC>
+    {
+        for (Node* node = newest_; node; node = node->next)
+            if (node->value == text) return true;
+        return false;
+    }
+
+    void Clear() {
+        while (newest_) {
+            Node* node = newest_;
+            newest_ = node->next;
+            delete node;
+        }
+        count_ = 0;
+        cursor_ = nullptr;
+        cachePos_ = 0;
+        cacheNode_ = nullptr;
+        oldest_ = nullptr;
+    }
+
+    int Count() const { return count_; }
+    Node* Newest() const { return newest_; }
+    Node* Oldest() const { return oldest_; }
+
+private:
+    int count_ = 0;
+    Node* cursor_ = nullptr;
+    int cachePos_ = 0;
+    Node* cacheNode_ = nullptr;
+    Node* oldest_ = nullptr;
+    Node* newest_ = nullptr;
+};

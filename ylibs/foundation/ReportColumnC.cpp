@@ -1,0 +1,7 @@
+#include "foundation/ReportColumnC.h"
+
+ReportColumnC::ReportColumnC(int id, int type, const char* header, int alignment, int width, int maxLines)
+    : ReportCellC(header), columnType_(type), maxLines_(maxLines), alignment_(alignment) {
+    SetColumnId(id);
+    width_ = width != 0 ? width : ToString().Length() + 2;
+}

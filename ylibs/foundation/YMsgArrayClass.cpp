@@ -1,0 +1,38 @@
+#include "foundation/YMsgArrayClass.h"
+
+#include <cstring>
+
+#include "foundation/Trace.h"
+
+YMsgArrayClass::YMsgArrayClass(int byteOrder, int size)
+    : YMsgClass(byteOrder), data_(nullptr, size > 0 ? static_cast<unsigned>(size) : 0) {}
+
+bool YMsgArrayClass::SetData(const void* p, unsigned len) {
+    if (p == nullptr && len > 0) return false;
+    return data_.Assign(p, len);
+}
+
+void YMsgArrayClass::GetData(const unsigned char** p, unsigned* len) const {
+    if (p != nullptr) *p = data_.Data();
+    if (len != nullptr) *len = data_.Length();
+}
+
+bool YMsgArrayClass::Decode(const void* buf, int len) {
+    const unsigned char* p = Bytes(buf, &len);
+    if (len < 2) return Fail(2 - len);
+    int length = GetU16(p);
+    if (len - 2 < length) return Fail(length - len + 2);
+    return data_.Assign(p + 2, length) ? Succeed() : Fail(-1);
+}
+
+const unsigned char* YMsgArrayClass::Message() const {
+    const unsigned char* message = YMsgClass::Message();
+    YMsgTrace(5, message ? "YMsgArrayClass::Message buffer allocated\n" : "YMsgArrayClass::Message buffer not allocated\n");
+    return message;
+}
+
+bool YMsgArrayClass::Encode(unsigned char* out) const {
+    PutU16(out, static_cast<uint16_t>(data_.Length()));
+    if (data_.Length() > 0) memcpy(out + 2, data_.Data(), data_.Length());
+    return true;
+}

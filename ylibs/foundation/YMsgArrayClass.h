@@ -1,0 +1,27 @@
+#pragma once
+
+#include "foundation/BinaryBufferC.h"
+#include "foundation/YMsgClass.h"
+
+// Wire code 6: a 16-bit length in network order, then that many bytes.
+class YMsgArrayClass : public YMsgClass {
+public:
+    // size bytes of zeros; a size below 1 gives no data.
+    explicit YMsgArrayClass(int size = 0) : YMsgArrayClass(0, size) {}
+
+    // Copies len bytes; len 0 empties the field. False when no memory.
+    bool SetData(const void* p, unsigned len);
+    void GetData(const unsigned char** p, unsigned* len) const;
+
+    bool Decode(const void* buf, int len) override;
+    const unsigned char* Message() const override;
+    uint64_t WideSize() const override { return uint64_t{2} + data_.Length(); }
+    int Type() const override { return 6; }
+
+protected:
+    YMsgArrayClass(int byteOrder, int size);
+    bool Encode(unsigned char* out) const override;
+
+private:
+    BinaryBufferC data_;
+};

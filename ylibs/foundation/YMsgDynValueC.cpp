@@ -1,0 +1,112 @@
+#include "foundation/YMsgDynValueC.h"
+
+#include <cstring>
+#include <type_traits>
+
+#include "foundation/Trace.h"
+#include "foundation/YMsgArrayClass.h"
+#include "foundation/YMsgCStringClass.h"
+#include "foundation/YMsgOctetStringClass.h"
+#include "foundation/YMsgShortOctetStringClass.h"
+#include "foundation/YMsgStringClass.h"
+#include "foundation/YMsgStringLEClass.h"
+#include "foundation/YMsgUInt16Class.h"
+#include "foundation/YMsgUInt16LEClass.h"
+#include "foundation/YMsgUInt32Class.h"
+#include "foundation/YMsgUInt32LEClass.h"
+#include "foundation/YMsgUInt8Class.h"
+
+bool YMsgDynValueC::SetValue(const YMsgClass& value, unsigned char flag) {
+    uint64_t total = kHeaderSize + value.WideSize();
+    if (total > kMaxSize) return false;
+    const unsigned char* encoded = value.Message();
+    if (encoded == nullptr && total > kHeaderSize) return false;
+    BinaryBufferC bytes(nullptr, static_cast<unsigned>(total));
+    if (bytes.Length() != total) return false;
+    unsigned char* out = bytes.Data();
+    out[0] = static_cast<unsigned char>(total >> 8);
+    out[1] = static_cast<unsigned char>(total);
+    out[2] = static_cast<unsigned char>(value.Type());
+    out[3] = flag;
+    if (total > kHeaderSize) memcpy(out + kHeaderSize, encoded, total - kHeaderSize);
+    bytes_ = bytes;
+    return true;
+}
+
+bool YMsgDynValueC::SetInteger(unsigned value, unsigned char flag) {
+    YMsgUInt32Class integer;
+    integer.Set(value);
+    return SetValue(integer, flag);
+}
+
+template <class V>
+bool YMsgDynValueC::DecodeAs(V& value) const {
+    return HasValue() && value.Decode(bytes_.Data() + kHeaderSize, static_cast<int>(bytes_.Length() - kHeaderSize));
+}
+
+bool YMsgDynValueC::GetValue(YMsgClass& value) const {
+    return HasValue() && value.Type() == ValueType() && DecodeAs(value);
+}
+
+// The stored value decoded as a V, or V's empty value.
+template <class V>
+auto YMsgDynValueC::Decoded() const {
+    V value;
+    std::decay_t<decltype(value.Get())> result{};
+    if (DecodeAs(value)) result = value.Get();
+    return result;
+}
+
+template <class V>
+BinaryBufferC YMsgDynValueC::DecodedBytes() const {
+    V value;
+    const unsigned char* data = nullptr;
+    unsigned length = 0;
+    if (DecodeAs(value)) value.GetData(&data, &length);
+    return BinaryBufferC(data, length);
+}
+
+unsigned YMsgDynValueC::GetInteger() const {
+    switch (ValueType()) {
+    case 10: return Decoded<YMsgUInt32LEClass>();
+    case 11: return Decoded<YMsgUInt32Class>();
+    case 12: return Decoded<YMsgUInt16LEClass>();
+    case 13: return Decoded<YMsgUInt16Class>();
+    case 14: return Decoded<YMsgUInt8Class>();
+    default: return 0;
+    }
+}
+
+StringC YMsgDynValueC::GetString() const {
+    switch (ValueType()) {
+    case 7: return Decoded<YMsgCStringClass>();
+    case 8: return Decoded<YMsgStringLEClass>();
+    case 9: return Decoded<YMsgStringClass>();
+    default: return StringC();
+    }
+}
+
+BinaryBufferC YMsgDynValueC::ToBuffer() const {
+    switch (ValueType()) {
+    case 4: return DecodedBytes<YMsgOctetStringClass>();
+    case 5: return DecodedBytes<YMsgShortOctetStringClass>();
+    case 6: return DecodedBytes<YMsgArrayClass>();
+    default:
+        YMsgTrace(0, "ERROR in  YMsgDynValueC::ToBuffer\n");
+        return BinaryBufferC();
+    }
+}
+
+bool YMsgDynValueC::Decode(const void* buf, int len) {
+    const unsigned char* p = Bytes(buf, &len);
+    if (len < static_cast<int>(kHeaderSize)) return Fail(static_cast<int>(kHeaderSize) - len);
+    int total = p[0] << 8 | p[1];
+    if (total < static_cast<int>(kHeaderSize)) return Fail(-1);
+    if (len < total) return Fail(total - len);
+    return bytes_.Assign(p, total) ? Succeed() : Fail(-1);
+}
+
+bool YMsgDynValueC::Encode(unsigned char* out) const {
+    memcpy(out, bytes_.Data(), bytes_.Length());
+    return true;
+}

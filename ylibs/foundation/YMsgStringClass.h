@@ -1,0 +1,25 @@
+#pragma once
+
+#include "foundation/StringC.h"
+#include "foundation/YMsgClass.h"
+
+// Wire code 9: a 16-bit length in network order, then the characters without NUL.
+class YMsgStringClass : public YMsgClass {
+public:
+    YMsgStringClass() = default;
+
+    void Set(const char* text) { text_ = text; }
+    void Set(const StringC& text) { text_ = text; }
+    const StringC& Get() const { return text_; }
+
+    bool Decode(const void* buf, int len) override;
+    uint64_t WideSize() const override { return uint64_t{2} + text_.Length(); }
+    int Type() const override { return 9; }
+
+protected:
+    explicit YMsgStringClass(int byteOrder) : YMsgClass(byteOrder) {}
+    bool Encode(unsigned char* out) const override;
+
+private:
+    StringC text_;
+};

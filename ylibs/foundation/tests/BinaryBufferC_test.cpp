@@ -1,0 +1,70 @@
+#include "foundation/BinaryBufferC.h"
+
+#include <gtest/gtest.h>
+
+TEST(BinaryBufferC, EmptyBuffers) {
+    BinaryBufferC fromNull(nullptr, 0);
+    BinaryBufferC fromBytes("abc", 0);
+    BinaryBufferC plain;
+    for (const BinaryBufferC* b : {&fromNull, &fromBytes, &plain}) {
+        EXPECT_EQ(b->Data(), nullptr);
+        EXPECT_EQ(b->Length(), 0u);
+        EXPECT_STREQ(b->ToHex().CStr(), "");
+    }
+    EXPECT_TRUE(fromNull == plain);
+    EXPECT_TRUE(plain == fromBytes);
+}
+
+TEST(BinaryBufferC, ToHexIsUpperCaseWithoutSeparators) {
+    struct Case { const char* bytes; unsigned len; const char* hex; };
+    const Case cases[] = {
+        {"\x0a\xff", 2, "0AFF"},
+        {"\x00", 1, "00"},
+        {"\x01\x23\x45\x67\x89\xab\xcd\xef", 8, "0123456789ABCDEF"},
+    };
+    for (const auto& c : cases) EXPECT_STREQ(BinaryBufferC(c.bytes, c.len).ToHex().CStr(), c.hex) << c.hex;
+}
+
+TEST(BinaryBufferC, EqualityNeedsEqualLengthAndBytes) {
+    struct Case { const char* a; unsigned la; const char* b; unsigned lb; bool equal; };
+    const Case cases[] = {
+        {"ab", 2, "ab", 2, true},
+        {"ab", 2, "ac", 2, false},
+        {"ab", 2, "ab\0", 3, false},
+        {"", 0, "a", 1, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(BinaryBufferC(c.a, c.la) == BinaryBufferC(c.b, c.lb), c.equal) << c.a << " vs " << c.b;
+    }
+}
+
+TEST(BinaryBufferC, CopiesOwnTheirBytes) {
+    BinaryBufferC original("\x01\x02\x03", 3);
+    BinaryBufferC copy(original);
+    BinaryBufferC assigned;
+    assigned = original;
+    original.Data()[0] = 9;
+    EXPECT_STREQ(copy.ToHex().CStr(), "010203");
+    EXPECT_STREQ(assigned.ToHex().CStr(), "010203");
+    EXPECT_NE(copy.Data(), original.Data());
+}
+
+TEST(BinaryBufferC, AssignFromItselfIsSafe) {
+    BinaryBufferC b("\x01\x02\x03\x04", 4);
+    BinaryBufferC& same = b;
+    b = same;
+    EXPECT_STREQ(b.ToHex().CStr(), "01020304");
+    EXPECT_TRUE(b.Assign(b.Data() + 1, 2));  // from the bytes it is about to replace
+    EXPECT_STREQ(b.ToHex().CStr(), "0203");
+    EXPECT_TRUE(b.Assign(nullptr, 0));
+    EXPECT_EQ(b.Data(), nullptr);
+}
+
+TEST(BinaryBufferC, NullSourceGivesRoomToFill) {
+    BinaryBufferC b(nullptr, 3);
+    ASSERT_NE(b.Data(), nullptr);
+    EXPECT_EQ(b.Length(), 3u);
+    EXPECT_STREQ(b.ToHex().CStr(), "000000");
+    b.Data()[2] = 0x7f;
+    EXPECT_STREQ(b.ToHex().CStr(), "00007F");
+}

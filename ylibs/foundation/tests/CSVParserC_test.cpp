@@ -1,0 +1,126 @@
+#include "foundation/CSVParserC.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "foundation/StringC.h"
+#include "foundation/Trace.h"
+
+namespace {
+
+std::vector<std::string> Fields(CSVParserC& parser) {
+    std::vector<std::string> fields;
+    StringC field;
+    for (int n = 1; parser.GetField(n, field); ++n) fields.emplace_back(field.CStr());
+    EXPECT_EQ(static_cast<int>(fields.size()), parser.ColumnCount());
+    return fields;
+}
+
+struct Case {
+    const char* line;
+    std::vector<std::string> fields;
+    char quote = '"';
+    char separator = ',';
+    bool trim = true;
+    bool skipEmpty = false;
+};
+
+}  // namespace
+
+TEST(CSVParserC, SplitsLinesIntoFields) {
+    const Case cases[] = {
+        {"a,b,c", {"a", "b", "c"}},
+        {"a,,c", {"a", "", "c"}},
+        {"a,b,", {"a", "b", ""}},
+        {"a,,c", {"a", "c"}, '"', ',', true, true},
+        {",a", {"", "a"}, '"', ',', true, true},
+        {"\"a,b\",c", {"a,b", "c"}},
+        {"'x,y',z", {"x,y", "z"}, '\''},
+        {"'a''b'", {"a'b"}, '\''},
+        {"'a' ,b", {"a", "b"}, '\''},
+        {"'a'  ,b", {"a", "", "b"}, '\''},
+        {"  a  ,b", {"a", "b"}},
+        {"  a  ,b", {"  a  ", "b"}, '"', ',', false},
+        {"' x ',y", {"x", "y"}, '\''},
+        {"' x ',y", {" x ", "y"}, '\'', ',', false},
+        {"  'a b'  ", {"a b"}, '\''},
+        {"ab'c", {"abc"}, '\''},
+        {"'ab'c,d", {"ab", "", "d"}, '\''},
+        {"a,'b", {"a"}, '\''},
+        {"", {}},
+        {"a\r\nb", {"a"}},
+        {"a\nb,c", {"a"}},
+        {"a\tb c", {"a", "b c"}, '"', '\t'},
+        {"'a' b", {"a", "b"}, '\'', ' '},
+        {"'a'  b", {"a", "", "b"}, '\'', ' '},
+    };
+    for (const auto& c : cases) {
+        CSVParserC parser;
+        ASSERT_TRUE(parser.SetQuote(c.quote));
+        ASSERT_TRUE(parser.SetSeparator(c.separator));
+        parser.trimLeading = parser.trimTrailing = c.trim;
+        parser.skipEmpty = c.skipEmpty;
+        EXPECT_TRUE(parser.ParseLine(c.line));
+        EXPECT_EQ(Fields(parser), c.fields) << '[' << c.line << ']';
+    }
+}
+
+TEST(CSVParserC, NextLineDropsPreviousFields) {
+    CSVParserC parser;
+    parser.ParseLine("a,b,c");
+    parser.ParseLine("x");
+    StringC field;
+    EXPECT_EQ(parser.ColumnCount(), 1);
+    EXPECT_FALSE(parser.GetField(2, field));
+    EXPECT_FALSE(parser.GetField(0, field));
+    ASSERT_TRUE(parser.GetField(1, field));
+    EXPECT_STREQ(field.CStr(), "x");
+    EXPECT_TRUE(parser.ParseLine(nullptr));
+    EXPECT_EQ(parser.ColumnCount(), 0);
+}
+
+TEST(CSVParserC, LongFieldStopsTheLine) {
+    std::string line(CSVParserC::kBufferSize - 1, 'x');
+    line += "yz,b";
+    CSVParserC parser;
+    EXPECT_TRUE(parser.ParseLine(line.c_str()));
+    EXPECT_EQ(Fields(parser), std::vector<std::string>{std::string(CSVParserC::kBufferSize - 1, 'x')});
+}
+
+TEST(CSVParserC, SeparatorAndQuoteMustDiffer) {
+    CSVParserC parser;
+    EXPECT_FALSE(parser.SetSeparator('"'));
+    EXPECT_EQ(parser.Separator(), ',');
+    EXPECT_FALSE(parser.SetQuote(','));
+    EXPECT_EQ(parser.Quote(), '"');
+    EXPECT_TRUE(parser.SetQuote('\''));
+    EXPECT_TRUE(parser.SetSeparator('"'));
+}
+
+TEST(CSVParserC, TracesEveryStep) {
+    std::vector<std::string> lines;
+    SetTraceWriter([&](std::string_view line) { lines.emplace_back(line); });
+    DebugStreamC::Enable(1);
+    SetDebugLevelMask(3, TRACE_MASK_CSV);
+    lines.clear();
+    CSVParserC parser;
+    parser.ParseLine("a");
+    std::vector<std::string> atLevel3 = lines;
+    SetDebugLevelMask(2, TRACE_MASK_CSV);
+    size_t before = lines.size();
+    parser.ParseLine("b");
+    size_t after = lines.size();
+    DebugStreamC::Enable(0);
+    SetDebugLevelMask(0, TRACE_MASK_DEFAULT);
+    SetTraceWriter(nullptr);
+    const std::vector<std::string> expected = {
+        "CSV BEFORE_ENTRY : CHARACTER\n",
+        "CSV IN_ENTRY\n",
+        "CSV IN_ENTRY : END_PARSE\n",
+        "CSV BEFORE_ENTRY\n",
+    };
+    EXPECT_EQ(atLevel3, expected);
+    EXPECT_EQ(after, before);  // the machine traces at level 3
+}

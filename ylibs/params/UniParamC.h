@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "foundation/StringC.h"
+#include "params/UniParamEnumC.h"
+#include "params/UniParamValueC.h"
+
+// Attribute bits of a parameter definition.
+enum UniParamAttributeE {
+    UNIPARAM_IS_ARRAY = 0x001,
+    UNIPARAM_IS_READ_ONLY = 0x002,
+    UNIPARAM_IS_ADVANCED = 0x004,
+    UNIPARAM_IS_HIDDEN = 0x008,
+    UNIPARAM_IS_PASSWORD = 0x010,
+    UNIPARAM_IS_PATH = 0x020,
+    UNIPARAM_IS_ENCRYPTED = 0x040,
+    UNIPARAM_IS_WRITE_ONLY = 0x080,
+    UNIPARAM_IS_MULTILINE = 0x100,
+};
+
+// A parameter definition: kind, names, attribute bits, range and enumeration.
+class UniParamC {
+public:
+    UniParamC() = default;
+    // An empty display name shows the code name. The enumeration entries are
+    // copied; the caller keeps its array.
+    UniParamC(const StringC& codeName, const StringC& groupCodeName, int kind, const StringC& displayName,
+              const StringC& description, uint32_t attributes, const UniParamValueC& minimum,
+              const UniParamValueC& maximum, int enumCount, const UniParamEnumC* enums);
+
+    int GetKind() const { return kind_; }
+    StringC GetCodeName() const { return codeName_; }
+    StringC GetGroupCodeName() const { return groupCodeName_; }
+    StringC GetDisplayName() const { return displayName_; }
+    StringC GetDescription() const { return description_; }
+    uint32_t GetAttributes() const { return attributes_; }
+    UniParamValueC GetMinValue() const { return minimum_; }
+    UniParamValueC GetMaxValue() const { return maximum_; }
+    // Number of entries; *enums points at the first when there are any.
+    int GetEnums(const UniParamEnumC** enums) const;
+
+private:
+    int32_t kind_ = UNIPARAM_NONE;
+    StringC codeName_;
+    StringC groupCodeName_;
+    StringC displayName_;
+    StringC description_;
+    uint32_t attributes_ = 0;
+    UniParamValueC minimum_;
+    UniParamValueC maximum_;
+    std::vector<UniParamEnumC> enums_;
+};

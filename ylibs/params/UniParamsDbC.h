@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/StringC.h"
+#include "params/ParamNameTreeC.h"
+#include "params/UniParamC.h"
+#include "params/UniParamEnumC.h"
+#include "params/UniParamGroupC.h"
+#include "params/UniParamRowC.h"
+#include "params/UniParamSetC.h"
+#include "params/UniParamValueC.h"
+#include "params/UniParamsError.h"
+
+class CipherC;
+
+// Load mode bits.
+enum UniParamsLoadModeE {
+    UNIPARAMS_LOAD_ALL_SETS = 1,    // keep every set in the set tree
+    UNIPARAMS_LOAD_SET_VALUES = 2,  // read a set's values when it is registered
+};
+
+// In-memory model of one parameter database and the interface of its storage
+// back ends. Failures return false and leave a UERR_ code (and for back-end
+// failures the library's message) in LastError() / GetErrorText().
+class UniParamsDbC {
+public:
+    struct NameList;   // set names, newest first
+    struct ValueList;  // values of one set, in listing order
+
+    UniParamsDbC();
+    UniParamsDbC(const UniParamsDbC&) = delete;
+    UniParamsDbC& operator=(const UniParamsDbC&) = delete;
+
+    // Storage operations, in this order.
+    virtual ~UniParamsDbC();
+    virtual void SetConnectionInfo(StringC database, StringC user, StringC password);
+    virtual bool Load(int mode);
+    virtual bool BeginUpdate() = 0;
+    virtual bool EndUpdate() = 0;
+    virtual bool AddSet(StringC name);
+    virtual bool DeleteParamValue(StringC setName, StringC codeName);
+    virtual bool DeleteSet(StringC name);
+    // `payload` points to the new payload in the stored value's kind.
+    virtual bool WriteParamValue(StringC setName, UniParamValueC& stored, const void* payload);
+    virtual void Close();
+    virtual bool ReadGroups();
+    virtual bool ReadSetValues(UniParamSetC* set);
+    virtual bool ReadParamValue(UniParamSetC* set, StringC codeName, UniParamValueC* value);
+    virtual bool ReadSingleSet(StringC name);
+    virtual bool ReadRange(StringC codeName, int32_t paramId, StringC* minimum, StringC* maximum);
+    // A new[] array of entries (the caller frees it), or null; *count entries filled.
+    virtual UniParamEnumC* ReadEnums(StringC codeName, int kind, int32_t paramId, int* count);
+    virtual void OpenForWrite(StringC* message);
+    virtual void OpenForRead(StringC* message);
+    virtual void Release();
+    virtual bool GetSetId(StringC name, int32_t* id);
+    virtual bool InsertParamValue(int32_t setId, UniParamValueC* value, StringC text);
+    virtual bool BeginTransaction();
+    virtual bool CommitTransaction();
+    virtual bool ReadSets(NameList* list);
+
+    // For callers.
+    StringC GetCurrentSetName() const { return currentSetName_; }
+    StringC GetErrorText() const { return errorText_; }
+    int LastError() const { return lastError_; }
+    bool FindParam(const StringC& codeName, UniParamC& out) const;
+    // The set, or null; in the default mode the returned set stays valid
+    // until another set is read.
+    UniParamSetC* FindSet(const StringC& name);
+    bool HasSet(const StringC& name);
+    // Values of a set (empty name: the current set) whose parameter is defined.
+    ValueList* GetSetValues(const StringC& name);
+    static UniParamValueC* NextValue(ValueList* list);
+    static void FreeValueList(ValueList* list);
+    // Names of the sets other than the current one; null when they cannot be read.
+    NameList* GetSetNames();
+    // The next name, "" at the end or for a null list.
+    static StringC NextSetName(NameList* list);
+    static void FreeNameList(NameList* list);
+    bool SetParamValue(const StringC& setName, const StringC& codeName, const StringC& text);
+    bool AddParamValue(const StringC& setName, const StringC& codeName, const StringC& text);
+    // Range and enumeration check of a value against its definition.
+    bool CheckValue(const StringC& codeName, const UniParamValueC& value) const;
+
+    static uint32_t ValueChecksum(const StringC& text);
+
+protected:
+    // Support for back ends.
+    bool RegisterSet(NameList* list, int32_t id, const StringC& name);
+    bool AddParam(const UniParamRowC& row);
+    bool AddSetValue(UniParamSetC* set, const StringC& codeName, int typeId, StringC text);
+    UniParamValueC MakeValue(const StringC& codeName, int typeId, StringC text);
+    // Plain text <-> stored form of an encrypted parameter; the kind, or 255 on failure.
+    int EncodeStoredValue(const StringC& codeName, StringC* text, int kind, bool* encrypted);
+    int DecodeStoredValue(const StringC& codeName, StringC* text, int kind);
+
+    // A code with the library's message, or without one (the text is cleared).
+    void SetError(int code, const StringC& text);
+    void SetError(int code);
+    bool IsEncrypted(const StringC& codeName) const;
+    // Makes `set` the single-set cache (null drops it).
+    void ReplaceSingleSet(UniParamSetC* set);
+
+    StringC currentSetName_;
+    StringC database_;
+    StringC user_;
+    StringC password_;
+    int32_t lastError_ = UERR_NONE;
+    StringC errorText_;
+    uint8_t keepOpen_ = 0;
+    int32_t loadMode_ = 0;
+    ParamNameTreeC<UniParamGroupC> groups_;
+    ParamNameTreeC<UniParamSetC> sets_;
+    std::unique_ptr<UniParamSetC> singleSet_;
+    ParamNameTreeC<UniParamC> params_;
+    int32_t writeMode_ = 0;
+    CipherC* cipher_ = nullptr;
+    uint8_t loaded_ = 0;
+};

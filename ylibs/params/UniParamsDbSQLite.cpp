@@ -1,0 +1,459 @@
+#include "params/UniParamsDbSQLite.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <new>
+
+#include "foundation/TimeFunctions.h"
+#include "params/SQLiteTableC.h"
+#include "params/UniParamsSql.h"
+
+using namespace uniparams_sql;
+
+namespace {
+
+const char kNoSets[] = "the database holds no parameter sets";
+
+constexpr int kMaxOpenAttempts = 9;
+
+}  // namespace
+
+UniParamsDbSQLite::UniParamsDbSQLite() : sleep_([](int ms) { SleepMs(static_cast<unsigned>(ms)); }) {}
+
+UniParamsDbSQLite::~UniParamsDbSQLite() { Close(); }
+
+bool UniParamsDbSQLite::OpenOnce(StringC* message) {
+    if (db_.Open(database_.CStr(), busyTimeoutMs_)) return true;
+    if (message != nullptr) *message = db_.ErrorText();
+    return false;
+}
+
+// Inside an update every open takes the writing path, so that reads and
+// writes of the update share its one transaction.
+void UniParamsDbSQLite::OpenForRead(StringC* message) {
+    if (db_.IsOpen()) return;
+    if (keepOpen_) {
+        OpenForWrite(message);
+        return;
+    }
+    srand(static_cast<unsigned>(time(nullptr) + getpid()));
+    int sign = 1;
+    for (int attempt = 1;; ++attempt) {
+        if (OpenOnce(message)) {
+            writeMode_ = 0;
+            return;
+        }
+        // Only a locked file is worth waiting for.
+        if (attempt >= kMaxOpenAttempts || !db_.LastFailureWasBusy() || !FileExists(database_.CStr())) return;
+        sleep_(1000 + sign * (rand() % 500));
+        sign = -sign;
+    }
+}
+
+void UniParamsDbSQLite::OpenForWrite(StringC* message) {
+    if (writeMode_ == 1) {
+        if (db_.IsOpen()) return;
+        if (OpenOnce(message) && keepOpen_) BeginTransaction();
+    } else {
+        Close();
+        OpenOnce(message);
+    }
+    if (db_.IsOpen()) writeMode_ = 1;
+}
+
+void UniParamsDbSQLite::Release() {
+    if (!keepOpen_) Close();
+}
+
+void UniParamsDbSQLite::Close() { db_.Close(); }
+
+bool UniParamsDbSQLite::BeginUpdate() {
+    keepOpen_ = 1;
+    Close();
+    writeMode_ = 1;
+    return true;
+}
+
+// A failed commit is reported: the update's writes are then lost.
+bool UniParamsDbSQLite::EndUpdate() {
+    keepOpen_ = 0;
+    bool ok = !db_.InTransaction() || CommitTransaction();
+    Close();
+    return ok;
+}
+
+bool UniParamsDbSQLite::BeginTransaction() {
+    if (!db_.IsOpen()) return false;
+    if (db_.Exec(kBegin)) return true;
+    SetError(UERR_DB_GROUP_READ_ERROR, db_.ErrorText());
+    return false;
+}
+
+bool UniParamsDbSQLite::CommitTransaction() {
+    if (!db_.IsOpen()) return false;
+    if (db_.Exec(kCommit)) return true;
+    SetError(UERR_DB_GROUP_READ_ERROR, db_.ErrorText());
+    return false;
+}
+
+bool UniParamsDbSQLite::Load(int mode) {
+    if (loaded_) return true;
+    loadMode_ = mode;
+    StringC message;
+    OpenForRead(&message);
+    if (!db_.IsOpen()) {
+        SetError(UERR_DB_OPEN_ERROR, message);
+        Release();
+        return false;
+    }
+    LoadGroups();
+    bool ok = LoadParams() && ReadSets(nullptr);
+    Release();
+    if (ok) loaded_ = 1;
+    return ok;
+}
+
+void UniParamsDbSQLite::LoadGroups() {
+    SQLiteTableC table;
+    if (!db_.GetTable(kSelectGroups, &table)) {
+        SetError(UERR_DB_GROUP_READ_ERROR, db_.ErrorText());
+        return;
+    }
+    for (int row = 0; row < table.Rows(); ++row) {
+        auto* group = new (std::nothrow)
+            UniParamGroupC(table.Int(row, 0), table.Text(row, 1), table.Text(row, 2), table.Text(row, 3));
+        if (group != nullptr) groups_.Insert(table.Text(row, 1), group);
+    }
+}
+
+bool UniParamsDbSQLite::LoadParams() {
+    StringC message;
+    OpenForRead(&message);
+    if (!db_.IsOpen()) {
+        SetError(UERR_DB_OPEN_ERROR, message);
+        return false;
+    }
+    SQLiteTableC table;
+    if (!db_.GetTable(kSelectParams, &table)) {
+        SetError(UERR_DB_ERROR, db_.ErrorText());
+        Release();
+        return false;
+    }
+    bool ok = true;
+    for (int row = 0; row < table.Rows() && ok; ++row) {
+        UniParamRowC param(table.Int(row, 0), table.Int(row, 14), table.Text(row, 1), table.Text(row, 2),
+                           table.Text(row, 3), table.Text(row, 15));
+        param.allowMultipleEnumValues = table.Int(row, 4);
+        param.isAdvanced = table.Int(row, 5);
+        param.isArray = table.Int(row, 6);
+        param.isReadOnly = table.Int(row, 7);
+        param.isWriteOnly = table.Int(row, 8);
+        param.isHidden = table.Int(row, 9);
+        param.isPassword = table.Int(row, 10);
+        param.isPath = table.Int(row, 11);
+        param.isMultiline = table.Int(row, 12);
+        param.isEncrypted = table.Int(row, 13);
+        ok = AddParam(param);
+    }
+    Release();
+    return ok;
+}
+
+bool UniParamsDbSQLite::ReadSets(NameList* list) {
+    StringC message;
+    OpenForRead(&message);
+    if (!db_.IsOpen()) {
+        SetError(UERR_DB_OPEN_ERROR, message);
+        return false;
+    }
+    SQLiteTableC table;
+    bool ok = db_.GetTable(kSelectSets, &table);
+    if (!ok) {
+        SetError(UERR_DB_SETS_READ_ERROR, db_.ErrorText());
+    } else if (table.Rows() == 0) {
+        SetError(UERR_DB_SETS_READ_ERROR, kNoSets);
+        ok = false;
+    }
+    for (int row = 0; ok && row < table.Rows(); ++row) {
+        // Every row is handed on; the last one's result counts.
+        bool last = RegisterSet(list, table.Int(row, 0), table.Text(row, 1));
+        if (row == table.Rows() - 1) ok = last;
+    }
+    Release();
+    return ok;
+}
+
+bool UniParamsDbSQLite::ReadSetValues(UniParamSetC* set) {
+    SQLiteTableC table;
+    if (!db_.GetTablePrintf(&table, kSelectSetValues, set->GetId())) {
+        SetError(UERR_DB_ERROR, db_.ErrorText());
+        return false;
+    }
+    bool ok = true;
+    for (int row = 0; row < table.Rows() && ok; ++row) {
+        ok = AddSetValue(set, table.Text(row, 1), table.Int(row, 2), table.Text(row, 3));
+    }
+    return ok;
+}
+
+bool UniParamsDbSQLite::ReadParamValue(UniParamSetC* set, StringC codeName, UniParamValueC* value) {
+    OpenForRead(nullptr);
+    if (!db_.IsOpen()) return false;
+    SQLiteTableC table;
+    bool found = false;
+    if (!db_.GetTablePrintf(&table, kSelectValue, set->GetId(), codeName.CStr())) {
+        SetError(UERR_DB_ERROR, db_.ErrorText());
+    } else if (table.Rows() > 0) {
+        *value = MakeValue(codeName, table.Int(0, 2), table.Text(0, 3));
+        found = value->GetKind() != UNIPARAM_NONE;
+    }
+    Release();
+    return found;
+}
+
+bool UniParamsDbSQLite::ReadSingleSet(StringC name) {
+    StringC message;
+    OpenForRead(&message);
+    if (!db_.IsOpen()) {
+        SetError(UERR_DB_OPEN_ERROR, message);
+        return false;
+    }
+    SQLiteTableC table;
+    bool ok = false;
+    if (!db_.GetTablePrintf(&table, kSelectSetId, name.CStr())) {
+        SetError(UERR_DB_SETS_READ_ERROR, db_.ErrorText());
+    } else if (table.Rows() > 0) {
+        auto* set = new (std::nothrow) UniParamSetC(name, table.Int(0, 0));
+        ReplaceSingleSet(set);
+        ok = set != nullptr && ReadSetValues(set);
+        // A set that was not read whole is not kept.
+        if (!ok) ReplaceSingleSet(nullptr);
+    }
+    Release();
+    return ok;
+}
+
+bool UniParamsDbSQLite::GetSetId(StringC name, int32_t* id) {
+    OpenForRead(nullptr);
+    if (!db_.IsOpen()) return false;
+    SQLiteTableC table;
+    bool found = false;
+    if (!db_.GetTablePrintf(&table, kSelectSetId, name.CStr())) {
+        SetError(UERR_DB_GROUP_READ_ERROR, db_.ErrorText());
+    } else if (table.Rows() > 0) {
+        *id = table.Int(0, 0);
+        found = true;
+    }
+    Release();
+    return found;
+}
+
+bool UniParamsDbSQLite::ReadRange(StringC, int32_t paramId, StringC* minimum, StringC* maximum) {
+    SQLiteTableC table;
+    if (!db_.GetTablePrintf(&table, kSelectRange, paramId) || table.Rows() != 1) return false;
+    *minimum = table.Text(0, 0);
+    *maximum = table.Text(0, 1);
+    return true;
+}
+
+UniParamEnumC* UniParamsDbSQLite::ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) {
+    *count = 0;
+    SQLiteTableC table;
+    if (!db_.IsOpen() || !db_.GetTablePrintf(&table, kSelectEnums, paramId) || table.Rows() == 0) return nullptr;
+    auto* enums = new (std::nothrow) UniParamEnumC[table.Rows()];
+    if (enums == nullptr) return nullptr;
+    for (int row = 0; row < table.Rows(); ++row) {
+        bool parsed = false;
+        UniParamValueC value(codeName, kind, table.Text(row, 1), nullptr, &parsed);
+        if (parsed) enums[(*count)++] = UniParamEnumC(table.Text(row, 0), value);
+    }
+    return enums;
+}
+
+bool UniParamsDbSQLite::WriteParamValue(StringC setName, UniParamValueC& stored, const void* payload) {
+    StringC message;
+    OpenForWrite(&message);
+    if (!db_.IsOpen()) {
+        SetError(UERR_DB_OPEN_ERROR, message);
+        return false;
+    }
+    bool ok = WriteValue(setName, stored, payload);
+    Release();
+    return ok;
+}
+
+bool UniParamsDbSQLite::WriteValue(const StringC& setName, UniParamValueC& stored, const void* payload) {
+    SQLiteTableC table;
+    if (!db_.GetTablePrintf(&table, kSelectValueId, stored.GetName().CStr(), setName.CStr())) {
+        SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
+        return false;
+    }
+    if (table.Rows() != 1) return false;
+    int valueId = table.Int(0, 0);
+    bool built = false;
+    UniParamValueC value(stored.GetName(), stored.GetKind(), nullptr, payload, &built);
+    if (!built) {
+        SetError(UERR_BAD_FORMAT);
+        return false;
+    }
+    if (!CheckValue(value.GetName(), value)) {
+        SetError(UERR_OUT_OF_RANGE);
+        return false;
+    }
+    StringC text = value.GetText();
+    if (EncodeStoredValue(value.GetName(), &text, value.GetKind(), nullptr) == UNIPARAM_NONE) return false;
+    if (!db_.GetTablePrintf(&table, kUpdateValue, text.CStr(), valueId)) {
+        SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
+        return false;
+    }
+    stored = value;
+    return true;
+}
+
+bool UniParamsDbSQLite::InsertParamValue(int32_t setId, UniParamValueC* value, StringC text) {
+    StringC message;
+    OpenForWrite(&message);
+    if (!db_.IsOpen()) {
+        SetError(UERR_DB_OPEN_ERROR, message);
+        return false;
+    }
+    bool ok = InsertValue(setId, value, text);
+    Release();
+    return ok;
+}
+
+bool UniParamsDbSQLite::InsertValue(int32_t setId, UniParamValueC* value, StringC text) {
+    SQLiteTableC table;
+    if (!db_.GetTablePrintf(&table, kSelectParamId, value->GetName().CStr())) {
+        SetError(UERR_DB_PARAM_READ_ERROR, db_.ErrorText());
+        return false;
+    }
+    if (table.Rows() == 0) {
+        SetError(UERR_PARAM_DOES_NOT_EXIST);
+        return false;
+    }
+    int paramId = table.Int(0, 0);
+    if (EncodeStoredValue(value->GetName(), &text, value->GetKind(), nullptr) == UNIPARAM_NONE) {
+        SetError(UERR_PARAM_DOES_NOT_EXIST);
+        return false;
+    }
+    if (!db_.GetTablePrintf(&table, kInsertValue, paramId, text.CStr(), setId)) {
+        SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool UniParamsDbSQLite::AddSet(StringC name) {
+    StringC message;
+    OpenForWrite(&message);
+    if (!db_.IsOpen()) {
+        SetError(UERR_DB_OPEN_ERROR, message);
+        return false;
+    }
+    SQLiteTableC table;
+    bool ok = db_.GetTablePrintf(&table, kInsertSet, name.CStr());
+    if (!ok) {
+        SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
+    } else if (loadMode_ & UNIPARAMS_LOAD_ALL_SETS) {
+        auto* set = new (std::nothrow) UniParamSetC(name, static_cast<int32_t>(db_.LastInsertRowId()));
+        if (set != nullptr) sets_.Insert(name.CStr(), set);
+    }
+    Release();
+    return ok;
+}
+
+bool UniParamsDbSQLite::DeleteSet(StringC name) {
+    UniParamSetC* set = FindSet(name);
+    if (set == nullptr) {
+        SetError(UERR_SET_NOT_FOUND);
+        return false;
+    }
+    StringC message;
+    OpenForWrite(&message);
+    if (!db_.IsOpen()) {
+        SetError(UERR_DB_OPEN_ERROR, message);
+        return false;
+    }
+    bool nested = false;
+    bool ok = BeginStep(&nested);
+    if (ok) ok = EndStep(nested, DeleteSetRows(set));
+    if (ok) set->MarkDeleted();
+    Release();
+    return ok;
+}
+
+// The set's row goes before its values.
+bool UniParamsDbSQLite::DeleteSetRows(UniParamSetC* set) {
+    SQLiteTableC table;
+    if (db_.GetTablePrintf(&table, kDeleteSet, set->GetId()) &&
+        db_.GetTablePrintf(&table, kDeleteSetValues, set->GetId())) {
+        return true;
+    }
+    SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
+    return false;
+}
+
+bool UniParamsDbSQLite::DeleteParamValue(StringC setName, StringC codeName) {
+    UniParamSetC* set = FindSet(setName);
+    if (set == nullptr) {
+        SetError(UERR_SET_NOT_FOUND);
+        return false;
+    }
+    StringC message;
+    OpenForWrite(&message);
+    if (!db_.IsOpen()) {
+        SetError(UERR_DB_OPEN_ERROR, message);
+        return false;
+    }
+    bool nested = false;
+    bool ok = BeginStep(&nested);
+    if (ok) ok = EndStep(nested, DeleteValueRow(set, codeName));
+    if (ok) {
+        // The set in memory holds its values in every load mode.
+        UniParamValueC* value = set->Values().Find(codeName.CStr());
+        if (value != nullptr) value->MarkDeleted();
+    }
+    Release();
+    return ok;
+}
+
+bool UniParamsDbSQLite::DeleteValueRow(UniParamSetC* set, const StringC& codeName) {
+    SQLiteTableC table;
+    if (!db_.GetTablePrintf(&table, kSelectParamId, codeName.CStr())) {
+        SetError(UERR_PARAM_DOES_NOT_EXIST, db_.ErrorText());
+        return false;
+    }
+    if (table.Rows() == 0) {
+        SetError(UERR_PARAM_DOES_NOT_EXIST);
+        return false;
+    }
+    int paramId = table.Int(0, 0);
+    if (!db_.GetTablePrintf(&table, kDeleteValue, set->GetId(), paramId)) {
+        SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
+        return false;
+    }
+    return true;
+}
+
+bool UniParamsDbSQLite::BeginStep(bool* nested) {
+    *nested = db_.InTransaction();
+    if (!*nested) return BeginTransaction();
+    if (db_.Exec("SAVEPOINT uniparams_step")) return true;
+    SetError(UERR_DB_GROUP_READ_ERROR, db_.ErrorText());
+    return false;
+}
+
+// Commits (or releases the savepoint) after success, rolls back after a failure.
+bool UniParamsDbSQLite::EndStep(bool nested, bool ok) {
+    if (!ok) {
+        db_.Exec(nested ? "ROLLBACK TO uniparams_step; RELEASE uniparams_step" : "ROLLBACK");
+        return false;
+    }
+    if (!nested) return CommitTransaction();
+    if (db_.Exec("RELEASE uniparams_step")) return true;
+    SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
+    return false;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <functional>
+
+#include "params/SQLiteDbC.h"
+#include "params/UniParamsDbC.h"
+
+// Back end on an SQLite 3 database file. The file is opened for each unit of
+// work and closed again, except inside BeginUpdate .. EndUpdate, where it
+// stays open in one transaction.
+class UniParamsDbSQLite : public UniParamsDbC {
+public:
+    using SleepFunction = std::function<void(int ms)>;
+
+    static constexpr int kBusyTimeoutMs = 1000;
+
+    UniParamsDbSQLite();
+    ~UniParamsDbSQLite() override;
+
+    bool Load(int mode) override;
+    bool BeginUpdate() override;
+    bool EndUpdate() override;
+    bool AddSet(StringC name) override;
+    bool DeleteParamValue(StringC setName, StringC codeName) override;
+    bool DeleteSet(StringC name) override;
+    bool WriteParamValue(StringC setName, UniParamValueC& stored, const void* payload) override;
+    void Close() override;
+    bool ReadSetValues(UniParamSetC* set) override;
+    bool ReadParamValue(UniParamSetC* set, StringC codeName, UniParamValueC* value) override;
+    bool ReadSingleSet(StringC name) override;
+    bool ReadRange(StringC codeName, int32_t paramId, StringC* minimum, StringC* maximum) override;
+    UniParamEnumC* ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) override;
+    void OpenForWrite(StringC* message) override;
+    void OpenForRead(StringC* message) override;
+    void Release() override;
+    bool GetSetId(StringC name, int32_t* id) override;
+    bool InsertParamValue(int32_t setId, UniParamValueC* value, StringC text) override;
+    bool BeginTransaction() override;
+    bool CommitTransaction() override;
+    bool ReadSets(NameList* list) override;
+
+    // How OpenForRead waits between its attempts on a locked file, and the
+    // busy time-out of every open (tests shorten both).
+    void SetSleepFunction(SleepFunction sleep) { sleep_ = std::move(sleep); }
+    void SetBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
+
+private:
+    bool OpenOnce(StringC* message);
+    void LoadGroups();
+    bool LoadParams();
+    bool WriteValue(const StringC& setName, UniParamValueC& stored, const void* payload);
+    bool InsertValue(int32_t setId, UniParamValueC* value, StringC text);
+    bool DeleteSetRows(UniParamSetC* set);
+    bool DeleteValueRow(UniParamSetC* set, const StringC& codeName);
+    // A transaction of its own, or a savepoint inside an update's transaction.
+    bool BeginStep(bool* nested);
+    bool EndStep(bool nested, bool ok);
+
+    SQLiteDbC db_;
+    SleepFunction sleep_;
+    int busyTimeoutMs_ = kBusyTimeoutMs;
+};

@@ -1,0 +1,206 @@
+#include "params/UniParamValueC.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "params/UniParamC.h"
+#include "params/UniParamRowC.h"
+#include "params/UniParamsError.h"
+
+namespace {
+
+UniParamValueC Parsed(int kind, const char* text, bool* ok) { return UniParamValueC("p", kind, text, nullptr, ok); }
+
+}  // namespace
+
+TEST(UniParamValueC, IntegerTexts) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
+    const Case cases[] = {
+        {"0x7fffffff", true, 2147483647}, {"0xffffffff", true, -1},    {"0xFFFFFFFF", true, -1},
+        {"0x1A", true, 26},               {"-", true, 0},              {"-12", true, -12},
+        {"42", true, 42},                 {"007", true, 7},            {"2147483647", true, 2147483647},
+        {"-2147483648", true, INT32_MIN}, {"2147483648", false, 0},    {"-2147483649", false, 0},
+        {"99999999999999999999", false, 0}, {"0x", false, 0},          {"0x123456789", false, 0},
+        {"0X12", false, 0},               {"+5", false, 0},            {" 5", false, 0},
+        {"5 ", false, 0},                 {"", false, 0},              {"0xg1", false, 0},
+        {"1-2", false, 0},
+    };
+    for (const auto& c : cases) {
+        bool ok = !c.ok;
+        UniParamValueC value = Parsed(UNIPARAM_INTEGER, c.text, &ok);
+        EXPECT_EQ(ok, c.ok) << "'" << c.text << "'";
+        if (c.ok) {
+            EXPECT_EQ(value.GetInt(), c.value) << c.text;
+        }
+    }
+    bool ok = true;
+    Parsed(UNIPARAM_INTEGER, nullptr, &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(UniParamValueC, DateTimeTexts) {
+    struct Case {
+        const char* text;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"2013-02-31 10:00.00", true},  {" 2013-01-01 00:00.00", true}, {"\t2013-01-01 00:00.00", true},
+        {"1970-01-02 00:00.00", true},  {"2037-12-31 23:59.59", true},  {"1969-12-31 23:59.59", false},
+        {"2038-01-01 00:00.00", false}, {"2013-1-01 00:00.00", false},  {"2013-01-01 00:00:00", false},
+        {"2013-13-01 00:00.00", false}, {"2013-00-01 00:00.00", false}, {"2013-01-32 00:00.00", false},
+        {"2013-01-01 24:00.00", false}, {"2013-01-01 00:60.00", false}, {"2013-01-01 00:00.60", false},
+        {"2013-01-01 00:00.00 ", false}, {"2013-01-01  00:00.00", false}, {"", false},
+    };
+    for (const auto& c : cases) {
+        bool ok = !c.ok;
+        Parsed(UNIPARAM_DATETIME, c.text, &ok);
+        EXPECT_EQ(ok, c.ok) << "'" << c.text << "'";
+    }
+}
+
+TEST(UniParamValueC, DateTimeTextRoundTripAndNormalisation) {
+    bool ok = false;
+    EXPECT_EQ(std::string(Parsed(UNIPARAM_DATETIME, " 2013-05-06 07:08.09", &ok).GetText().CStr()),
+              "2013-05-06 07:08.09");
+    EXPECT_TRUE(ok);
+    // The day is not checked against the month; the calendar rolls it over.
+    EXPECT_EQ(std::string(Parsed(UNIPARAM_DATETIME, "2013-02-31 10:00.00", &ok).GetText().CStr()),
+              "2013-03-03 10:00.00");
+    DateTimeC invalid;
+    invalid.SetTime(-1);
+    UniParamValueC fromPayload("p", UNIPARAM_DATETIME, nullptr, &invalid, &ok);
+    EXPECT_FALSE(ok);
+}
+
+TEST(UniParamValueC, BinaryTexts) {
+    bool ok = false;
+    UniParamValueC value = Parsed(UNIPARAM_BINARY, "0A0b", &ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(value.GetBinary().Length(), 2u);
+    EXPECT_EQ(value.GetBinary().Data()[0], 0x0a);
+    EXPECT_EQ(value.GetBinary().Data()[1], 0x0b);
+    EXPECT_STREQ(value.GetText().CStr(), "0a0b");
+
+    value = Parsed(UNIPARAM_BINARY, "", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(value.GetBinary().Length(), 0u);
+    EXPECT_STREQ(value.GetText().CStr(), "");
+
+    for (const char* bad : {"abc", "zz", "0g", "0A 0B"}) {
+        ok = true;
+        Parsed(UNIPARAM_BINARY, bad, &ok);
+        EXPECT_FALSE(ok) << bad;
+    }
+}
+
+TEST(UniParamValueC, StringsAndKindNone) {
+    bool ok = false;
+    UniParamValueC value = Parsed(UNIPARAM_STRING, "any text, 'quoted'", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_STREQ(value.GetText().CStr(), "any text, 'quoted'");
+    Parsed(UNIPARAM_STRING, nullptr, &ok);
+    EXPECT_TRUE(ok);
+
+    for (int kind : {static_cast<int>(UNIPARAM_NONE), 4, -1}) {
+        ok = true;
+        UniParamValueC none = Parsed(kind, "1", &ok);
+        EXPECT_FALSE(ok) << kind;
+        EXPECT_EQ(none.GetPayload(), nullptr);
+        EXPECT_STREQ(none.GetText().CStr(), "");
+    }
+    UniParamValueC empty;
+    EXPECT_EQ(empty.GetKind(), UNIPARAM_NONE);
+    EXPECT_STREQ(empty.GetName().CStr(), "");
+}
+
+TEST(UniParamValueC, SettersOnlyForTheirKind) {
+    bool ok = false;
+    UniParamValueC text = Parsed(UNIPARAM_STRING, "abc", &ok);
+    text.SetInt(5);
+    EXPECT_STREQ(text.GetText().CStr(), "abc");
+    EXPECT_EQ(text.GetInt(), 0);
+    text.SetString("xyz");
+    EXPECT_STREQ(text.GetText().CStr(), "xyz");
+
+    UniParamValueC number = Parsed(UNIPARAM_INTEGER, "1", &ok);
+    number.SetString("9");
+    number.SetBinary(BinaryBufferC("\x01", 1));
+    EXPECT_EQ(number.GetInt(), 1);
+    number.SetInt(-7);
+    EXPECT_STREQ(number.GetText().CStr(), "-7");
+    EXPECT_EQ(number.GetDateTime().GetTime(), 0);
+    EXPECT_EQ(number.GetBinary().Length(), 0u);
+}
+
+TEST(UniParamValueC, PayloadConstructionCopyAndParse) {
+    int32_t five = 5;
+    bool ok = false;
+    UniParamValueC number("n", UNIPARAM_INTEGER, "ignored", &five, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(number.GetInt(), 5);
+    EXPECT_EQ(*static_cast<const int32_t*>(number.GetPayload()), 5);
+
+    number.MarkDeleted();
+    UniParamValueC copy(number);
+    EXPECT_FALSE(copy.IsDeleted());
+    EXPECT_STREQ(copy.GetName().CStr(), "n");
+    UniParamValueC assigned;
+    assigned.MarkDeleted();
+    assigned = number;
+    EXPECT_FALSE(assigned.IsDeleted());
+    EXPECT_EQ(assigned.GetKind(), UNIPARAM_INTEGER);
+
+    EXPECT_TRUE(copy.Parse("0x10"));
+    EXPECT_EQ(copy.GetInt(), 16);
+    EXPECT_FALSE(copy.Parse("x"));
+    EXPECT_EQ(number.GetInt(), 5);  // copies do not share their payload
+}
+
+TEST(UniParamC, DisplayNameFallsBackAndEnumsAreCopied) {
+    UniParamEnumC* entries = new UniParamEnumC[2];
+    bool ok = false;
+    entries[0] = UniParamEnumC("one", UniParamValueC("p", UNIPARAM_INTEGER, "1", nullptr, &ok));
+    entries[1] = UniParamEnumC("five", UniParamValueC("p", UNIPARAM_INTEGER, "5", nullptr, &ok));
+    UniParamC param("p", "g", UNIPARAM_INTEGER, "", "d", UNIPARAM_IS_HIDDEN, UniParamValueC(), UniParamValueC(),
+                    2, entries);
+    delete[] entries;
+    EXPECT_STREQ(param.GetDisplayName().CStr(), "p");
+    EXPECT_EQ(param.GetAttributes(), static_cast<uint32_t>(UNIPARAM_IS_HIDDEN));
+    const UniParamEnumC* copied = nullptr;
+    ASSERT_EQ(param.GetEnums(&copied), 2);
+    EXPECT_STREQ(copied[1].name.CStr(), "five");
+    EXPECT_EQ(copied[1].value.GetInt(), 5);
+
+    UniParamC named("p", "g", UNIPARAM_STRING, "Shown", "", 0, UniParamValueC(), UniParamValueC(), 0, nullptr);
+    EXPECT_STREQ(named.GetDisplayName().CStr(), "Shown");
+    const UniParamEnumC* none = nullptr;
+    EXPECT_EQ(named.GetEnums(&none), 0);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(UniParamRowC, NullTextsAreEmptyAndLongTextsAreCut) {
+    std::string longText(3000, 'x');
+    UniParamRowC row(7, 1, longText.c_str(), nullptr, longText.c_str(), "grp");
+    EXPECT_EQ(strlen(row.codeName), 127u);
+    EXPECT_STREQ(row.displayName, "");
+    EXPECT_EQ(strlen(row.description), 2047u);
+    EXPECT_STREQ(row.groupCodeName, "grp");
+    EXPECT_EQ(row.id, 7);
+    EXPECT_EQ(row.typeId, 1);
+    EXPECT_EQ(row.isHidden, 0);
+}
+
+TEST(UniParamsError, Names) {
+    EXPECT_STREQ(UniParamsErrorName(UERR_NONE), "UERR_NONE");
+    EXPECT_STREQ(UniParamsErrorName(UERR_DB_OPEN_ERROR), "UERR_DB_OPEN_ERROR");
+    EXPECT_STREQ(UniParamsErrorName(UERR_PARAM_DOES_NOT_EXIST), "UERR_PARAM_DOES_NOT_EXIST");
+    EXPECT_STREQ(UniParamsErrorName(UERR_CRYPT_ERROR), "UERR_CRYPT_ERROR");
+    EXPECT_STREQ(UniParamsErrorName(14), "UERR_UNKNOWN");
+    EXPECT_STREQ(UniParamsErrorName(-1), "UERR_UNKNOWN");
+}
