@@ -22,7 +22,7 @@ run: build
 	$(BUILD)/tools/ordoparam/ordoparam --db-type sqlite --db $(EXAMPLE_DB) --mode export
 
 test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@scripts/run-tests $(BUILD) $(JOBS)
 
 asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_ARGS="-DYSAN=address,undefined -DCMAKE_BUILD_TYPE=Debug"
