@@ -1,0 +1,19 @@
+#pragma once
+
+#include "dbaccess/serverdb/DbCursorC.h"
+
+// The cursor of object 26, the security server's event table RZEVNT
+// (ID, Created, EventType, SerialNo, Host, Description). Only list requests
+// (sub-query 0) are supported.
+class DbEventCursorC : public DbCursorC {
+public:
+    // Capacity of the text columns read; longer values arrive cut.
+    static constexpr int32_t kTextCapacity = 500;
+
+    explicit DbEventCursorC(DbConnectionC* connection);
+    ~DbEventCursorC() override;
+
+protected:
+    bool BindGetList(DbResultC& result, const DbRequestC& request) override;
+    bool ReadRow(const DbValueArrayC& outputs, int32_t handle, DbResultC& result) override;
+};
