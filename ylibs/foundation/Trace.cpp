@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <mutex>
 #include <string>
 
+#include "foundation/DateTimeC.h"
 #include "foundation/StringC.h"
 
 namespace {
@@ -20,10 +20,10 @@ unsigned g_mask = TRACE_MASK_DEFAULT;
 LogSinkC* g_sink = nullptr;
 
 const char* const kModuleNames[TRACE_MODULE_COUNT + 1] = {
-    "default", "string",   "thread",  "sync",      "oep",    "tcp",      "socket",  "channel",
-    "packet",  "cbsc",     "odbc",    "serverdb",  "params", "sqlite",   "tool",    "ouap",
-    "oap",     "yrpc",     "state",   "csv",       "yss",    "cipher",   "hash",    "ymsg",
-    "options", "regex",    "viewer",  "report",    "misc",   ""};
+    "default", "socket",  "tcp",    "sync",     "oep",    "thread",   "string",  "channel",
+    "packet",  "cbsc",    "odbc",   "serverdb", "params", "sqlite",   "tool",    "ouap",
+    "yrpc",    "cipher",  "state",  "csv",      "yss",    "oap",      "hash",    "ymsg",
+    "options", "regex",   "viewer", "report",   "misc",   ""};
 
 std::mutex& WriterLock() {
     static std::mutex lock;
@@ -201,13 +201,9 @@ void LogSinkWrite(const char* text, bool withTime) {
     if (g_sink == nullptr || text == nullptr) return;
     std::string line;
     if (withTime) {
-        time_t now = time(nullptr);
-        struct tm parts;
-        localtime_r(&now, &parts);
-        char stamp[96];
-        snprintf(stamp, sizeof stamp, "%2d-%02d-%4d %02d:%02d.%02d: ", parts.tm_mday, parts.tm_mon + 1,
-                 parts.tm_year + 1900, parts.tm_hour, parts.tm_min, parts.tm_sec);
-        line = stamp;
+        DateTimeC now;
+        now.SetNow();
+        if (const char* stamp = now.ToString()) line = std::string(stamp) + ": ";
     }
     line += text;
     g_sink->Write(line.c_str());

@@ -8,9 +8,12 @@ class StringC;
 
 // Module masks with a fixed use; the rest of the 29 modules are named in Trace.cpp.
 constexpr unsigned TRACE_MASK_DEFAULT = 0x1;
+constexpr unsigned TRACE_MASK_SOCKET = 0x2;
+constexpr unsigned TRACE_MASK_TCP = 0x4;
 constexpr unsigned TRACE_MASK_OEP = 0x10;
 constexpr unsigned TRACE_MASK_CSV = 0x80000;
 constexpr unsigned TRACE_MASK_YSS = 0x100000;
+constexpr unsigned TRACE_MASK_OAP = 0x200000;
 constexpr unsigned TRACE_MASK_YMSG = 0x800000;
 constexpr int TRACE_MODULE_COUNT = 29;
 

@@ -79,6 +79,11 @@ TEST_F(TraceTest, ModuleMasks) {
     EXPECT_EQ(DebugModuleMask(DebugModuleName(28)), 0x10000000u);
     EXPECT_EQ(DebugModuleMask(DebugModuleName(19)), TRACE_MASK_CSV);
     EXPECT_STREQ(DebugModuleName(29), "");
+    const std::pair<const char*, unsigned> fixed[] = {
+        {"socket", TRACE_MASK_SOCKET}, {"tcp", TRACE_MASK_TCP}, {"oep", TRACE_MASK_OEP}, {"csv", TRACE_MASK_CSV},
+        {"yss", TRACE_MASK_YSS},       {"oap", TRACE_MASK_OAP}, {"ymsg", TRACE_MASK_YMSG},
+    };
+    for (const auto& [name, mask] : fixed) EXPECT_EQ(DebugModuleMask(name), mask) << name;
     for (int id = 0; id < TRACE_MODULE_COUNT; ++id) EXPECT_EQ(DebugModuleMask(DebugModuleName(id)), 1u << id);
 }
 
@@ -106,4 +111,20 @@ TEST_F(TraceTest, HexDumpAndWarn) {
     EXPECT_FALSE(WarnUnless(false, "warned %d", 1));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0], "warned 1");
+}
+
+TEST(LogSink, WritesOnlyWhileInstalledAndEnabled) {
+    std::vector<std::string> written;
+    LogSinkC sink([&](const char* text) { written.emplace_back(text); });
+    LogSinkWrite("before", false);
+    SetLogSink(&sink);
+    LogSinkWrite("plain", false);
+    LogSinkWrite("stamped", true);
+    sink.SetEnabled(false);
+    LogSinkWrite("muted", false);
+    SetLogSink(nullptr);
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_EQ(written[0], "plain");
+    EXPECT_GT(written[1].size(), std::string(": stamped").size());
+    EXPECT_EQ(written[1].substr(written[1].size() - 9), ": stamped");
 }

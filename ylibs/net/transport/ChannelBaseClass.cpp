@@ -1,0 +1,124 @@
+#include "net/transport/ChannelBaseClass.h"
+
+#include <algorithm>
+#include <new>
+
+#include "foundation/Trace.h"
+#include "net/transport/PacketC.h"
+
+ChannelBaseClass::ChannelBaseClass(uintptr_t key, uint32_t mode, uint32_t size) : event_(key) {
+    Init(mode, size);
+}
+
+ChannelBaseClass::~ChannelBaseClass() {
+    delete packets_;
+    delete buffer_;
+}
+
+BasicSemClass* ChannelBaseClass::GetHandle() { return &event_; }
+
+uint32_t ChannelBaseClass::GetMaxPacketSize() { return PacketC::kMaxPayload; }
+
+void ChannelBaseClass::Init(uint32_t mode, uint32_t size) {
+    mode_ = mode;
+    transport_ = nullptr;
+    delete packets_;
+    packets_ = nullptr;
+    delete buffer_;
+    buffer_ = nullptr;
+    if (mode == CH_MODE_MESSAGE) {
+        packets_ = new (std::nothrow) PacketQueueC;
+        maxPackets_ = static_cast<int32_t>(size / PacketC::kMaxPayload);
+        if (maxPackets_ == 0) maxPackets_ = kDefaultMaxPackets;
+    } else {
+        buffer_ = new (std::nothrow) Cbuffer(static_cast<int32_t>(std::min<uint32_t>(size, INT32_MAX)));
+    }
+}
+
+void ChannelBaseClass::QueueEvent(uint32_t code, uint32_t parameter) {
+    CriticalSectionGuardC guard(eventLock_);
+    CriticalSectionGuardC queue(events_.Lock());
+    if (!events_.Add(EventRecord{code, parameter})) {
+        DebugPrintLevel(1, "-- Channel error: event %s lost\n", ChannelEventName(static_cast<int>(code)));
+        return;
+    }
+    if (++eventCount_ > eventHighWater_) eventHighWater_ = eventCount_;
+    event_.Post();
+}
+
+uint32_t ChannelBaseClass::TakeEvent(uint32_t* parameter) {
+    CriticalSectionGuardC guard(eventLock_);
+    CriticalSectionGuardC queue(events_.Lock());
+    auto* oldest = events_.Oldest();
+    if (!oldest) {
+        event_.Clear();
+        return CH_NONE;
+    }
+    const EventRecord record = oldest->value;
+    events_.RemoveOldest();
+    if (--eventCount_ == 0) event_.Clear();
+    if (parameter) *parameter = record.parameter;
+    return record.code;
+}
+
+int32_t ChannelBaseClass::QueuePieces(const uint8_t* data, int32_t length, uint32_t handle, uint32_t extra) {
+    if (!packets_ || length < 0 || (!data && length > 0)) return 0;
+    CriticalSectionGuardC guard(dataLock_);
+    if (packets_->Count() >= maxPackets_) return 0;
+    int32_t offset = 0;
+    do {  // an empty message is one empty packet, so its handle is not lost
+        const int32_t piece = std::min<int32_t>(length - offset, PacketC::kMaxPayload);
+        const bool last = offset + piece == length;
+        PacketC packet(piece > 0 ? data + offset : nullptr, static_cast<uint32_t>(piece), last ? handle : 0, 0,
+                       extra);
+        if (!packets_->Put(packet)) DebugPrintLevel(1, "-- Channel error: packet of %d bytes lost\n", piece);
+        PostEvent(CH_DATA_IND, 0);
+        offset += piece;
+    } while (offset < length);
+    return length;
+}
+
+void ChannelBaseClass::PushResponse(uint32_t handle) {
+    CriticalSectionGuardC guard(responses_.Lock());
+    if (!responses_.Add(handle)) {
+        DebugPrintLevel(1, "-- Channel error: handle %u lost\n", handle);
+        return;
+    }
+    if (++responseCount_ > responseHighWater_) responseHighWater_ = responseCount_;
+}
+
+bool ChannelBaseClass::TakeResponse(uint32_t handle, const char* operation) {
+    CriticalSectionGuardC guard(responses_.Lock());
+    auto* oldest = responses_.Oldest();
+    if (!oldest) {
+        DebugPrintLevel(0, "-- Channel error: %s Get failed\n", operation);
+        return false;
+    }
+    if (oldest->value != handle) {
+        // Left queued: the expected confirmation may still come.
+        DebugPrintLevel(1, "-- Channel error: %s for unexpected handle %d. Expected: %d. In queue: %d\n",
+                        operation, static_cast<int>(handle), static_cast<int>(oldest->value),
+                        responseCount_);
+        return false;
+    }
+    responses_.RemoveOldest();
+    --responseCount_;
+    return true;
+}
+
+void ChannelBaseClass::DropQueuedData() {
+    if (!packets_) return;
+    CriticalSectionGuardC guard(dataLock_);
+    if (packets_->Count() == 0) return;
+    {
+        CriticalSectionGuardC events(eventLock_);
+        CriticalSectionGuardC queue(events_.Lock());
+        for (auto* oldest = events_.Oldest(); oldest && oldest->value.code == CH_DATA_IND;
+             oldest = events_.Oldest()) {
+            events_.RemoveOldest();
+            --eventCount_;
+        }
+        if (eventCount_ == 0) event_.Clear();
+    }
+    packets_->Clear();
+}
