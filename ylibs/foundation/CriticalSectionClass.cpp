@@ -13,7 +13,8 @@ void CriticalSectionClass::Enter() {
     mutex_.lock();
 }
 
+// Traced before unlocking: once unlocked, another thread may destroy the section.
 void CriticalSectionClass::Leave() {
-    mutex_.unlock();
     if (name_[0]) DebugPrintLevelMask(3, 0, "%s:L\n", name_);
+    mutex_.unlock();
 }
