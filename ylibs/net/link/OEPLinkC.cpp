@@ -1,0 +1,766 @@
+#include "net/link/OEPLinkC.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <iterator>
+#include <thread>
+
+#include "foundation/DateTimeC.h"
+#include "foundation/PollWait.h"
+#include "foundation/Trace.h"
+#include "net/link/OEPChannelC.h"
+#include "net/link/OEPDelayTimerC.h"
+#include "net/link/OEPFrameC.h"
+#include "net/link/OEPLowerChannel.h"
+#include "net/transport/ChannelBaseClass.h"
+#include "net/transport/PacketC.h"
+
+namespace {
+
+constexpr int kStopWaitMs = 120000;
+constexpr int kReleaseWaits = 20;
+constexpr int kReleaseWaitMs = 500;
+constexpr int kPutAttempts = 3;
+constexpr int kErrorHistoryMax = 4096;
+constexpr int kErrorHistoryKeep = 3687;
+constexpr uint32_t kPairSetBits = 256;
+
+// Offsets of the wait keys from the link's key.
+enum : int {
+    KEY_COMMANDS = 1,
+    KEY_SEND = 2,
+    KEY_LOWER = 3,
+    KEY_INTERNAL = 4,
+    KEY_INACTIVITY = 5,
+    KEY_KEEPALIVE = 6,
+    KEY_CLOSE = 7,
+    KEY_RESPONSE = 8,
+};
+
+unsigned Hex(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
+
+}  // namespace
+
+// The member operation of each action, in the order of OEPActionE.
+const OEPLinkC::ActionF OEPLinkC::kActions[] = {
+    &OEPLinkC::IgnoreEvent,         &OEPLinkC::StopRequest,         &OEPLinkC::StartConfig,
+    &OEPLinkC::AnswerConfig,        &OEPLinkC::QuickConfigInd,      &OEPLinkC::RefuseConfig,
+    &OEPLinkC::RefuseConfigAndClose, &OEPLinkC::LinkUp,             &OEPLinkC::OpenLowerChannel,
+    &OEPLinkC::SecureChannelError,  &OEPLinkC::OpenChannelRequest,  &OEPLinkC::OpenInIdle,
+    &OEPLinkC::ConnectRequest,      &OEPLinkC::ListenRequest,       &OEPLinkC::ConnectReqTimeout,
+    &OEPLinkC::ConnectConfirmation, &OEPLinkC::ReconnectChannel,    &OEPLinkC::CloseChannelRequest,
+    &OEPLinkC::CloseChannelInIdle,  &OEPLinkC::OEPChannelClosed,    &OEPLinkC::SendRequest,
+    &OEPLinkC::IgnoreSend,          &OEPLinkC::ReceiveData,         &OEPLinkC::HandleReceiveResponse,
+    &OEPLinkC::IgnoreReceiveResponse, &OEPLinkC::DataConfirmation,  &OEPLinkC::WriteQueueOn,
+    &OEPLinkC::AnswerTimerExpired,  &OEPLinkC::ConfigAnswerTimeout, &OEPLinkC::InactivityTimeout,
+    &OEPLinkC::KeepAliveTimeout,    &OEPLinkC::SendKeepAliveConf,   &OEPLinkC::KeepAliveConfirmation,
+    &OEPLinkC::UnexpectedFrame,     &OEPLinkC::LinkDown,
+};
+
+OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC* options)
+    : CommunicationBaseAsynchClass(id, false),
+      tcp_(tcp),
+      internalEvents_(KeyAt(KEY_INTERNAL)),
+      inactivityTimer_(KeyAt(KEY_INACTIVITY)),
+      keepAliveTimer_(KeyAt(KEY_KEEPALIVE)),
+      sendQueue_(KeyAt(KEY_SEND)),
+      closeQueue_(KeyAt(KEY_CLOSE)),
+      responseQueue_(KeyAt(KEY_RESPONSE)),
+      receiveBuffer_(new uint8_t[kReceiveBufferSize]) {
+    DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::OEPLinkC: %X.\n", Hex(this));
+    if (options && options->IsValid()) options_ = *options;
+    taker_.SetMaxData(options_.maxData);
+    for (uint32_t i = 0; i < kMaxLocalChannels; ++i) pairSets_.push_back(std::make_unique<BitSetC>(kPairSetBits));
+
+    lower_ = CreateOEPLowerChannel(options_, KeyAt(KEY_LOWER));
+    state_ = options_.secure ? OEP_YSS_IDLE_S : OEP_IDLE_S;
+    if (lower_) {
+        WaitSet().Add(lower_->GetHandle());
+        if (tcp_) tcp_->RegisterChannel(lower_);
+    }
+    for (BasicSemClass* member : std::initializer_list<BasicSemClass*>{
+             &internalEvents_, &inactivityTimer_, &keepAliveTimer_, &closeQueue_, &responseQueue_, &sendQueue_})
+        WaitSet().Add(member);
+
+    Start();
+    started_.Wait(INFINITE);
+    started_.Clear();
+    DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::OEPLinkC: %X action started\n", Hex(this));
+}
+
+OEPLinkC::~OEPLinkC() {
+    DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::~OEPLinkC %X: last error: %s\n", Hex(this),
+                        OEPErrorName(lastError_));
+    PostInternalEvent(OEP_STOP_REQ_E);
+    if (!WaitForExit(kStopWaitMs)) {
+        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT,
+                            "OEPLinkC::~OEPLinkC %X: WaitForExit timeout,State=%s,InternalEvQueue.Count=%d\n",
+                            Hex(this), OEPStateName(state_), internalEvents_.Count());
+        uint32_t event = 0;
+        while (internalEvents_.Get(event)) DebugPrintLevel(0, "Not serviced event: %s\n", OEPEventName(event));
+        ThreadClass::Stop();
+    }
+    DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::~OEPLinkC %X: action stopped", Hex(this));
+    if (responseQueue_.Count() > 0)
+        DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::RecvResponseQueue.Count=%d\n", responseQueue_.Count());
+    if (responsesPut_ != responsesGot_)
+        DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::RecvRespPut:%d, RecvRespGet=%d\n", responsesPut_.load(),
+                            responsesGot_);
+
+    sendQueue_.Drop();
+    for (BasicSemClass* member : std::initializer_list<BasicSemClass*>{
+             &internalEvents_, &inactivityTimer_, &keepAliveTimer_, &closeQueue_, &responseQueue_, &sendQueue_})
+        WaitSet().Remove(member);
+    // The delay timers call back into the queues: they go first.
+    reconnectTimer_.reset();
+    heldTimer_.reset();
+    for (OEPChannelC* record : records_) {
+        record->channel->SetTransport(nullptr);
+        delete record;
+    }
+    records_.clear();
+    if (lower_) {
+        WaitSet().Remove(lower_->GetHandle());
+        if (tcp_) tcp_->ReleaseChannel(lower_);
+        delete lower_;
+    }
+    delete[] receiveBuffer_;
+    DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::~OEPLinkC %X out\n", Hex(this));
+}
+
+// ---- options and the transport slots without a meaning here
+
+bool OEPLinkC::SetOptions(const void* options) {
+    const auto* wanted = static_cast<const OEPOptionsC*>(options);
+    if (!wanted || !wanted->IsValid()) return false;
+    CriticalSectionGuardC guard(mainLock_);
+    if (wanted->inactivityTimeout != 0 && wanted->inactivityTimeout != options_.inactivityTimeout)
+        inactivityTimer_.Start(static_cast<int>(wanted->inactivityTimeout));
+    if (wanted->keepAliveInterval != 0 && wanted->keepAliveInterval != options_.keepAliveInterval &&
+        options_.peerVersion >= 4)
+        keepAliveTimer_.Start(static_cast<int>(wanted->keepAliveInterval));
+    OEPOptionsC next = *wanted;
+    next.peerByte24 = options_.peerByte24;
+    next.peerIdent = options_.peerIdent;
+    next.refusal = options_.refusal;
+    options_ = next;
+    taker_.SetMaxData(options_.maxData);
+    return true;
+}
+
+bool OEPLinkC::GetOptions(void* options) {
+    if (!options) return false;
+    CriticalSectionGuardC guard(mainLock_);
+    *static_cast<OEPOptionsC*>(options) = options_;
+    return true;
+}
+
+bool OEPLinkC::Connect(const char*) { return CommunicationBaseAsynchClass::Connect(nullptr); }
+
+bool OEPLinkC::Listen() { return false; }
+
+bool OEPLinkC::Disconnect() { return false; }
+
+bool OEPLinkC::Close() { return false; }
+
+bool OEPLinkC::Reject(uint32_t) { return false; }
+
+void OEPLinkC::SetDebugLevel(int32_t level) {
+    CommunicationBaseAsynchClass::SetDebugLevel(level);
+    if (level <= 0) return;
+    DebugStreamC::Enable(1);
+    SetDebugLevelMask(level, TRACE_MASK_DEFAULT);
+}
+
+StringC OEPLinkC::GetName() { return "OEPLinkC"; }
+
+uint32_t OEPLinkC::GetMaxPacketSize() {
+    CriticalSectionGuardC guard(mainLock_);
+    return options_.maxData;
+}
+
+uint32_t OEPLinkC::GetPortConnections(uint16_t port) {
+    CriticalSectionGuardC guard(mainLock_);
+    const PortStatisticsC* statistics = portStatistics_.At(port);
+    return statistics ? statistics->connections : 0;
+}
+
+StringC OEPLinkC::GetErrorHistory() const {
+    CriticalSectionGuardC guard(errorLock_);
+    return errorHistory_;
+}
+
+// ---- user operations
+
+bool OEPLinkC::RegisterChannel(ChannelBaseClass* channel) {
+    if (!channel || !channel->IsMessageMode()) {
+        DebugPrintLevel(0,
+                        "----- ERROR: OEPLinkC::RegisterChannel failed: OEP accepts only channels of CH_MODE_MESSAGE "
+                        "type!!!\n");
+        return false;
+    }
+    CriticalSectionGuardC table(tableLock_);
+    CriticalSectionGuardC main(mainLock_);
+    uint32_t id = 0;
+    if (!NextRegistrationId(&id)) {
+        ReportError("OEPLinkC::RegisterChannel failed: too many channels registered\n");
+        return false;
+    }
+    auto* record = new OEPChannelC(id, channel, 0, 0, 0, options_.packetWindow, options_.reconnectDelay,
+                                   options_.reconnectAttempts);
+    DebugPrintLevelMask(2, TRACE_MASK_OEP, "OEPLinkC::RegisterChannel:0x%x (id=%d)\n", Hex(record), id);
+    records_.insert(records_.begin(), record);
+    channel->SetTransport(this);
+    return true;
+}
+
+bool OEPLinkC::OpenChannel(ChannelBaseClass* channel, const void* openData) {
+    const auto* request = static_cast<const OEPOpenRequestC*>(openData);
+    CriticalSectionGuardC table(tableLock_);
+    CriticalSectionGuardC main(mainLock_);
+    if (!request || (request->mode != OEP_OPEN_CALL && request->mode != OEP_OPEN_LISTEN)) {
+        ReportError("Error: invalid open mode\n");
+        return false;
+    }
+    OEPChannelC* record = FindByChannel(channel);
+    if (!record) {
+        ReportError("Error: open channel called with unknown channel\n");
+        return false;
+    }
+    if (request->mode == OEP_OPEN_LISTEN) {
+        for (const OEPChannelC* other : records_) {
+            if (other->mode == OEPChannelC::MODE_LISTEN && !other->Opened && other->port == request->port) {
+                ReportError(StringC("Port $1 already occupied\n").Arg(request->port));
+                return false;
+            }
+        }
+    }
+    uint32_t local = 0;
+    if (!ChooseLocalChannel(&local)) {
+        ReportError("Error: no free local channel\n");
+        return false;
+    }
+    DebugPrintLevelMask(3, TRACE_MASK_OEP, "OpenChannel %x, OEP LOCAL CHANNEL SET TO %d\n", Hex(record), local);
+    record->port = request->port;
+    record->mode = request->mode;
+    record->LChannel = static_cast<uint8_t>(local);
+    record->RChannel = 0;
+    record->Opened = 0;
+    portStatistics_.At(request->port, true);
+    if (request->mode == OEP_OPEN_CALL) {
+        DebugPrintLevelMask(3, TRACE_MASK_OEP, "OpenRequested set for %x in link %x\n", Hex(record), Hex(this));
+        record->OpenRequested = 1;
+        record->History = "Call\n";
+        PostInternalEvent(OEP_CMD_OPEN_CHANNEL_E);
+    } else {
+        DebugPrintLevelMask(1, TRACE_MASK_OEP, "OpenRequested cleared for %x in link %x\n", Hex(record), Hex(this));
+        record->OpenRequested = 0;
+        record->History = "Listen\n";
+        // One listen takes one held request for its port.
+        for (int i = heldRequests_.NextUsed(-1); i >= 0; i = heldRequests_.NextUsed(i)) {
+            if (heldRequests_.At(i)->port != request->port) continue;
+            listenQueue_.Put(static_cast<uint32_t>(i));
+            PostInternalEvent(OEP_CMD_LISTEN_E);
+            break;
+        }
+    }
+    nextLocalChannel_ = (nextLocalChannel_ + 1) % static_cast<uint32_t>(pairSets_.size());
+    return true;
+}
+
+bool OEPLinkC::CloseChannel(ChannelBaseClass* channel) {
+    CriticalSectionGuardC table(tableLock_);
+    CriticalSectionGuardC main(mainLock_);
+    OEPChannelC* record = FindByChannel(channel);
+    if (!record) {
+        ReportError("Close for unknown channel\n");
+        return false;
+    }
+    DebugPrintLevelMask(2, TRACE_MASK_OEP, "%x OEPLinkC::CloseChannel %d/%d\n", Hex(this), record->LChannel,
+                        record->RChannel);
+    CancelReconnectDelay(record->LChannel);
+    if (!record->Opened) {
+        DebugPrintLevelMask(3, TRACE_MASK_OEP, "Close called for closed channel\n");
+        return false;
+    }
+    if (urgentClose_) {
+        DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::CloseChannel: UrgentClose\n");
+        closeQueue_.Put(record->id);
+        return true;
+    }
+    const bool responseQueued = HasQueuedResponse(record);
+    if (record->Pending() == 0 && !responseQueued) {
+        closeQueue_.Put(record->id);
+        return true;
+    }
+    DebugPrintLevelMask(2, TRACE_MASK_OEP, "OEP Close postponed\n");
+    if (responseQueued) DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEP data to confirm present at close\n");
+    record->StartCloseWait();
+    record->History += "ChannelClosed\n";
+    DebugPrintLevelMask(3, TRACE_MASK_OEP, "Write queue: %s", sendingEnabled_ ? "ENABLED\n" : "DISABLED\n");
+    return true;
+}
+
+bool OEPLinkC::ReleaseChannel(ChannelBaseClass* channel) {
+    DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::ReleaseChannel %X in\n", Hex(channel));
+    CriticalSectionGuardC table(tableLock_);
+    bool waitForClose = false;
+    {
+        CriticalSectionGuardC main(mainLock_);
+        OEPChannelC* record = FindByChannel(channel);
+        if (!record) {
+            DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::ReleaseChannel failed - channel not found\n");
+            return false;
+        }
+        waitForClose = !urgentClose_ && record->Opened;
+        if (waitForClose && !IsClosePending(record)) channel->Close();
+    }
+    if (waitForClose) {
+        // Both locks are left, so that the link thread can run the close.
+        tableLock_.Leave();
+        LogSinkWrite(TempFormat("%x closing\n", Hex(channel)), false);
+        for (int attempt = 0; attempt < kReleaseWaits; ++attempt) {
+            {
+                CriticalSectionGuardC main(mainLock_);
+                OEPChannelC* record = FindByChannel(channel);
+                if (!record || !IsClosePending(record)) break;
+            }
+            closeDone_.Wait(kReleaseWaitMs);
+            closeDone_.Clear();
+            DebugPrintLevelMask(2, TRACE_MASK_OEP, "Waiting for close on release (0x%x) %d", Hex(channel), attempt);
+        }
+        LogSinkWrite(TempFormat("%x closing complete\n", Hex(channel)), false);
+        tableLock_.Enter();
+    }
+    CriticalSectionGuardC main(mainLock_);
+    OEPChannelC* record = FindByChannel(channel);
+    if (!record) {
+        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEPLinkC::ReleaseChannel failed - Remove failed\n");
+        channel->SetTransport(nullptr);
+        return true;
+    }
+    DebugPrintLevelMask(2, TRACE_MASK_OEP, "OEPLinkC::ReleaseChannel:0x%x (%d/%d, id=%d)\n", Hex(channel),
+                        record->LChannel, record->RChannel, record->id);
+    RemoveRecord(record);
+    CancelReconnectDelay(record->LChannel);
+    channel->SetTransport(nullptr);
+    delete record;
+    DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::ReleaseChannel %X out\n", Hex(channel));
+    return true;
+}
+
+bool OEPLinkC::GetChannelInfo(ChannelBaseClass* channel, void* info) {
+    CriticalSectionGuardC table(tableLock_);
+    CriticalSectionGuardC main(mainLock_);
+    const OEPChannelC* record = FindByChannel(channel);
+    if (!record || !info) return false;
+    auto* out = static_cast<OEPChannelInfoC*>(info);
+    out->port = record->port;
+    out->LChannel = record->LChannel;
+    out->RChannel = record->RChannel;
+    out->History = record->History;
+    return true;
+}
+
+int32_t OEPLinkC::Send(const uint8_t* data, uint32_t length, uint32_t handle, uint32_t, ChannelBaseClass* from,
+                       uint8_t* closed) {
+    if (closed) *closed = 0;
+    CriticalSectionGuardC main(mainLock_);
+    if (state_ != OEP_ONLINE_S) {
+        ReportError(StringC("OEP error: Send in invalid state: $1\n").Arg(OEPStateName(state_)));
+        return 0;
+    }
+    OEPChannelC* record = FindByChannel(from);
+    if (!record) {
+        ReportError("Invalid channel for SEND\n");
+        return 0;
+    }
+    if (!record->Opened) {
+        DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::Send(%d:%d):%X %X,%d, port=%d for closed channel!\n",
+                            record->LChannel, length, Hex(this), Hex(from), handle, record->port);
+        if (closed) *closed = 1;
+        return 0;
+    }
+    if (length == 0 || !data) return 0;
+    const uint32_t maxData = options_.maxData;
+    const int64_t pieces = length / maxData + (length % maxData ? 1 : 0);
+    const int64_t window = options_.packetWindow;
+    if (window - record->Pending() < pieces) {
+        if (pieces > window)
+            ReportError("---------- OEP ERROR --------- you try to send packets bigger then window size!!!\n");
+        return 0;
+    }
+    DebugPrintLevelMask(4, TRACE_MASK_OEP, "SH(%d:%d):%X %X,%d\n", record->LChannel, length, Hex(this), Hex(from),
+                        handle);
+    int32_t result = 0;
+    for (uint32_t offset = 0; offset < length; offset += maxData) {
+        const uint32_t size = std::min(maxData, length - offset);
+        const PacketC piece(data + offset, size, offset + size == length ? handle : 0, record->id, 0);
+        result = 0;
+        for (int attempt = 0; attempt < kPutAttempts && !result; ++attempt) result = record->writeQueue.Put(piece);
+        if (!result) {
+            ReportError("OEP error: WriteQueue::Put failed\n");
+            return 0;
+        }
+        sendQueue_.Put(record->id);
+    }
+    return result;
+}
+
+int32_t OEPLinkC::ReceiveResponse(uint32_t handle) {
+    CriticalSectionGuardC table(tableLock_);
+    if (state_ != OEP_ONLINE_S) {
+        LogSinkWrite(StringC("OEPLinkC($1)::ReceiveResponse on closed link\n").Arg(static_cast<int>(Hex(this)), 16).CStr(),
+                     false);
+        return 0;
+    }
+    for (OEPChannelC* record : records_) {
+        if (!record->received.Contains([handle](const OEPChannelC::ReceivedC& r) { return r.handle == handle; }))
+            continue;
+        record->lastResponseHandle = handle;
+        if (!responseQueue_.Put(ResponseC{handle, record->id})) {
+            DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEP error: RecvResponseQueue->Put failed\n");
+        } else {
+            ++responsesPut_;
+        }
+        return 1;
+    }
+    DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEP error: ReceiveResponse called with unknown Handle\n");
+    return 0;
+}
+
+uint32_t OEPLinkC::NextSendHandle() {
+    std::lock_guard<std::mutex> guard(sendHandleLock_);
+    const uint32_t handle = sendHandle_;
+    if (++sendHandle_ == 0) sendHandle_ = 1;
+    return handle;
+}
+
+// ---- the link thread
+
+void OEPLinkC::Run() {
+    running_ = true;
+    started_.Post();
+    answerTimeout_ = INFINITE;
+    while (running_) {
+        const int result = WaitSet().WaitForAny(answerTimeout_);
+        CriticalSectionGuardC main(mainLock_);
+        if (result == 3) {
+            Dispatch(WaitSet().GetSignaled());
+        } else if (result == 2) {
+            answerTimeout_ = INFINITE;
+            RunEvent(OEP_ANSWER_TIMEOUT_E);
+        } else {
+            DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEPLinkC: wait failed: %d\n", result);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+}
+
+void OEPLinkC::Dispatch(uintptr_t key) {
+    switch (static_cast<intptr_t>(key - Key())) {
+        case KEY_COMMANDS:
+            HandleCommand();
+            break;
+        case KEY_LOWER:
+            HandleLowerEvent();
+            break;
+        case KEY_INTERNAL: {
+            uint32_t event = 0;
+            if (internalEvents_.Get(event)) RunEvent(event);
+            else ReportError("OEP: Internal event reported but queue is empty\n");
+            break;
+        }
+        case KEY_SEND:
+            if (closeQueue_.Count() > 0) RunEvent(OEP_CMD_CLOSE_CHANNEL_E);
+            RunEvent(OEP_CMD_SEND_E);
+            break;
+        case KEY_INACTIVITY:
+            inactivityTimer_.Stop();  // a fired timer stays signalled until stopped
+            RunEvent(OEP_INACTIV_TIMEOUT_E);
+            break;
+        case KEY_KEEPALIVE:
+            keepAliveTimer_.Stop();
+            RunEvent(OEP_KEEPALIVE_TIMEOUT_E);
+            break;
+        case KEY_CLOSE:
+            RunEvent(OEP_CMD_CLOSE_CHANNEL_E);
+            break;
+        case KEY_RESPONSE:
+            RunEvent(OEP_RECEIVE_RESP_E);
+            break;
+        default:
+            DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "unserviced event source: %lx\n",
+                                static_cast<unsigned long>(key));
+            break;
+    }
+}
+
+void OEPLinkC::HandleCommand() {
+    uint32_t command = 0;
+    if (!TakeCommand(&command)) return;
+    if (command != COMM_CMD_CONNECT) {
+        ReportError("Unknown OEP command\n");
+        return;
+    }
+    dropInput_ = false;
+    RunEvent(OEP_CMD_CONNECT_E);
+}
+
+void OEPLinkC::HandleLowerEvent() {
+    if (responseQueue_.Count() > 0) RunEvent(OEP_RECEIVE_RESP_E);
+    uint32_t parameter = 0;
+    switch (lower_->GetEvent(&parameter)) {
+        case CH_NONE:
+            break;
+        case CH_DATA_IND:
+            ReceiveTrChannelData();
+            break;
+        case CH_DATA_CONF:
+            RunEvent(OEP_CH_DATA_CONF_E);
+            break;
+        case CH_OPENED:
+            RunEvent(OEP_CH_OPENED_E);
+            break;
+        case CH_CLOSED:
+            RunEvent(OEP_CHANNEL_ERROR_E);
+            break;
+        case CH_CUSTOM: {
+            uint32_t result = 0;
+            if (OEPSecureTakeResult(lower_, &result) && result == 1) RunEvent(OEP_CHANNEL_ERROR_E);
+            break;
+        }
+        default:
+            ReportError("OEP: Channel event not handled\n");
+            break;
+    }
+}
+
+void OEPLinkC::RunEvent(uint32_t event) {
+    static_assert(std::size(kActions) == static_cast<size_t>(OEPActionE::Count), "one operation per action");
+    CriticalSectionGuardC main(mainLock_);
+    const uint32_t old = state_;
+    if (old >= OEP_STATE_COUNT || event >= OEP_EVENT_COUNT) return;
+    DebugPrintLevelMask(4, TRACE_MASK_OEP, "%X %s : %s\n", Hex(this), OEPStateName(old), OEPEventName(event));
+    lastEvent_ = event;
+    const OEPTransitionC& cell = kOEPStateTable[event][old];
+    (this->*kActions[static_cast<int>(cell.action)])();
+    state_ = cell.next;  // an action cannot choose the next state
+    // The owner hears of the outcome once the state is the new one.
+    for (uint32_t code : reports_) QueueCommEvent(code, 0);
+    reports_.clear();
+    DebugPrintLevelMask(4, TRACE_MASK_OEP, "%X %s\n", Hex(this), OEPStateName(cell.next));
+    if (old != OEP_IDLE_S && cell.next == OEP_IDLE_S)
+        DebugPrintLevelMask(2, TRACE_MASK_OEP, "OEPLinkC(%x) Terminal state reached: %s -> %s : OEP_IDLE_S\n", Hex(this),
+                            OEPStateName(old), OEPEventName(event));
+}
+
+void OEPLinkC::RunInternalEvents() {
+    uint32_t event = 0;
+    while (internalEvents_.Get(event)) RunEvent(event);
+}
+
+void OEPLinkC::PostInternalEvent(uint32_t event) {
+    internalEvents_.Put(event);
+    if (event == OEP_PROTOCOL_ERROR_E) DebugPrintLevel(0, "OEP_PROTOCOL_ERROR_E\n");
+}
+
+// Reads the lower channel until it is empty and runs the frames it carries.
+void OEPLinkC::ReceiveTrChannelData() {
+    while (lower_) {
+        uint32_t length = kReceiveBufferSize;
+        uint32_t handle = 0;
+        if (!lower_->Receive(receiveBuffer_, &length, &handle, nullptr)) return;
+        const uint32_t before = bytesReceived_;
+        bytesReceived_ += length;
+        lowerHandle_ = handle;
+        lower_->ReceiveResponse(handle);
+        if (dropInput_) continue;
+        if (!FeedFrames(receiveBuffer_, static_cast<int>(length), before)) return;
+    }
+}
+
+// Frames one received packet; false after a protocol error or a link loss,
+// which drop the rest of the packet.
+bool OEPLinkC::FeedFrames(const uint8_t* data, int length, uint32_t bytesBefore) {
+    int at = 0;
+    while (at < length) {
+        int used = 0;
+        const bool complete = taker_.Put(data + at, length - at, &used);
+        at += used;
+        bool error = false;
+        bool invalidFrame = false;
+        if (complete) {
+            frameLength_ = kFrameSize;
+            if (!taker_.GetLastFrame(frame_, &frameLength_)) {
+                ReportError(StringC::Format(
+                    "GetLastFrame failed after FrameCompleted!!!.\nChannel event: %s (%d), PacketBufferLen=%d\n",
+                    OEPEventName(lastEvent_), lastEvent_, taker_.Fill()));
+                ReportError("Framer log: " + taker_.GetLog() + "\n");
+                taker_.Reset();
+                error = true;
+            } else {
+                taker_.Reset();
+                const int event = Classify();
+                invalidFrame = event == OEP_PROTOCOL_ERROR_E;
+                if (event >= 0) RunEvent(static_cast<uint32_t>(event));
+            }
+        } else if (taker_.HasError()) {
+            ReportError("Framer log: " + taker_.GetLog() + "\n");
+            taker_.Reset();
+            error = true;
+        }
+        if (error) RunEvent(OEP_PROTOCOL_ERROR_E);
+        RunInternalEvents();
+        if (error || invalidFrame) {
+            DebugPrintLevel(0, "OEPLinkC::ReceiveTrChannelData: protocol error\n");
+            if (invalidFrame)
+                ReportError(StringC::Format("%d:Invalid frame. Total received: %d, at: %d/%d [%x]\n", getpid(),
+                                            bytesReceived_, bytesBefore, at, length > 1 ? data[1] : 0));
+            return false;
+        }
+        if (dropInput_ || !complete) break;
+    }
+    return !dropInput_;
+}
+
+// The event of the received frame, by the code in its first byte; -1 for none.
+int OEPLinkC::Classify() {
+    if (frameLength_ < 1) {
+        lastError_ = OEP_ERR_INVALID_FRAME;
+        return OEP_PROTOCOL_ERROR_E;
+    }
+    const uint8_t code = frame_[0] & 0x0F;
+    if (code <= OEP_FRAME_DATA_CONF) return OEP_CONNECT_REQ_E + code;
+    if (code == OEP_FRAME_CONFIG_IND) return CheckOptions();
+    if (code == OEP_FRAME_KEEPALIVE) {
+        const uint8_t high = frame_[0] >> 4;
+        if (high == 0) return OEP_KEEPALIVE_REQ_E;
+        if (high == 1) return OEP_KEEPALIVE_CONF_E;
+        return -1;  // a high nibble of 2 or more is ignored
+    }
+    lastError_ = OEP_ERR_INVALID_FRAME;
+    ReportError("OEP invalid frame: " + OEPDumpText(frame_, frameLength_) + "\n");
+    return OEP_PROTOCOL_ERROR_E;
+}
+
+// ---- helpers of the actions
+
+void OEPLinkC::ReportError(const StringC& text) {
+    CriticalSectionGuardC guard(errorLock_);
+    DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "%s", text.CStr());
+    DateTimeC now;
+    now.SetNow();
+    const char* time = now.ToString();
+    errorHistory_ += StringC(time ? time : "") + " " + text;
+    if (errorHistory_.Length() > kErrorHistoryMax) errorHistory_ = errorHistory_.Right(kErrorHistoryKeep);
+}
+
+bool OEPLinkC::SendFrame(OEPFrameC& frame, uint32_t* handle) {
+    const unsigned char* message = frame.Message();
+    const uint16_t size = frame.Size();
+    if (!message || size == 0 || !lower_) return false;
+    const uint32_t sendHandle = NextSendHandle();
+    if (handle) *handle = sendHandle;
+    return lower_->Send(message, size, sendHandle, 1) > 0;
+}
+
+void OEPLinkC::ReportComm(uint32_t code) { reports_.push_back(code); }
+
+// On a delay timer's thread: only queues, so no lock of the link is taken.
+void OEPLinkC::OnDelayTimer(OEPDelayTimerC& timer, uint32_t key) {
+    timer.Cancel(key);
+    if (timer.Kind() == OEPDelayTimerC::KIND_RECONNECT) {
+        reconnectQueue_.Put(key);
+        PostInternalEvent(OEP_RECONNECT_CHANNEL_E);
+    } else {
+        heldTimeoutQueue_.Put(key);
+        PostInternalEvent(OEP_CONNECT_REQ_TIMEOUT_E);
+    }
+}
+
+void OEPLinkC::StartReconnectDelay(uint8_t lChannel, uint32_t ms) {
+    if (!reconnectTimer_)
+        reconnectTimer_ = std::make_unique<OEPDelayTimerC>(
+            OEPDelayTimerC::KIND_RECONNECT, [this](OEPDelayTimerC& timer, uint32_t key) { OnDelayTimer(timer, key); });
+    reconnectTimer_->Add(lChannel, ms);
+}
+
+void OEPLinkC::StartHoldDelay(uint8_t requester, uint32_t ms) {
+    if (!heldTimer_)
+        heldTimer_ = std::make_unique<OEPDelayTimerC>(
+            OEPDelayTimerC::KIND_HELD_REQUEST, [this](OEPDelayTimerC& timer, uint32_t key) { OnDelayTimer(timer, key); });
+    heldTimer_->Add(requester, ms);
+}
+
+void OEPLinkC::CancelReconnectDelay(uint8_t lChannel) {
+    if (reconnectTimer_) reconnectTimer_->Cancel(lChannel);
+}
+
+bool OEPLinkC::NextRegistrationId(uint32_t* id) {
+    const uint32_t limit = options_.channelIdLimit;
+    if (limit < 2) return false;
+    uint32_t candidate = lastRegistrationId_;
+    for (uint32_t tries = 0; tries < limit; ++tries) {
+        candidate = candidate + 1 >= limit ? 1 : candidate + 1;
+        if (FindById(candidate)) continue;
+        lastRegistrationId_ = candidate;
+        *id = candidate;
+        return true;
+    }
+    return false;
+}
+
+// From the next local channel index on, the first whose set still has a free pair.
+bool OEPLinkC::ChooseLocalChannel(uint32_t* index) {
+    const auto count = static_cast<uint32_t>(pairSets_.size());
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t local = (nextLocalChannel_ + i) % count;
+        if (pairSets_[local]->FindFirstClear(0) < kPairSetBits) {
+            *index = local;
+            return true;
+        }
+    }
+    return false;
+}
+
+OEPChannelC* OEPLinkC::FindByChannel(ChannelBaseClass* channel) const {
+    for (OEPChannelC* record : records_)
+        if (record->channel == channel) return record;
+    return nullptr;
+}
+
+OEPChannelC* OEPLinkC::FindById(uint32_t id) const {
+    for (OEPChannelC* record : records_)
+        if (record->id == id) return record;
+    return nullptr;
+}
+
+OEPChannelC* OEPLinkC::FindOpened(uint8_t lChannel, uint8_t rChannel) const {
+    for (OEPChannelC* record : records_)
+        if (record->Opened && record->LChannel == lChannel && record->RChannel == rChannel) return record;
+    return nullptr;
+}
+
+bool OEPLinkC::HasQueuedResponse(const OEPChannelC* record) const {
+    const uint32_t id = record->id;
+    return responseQueue_.Contains([id](const ResponseC& response) { return response.id == id; });
+}
+
+bool OEPLinkC::IsClosePending(const OEPChannelC* record) const {
+    const uint32_t id = record->id;
+    return record->CloseWaiting || closeQueue_.Contains([id](uint32_t queued) { return queued == id; });
+}
+
+void OEPLinkC::RemoveRecord(OEPChannelC* record) {
+    records_.erase(std::remove(records_.begin(), records_.end(), record), records_.end());
+}
+
+void OEPLinkC::IgnoreEvent() { DebugPrintLevelMask(4, TRACE_MASK_OEP, "OEP event ignored!\n"); }
+
+void OEPLinkC::StopRequest() {
+    lastError_ = OEP_ERR_USER_REQUEST;
+    running_ = false;
+}

@@ -1,0 +1,399 @@
+#pragma once
+
+// Test helpers for OEP links over real loopback TCP: a user channel that
+// records its events, one link end on a TCP connection, a linked pair, a raw
+// socket peer that speaks OEP frames by hand, and process measurements.
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/PollWait.h"
+#include "net/link/OEPConfigIndFrameC.h"
+#include "net/link/OEPConnectConfFrameC.h"
+#include "net/link/OEPConnectReqFrameC.h"
+#include "net/link/OEPFrameC.h"
+#include "net/link/OEPFrameTakerC.h"
+#include "net/link/OEPLinkC.h"
+#include "net/transport/CBSC.h"
+#include "net/transport/ChannelClass.h"
+#include "net/transport/TCPConnectionClass.h"
+#include "net/transport/WinSockClass.h"
+
+namespace oeptest {
+
+using Bytes = std::vector<uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr int kWaitMs = 10000;
+
+inline Bytes Encoded(const OEPFrameC& frame) {
+    const unsigned char* message = frame.Message();
+    return message ? Bytes(message, message + frame.Size()) : Bytes();
+}
+
+inline bool Signalled(BasicSemClass* object, int ms) { return PollWaitOne(object->GetHandle(), ms) == 3; }
+
+// The next connection event of a transport that no CBSC watches; COMM_NONE after ms.
+inline uint32_t NextCommEvent(CommunicationBaseClass& transport, int ms = kWaitMs) {
+    uint32_t code = COMM_NONE;
+    uint8_t parameter = 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) {
+        if (transport.GetCommEvent(&code, &parameter)) return code;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        Signalled(transport.GetHandle(), static_cast<int>(std::max<long long>(left, 0)));
+    }
+    return COMM_NONE;
+}
+
+template <typename F>
+bool Eventually(F holds, int ms = kWaitMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (!holds()) {
+        if (Clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A message-mode channel of a link's user that records what its events say.
+class UserChannelC {
+public:
+    explicit UserChannelC(uintptr_t key = 1) : channel(key, CH_MODE_MESSAGE, 28672) {}
+
+    // Takes events until one with code arrives (true) or ms pass.
+    bool WaitFor(uint32_t code, int ms = kWaitMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (TakeEventsUntil(code)) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            Signalled(channel.GetHandle(), static_cast<int>(left));
+        }
+    }
+
+    // Takes every queued event; true when one of them had code.
+    bool TakeEventsUntil(uint32_t code) {
+        uint32_t parameter = 0;
+        for (uint32_t event = channel.GetEvent(&parameter); event != CH_NONE; event = channel.GetEvent(&parameter)) {
+            if (event == CH_DATA_CONF) confirmed.push_back(parameter);
+            if (event == CH_OPENED) ++opened;
+            if (event == CH_CLOSED) ++closed;
+            if (event == code) return true;
+        }
+        return false;
+    }
+
+    // One received packet, confirmed to the link; false when none is queued.
+    bool ReceiveOne(Bytes* out) {
+        uint8_t buffer[4096];
+        uint32_t length = sizeof buffer;
+        uint32_t handle = 0;
+        if (!channel.Receive(buffer, &length, &handle, nullptr)) return false;
+        out->assign(buffer, buffer + length);
+        channel.ReceiveResponse(handle);
+        return true;
+    }
+
+    bool Open(uint16_t port, uint32_t mode) {
+        OEPOpenRequestC request{port, mode};
+        return channel.Open(&request);
+    }
+
+    int32_t Send(const Bytes& data, uint32_t handle) {
+        return channel.Send(data.data(), static_cast<uint32_t>(data.size()), handle, 0);
+    }
+
+    OEPChannelInfoC Info() {
+        OEPChannelInfoC info;
+        channel.GetInfo(&info);
+        return info;
+    }
+
+    ChannelClass channel;
+    std::vector<uint32_t> confirmed;
+    int opened = 0;
+    int closed = 0;
+};
+
+// Options as the tool passes them, with a shorter answer time-out for tests.
+inline OEPOptionsC TestOptions(uint32_t answerTimeout = 60000) {
+    OEPOptionsC options;
+    options.configWord7 = 4;
+    options.answerTimeout = answerTimeout;
+    return options;
+}
+
+// Test objects that hold locks live on the heap: a race checker forgets a
+// freed block's locks, but not those of a stack frame that is used again.
+
+// A link whose CONFIG_IND exchange is started with a blocking connector.
+inline bool ConnectLink(OEPLinkC& link, int ms = kWaitMs) {
+    auto connector = std::make_unique<CBSC>(&link, link.Key());
+    connector->SetWaitTimeout(ms);
+    return connector->Connect(nullptr);
+}
+
+// Two links over one loopback TCP connection, in one process.
+class LinkPairC {
+public:
+    LinkPairC(const OEPOptionsC& clientOptions, const OEPOptionsC& serverOptions)
+        : listener_(winSock_, 100), client_(winSock_, 0), clientConnector_(&client_, 0) {
+        winSock_.GetBindAddress() = kLoopback;
+        listener_.Listen();
+        TCPConnectionInfoC info{};
+        listener_.GetConnectionInfo(&info);
+        connected_ = clientConnector_.Connect(("127.0.0.1," + std::to_string(info.localPort)).c_str());
+        CommunicationBaseClass* accepted = nullptr;
+        if (connected_ && NextCommEvent(listener_) == COMM_CALL_IND && listener_.Accept(&accepted, 200))
+            server_.reset(static_cast<TCPConnectionClass*>(accepted));
+        clientLink = std::make_unique<OEPLinkC>(1000, &client_, &clientOptions);
+        if (server_) serverLink = std::make_unique<OEPLinkC>(2000, server_.get(), &serverOptions);
+    }
+    ~LinkPairC() {
+        clientLink.reset();
+        serverLink.reset();
+    }
+
+    // Both links online.
+    bool Connect() {
+        if (!serverLink) return false;
+        bool serverUp = false;
+        std::thread server([&] { serverUp = ConnectLink(*serverLink); });
+        const bool clientUp = ConnectLink(*clientLink);
+        server.join();
+        return clientUp && serverUp;
+    }
+
+    std::unique_ptr<OEPLinkC> clientLink;
+    std::unique_ptr<OEPLinkC> serverLink;
+
+private:
+    WinSockClass winSock_;
+    TCPConnectionClass listener_;
+    TCPConnectionClass client_;
+    CBSC clientConnector_;
+    std::unique_ptr<TCPConnectionClass> server_;
+    bool connected_ = false;
+};
+
+// A raw TCP peer on 127.0.0.1 that writes and reads OEP frames by hand.
+class RawPeerC {
+public:
+    RawPeerC() {
+        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(kLoopback);
+        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        listen(listener_, 4);
+        socklen_t length = sizeof address;
+        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+    }
+    ~RawPeerC() {
+        if (connection_ >= 0) close(connection_);
+        close(listener_);
+    }
+    RawPeerC(const RawPeerC&) = delete;
+    RawPeerC& operator=(const RawPeerC&) = delete;
+
+    std::string Address() const { return "127.0.0.1," + std::to_string(port_); }
+    // The link talks to a peer of this version (below 3: two-byte CLOSE_REQ).
+    void SetVersion(uint32_t version) { taker_.SetPeerVersion(version); }
+
+    bool Accept(int ms = kWaitMs) {
+        if (PollWaitOne(listener_, ms) != 3) return false;
+        connection_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        return connection_ >= 0;
+    }
+
+    bool Write(const Bytes& data) {
+        size_t done = 0;
+        while (done < data.size()) {
+            const ssize_t n = send(connection_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        return true;
+    }
+    bool Write(const OEPFrameC& frame) { return Write(Encoded(frame)); }
+
+    // Exactly count bytes, or fewer when ms pass or the link closes.
+    Bytes ReadBytes(size_t count, int ms = kWaitMs) {
+        Bytes data;
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (data.size() < count && Clock::now() < deadline) {
+            if (PollWaitOne(connection_, 50) != 3) continue;
+            uint8_t buffer[4096];
+            const ssize_t n = recv(connection_, buffer, std::min(sizeof buffer, count - data.size()), MSG_DONTWAIT);
+            if (n == 0) {
+                closed_ = true;
+                break;
+            }
+            if (n > 0) data.insert(data.end(), buffer, buffer + n);
+        }
+        return data;
+    }
+
+    // The next frame the link sent, cut by the link's own frame taker; empty after ms.
+    Bytes ReadFrame(int ms = kWaitMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            int used = 0;
+            const bool complete = !pending_.empty() && taker_.Put(pending_.data(), static_cast<int>(pending_.size()), &used);
+            pending_.erase(pending_.begin(), pending_.begin() + used);
+            if (complete) {
+                Bytes frame(OEPFrameTakerC::kBufferSize);
+                int length = static_cast<int>(frame.size());
+                taker_.GetLastFrame(frame.data(), &length);
+                taker_.Reset();
+                frame.resize(static_cast<size_t>(length));
+                return frame;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0 || closed_) return {};
+            const Bytes first = ReadBytes(1, static_cast<int>(left));
+            if (first.empty()) return {};
+            pending_.insert(pending_.end(), first.begin(), first.end());
+            uint8_t buffer[8192];
+            const ssize_t n = recv(connection_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n > 0) pending_.insert(pending_.end(), buffer, buffer + n);
+        }
+    }
+
+    // The next frame with the given code, skipping others (KEEPALIVE and the like).
+    Bytes ReadFrameWithCode(uint8_t code, int ms = kWaitMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return {};
+            Bytes frame = ReadFrame(static_cast<int>(left));
+            if (frame.empty() || (frame[0] & 0x0F) == code) return frame;
+        }
+    }
+
+    // True when the link closed the connection within ms (reading away what came before).
+    bool WaitClosed(int ms = kWaitMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (!closed_ && Clock::now() < deadline) {
+            if (PollWaitOne(connection_, 50) != 3) continue;
+            uint8_t buffer[4096];
+            const ssize_t n = recv(connection_, buffer, sizeof buffer, MSG_DONTWAIT);
+            if (n == 0 || (n < 0 && errno != EAGAIN)) closed_ = true;
+        }
+        return closed_;
+    }
+
+private:
+    int listener_ = -1;
+    int connection_ = -1;
+    uint16_t port_ = 0;
+    bool closed_ = false;
+    Bytes pending_;
+    OEPFrameTakerC taker_;
+};
+
+// A link on a TCP connection to a raw peer.
+class PeerLinkC {
+public:
+    explicit PeerLinkC(const OEPOptionsC& options) : tcp_(winSock_, 0), connector_(&tcp_, 0) {
+        winSock_.GetBindAddress() = kLoopback;
+        connector_.SetWaitTimeout(kWaitMs);
+        if (connector_.Connect(peer.Address().c_str()) && peer.Accept())
+            link = std::make_unique<OEPLinkC>(1000, &tcp_, &options);
+    }
+    ~PeerLinkC() { link.reset(); }
+
+    RawPeerC peer;
+    std::unique_ptr<OEPLinkC> link;
+
+private:
+    WinSockClass winSock_;
+    TCPConnectionClass tcp_;
+    CBSC connector_;
+};
+
+// The process's thread count once a first thread has come and gone (a race
+// checker starts a helper thread of its own with the first one).
+inline int BaselineThreadCount() {
+    std::thread([] {}).join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
+        closedir(tasks);
+    }
+    return count;
+}
+
+// A peer's CONFIG_IND with the given values, the rest as the defaults.
+inline Bytes PeerConfigInd(uint16_t maxData = 4091, uint8_t packetWindow = 7, uint8_t version = 5, uint8_t refusal = 0) {
+    Bytes bytes = Encoded(OEPConfigIndFrameC(maxData, 255, 0, packetWindow, 0, 0, "", refusal));
+    bytes[1] = version;
+    return bytes;
+}
+
+// Brings the raw peer's link online: the link's CONFIG_IND, then the peer's.
+inline bool PeerOnline(PeerLinkC& end, const Bytes& peerConfig = PeerConfigInd()) {
+    if (!end.link || !end.link->Connect(nullptr)) return false;
+    const Bytes own = end.peer.ReadFrame();
+    if (own.empty() || own[0] != 0x05 || !end.peer.Write(peerConfig)) return false;
+    return NextCommEvent(*end.link) == COMM_CONNECT;
+}
+
+// Opens a call channel on port whose CONNECT_REQ the raw peer accepts with peerId;
+// the channel's local id, or -1.
+inline int PeerAcceptsCall(PeerLinkC& end, UserChannelC& channel, uint16_t port, uint8_t peerId) {
+    if (!end.link->RegisterChannel(&channel.channel) || !channel.Open(port, OEP_OPEN_CALL)) return -1;
+    const Bytes request = end.peer.ReadFrameWithCode(OEP_FRAME_CONNECT_REQ);
+    if (request.size() != 4) return -1;
+    end.peer.Write(OEPConnectConfFrameC(OEPConnectConfFrameC::ACCEPTED, request[3], peerId));
+    return channel.WaitFor(CH_OPENED) ? request[3] : -1;
+}
+
+inline int ThreadCount() {
+    int count = 0;
+    if (DIR* tasks = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
+        closedir(tasks);
+    }
+    return count;
+}
+
+// The thread count once it has come back to expected, or after ms.
+inline int ThreadCountSettled(int expected, int ms = 3000) {
+    Eventually([&] { return ThreadCount() == expected; }, ms);
+    return ThreadCount();
+}
+
+inline int64_t ProcessCpuMicros() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
+           usage.ru_stime.tv_usec;
+}
+
+inline Bytes Pattern(size_t size, unsigned seed = 1) {
+    Bytes data(size);
+    uint32_t x = seed * 2654435761u + 1;
+    for (uint8_t& b : data) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+    return data;
+}
+
+}  // namespace oeptest

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <cstdint>
+
+#include "foundation/PagedArrayC.h"
+#include "foundation/Trace.h"
+#include "foundation/YMsgClass.h"
+
+// Wire code 1: a sparse array of element fields under 16-bit indexes. A u16
+// length of what follows, a u16 count, then for each element in increasing
+// index order its u16 index and its own encoding; network byte order.
+// E is a YMsgClass field type that can be default-constructed.
+template <class E>
+class YMsgAnyArrayClass : public YMsgClass {
+public:
+    YMsgAnyArrayClass() = default;
+    YMsgAnyArrayClass(const YMsgAnyArrayClass&) = delete;
+    YMsgAnyArrayClass& operator=(const YMsgAnyArrayClass&) = delete;
+
+    // Decodes into the elements already held: an entry replaces the element
+    // at its index, other indexes stay. len < 0: the array's own length word
+    // bounds it (the caller vouches that those bytes are there).
+    bool Decode(const void* buf, int len) override;
+    uint64_t WideSize() const override;
+    int Type() const override { return 1; }
+
+    // Makes this array an element-by-element copy of other.
+    bool Assign(const YMsgAnyArrayClass& other);
+
+    // The element at i; with create an empty slot gets a new empty element.
+    E* At(int i, bool create = false) { return (i >= 0 && i <= 0xFFFF) ? elements_.At(i, create) : nullptr; }
+    const E* At(int i) const { return (i >= 0 && i <= HighestUsed()) ? elements_.At(i) : nullptr; }
+    bool Remove(int i) { return elements_.Remove(i); }
+    int NextUsed(int i) const { return elements_.NextUsed(i); }
+    int PrevUsed(int i) const { return elements_.PrevUsed(i); }
+    int Count() const { return elements_.Count(); }
+    int HighestUsed() const { return elements_.HighestUsed(); }
+    void RemoveAll();
+
+protected:
+    bool Encode(unsigned char* out) const override;
+
+private:
+    static constexpr int kHeader = 4;  // length and count
+
+    static unsigned U16(const unsigned char* p) { return static_cast<unsigned>(p[0] << 8 | p[1]); }
+    static void PutU16Net(unsigned char* p, unsigned v) {
+        p[0] = static_cast<unsigned char>(v >> 8);
+        p[1] = static_cast<unsigned char>(v);
+    }
+
+    mutable PagedArrayC<E> elements_;  // At is not const; only read in const members
+};
+
+template <class E>
+uint64_t YMsgAnyArrayClass<E>::WideSize() const {
+    uint64_t size = kHeader;
+    for (int i = NextUsed(-1); i >= 0; i = NextUsed(i)) size += 2 + elements_.At(i)->WideSize();
+    return size;
+}
+
+template <class E>
+bool YMsgAnyArrayClass<E>::Encode(unsigned char* out) const {
+    YMsgTrace(5, "YMsgAnyArrayClass::Message buffer allocated\n");
+    PutU16Net(out, static_cast<unsigned>(WideSize() - 2));
+    PutU16Net(out + 2, static_cast<unsigned>(Count()));
+    unsigned char* at = out + kHeader;
+    for (int i = NextUsed(-1); i >= 0; i = NextUsed(i)) {
+        const E* element = elements_.At(i);
+        const unsigned size = element->Size();
+        const unsigned char* bytes = element->Message();
+        if (size != element->WideSize() || (size > 0 && bytes == nullptr)) return false;
+        PutU16Net(at, static_cast<unsigned>(i));
+        for (unsigned k = 0; k < size; ++k) at[2 + k] = bytes[k];
+        at += 2 + size;
+    }
+    return true;
+}
+
+template <class E>
+bool YMsgAnyArrayClass<E>::Decode(const void* buf, int len) {
+    const unsigned char* p = Bytes(buf, &len);
+    const bool bounded = len >= 0;
+    if (bounded && len < 2) return Fail(2 - len);
+    const int total = static_cast<int>(U16(p)) + 2;
+    if (bounded && len < total) return Fail(total - len);
+    if (total < kHeader) return Fail(-1);
+    const int count = static_cast<int>(U16(p + 2));
+    int position = kHeader;
+    for (int n = 0; n < count; ++n) {
+        E* element = position + 2 <= total ? At(static_cast<int>(U16(p + position)), true) : nullptr;
+        if (element == nullptr || !element->Decode(p + position + 2, total - position - 2)) {
+            Fail(element != nullptr && element->Status() < 0 ? element->Status() : -1);
+            YMsgDecodeTrace("decode failed for %d\n", n);
+            return false;
+        }
+        position += 2 + static_cast<int>(element->WideSize());
+    }
+    return Succeed();
+}
+
+template <class E>
+void YMsgAnyArrayClass<E>::RemoveAll() {
+    for (int i = HighestUsed(); i >= 0; i = HighestUsed()) Remove(i);
+}
+
+template <class E>
+bool YMsgAnyArrayClass<E>::Assign(const YMsgAnyArrayClass& other) {
+    if (&other == this) return true;
+    RemoveAll();
+    for (int i = other.NextUsed(-1); i >= 0; i = other.NextUsed(i)) {
+        const E* source = other.At(i);
+        E* copy = At(i, true);
+        if (copy == nullptr || !copy->Decode(source->Message(), source->Size())) return false;
+    }
+    return true;
+}

@@ -1,0 +1,195 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "foundation/CriticalSectionClass.h"
+#include "foundation/EventClass.h"
+#include "foundation/EventQueueC.h"
+#include "foundation/LockedListC.h"
+#include "foundation/MultBasicSemClass.h"
+#include "foundation/PagedArrayC.h"
+#include "foundation/ThreadClass.h"
+#include "foundation/YBufferC.h"
+#include "net/rpc/YRPCAutoC.h"
+#include "net/rpc/YRPCCallReqFrameC.h"
+#include "net/rpc/YRPCCallRespConfFrameC.h"
+#include "net/rpc/YRPCCallRespFrameC.h"
+#include "net/rpc/YRPCCancelReqFrameC.h"
+#include "net/rpc/YRPCCodes.h"
+#include "net/rpc/YRPCCommandCursorC.h"
+#include "net/rpc/YRPCErrorRespFrameC.h"
+#include "net/rpc/YRPCFinIndFrameC.h"
+#include "net/rpc/YRPCSignalQueueC.h"
+#include "net/rpc/YRPCUserEventSetC.h"
+
+class ChannelClass;
+class YMsgClass;
+class YRPCCommandHandlerC;
+class YRPCConfigHandler_context;
+class YRPCHandlerThreadC;
+
+// Where a call goes: a method of an object at the peer.
+struct YRPCAddress {
+    uint8_t objectId;
+    uint8_t methodId;
+};
+
+// Remote calls over one message-mode channel. Any thread may call and send;
+// the worker thread alone talks to the channel, decodes what arrives, fills
+// the callers' cursors and hands the peer's calls to the handler threads.
+class YRPCClass : public ThreadClass, public YRPCAutoC {
+public:
+    static constexpr uint8_t kConfigObject = 255;
+    static constexpr int kConfigWaitMs = 4500;
+    static constexpr unsigned kPacketBufferSize = 4096;
+    // The largest blocks that still fit a frame of 65535 bytes.
+    static constexpr unsigned kMaxParameters = 0xFFFF - 6;
+    static constexpr unsigned kMaxRecord = 0xFFFF - 4;
+    static constexpr unsigned kMaxErrorText = 0xFFFF - 5;
+
+    // Handler threads start at once; no channel, no worker yet.
+    YRPCClass(unsigned handlerThreads, unsigned firstPieceSize);
+    ~YRPCClass() override;
+
+    // Binds an open message-mode channel, starts the worker and the
+    // configuration call; false when a thread could not be started.
+    bool Connect(ChannelClass* channel);
+    // Stops the handler threads and the worker (with wait: waits for it) and
+    // detaches every open call's cursor.
+    void Disconnect(bool wait);
+    void Shutdown(bool wait) { Disconnect(wait); }
+
+    // Waits up to kConfigWaitMs for the configuration exchange, then NoConfigCall.
+    unsigned Call(YRPCSignalQueueC& signal, YRPCAddress address, YRPCCommandCursorC cursor,
+                  const YMsgClass* parameters);
+    // Starts a call at once; an ERROR_ code. Nothing is sent unless 0.
+    unsigned NoConfigCall(YRPCSignalQueueC& signal, YRPCAddress address, YRPCCommandCursorC cursor,
+                          const YMsgClass* parameters);
+
+    // Queues the bytes of one encoded frame: ERROR_Ok, ERROR_SendError or ERROR_SessionLost.
+    unsigned Send(const void* data, unsigned length, YRPCSignalQueueC& signal);
+    // One result record of the peer's call; ERROR_SendError when it does not fit a frame.
+    unsigned SendCallResp(uint8_t transactionId, const void* record, unsigned length, YRPCSignalQueueC& signal);
+    unsigned SendErrorResp(uint8_t transactionId, int errorCode, const char* text, YRPCSignalQueueC& signal);
+    unsigned SendFinInd(uint8_t transactionId, YRPCSignalQueueC& signal);
+    unsigned SendCancel(uint8_t transactionId, YRPCSignalQueueC& signal);
+    // Sends COMMAND_CALL_RESP_CONF while the configuration asks for it, else 0.
+    unsigned CallRespConfirmation(uint8_t transactionId, YRPCSignalQueueC& signal);
+    unsigned Cancel(const YRPCCommandCursorC& cursor);
+
+    // The callee's side.
+    bool RegisterHandler(YRPCCommandHandlerC* handler);
+    void UnregisterHandler(YRPCCommandHandlerC* handler);
+    // Set when the peer cancels the call; null for ids outside 0..254.
+    EventClass* GetCancelEvent(int transactionId);
+    // A word 0 per result of the call that the peer's application took.
+    YRPCSignalQueueC* GetConfirmationQueue(int transactionId);
+
+    void ReleaseTransaction(uint8_t transactionId);
+    bool UseConfirmations() const;
+
+    void Run() override { Action(); }
+
+protected:
+    void Trace(const char* text) override;
+
+    void SignalErrorMsg() override;
+    void CheckFrameType() override;
+    void DecodeCallRespConfirmation() override;
+    void StCallRespConfInit() override;
+    void SignalCommandCancel() override;
+    void DecodeCallReq() override;
+    void CallReqInit() override;
+    void DecodeCallResp() override;
+    void ErrMsgInit() override;
+    void SignalCallRespConfirmation() override;
+    void StartHandler() override;
+    void SignalCallResp() override;
+    void CheckDataPending() override;
+    void FinIndInit() override;
+    void DecodeFinInd() override;
+    void DecodeErrMsg() override;
+    void CancelIndInit() override;
+    void CallRespInit() override;
+    void SignalFinInd() override;
+    void SendTry() override;
+    void ReceiveOrQueue() override;
+    void SessionFinished() override;
+    void DecodeCancelInd() override;
+
+private:
+    struct PendingSend {
+        YRPCSignalQueueC* signal;
+        uint64_t mark;  // bytes handed to the channel once this frame is out
+    };
+
+    void Action();
+    void HandleChannelEvents();
+    void HandleUserEvents();
+    void EndWorker();
+    // Signals and drops every pending send; trace (may be null) is written for each.
+    void SignalPendingSends(const char* trace);
+
+    unsigned SendFrame(const YRPCFrameC& frame, YRPCSignalQueueC& signal);
+    unsigned Receive(void* buffer, unsigned n);
+    void StartFrame(YRPCFrameC& frame);
+    void DecodeFrame(YRPCFrameC& frame);
+    bool NextTransactionId(uint8_t* id);
+    void FinishCursors();
+
+    // Channel and sending.
+    ChannelClass* channel_ = nullptr;
+    std::atomic<unsigned> pieceSize_;
+    YBufferC incoming_;
+    YBufferC outgoing_;
+    YBufferC frameBuffer_;
+    uint8_t* packetBuffer_;
+
+    // The worker.
+    MultBasicSemClass waitSet_;
+    EventClass wake_;
+    EventClass started_;
+    std::atomic<bool> running_{false};
+    YRPCUserEventSetC userEvents_;
+    bool dataReceivedPending_ = false;  // an EV_DATA_RECEIVED waits in userEvents_
+
+    LockedListC<PendingSend> pendingSends_;  // oldest first out
+    CriticalSectionClass sendLock_;
+    CriticalSectionClass receiveLock_;
+    uint32_t sendHandle_ = 0;
+    uint32_t piecesSent_ = 0;
+    uint32_t failedSends_ = 0;
+    uint64_t bytesHandedOver_ = 0;  // under sendLock_
+    uint64_t bytesRead_ = 0;        // under receiveLock_
+
+    // Frames being received, owned by the worker.
+    YRPCCallReqFrameC callReq_;
+    YRPCCallRespFrameC callResp_;
+    YRPCErrorRespFrameC errorResp_;
+    YRPCFinIndFrameC finInd_;
+    YRPCCancelReqFrameC cancelReq_;
+    YRPCCallRespConfFrameC callRespConf_;
+
+    // The caller's side: open calls by transaction id.
+    PagedArrayC<YRPCCommandCursorC> calls_;
+    uint8_t lastTransactionId_ = 0;
+    bool cursorsFinished_ = false;  // the worker has ended; no call is taken
+    CriticalSectionClass cursorLock_;
+
+    // The callee's side.
+    PagedArrayC<YRPCCommandHandlerC*> handlers_;
+    PagedArrayC<YRPCHandlerThreadC*> threads_;
+    CriticalSectionClass handlerLock_;
+    PagedArrayC<EventClass> cancelEvents_;
+    CriticalSectionClass cancelLock_;
+    PagedArrayC<YRPCSignalQueueC> confirmationQueues_;
+    CriticalSectionClass confirmationLock_;
+    YRPCSignalQueueC answerSignal_{true};
+
+    YRPCConfirmRequestQueue confirmRequests_;
+    YRPCConfigHandler_context* configHandler_;
+};
+
+// The OAP client's entry: Call with DefaultSignalQueue and a copy of the cursor.
+unsigned YRPCCall(YRPCClass* engine, YRPCAddress address, YRPCCommandCursorC cursor, const YMsgClass& parameters);

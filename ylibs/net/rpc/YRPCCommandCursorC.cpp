@@ -1,0 +1,48 @@
+#include "net/rpc/YRPCCommandCursorC.h"
+
+#include <new>
+
+#include "net/rpc/YRPCResultItemC.h"
+
+YRPCCommandCursorC::YRPCCommandCursorC() {
+    try {
+        state_ = std::make_shared<YRPCCommandCursorC_instance>();
+    } catch (const std::bad_alloc&) {
+        state_.reset();
+    }
+}
+
+YRPCResultItemC* YRPCCommandCursorC::FetchResult(int ms) { return FetchResult(ms, nullptr); }
+
+YRPCResultItemC* YRPCCommandCursorC::FetchResult(int ms, BasicSemClass* stop) {
+    return state_.get() ? state_.get()->FetchResult(ms, stop) : nullptr;
+}
+
+void YRPCCommandCursorC::FreeItem(YRPCResultItemC* item) { delete item; }
+
+void YRPCCommandCursorC::Cancel() {
+    if (state_.get()) state_.get()->Cancel(*this);
+}
+
+uint8_t YRPCCommandCursorC::GetTransactionId() const {
+    return state_.get() ? state_.get()->GetTransactionId() : 0;
+}
+
+void YRPCCommandCursorC::Init(YRPCClass* engine, uint8_t transactionId,
+                              const YRPCConfirmRequestQueue& confirmations) {
+    if (state_.get()) state_.get()->Init(engine, transactionId, confirmations);
+}
+
+void YRPCCommandCursorC::Detach() {
+    if (state_.get()) state_.get()->Detach();
+}
+
+bool YRPCCommandCursorC::AddRecord(const void* bytes, unsigned length) {
+    return state_.get() && state_.get()->AddRecord(bytes, length);
+}
+
+bool YRPCCommandCursorC::AddError(int code, const StringC& text) {
+    return state_.get() && state_.get()->AddError(code, text);
+}
+
+bool YRPCCommandCursorC::AddFin() { return state_.get() && state_.get()->AddFin(); }

@@ -1,0 +1,85 @@
+#include "net/rpc/YRPCCommandCursorC_instance.h"
+
+#include <poll.h>
+
+#include "foundation/BasicSemClass.h"
+#include "foundation/PollWait.h"
+#include "foundation/Trace.h"
+#include "net/rpc/YRPCClass.h"
+#include "net/rpc/YRPCResultItemC.h"
+
+YRPCCommandCursorC_instance::YRPCCommandCursorC_instance() = default;
+
+YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance() {
+    DebugPrintLevel(3, "YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance\n");
+    YRPCResultItemC* item = nullptr;
+    while (items_.Get(item)) delete item;
+    confirmations_.reset();
+}
+
+bool YRPCCommandCursorC_instance::WaitForItem(int ms, BasicSemClass* stop) {
+    if (stop == nullptr) return items_.Wait(ms) == 3;
+    pollfd fds[2] = {{items_.GetHandle(), POLLIN, 0}, {stop->GetHandle(), POLLIN, 0}};
+    int index = -1;
+    return PollWait(fds, 2, ms, &index) == 3 && index == 0;
+}
+
+YRPCResultItemC* YRPCCommandCursorC_instance::FetchResult(int ms, BasicSemClass* stop) {
+    YRPCResultItemC* item = nullptr;
+    if (!WaitForItem(ms, stop) || !items_.Get(item)) return nullptr;
+    CriticalSectionGuardC guard(lock_);
+    if (EventQueueC<uint8_t>* confirmations = confirmations_.get()) {
+        DebugPrintLevel(1,
+                        "YRPCCommandCursorC_instance::FetchResult notify received at transactionId=%d orginalId=%d\n",
+                        transactionId_, savedTransactionId_);
+        confirmations->Put(savedTransactionId_);
+    }
+    return item;
+}
+
+void YRPCCommandCursorC_instance::Cancel(const YRPCCommandCursorC& handle) {
+    CriticalSectionGuardC guard(lock_);
+    if (engine_ != nullptr) engine_->Cancel(handle);
+}
+
+uint8_t YRPCCommandCursorC_instance::GetTransactionId() const {
+    CriticalSectionGuardC guard(lock_);
+    return transactionId_;
+}
+
+uint8_t YRPCCommandCursorC_instance::GetSavedTransactionId() const {
+    CriticalSectionGuardC guard(lock_);
+    return savedTransactionId_;
+}
+
+void YRPCCommandCursorC_instance::Init(YRPCClass* engine, uint8_t transactionId,
+                                       const YRPCConfirmRequestQueue& confirmations) {
+    CriticalSectionGuardC guard(lock_);
+    transactionId_ = transactionId;
+    savedTransactionId_ = transactionId;
+    confirmations_ = confirmations;
+    engine_ = engine;
+}
+
+void YRPCCommandCursorC_instance::Detach() {
+    CriticalSectionGuardC guard(lock_);
+    DebugPrintLevel(2, "YRPCCommandCursorC_instance::Detach tid=%d\n", transactionId_);
+    transactionId_ = 0;
+    engine_ = nullptr;
+}
+
+bool YRPCCommandCursorC_instance::Add(YRPCResultItemC* item) {
+    if (item != nullptr && items_.Put(item)) return true;
+    delete item;
+    return false;
+}
+
+bool YRPCCommandCursorC_instance::AddRecord(const void* bytes, unsigned length) {
+    return Add(YRPCResultItemC::NewRecord(bytes, length));
+}
+
+bool YRPCCommandCursorC_instance::AddError(int code, const StringC& text) {
+    return Add(YRPCResultItemC::NewError(code, text));
+}
+
+bool YRPCCommandCursorC_instance::AddFin() { return Add(YRPCResultItemC::NewFin()); }

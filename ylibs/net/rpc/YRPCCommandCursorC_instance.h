@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "foundation/CriticalSectionClass.h"
+#include "foundation/EventQueueC.h"
+#include "foundation/StringC.h"
+
+class BasicSemClass;
+class YRPCClass;
+class YRPCCommandCursorC;
+class YRPCResultItemC;
+
+// The engine's queue of transaction ids whose results the caller has taken,
+// shared by the engine and its cursors.
+using YRPCConfirmRequestQueue = std::shared_ptr<EventQueueC<uint8_t>>;
+
+// The state of one call on the caller's side: its ids, its result items
+// (owned, oldest first) and, while attached, the engine that fills it.
+class YRPCCommandCursorC_instance {
+public:
+    YRPCCommandCursorC_instance();
+    ~YRPCCommandCursorC_instance();
+    YRPCCommandCursorC_instance(const YRPCCommandCursorC_instance&) = delete;
+    YRPCCommandCursorC_instance& operator=(const YRPCCommandCursorC_instance&) = delete;
+
+    // The next item, or null when none came within ms (ms < 0: no limit);
+    // the wait also ends, with null, once stop is signalled.
+    YRPCResultItemC* FetchResult(int ms, BasicSemClass* stop = nullptr);
+    // Asks the engine to cancel the call while attached; handle is this call's.
+    void Cancel(const YRPCCommandCursorC& handle);
+    uint8_t GetTransactionId() const;
+    uint8_t GetSavedTransactionId() const;
+
+    // The engine's side.
+    void Init(YRPCClass* engine, uint8_t transactionId, const YRPCConfirmRequestQueue& confirmations);
+    void Detach();
+    bool AddRecord(const void* bytes, unsigned length);
+    bool AddError(int code, const StringC& text);
+    bool AddFin();
+
+private:
+    bool Add(YRPCResultItemC* item);
+    bool WaitForItem(int ms, BasicSemClass* stop);
+
+    // Guards the ids, the engine and the queue reference. Held while a cancel
+    // is sent, so that a detaching engine cannot reuse the id before it goes out.
+    mutable CriticalSectionClass lock_;
+    uint8_t transactionId_ = 0;
+    uint8_t savedTransactionId_ = 0;
+    EventQueueC<YRPCResultItemC*> items_;
+    YRPCClass* engine_ = nullptr;
+    YRPCConfirmRequestQueue confirmations_;
+};

@@ -1,0 +1,7 @@
+#include "net/rpc/YRPCCommandHandlerC.h"
+
+YRPCCommandHandlerC::YRPCCommandHandlerC() = default;
+
+YRPCCommandHandlerC::~YRPCCommandHandlerC() = default;
+
+const char* YRPCCommandHandlerC::GetName() { return "YRPCCommandHandlerC"; }

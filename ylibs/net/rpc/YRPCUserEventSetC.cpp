@@ -1,0 +1,35 @@
+#include "net/rpc/YRPCUserEventSetC.h"
+
+#include "foundation/Trace.h"
+
+void YRPCUserEventSetC::Post(unsigned event) {
+    CriticalSectionGuardC guard(lock_);
+    uint32_t* counter = counters_.At(static_cast<int>(event), true);
+    if (counter == nullptr) {
+        DebugPrintLevel(0, "YRPCUserEventSetC: event %u lost\n", event);
+        return;
+    }
+    ++*counter;
+    ++total_;
+    EventClass::Post();
+}
+
+bool YRPCUserEventSetC::Take(unsigned* event) {
+    CriticalSectionGuardC guard(lock_);
+    const int highest = counters_.HighestUsed();
+    bool found = false;
+    int i = After(lastServed_, highest);
+    for (int probe = 0; probe <= highest && !found; ++probe, i = After(i, highest)) {
+        uint32_t* counter = counters_.At(i);
+        if (counter != nullptr && *counter > 0) {
+            --*counter;
+            --total_;
+            lastServed_ = i;
+            *event = static_cast<unsigned>(i);
+            found = true;
+        }
+    }
+    if (!found) lastServed_ = After(lastServed_, highest);
+    if (total_ == 0) EventClass::Clear();
+    return found;
+}

@@ -1,0 +1,117 @@
+#include "net/rpc/YRPCCommandCursorC.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "foundation/EventClass.h"
+#include "foundation/YMsgUInt16Class.h"
+#include "net/rpc/YRPCResultItemC.h"
+
+namespace {
+
+TEST(YRPCCommandCursorC, FetchOnEmptyCursorReturnsNullAtOnce) {
+    YRPCCommandCursorC cursor;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(cursor.FetchResult(0), nullptr);
+    EXPECT_EQ(cursor.FetchResult(50), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(cursor.GetTransactionId(), 0);
+}
+
+TEST(YRPCCommandCursorC, ItemsComeInOrderWithTheirContents) {
+    YRPCCommandCursorC cursor;
+    const uint8_t record[] = {0x12, 0x34};
+    ASSERT_TRUE(cursor.AddRecord(record, 2));
+    ASSERT_TRUE(cursor.AddError(-3, "bad"));
+    ASSERT_TRUE(cursor.AddFin());
+
+    YRPCResultItemC* item = cursor.FetchResult(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetKind(), RES_Record);
+    YMsgUInt16Class value;
+    EXPECT_TRUE(item->DecodeInto(value));
+    EXPECT_EQ(value.Get(), 0x1234);
+    cursor.FreeItem(item);
+
+    item = cursor.FetchResult(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetKind(), RES_Error);
+    EXPECT_EQ(item->GetErrorCode(), -3);
+    EXPECT_STREQ(item->GetErrorText().CStr(), "bad");
+    EXPECT_FALSE(item->DecodeInto(value)) << "only a record decodes";
+    cursor.FreeItem(item);
+
+    item = cursor.FetchResult(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetKind(), RES_Fin);
+    cursor.FreeItem(item);
+    cursor.FreeItem(nullptr);
+}
+
+// Copies share one state: items added through one are fetched through another,
+// and the state outlives whichever copy goes first.
+TEST(YRPCCommandCursorC, CopiesShareOneState) {
+    auto* engineSide = new YRPCCommandCursorC;
+    YRPCCommandCursorC caller = *engineSide;
+    {
+        YRPCCommandCursorC third;
+        third = caller;
+        third.AddFin();
+    }
+    std::thread filler([engineSide] {
+        engineSide->AddRecord("x", 1);
+        delete engineSide;
+    });
+    filler.join();
+    YRPCResultItemC* first = caller.FetchResult(0);
+    YRPCResultItemC* second = caller.FetchResult(0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetKind(), RES_Fin);
+    EXPECT_EQ(second->GetKind(), RES_Record);
+    caller.FreeItem(first);
+    caller.FreeItem(second);
+}
+
+// Every item taken asks the engine to confirm it, under the id the call had,
+// also after the engine has let go of the call.
+TEST(YRPCCommandCursorC, TakenItemsRequestConfirmationUnderTheSavedId) {
+    auto requests = std::make_shared<EventQueueC<uint8_t>>();
+    YRPCCommandCursorC cursor;
+    cursor.Init(nullptr, 42, requests);
+    EXPECT_EQ(cursor.GetTransactionId(), 42);
+    cursor.AddRecord("a", 1);
+    cursor.AddFin();
+    cursor.Detach();
+    EXPECT_EQ(cursor.GetTransactionId(), 0);
+    for (int i = 0; i < 2; ++i) cursor.FreeItem(cursor.FetchResult(0));
+    uint8_t id = 0;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(requests->Get(id));
+        EXPECT_EQ(id, 42);
+    }
+    EXPECT_FALSE(requests->Get(id));
+    cursor.Cancel();  // detached: nothing to do, and no engine to reach
+}
+
+TEST(YRPCCommandCursorC, StopEndsTheWait) {
+    YRPCCommandCursorC cursor;
+    EventClass stop;
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop.Post();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(cursor.FetchResult(60000, &stop), nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    stopper.join();
+    cursor.AddFin();
+    YRPCResultItemC* item = cursor.FetchResult(0, &stop);
+    EXPECT_NE(item, nullptr) << "an item that is there is still taken";
+    cursor.FreeItem(item);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Two engines on port 11 of two OEP links over loopback TCP.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "RpcTestSupport.h"
+#include "foundation/PollWait.h"
+#include "foundation/YMsgArrayClass.h"
+#include "net/link/OEPLinkC.h"
+#include "net/rpc/YRPCClass.h"
+#include "net/transport/CBSC.h"
+#include "net/transport/ChannelClass.h"
+#include "net/transport/TCPConnectionClass.h"
+#include "net/transport/WinSockClass.h"
+
+namespace {
+
+using namespace rpctest;
+using namespace std::chrono_literals;
+
+constexpr uint32_t kLoopback = 0x7F000001;
+constexpr int kWaitMs = 10000;
+constexpr uint8_t kObject = 3;
+
+uint32_t NextCommEvent(CommunicationBaseClass& transport) {
+    uint32_t code = COMM_NONE;
+    uint8_t parameter = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (transport.GetCommEvent(&code, &parameter)) return code;
+        PollWaitOne(transport.GetHandle()->GetHandle(), 100);
+    }
+    return COMM_NONE;
+}
+
+bool WaitOpened(ChannelClass& channel) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        uint32_t parameter = 0;
+        for (uint32_t event = channel.GetEvent(&parameter); event != CH_NONE; event = channel.GetEvent(&parameter))
+            if (event == CH_OPENED) return true;
+        PollWaitOne(channel.GetHandle()->GetHandle(), 100);
+    }
+    return false;
+}
+
+bool BringUp(OEPLinkC& link) {
+    CBSC connector(&link, link.Key());
+    connector.SetWaitTimeout(kWaitMs);
+    return connector.Connect(nullptr);
+}
+
+// TCP, both links online and port 11 open on both; the engines are the test's.
+class OverLink : public ::testing::Test {
+protected:
+    OverLink() : listener_(winSock_, 100), client_(winSock_, 0), connector_(&client_, 0) {}
+
+    void SetUp() override {
+        winSock_.GetBindAddress() = kLoopback;
+        connector_.SetWaitTimeout(kWaitMs);
+        ASSERT_TRUE(listener_.Listen());
+        TCPConnectionInfoC info{};
+        ASSERT_TRUE(listener_.GetConnectionInfo(&info));
+        ASSERT_TRUE(connector_.Connect(("127.0.0.1," + std::to_string(info.localPort)).c_str()));
+        CommunicationBaseClass* accepted = nullptr;
+        ASSERT_EQ(NextCommEvent(listener_), COMM_CALL_IND);
+        ASSERT_TRUE(listener_.Accept(&accepted, 200));
+        server_.reset(static_cast<TCPConnectionClass*>(accepted));
+        OEPOptionsC options;
+        clientLink_ = std::make_unique<OEPLinkC>(1000, &client_, &options);
+        serverLink_ = std::make_unique<OEPLinkC>(2000, server_.get(), &options);
+        bool serverUp = false;
+        std::thread serverThread([&] { serverUp = BringUp(*serverLink_); });
+        const bool clientUp = BringUp(*clientLink_);
+        serverThread.join();
+        ASSERT_TRUE(clientUp && serverUp);
+
+        ASSERT_TRUE(serverLink_->RegisterChannel(&serverChannel_));
+        ASSERT_TRUE(clientLink_->RegisterChannel(&clientChannel_));
+        OEPOpenRequestC listen{11, OEP_OPEN_LISTEN};
+        OEPOpenRequestC call{11, OEP_OPEN_CALL};
+        ASSERT_TRUE(serverChannel_.Open(&listen));
+        ASSERT_TRUE(clientChannel_.Open(&call));
+        ASSERT_TRUE(WaitOpened(clientChannel_));
+        ASSERT_TRUE(WaitOpened(serverChannel_));
+
+        server.RegisterHandler(&handler);
+        ASSERT_TRUE(tool.Connect(&clientChannel_));
+        ASSERT_TRUE(server.Connect(&serverChannel_));
+    }
+
+    // With the engines gone nobody reads the channels: what is still in flight
+    // is taken and confirmed meanwhile, so that the links can close the port.
+    // The tool's end is released first, the server's once it saw the close.
+    void TearDown() override {
+        tool.Shutdown(true);
+        server.Shutdown(true);
+        std::atomic<bool> released{false};
+        std::thread drainer([&] {
+            while (!released) {
+                Drain(clientChannel_);
+                Drain(serverChannel_);
+                std::this_thread::sleep_for(1ms);
+            }
+        });
+        if (clientLink_) clientLink_->ReleaseChannel(&clientChannel_);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        bool closed = false;
+        while (!closed && std::chrono::steady_clock::now() < deadline) {
+            uint32_t parameter = 0;
+            for (uint32_t event = serverChannel_.GetEvent(&parameter); event != CH_NONE;
+                 event = serverChannel_.GetEvent(&parameter))
+                closed = closed || event == CH_CLOSED;
+            if (!closed) PollWaitOne(serverChannel_.GetHandle()->GetHandle(), 10);
+        }
+        if (serverLink_) serverLink_->ReleaseChannel(&serverChannel_);
+        released = true;
+        drainer.join();
+    }
+
+    static void Drain(ChannelClass& channel) {
+        uint8_t buffer[4096];
+        uint32_t length = sizeof buffer;
+        while (channel.Receive(buffer, &length, nullptr, nullptr)) length = sizeof buffer;
+    }
+
+    TestHandler handler{kObject};
+
+private:
+    WinSockClass winSock_;
+    TCPConnectionClass listener_;
+    TCPConnectionClass client_;
+    CBSC connector_;
+    std::unique_ptr<TCPConnectionClass> server_;
+    std::unique_ptr<OEPLinkC> clientLink_;
+    std::unique_ptr<OEPLinkC> serverLink_;
+    ChannelClass clientChannel_{11, CH_MODE_MESSAGE, 28672};
+    ChannelClass serverChannel_{12, CH_MODE_MESSAGE, 28672};
+
+protected:
+    YRPCClass tool{4, 4096};
+    YRPCClass server{4, 4096};
+};
+
+TEST_F(OverLink, CallsCrossTheLink) {
+    const auto start = std::chrono::steady_clock::now();
+    YRPCCommandCursorC cursor;
+    YMsgArrayClass parameter;
+    ASSERT_EQ(YRPCCall(&tool, {kObject, kTwoRecords}, cursor, parameter), ERROR_Ok);
+    EXPECT_EQ(Collect(cursor).records, (std::vector<std::string>{"r1", "r2"}));
+    EXPECT_LT(Since(start), 4000ms) << "no configuration wait";
+
+    YRPCCommandCursorC refused;
+    ASSERT_EQ(YRPCCall(&tool, {9, 0}, refused, parameter), ERROR_Ok);
+    EXPECT_EQ(Collect(refused).errorCodes, (std::vector<int>{TERROR_HandlerObjectNotFound}));
+
+    YRPCCommandCursorC cancelled;
+    ASSERT_EQ(YRPCCall(&tool, {kObject, kUntilCancelled}, cancelled, parameter), ERROR_Ok);
+    EXPECT_EQ(cancelled.FetchResult(50), nullptr);
+    cancelled.Cancel();
+    EXPECT_EQ(Collect(cancelled).kinds, (std::vector<unsigned>{RES_Fin}));
+}
+
+// Frames larger than a link frame cross in pieces and come back whole.
+TEST_F(OverLink, LargeParametersAndRecordsCrossWhole) {
+    std::vector<uint8_t> block(60000);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    YMsgArrayClass parameter;
+    ASSERT_TRUE(parameter.SetData(block.data(), static_cast<unsigned>(block.size())));
+    std::vector<YRPCCommandCursorC> cursors(8);
+    for (auto& cursor : cursors) ASSERT_EQ(YRPCCall(&tool, {kObject, kEcho}, cursor, parameter), ERROR_Ok);
+    const std::string expected(reinterpret_cast<const char*>(parameter.Message()), parameter.Size());
+    for (auto& cursor : cursors) {
+        const Outcome outcome = Collect(cursor);
+        ASSERT_EQ(outcome.records.size(), 1u);
+        EXPECT_TRUE(outcome.records[0] == expected);
+    }
+}
+
+TEST_F(OverLink, ShutdownWithCallsInFlightIsQuick) {
+    std::vector<YRPCCommandCursorC> cursors(20);
+    YMsgArrayClass parameter;
+    for (size_t i = 0; i < cursors.size(); ++i)
+        ASSERT_EQ(YRPCCall(&tool, {kObject, i % 2 ? kUntilCancelled : kTwoRecords}, cursors[i], parameter), ERROR_Ok);
+    const auto start = std::chrono::steady_clock::now();
+    tool.Shutdown(true);
+    server.Shutdown(true);
+    EXPECT_LT(Since(start), 1000ms);
+}
+
+}  // namespace
