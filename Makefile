@@ -1,10 +1,11 @@
 # Front end: `make run` builds and runs ordoparam on the bundled example,
-# `make test` builds and runs every test.
+# `make test` builds and runs every test, `make fuzz` runs every fuzz program
+# for FUZZ_SECONDS each.
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: deps build run test asan tsan clean
+.PHONY: deps build run test asan tsan fuzz clean
 
 deps:
 	@scripts/install-deps
@@ -30,5 +31,15 @@ asan:
 tsan:
 	@$(MAKE) --no-print-directory test BUILD=build-tsan CMAKE_ARGS="-DYSAN=thread -DCMAKE_BUILD_TYPE=Debug"
 
+# Fuzz programs: clang with ASan, UBSan and libFuzzer, in a build of their own.
+FUZZ_BUILD   ?= build-fuzz
+FUZZ_SECONDS ?= 30
+
+fuzz: deps
+	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+		-DYFUZZ=ON -DYSAN=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-asan build-tsan $(FUZZ_BUILD)

@@ -9,7 +9,7 @@ function(y_add_tests lib dir)
     target_link_libraries(${target} PRIVATE ${lib} GTest::gtest GTest::gtest_main ${ARGN})
     target_include_directories(${target} PRIVATE ${dir})
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   endforeach()
 endfunction()
 

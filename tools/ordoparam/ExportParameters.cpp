@@ -1,10 +1,16 @@
 #include "ExportParameters.h"
 
+#include <new>
+#include <string>
+#include <vector>
+
 #include "ExitCodes.h"
 #include "ParamFileFormat.h"
 #include "ToolSettings.h"
 
 namespace {
+
+constexpr size_t kExportBuffer = 1 << 16;
 
 // Flushes and closes out; false when any write or the close failed.
 bool CloseOutput(FILE* out) {
@@ -27,34 +33,53 @@ FILE* OpenExportFile(bool autoFile, const char* autoPath, const char* file, cons
     return fopen(name->CStr(), "w");
 }
 
+// The verdict on a definition's code name, matched the first time only.
+bool Selected(const StringC& codeName, const UniParamC* param, YRegex& expression, PagedArrayC<StringC>& groups,
+              MatchCache* cache, StringC* matchedName) {
+    try {
+        auto known = cache->try_emplace(param, false);
+        if (known.second) {
+            known.first->second = MatchParameterName(codeName, expression, groups, matchedName);
+        } else if (known.first->second) {
+            *matchedName = codeName;
+        }
+        return known.first->second;
+    } catch (const std::bad_alloc&) {
+        return MatchParameterName(codeName, expression, groups, matchedName);
+    }
+}
+
 }  // namespace
 
-bool MatchParameterName(const StringC& codeName, YRegex& expression, StringC* matchedName) {
-    PagedArrayC<StringC> groups;
+bool MatchParameterName(const StringC& codeName, YRegex& expression, PagedArrayC<StringC>& groups,
+                        StringC* matchedName) {
     if (expression.Execute(codeName, groups).Code() != yr_Success) return false;
     *matchedName = codeName;
     return true;
 }
 
 void ForEachParameter(FILE* out, UniParamsDbC& model, const StringC& setName, YRegex& expression, RecordWriter writer,
-                      StringC* matchedName, int* counter, bool forceHidden) {
+                      StringC* matchedName, int* counter, bool forceHidden, MatchCache* cache) {
     UniParamsDbC::ValueList* values = model.GetSetValues(setName);
-    UniParamC param;
-    while (const UniParamValueC* value = UniParamsDbC::NextValue(values)) {
-        if (!model.FindParam(value->GetName(), param)) continue;
-        if ((param.GetAttributes() & UNIPARAM_IS_HIDDEN) && !forceHidden) continue;
-        if (!MatchParameterName(value->GetName(), expression, matchedName)) continue;
-        writer(out, setName, model, param, *value, counter);
+    PagedArrayC<StringC> groups;
+    const UniParamC* param = nullptr;
+    while (const UniParamValueC* value = UniParamsDbC::NextValue(values, &param)) {
+        if ((param->GetAttributes() & UNIPARAM_IS_HIDDEN) && !forceHidden) continue;
+        const StringC codeName = value->GetName();
+        if (!Selected(codeName, param, expression, groups, cache, matchedName)) continue;
+        writer(out, setName, model, *param, *value, codeName, counter);
     }
     UniParamsDbC::FreeValueList(values);
 }
 
 void ForEachSet(FILE* out, UniParamsDbC& model, YRegex& expression, RecordWriter writer, StringC* matchedName,
                 int* counter, bool forceHidden) {
-    ForEachParameter(out, model, model.GetCurrentSetName(), expression, writer, matchedName, counter, forceHidden);
+    MatchCache cache;
+    ForEachParameter(out, model, model.GetCurrentSetName(), expression, writer, matchedName, counter, forceHidden,
+                     &cache);
     UniParamsDbC::NameList* names = model.GetSetNames();
     for (StringC name = UniParamsDbC::NextSetName(names); name.Length() > 0; name = UniParamsDbC::NextSetName(names)) {
-        ForEachParameter(out, model, name, expression, writer, matchedName, counter, forceHidden);
+        ForEachParameter(out, model, name, expression, writer, matchedName, counter, forceHidden, &cache);
     }
     UniParamsDbC::FreeNameList(names);
 }
@@ -87,6 +112,12 @@ int ExportParameters(bool autoFile, const char* autoPath, const char* file, UniP
         printf("Error opening export file %s\n", name.CStr());
         return EXIT_FILE_OPEN;
     }
+    // Fewer, larger writes to a file; the buffer outlives it.
+    std::vector<char> buffer;
+    if (out != stdout) {
+        buffer.resize(kExportBuffer);
+        setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+    }
     StringC unused;
     ForEachSet(out, model, expression, WriteExportRecord, &unused, nullptr, forceHidden);
     if (CloseOutput(out)) return EXIT_OK;
@@ -103,30 +134,35 @@ int ListParameters(const char* file, UniParamsDbC& model, const char* setName, Y
     FILE* out = file[0] != '\0' ? fopen(file, "w") : stdout;
     if (out == nullptr) return EXIT_FILE_OPEN;
     StringC unused;
-    ForEachParameter(out, model, StringC(setName), expression, WriteListRecord, &unused, nullptr, forceHidden);
+    MatchCache cache;
+    ForEachParameter(out, model, StringC(setName), expression, WriteListRecord, &unused, nullptr, forceHidden, &cache);
     const bool written = out == stdout ? fflush(out) == 0 && ferror(out) == 0 : CloseOutput(out);
     return written ? EXIT_OK : EXIT_FILE_OPEN;
 }
 
 void WriteExportRecord(FILE* out, const StringC& setName, UniParamsDbC&, const UniParamC& param,
-                       const UniParamValueC& value, int*) {
+                       const UniParamValueC& value, const StringC& codeName, int*) {
     if (Settings().fileFormat == FILE_FORMAT_PLAIN) {
         fputs(PlainFileText(value.GetText()).CStr(), out);
         return;
     }
-    const ParamRecordC record{setName, param.GetDisplayName(), value.GetName(), value.GetText()};
-    fputs(CsvRecordText(record).CStr(), out);
+    // One buffer for all records.
+    thread_local std::string line;
+    line.clear();
+    AppendCsvRecord(&line, setName, param.GetDisplayName(), codeName, value.GetText());
+    fwrite(line.data(), 1, line.size(), out);
 }
 
-void WriteListRecord(FILE* out, const StringC& setName, UniParamsDbC&, const UniParamC&, const UniParamValueC& value,
-                     int*) {
+void WriteListRecord(FILE* out, const StringC& setName, UniParamsDbC&, const UniParamC&, const UniParamValueC&,
+                     const StringC& codeName, int*) {
     if (Settings().fileFormat == FILE_FORMAT_PLAIN) {
-        fprintf(out, "%s,%s\n", setName.CStr(), value.GetName().CStr());
+        fprintf(out, "%s,%s\n", setName.CStr(), codeName.CStr());
     } else {
-        fprintf(out, "%s,", value.GetName().CStr());
+        fprintf(out, "%s,", codeName.CStr());
     }
 }
 
-void CountRecord(FILE*, const StringC&, UniParamsDbC&, const UniParamC&, const UniParamValueC&, int* counter) {
+void CountRecord(FILE*, const StringC&, UniParamsDbC&, const UniParamC&, const UniParamValueC&, const StringC&,
+                 int* counter) {
     ++*counter;
 }

@@ -8,7 +8,11 @@ namespace {
 constexpr char kQuote = '\'';
 constexpr size_t kPlainChunk = 31999;
 
-bool NeedsQuotes(const StringC& name) { return strpbrk(name.CStr(), ",'\r\n") != nullptr; }
+// Names that would not read back bare: separators, quotes, line ends, and the
+// two characters backslash and n, which the escaping doubles.
+bool NeedsQuotes(const StringC& name) {
+    return strpbrk(name.CStr(), ",'\r\n") != nullptr || strstr(name.CStr(), "\\n") != nullptr;
+}
 
 // The next character after i that is not a CR (CRs are dropped before
 // anything else, so removing one cannot join a backslash and an n).
@@ -19,11 +23,15 @@ char NextKept(const char* text, size_t i) {
     return text[i];
 }
 
+// Runs of plain characters go in whole.
 void AppendEscaped(std::string* out, const char* s, bool quote) {
     if (quote) *out += kQuote;
-    for (size_t i = 0; s[i] != '\0'; ++i) {
+    for (size_t i = 0;; ++i) {
+        const size_t run = strcspn(s + i, "\r\\\n'");
+        out->append(s + i, run);
+        i += run;
         const char c = s[i];
-        if (c == '\r') continue;
+        if (c == '\0') break;
         if (c == '\\' && NextKept(s, i) == 'n') {
             *out += "\\\\n";
             while (s[i] != 'n') ++i;
@@ -31,7 +39,7 @@ void AppendEscaped(std::string* out, const char* s, bool quote) {
             *out += "\\n";
         } else if (c == kQuote) {
             *out += "''";
-        } else {
+        } else if (c != '\r') {
             *out += c;
         }
     }
@@ -64,19 +72,24 @@ StringC UnescapeField(const StringC& text) {
 
 StringC CsvRecordText(const ParamRecordC& record) {
     std::string line;
-    AppendEscaped(&line, record.setName.CStr(), NeedsQuotes(record.setName));
-    line += ',';
-    AppendEscaped(&line, record.displayName.CStr(), true);
-    line += ',';
-    if (NeedsQuotes(record.codeName)) {
-        AppendEscaped(&line, record.codeName.CStr(), true);
-    } else {
-        line += record.codeName.CStr();
-    }
-    line += ',';
-    AppendEscaped(&line, record.value.CStr(), true);
-    line += '\n';
+    AppendCsvRecord(&line, record.setName, record.displayName, record.codeName, record.value);
     return StringC(line.c_str());
+}
+
+void AppendCsvRecord(std::string* line, const StringC& setName, const StringC& displayName, const StringC& codeName,
+                     const StringC& value) {
+    AppendEscaped(line, setName.CStr(), NeedsQuotes(setName));
+    *line += ',';
+    AppendEscaped(line, displayName.CStr(), true);
+    *line += ',';
+    if (NeedsQuotes(codeName)) {
+        AppendEscaped(line, codeName.CStr(), true);
+    } else {
+        *line += codeName.CStr();
+    }
+    *line += ',';
+    AppendEscaped(line, value.CStr(), true);
+    *line += '\n';
 }
 
 StringC PlainFileText(const StringC& value) {

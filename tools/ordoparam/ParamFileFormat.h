@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "foundation/StringC.h"
 
@@ -25,6 +26,9 @@ StringC UnescapeField(const StringC& text);
 // The CSV line of a record, line feed included. Set and code names that hold
 // a comma, an apostrophe, a CR or a line feed are quoted so they read back.
 StringC CsvRecordText(const ParamRecordC& record);
+// Appends the same line for the four fields of a record.
+void AppendCsvRecord(std::string* line, const StringC& setName, const StringC& displayName, const StringC& codeName,
+                     const StringC& value);
 
 // Plain file content of a value: CR LF pairs made single line feeds.
 StringC PlainFileText(const StringC& value);

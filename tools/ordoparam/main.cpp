@@ -5,9 +5,11 @@
 #include "ExitCodes.h"
 #include "ExportParameters.h"
 #include "ImportParameters.h"
+#include "ParamToolConnectionC.h"
 #include "ParamToolOptionsC.h"
 #include "ToolSettings.h"
 #include "foundation/YRegex.h"
+#include "params/UniParamsDbODBC.h"
 #include "params/UniParamsDbSQLite.h"
 
 namespace {
@@ -29,7 +31,18 @@ int OptionError(const ParamToolOptionsC& options, int result, int argc, char** a
 // The back end of --db-type; null for those not built into this version.
 std::unique_ptr<UniParamsDbC> MakeBackEnd(int dbType) {
     if (dbType == DB_TYPE_SQLITE) return std::unique_ptr<UniParamsDbC>(new (std::nothrow) UniParamsDbSQLite);
+    if (dbType == DB_TYPE_ODBC) return std::unique_ptr<UniParamsDbC>(new (std::nothrow) UniParamsDbODBC);
     return nullptr;
+}
+
+// oap: builds the protocol stack and logs in; on failure prints the holder's error text.
+bool ConnectRemote(const ParamToolOptionsC& options, std::unique_ptr<ParamToolConnectionC>& connection,
+                   uint32_t* sessionWord1, uint32_t* sessionWord2) {
+    connection = std::make_unique<ParamToolConnectionC>(options.db, options.user, options.pass,
+                                                         static_cast<uint8_t>(options.yss));
+    if (connection->Connect(sessionWord1, sessionWord2)) return true;
+    printf("%s\n", connection->GetErrorText().CStr());
+    return false;
 }
 
 int RunMode(ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {
@@ -75,6 +88,14 @@ int main(int argc, char** argv) {
         return EXIT_OPTION_ERROR;
     }
 
+    // The holder outlives the back end.
+    std::unique_ptr<ParamToolConnectionC> connection;
+    uint32_t sessionWord1 = 0;
+    uint32_t sessionWord2 = 0;
+    if (options.dbType == DB_TYPE_OAP && !ConnectRemote(options, connection, &sessionWord1, &sessionWord2)) {
+        printf("Database access error\n");
+        return EXIT_DB_ACCESS;
+    }
     std::unique_ptr<UniParamsDbC> model = MakeBackEnd(options.dbType);
     if (model == nullptr || model->LastError() != UERR_NONE) {
         printf("Database access error\n");

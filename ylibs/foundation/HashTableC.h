@@ -33,6 +33,14 @@ public:
     int Count() const { return count_; }
     int BucketCount() const { return static_cast<int>(mask_ + 1); }
 
+    // Calls f(value) for every entry, bucket by bucket, each chain from its head.
+    template <typename F>
+    void ForEach(F f) const {
+        for (uint32_t b = 0; buckets_ != nullptr && b <= mask_; ++b) {
+            for (const Node* node = buckets_[b]; node != nullptr; node = node->next) f(node->value);
+        }
+    }
+
 private:
     struct Node {
         unsigned char* key;

@@ -8,11 +8,14 @@ bool YMsgStringClass::Decode(const void* buf, int len) {
     if (len < 2) return Fail(2 - len);
     int length = GetU16(p);
     if (len - 2 < length) return Fail(length - len + 2);
-    return AssignText(text_, p + 2, length) ? Succeed() : Fail(-1);
+    if (!AssignText(text_, p + 2, length)) return Fail(-1);
+    length_ = length;
+    return Succeed();
 }
 
 bool YMsgStringClass::Encode(unsigned char* out) const {
-    PutU16(out, static_cast<uint16_t>(text_.Length()));
+    PutU16(out, static_cast<uint16_t>(length_));
+    memset(out + 2, 0, length_);
     memcpy(out + 2, text_.CStr(), text_.Length());
     return true;
 }

@@ -1,13 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <vector>
 
 #include "foundation/TreeNode.h"
+
+struct ParamNameNode;
 
 // Character tree (trie) from a text key to an owned payload, one tree node
 // per character. Listing order: a key comes before the longer keys that start
 // with it; keys that branch at one position come in the order their branch
 // was first made. Inserting a key again replaces (and destroys) its payload.
+// The nodes are carved from blocks owned by the tree, so that walking a tree
+// touches few cache lines and destroying it frees few blocks.
 class ParamNameTreeBaseC {
 public:
     using Visitor = std::function<void(const char* key, void* payload)>;
@@ -27,7 +33,13 @@ public:
     void Clear();
 
 private:
-    TreeNode* root_ = nullptr;
+    // A new node for character c with its record, or null for no memory.
+    ParamNameNode* NewNode(char c);
+
+    TreeNode root_{};  // holds no data; its children start the keys
+    std::vector<ParamNameNode*> blocks_;
+    size_t blockSize_ = 0;  // nodes in the newest block
+    size_t blockUsed_ = 0;  // of which in use
     void (*destroy_)(void*);
 };
 

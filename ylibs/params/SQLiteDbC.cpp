@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "params/SQLiteRowC.h"
 #include "params/SQLiteTableC.h"
 
 namespace {
@@ -27,6 +28,47 @@ struct StatementGuard {
     ~StatementGuard() { sqlite3_finalize(stmt); }
 };
 
+void AddCell(sqlite3_stmt* stmt, int column, SQLiteTableC* table) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    table->AddCell(text, text ? static_cast<size_t>(sqlite3_column_bytes(stmt, column)) : 0);
+}
+
+// Steps a statement to its end, keeping its rows; the last step's code.
+int StepInto(sqlite3_stmt* stmt, SQLiteTableC* table) {
+    int columns = sqlite3_column_count(stmt);
+    if (columns > 0 && table->Columns() == 0) table->SetColumns(columns);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int i = 0; i < table->Columns(); ++i) AddCell(stmt, i, table);
+    }
+    return rc;
+}
+
+// The format with every '%q' literal, %Q and %d made a parameter, and their
+// kinds in order; false for any other conversion or one inside a literal.
+bool ParameterizeFormat(const char* format, std::string* sql, std::string* kinds) {
+    bool inLiteral = false;
+    for (const char* p = format; *p != '\0';) {
+        if (!inLiteral && strncmp(p, "'%q'", 4) == 0) {
+            *sql += '?';
+            *kinds += 'q';
+            p += 4;
+        } else if (*p == '%' && p[1] == '%') {
+            *sql += '%';
+            p += 2;
+        } else if (*p == '%') {
+            if (inLiteral || (p[1] != 'd' && p[1] != 'Q')) return false;
+            *sql += '?';
+            *kinds += p[1];
+            p += 2;
+        } else {
+            if (*p == '\'') inLiteral = !inLiteral;
+            *sql += *p++;
+        }
+    }
+    return !inLiteral;
+}
+
 }  // namespace
 
 SQLiteDbC::~SQLiteDbC() { Close(); }
@@ -43,7 +85,8 @@ bool SQLiteDbC::Open(const char* path, int busyTimeoutMs) {
                                path));
     }
     sqlite3* db = nullptr;
-    int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr);
+    // One thread per connection: no locking inside SQLite for each call.
+    int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         Fail(rc, db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
         sqlite3_close(db);
@@ -62,8 +105,14 @@ bool SQLiteDbC::Open(const char* path, int busyTimeoutMs) {
 
 void SQLiteDbC::Close() {
     if (db_ == nullptr) return;
+    FinalizeStatements();
     sqlite3_close_v2(db_);
     db_ = nullptr;
+}
+
+void SQLiteDbC::FinalizeStatements() {
+    for (auto& entry : statements_) sqlite3_finalize(entry.second.stmt);
+    statements_.clear();
 }
 
 bool SQLiteDbC::Exec(const char* sql) {
@@ -86,15 +135,7 @@ bool SQLiteDbC::GetTable(const char* sql, SQLiteTableC* table) {
             if (sqlite3_prepare_v2(db_, tail, -1, &stmt, &tail) != SQLITE_OK) return Fail();
             if (stmt == nullptr) continue;
             StatementGuard guard{stmt};
-            int columns = sqlite3_column_count(stmt);
-            if (columns > 0 && table->Columns() == 0) table->SetColumns(columns);
-            int rc;
-            while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-                for (int i = 0; i < table->Columns(); ++i) {
-                    table->AddCell(reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)));
-                }
-            }
-            if (rc != SQLITE_DONE) return Fail();
+            if (StepInto(stmt, table) != SQLITE_DONE) return Fail();
         }
     } catch (const std::bad_alloc&) {
         table->Clear();
@@ -104,15 +145,102 @@ bool SQLiteDbC::GetTable(const char* sql, SQLiteTableC* table) {
 }
 
 bool SQLiteDbC::GetTablePrintf(SQLiteTableC* table, const char* format, ...) {
+    table->Clear();
+    if (db_ == nullptr) return Fail(SQLITE_MISUSE, "database not open");
+    va_list args;
+    va_start(args, format);
+    const BoundStatement* bound = Bound(format);
+    bool ok = bound != nullptr ? RunBound(*bound, table, args) : RunFormatted(table, format, args);
+    va_end(args);
+    return ok;
+}
+
+const SQLiteDbC::BoundStatement* SQLiteDbC::Bound(const char* format) {
+    try {
+        auto known = statements_.find(std::string_view(format));
+        if (known != statements_.end()) return &known->second;
+        std::string sql;
+        std::string kinds;
+        if (!ParameterizeFormat(format, &sql, &kinds)) return nullptr;
+        sqlite3_stmt* stmt = nullptr;
+        const char* tail = nullptr;
+        // A failure here is reported again by the formatted statement.
+        if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, &tail) != SQLITE_OK || stmt == nullptr) return nullptr;
+        if (tail != nullptr && *tail != '\0') {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        auto added = statements_.try_emplace(format, BoundStatement{stmt, std::move(kinds)});
+        if (!added.second) sqlite3_finalize(stmt);
+        return &added.first->second;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+// The texts stay the caller's: the statement is reset before returning.
+bool SQLiteDbC::RunBound(const BoundStatement& bound, SQLiteTableC* table, va_list args) {
+    sqlite3_stmt* stmt = bound.stmt;
+    int rc = SQLITE_OK;
+    for (size_t i = 0; i < bound.kinds.size() && rc == SQLITE_OK; ++i) {
+        const int index = static_cast<int>(i) + 1;
+        if (bound.kinds[i] == 'd') {
+            rc = sqlite3_bind_int(stmt, index, va_arg(args, int));
+            continue;
+        }
+        const char* text = va_arg(args, const char*);
+        if (text == nullptr && bound.kinds[i] == 'Q') {
+            rc = sqlite3_bind_null(stmt, index);
+        } else {
+            rc = sqlite3_bind_text(stmt, index, text ? text : "", -1, SQLITE_STATIC);
+        }
+    }
+    bool ok = true;
+    try {
+        if (rc != SQLITE_OK || StepInto(stmt, table) != SQLITE_DONE) ok = Fail();
+    } catch (const std::bad_alloc&) {
+        table->Clear();
+        ok = Fail(SQLITE_NOMEM, "out of memory");
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return ok;
+}
+
+bool SQLiteDbC::RunFormatted(SQLiteTableC* table, const char* format, va_list args) {
+    char* sql = sqlite3_vmprintf(format, args);
+    if (sql == nullptr) return Fail(SQLITE_NOMEM, "out of memory");
+    bool ok = GetTable(sql, table);
+    sqlite3_free(sql);
+    return ok;
+}
+
+bool SQLiteDbC::ForEachRow(const char* sql, const RowVisitor& visit) {
+    if (db_ == nullptr) return Fail(SQLITE_MISUSE, "database not open");
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) != SQLITE_OK) return Fail();
+    StatementGuard guard{stmt};
+    if (stmt == nullptr) return true;
+    const SQLiteRowC row(stmt);
+    try {
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            if (!visit(row)) return true;
+        }
+        if (rc != SQLITE_DONE) return Fail();
+    } catch (const std::bad_alloc&) {
+        return Fail(SQLITE_NOMEM, "out of memory");
+    }
+    return true;
+}
+
+bool SQLiteDbC::ForEachRowPrintf(const RowVisitor& visit, const char* format, ...) {
     va_list args;
     va_start(args, format);
     char* sql = sqlite3_vmprintf(format, args);
     va_end(args);
-    if (sql == nullptr) {
-        table->Clear();
-        return Fail(SQLITE_NOMEM, "out of memory");
-    }
-    bool ok = GetTable(sql, table);
+    if (sql == nullptr) return Fail(SQLITE_NOMEM, "out of memory");
+    bool ok = ForEachRow(sql, visit);
     sqlite3_free(sql);
     return ok;
 }

@@ -1,14 +1,25 @@
 #pragma once
 
+#include <cstdarg>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 #include "foundation/StringC.h"
 
+class SQLiteRowC;
 class SQLiteTableC;
 struct sqlite3;
+struct sqlite3_stmt;
 
-// One connection to an SQLite 3 database file. Operations return false on
-// failure and keep SQLite's message in ErrorText().
+// One connection to an SQLite 3 database file, used by one thread at a time.
+// Operations return false on failure and keep SQLite's message in ErrorText().
 class SQLiteDbC {
 public:
+    // Takes one row; false stops the query.
+    using RowVisitor = std::function<bool(const SQLiteRowC& row)>;
+
     SQLiteDbC() = default;
     ~SQLiteDbC();
     SQLiteDbC(const SQLiteDbC&) = delete;
@@ -25,7 +36,14 @@ public:
     // Runs a query and keeps every row of its result in `table`.
     bool GetTable(const char* sql, SQLiteTableC* table);
     // As GetTable, on a statement formatted by SQLite: %d, %q and %Q only.
+    // A format of one statement whose conversions are all '%q', %Q or %d is
+    // prepared once per connection and its values are bound to it.
     bool GetTablePrintf(SQLiteTableC* table, const char* format, ...);
+    // Runs one query and hands its rows to visit as they are read, until
+    // visit returns false (which is no failure).
+    bool ForEachRow(const char* sql, const RowVisitor& visit);
+    // As ForEachRow, on a statement formatted by SQLite: %d, %q and %Q only.
+    bool ForEachRowPrintf(const RowVisitor& visit, const char* format, ...);
 
     long long LastInsertRowId() const;
     bool InTransaction() const;
@@ -34,9 +52,27 @@ public:
     const StringC& ErrorText() const { return error_; }
 
 private:
+    // A prepared statement with the kinds of its parameters: 'd' integer,
+    // 'q' text, 'Q' text or NULL.
+    struct BoundStatement {
+        sqlite3_stmt* stmt;
+        std::string kinds;
+    };
+    struct FormatHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view format) const { return std::hash<std::string_view>{}(format); }
+    };
+
+    // The statement of a format, prepared on first use; null when the format
+    // cannot be bound (GetTablePrintf then formats the text).
+    const BoundStatement* Bound(const char* format);
+    bool RunBound(const BoundStatement& bound, SQLiteTableC* table, va_list args);
+    bool RunFormatted(SQLiteTableC* table, const char* format, va_list args);
+    void FinalizeStatements();
     bool Fail();
     bool Fail(int code, const char* message);
 
+    std::unordered_map<std::string, BoundStatement, FormatHash, std::equal_to<>> statements_;
     sqlite3* db_ = nullptr;
     int lastCode_ = 0;
     StringC error_;

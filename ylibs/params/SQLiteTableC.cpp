@@ -4,8 +4,8 @@
 
 const char* SQLiteTableC::Value(int row, int column) const {
     if (row < 0 || column < 0 || column >= columns_ || row >= Rows()) return nullptr;
-    const auto& cell = cells_[static_cast<size_t>(row) * columns_ + column];
-    return cell ? cell->c_str() : nullptr;
+    const size_t offset = cells_[static_cast<size_t>(row) * columns_ + column];
+    return offset == kNull ? nullptr : texts_.data() + offset;
 }
 
 const char* SQLiteTableC::Text(int row, int column) const {
@@ -18,12 +18,15 @@ int SQLiteTableC::Int(int row, int column) const { return atoi(Text(row, column)
 void SQLiteTableC::Clear() {
     columns_ = 0;
     cells_.clear();
+    texts_.clear();
 }
 
-void SQLiteTableC::AddCell(const char* text) {
+void SQLiteTableC::AddCell(const char* text, size_t length) {
     if (text == nullptr) {
-        cells_.emplace_back();
-    } else {
-        cells_.emplace_back(text);
+        cells_.push_back(kNull);
+        return;
     }
+    cells_.push_back(texts_.size());
+    texts_.append(text, length);
+    texts_.push_back('\0');
 }

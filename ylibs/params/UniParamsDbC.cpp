@@ -1,6 +1,7 @@
 #include "params/UniParamsDbC.h"
 
 #include <cstring>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -17,7 +18,11 @@ struct UniParamsDbC::NameList {
 };
 
 struct UniParamsDbC::ValueList {
-    std::vector<UniParamValueC*> values;
+    struct Entry {
+        UniParamValueC* value;
+        const UniParamC* param;
+    };
+    std::deque<Entry> values;  // grows without moving (and freeing) large arrays
     size_t next = 0;
 };
 
@@ -148,14 +153,21 @@ UniParamsDbC::ValueList* UniParamsDbC::GetSetValues(const StringC& name) {
     UniParamSetC* set = FindSet(name.Length() > 0 ? name : currentSetName_);
     if (set == nullptr) return list;
     set->Values().ForEach([&](const char* key, UniParamValueC* value) {
-        if (params_.Find(key) != nullptr) list->values.push_back(value);
+        if (const UniParamC* param = params_.Find(key)) list->values.push_back({value, param});
     });
     return list;
 }
 
 UniParamValueC* UniParamsDbC::NextValue(ValueList* list) {
+    const UniParamC* param = nullptr;
+    return NextValue(list, &param);
+}
+
+UniParamValueC* UniParamsDbC::NextValue(ValueList* list, const UniParamC** param) {
     if (list == nullptr || list->next >= list->values.size()) return nullptr;
-    return list->values[list->next++];
+    const ValueList::Entry& entry = list->values[list->next++];
+    *param = entry.param;
+    return entry.value;
 }
 
 void UniParamsDbC::FreeValueList(ValueList* list) { delete list; }
@@ -276,27 +288,27 @@ bool UniParamsDbC::AddParam(const UniParamRowC& row) {
                  StringC::Format("parameter %s has the unknown type %d", row.codeName, row.typeId));
         return false;
     }
-    UniParamValueC minimum;
-    UniParamValueC maximum;
+    const StringC codeName(row.codeName);
     StringC minText;
     StringC maxText;
-    if (kind != UNIPARAM_BINARY && ReadRange(row.codeName, row.id, &minText, &maxText)) {
-        // A string's range bounds its length.
-        int rangeKind = kind == UNIPARAM_STRING ? UNIPARAM_INTEGER : kind;
-        bool minOk = false;
-        bool maxOk = false;
-        UniParamValueC low(row.codeName, rangeKind, minText.CStr(), nullptr, &minOk);
-        UniParamValueC high(row.codeName, rangeKind, maxText.CStr(), nullptr, &maxOk);
-        if (minOk && maxOk) {
-            minimum = low;
-            maximum = high;
-        }
-    }
+    const bool ranged = kind != UNIPARAM_BINARY && ReadRange(codeName, row.id, &minText, &maxText);
+    // A string's range bounds its length.
+    const int rangeKind = kind == UNIPARAM_STRING ? UNIPARAM_INTEGER : kind;
+    bool minOk = false;
+    bool maxOk = false;
+    const UniParamValueC low = ranged ? UniParamValueC(codeName, rangeKind, minText.CStr(), nullptr, &minOk)
+                                      : UniParamValueC();
+    const UniParamValueC high = ranged ? UniParamValueC(codeName, rangeKind, maxText.CStr(), nullptr, &maxOk)
+                                       : UniParamValueC();
+    // Only a range whose two ends both parse is kept.
+    const UniParamValueC none;
+    const bool bounded = minOk && maxOk;
     int count = 0;
-    UniParamEnumC* enums = ReadEnums(row.codeName, kind, row.id, &count);
-    auto* param = new (std::nothrow) UniParamC(row.codeName, row.groupCodeName, kind, row.displayName,
-                                               row.description, attributes, minimum, maximum, count, enums);
+    UniParamEnumC* enums = ReadEnums(codeName, kind, row.id, &count);
+    auto* param = new (std::nothrow) UniParamC(codeName, row.groupCodeName, kind, row.displayName, row.description,
+                                               attributes, bounded ? low : none, bounded ? high : none, count, enums);
     delete[] enums;
+    if (attributes & UNIPARAM_IS_ENCRYPTED) anyEncrypted_ = true;
     return param != nullptr && params_.Insert(row.codeName, param);
 }
 
@@ -336,6 +348,7 @@ UniParamValueC UniParamsDbC::MakeValue(const StringC& codeName, int typeId, Stri
 }
 
 bool UniParamsDbC::IsEncrypted(const StringC& codeName) const {
+    if (!anyEncrypted_) return false;
     const UniParamC* param = params_.Find(codeName.CStr());
     return param != nullptr && (param->GetAttributes() & UNIPARAM_IS_ENCRYPTED) != 0;
 }

@@ -73,6 +73,8 @@ public:
     // Values of a set (empty name: the current set) whose parameter is defined.
     ValueList* GetSetValues(const StringC& name);
     static UniParamValueC* NextValue(ValueList* list);
+    // As NextValue, also giving the value's definition.
+    static UniParamValueC* NextValue(ValueList* list, const UniParamC** param);
     static void FreeValueList(ValueList* list);
     // Names of the sets other than the current one; null when they cannot be read.
     NameList* GetSetNames();
@@ -114,8 +116,13 @@ protected:
     ParamNameTreeC<UniParamGroupC> groups_;
     ParamNameTreeC<UniParamSetC> sets_;
     std::unique_ptr<UniParamSetC> singleSet_;
-    ParamNameTreeC<UniParamC> params_;
+    ParamNameTreeC<UniParamC> params_;  // filled through AddParam only
     int32_t writeMode_ = 0;
     CipherC* cipher_ = nullptr;
     uint8_t loaded_ = 0;
+
+private:
+    // Whether AddParam ever stored an encrypted definition: without one no
+    // value needs the lookup of its definition while a set is read.
+    bool anyEncrypted_ = false;
 };

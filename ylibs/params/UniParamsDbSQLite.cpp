@@ -7,6 +7,7 @@
 #include <new>
 
 #include "foundation/TimeFunctions.h"
+#include "params/SQLiteRowC.h"
 #include "params/SQLiteTableC.h"
 #include "params/UniParamsSql.h"
 
@@ -17,6 +18,33 @@ namespace {
 const char kNoSets[] = "the database holds no parameter sets";
 
 constexpr int kMaxOpenAttempts = 9;
+
+// Reads pass over each table once: a small page cache lets SQLite reuse its
+// buffers instead of taking fresh memory for every page.
+const char kReadCachePages[] = "PRAGMA cache_size=64";
+
+UniParamRowC ParamRow(const SQLiteRowC& row) {
+    UniParamRowC param(row.Int(0), row.Int(14), row.Text(1), row.Text(2), row.Text(3), row.Text(15));
+    param.allowMultipleEnumValues = row.Int(4);
+    param.isAdvanced = row.Int(5);
+    param.isArray = row.Int(6);
+    param.isReadOnly = row.Int(7);
+    param.isWriteOnly = row.Int(8);
+    param.isHidden = row.Int(9);
+    param.isPassword = row.Int(10);
+    param.isPath = row.Int(11);
+    param.isMultiline = row.Int(12);
+    param.isEncrypted = row.Int(13);
+    return param;
+}
+
+// The 32-bit id in a param_id column; rows without one match no parameter.
+bool RowParamId(const SQLiteRowC& row, int column, int32_t* id) {
+    long long value = 0;
+    if (!row.IntegerValue(column, &value) || value != static_cast<int32_t>(value)) return false;
+    *id = static_cast<int32_t>(value);
+    return true;
+}
 
 }  // namespace
 
@@ -43,6 +71,7 @@ void UniParamsDbSQLite::OpenForRead(StringC* message) {
     for (int attempt = 1;; ++attempt) {
         if (OpenOnce(message)) {
             writeMode_ = 0;
+            db_.Exec(kReadCachePages);
             return;
         }
         // Only a locked file is worth waiting for.
@@ -64,7 +93,7 @@ void UniParamsDbSQLite::OpenForWrite(StringC* message) {
 }
 
 void UniParamsDbSQLite::Release() {
-    if (!keepOpen_) Close();
+    if (!keepOpen_ && !loading_) Close();
 }
 
 void UniParamsDbSQLite::Close() { db_.Close(); }
@@ -108,11 +137,54 @@ bool UniParamsDbSQLite::Load(int mode) {
         Release();
         return false;
     }
+    // One open file and one read transaction for the whole load.
+    loading_ = true;
+    const bool ownTransaction = !db_.InTransaction() && db_.Exec(kBegin);
     LoadGroups();
+    CacheDefinitions();
     bool ok = LoadParams() && ReadSets(nullptr);
+    DropDefinitions();
+    if (ownTransaction) db_.Exec(kCommit);
+    loading_ = false;
     Release();
     if (ok) loaded_ = 1;
     return ok;
+}
+
+// Two scans in all instead of two per parameter. Should either fail, the
+// per-parameter statements run instead.
+void UniParamsDbSQLite::CacheDefinitions() {
+    definitionsCached_ = CacheRanges() && CacheEnums();
+    if (!definitionsCached_) DropDefinitions();
+}
+
+// A row whose param_id is no integer matches no parameter, as in the
+// per-parameter statements.
+bool UniParamsDbSQLite::CacheRanges() {
+    return db_.ForEachRow(kSelectAllRanges, [this](const SQLiteRowC& row) {
+        int32_t id = 0;
+        if (!RowParamId(row, 0, &id)) return true;
+        RangeRows& range = ranges_[id];
+        if (++range.rows == 1) {
+            range.minimum = row.Text(1);
+            range.maximum = row.Text(2);
+        }
+        return true;
+    });
+}
+
+bool UniParamsDbSQLite::CacheEnums() {
+    return db_.ForEachRow(kSelectAllEnums, [this](const SQLiteRowC& row) {
+        int32_t id = 0;
+        if (RowParamId(row, 2, &id)) enums_[id].push_back({row.Text(0), row.Text(1)});
+        return true;
+    });
+}
+
+void UniParamsDbSQLite::DropDefinitions() {
+    definitionsCached_ = false;
+    ranges_.clear();
+    enums_.clear();
 }
 
 void UniParamsDbSQLite::LoadGroups() {
@@ -135,30 +207,15 @@ bool UniParamsDbSQLite::LoadParams() {
         SetError(UERR_DB_OPEN_ERROR, message);
         return false;
     }
-    SQLiteTableC table;
-    if (!db_.GetTable(kSelectParams, &table)) {
-        SetError(UERR_DB_ERROR, db_.ErrorText());
-        Release();
-        return false;
-    }
-    bool ok = true;
-    for (int row = 0; row < table.Rows() && ok; ++row) {
-        UniParamRowC param(table.Int(row, 0), table.Int(row, 14), table.Text(row, 1), table.Text(row, 2),
-                           table.Text(row, 3), table.Text(row, 15));
-        param.allowMultipleEnumValues = table.Int(row, 4);
-        param.isAdvanced = table.Int(row, 5);
-        param.isArray = table.Int(row, 6);
-        param.isReadOnly = table.Int(row, 7);
-        param.isWriteOnly = table.Int(row, 8);
-        param.isHidden = table.Int(row, 9);
-        param.isPassword = table.Int(row, 10);
-        param.isPath = table.Int(row, 11);
-        param.isMultiline = table.Int(row, 12);
-        param.isEncrypted = table.Int(row, 13);
-        ok = AddParam(param);
-    }
+    // The first refused row ends the reading.
+    bool added = true;
+    const bool read = db_.ForEachRow(kSelectParams, [&](const SQLiteRowC& row) {
+        added = AddParam(ParamRow(row));
+        return added;
+    });
+    if (!read) SetError(UERR_DB_ERROR, db_.ErrorText());
     Release();
-    return ok;
+    return read && added;
 }
 
 bool UniParamsDbSQLite::ReadSets(NameList* list) {
@@ -186,16 +243,15 @@ bool UniParamsDbSQLite::ReadSets(NameList* list) {
 }
 
 bool UniParamsDbSQLite::ReadSetValues(UniParamSetC* set) {
-    SQLiteTableC table;
-    if (!db_.GetTablePrintf(&table, kSelectSetValues, set->GetId())) {
-        SetError(UERR_DB_ERROR, db_.ErrorText());
-        return false;
-    }
-    bool ok = true;
-    for (int row = 0; row < table.Rows() && ok; ++row) {
-        ok = AddSetValue(set, table.Text(row, 1), table.Int(row, 2), table.Text(row, 3));
-    }
-    return ok;
+    bool added = true;
+    const bool read = db_.ForEachRowPrintf(
+        [&](const SQLiteRowC& row) {
+            added = AddSetValue(set, row.Text(1), row.Int(2), row.Text(3));
+            return added;
+        },
+        kSelectSetValues, set->GetId());
+    if (!read) SetError(UERR_DB_ERROR, db_.ErrorText());
+    return read && added;
 }
 
 bool UniParamsDbSQLite::ReadParamValue(UniParamSetC* set, StringC codeName, UniParamValueC* value) {
@@ -251,6 +307,15 @@ bool UniParamsDbSQLite::GetSetId(StringC name, int32_t* id) {
 }
 
 bool UniParamsDbSQLite::ReadRange(StringC, int32_t paramId, StringC* minimum, StringC* maximum) {
+    if (!definitionsCached_) return ReadRangeRow(paramId, minimum, maximum);
+    auto range = ranges_.find(paramId);
+    if (range == ranges_.end() || range->second.rows != 1) return false;
+    *minimum = range->second.minimum;
+    *maximum = range->second.maximum;
+    return true;
+}
+
+bool UniParamsDbSQLite::ReadRangeRow(int32_t paramId, StringC* minimum, StringC* maximum) {
     SQLiteTableC table;
     if (!db_.GetTablePrintf(&table, kSelectRange, paramId) || table.Rows() != 1) return false;
     *minimum = table.Text(0, 0);
@@ -260,14 +325,30 @@ bool UniParamsDbSQLite::ReadRange(StringC, int32_t paramId, StringC* minimum, St
 
 UniParamEnumC* UniParamsDbSQLite::ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) {
     *count = 0;
+    if (!definitionsCached_) {
+        EnumRows rows;
+        return ReadEnumRows(paramId, &rows) ? MakeEnums(codeName, kind, rows, count) : nullptr;
+    }
+    auto rows = enums_.find(paramId);
+    return rows == enums_.end() ? nullptr : MakeEnums(codeName, kind, rows->second, count);
+}
+
+bool UniParamsDbSQLite::ReadEnumRows(int32_t paramId, EnumRows* rows) {
     SQLiteTableC table;
-    if (!db_.IsOpen() || !db_.GetTablePrintf(&table, kSelectEnums, paramId) || table.Rows() == 0) return nullptr;
-    auto* enums = new (std::nothrow) UniParamEnumC[table.Rows()];
+    if (!db_.IsOpen() || !db_.GetTablePrintf(&table, kSelectEnums, paramId)) return false;
+    for (int row = 0; row < table.Rows(); ++row) rows->push_back({table.Text(row, 0), table.Text(row, 1)});
+    return true;
+}
+
+// Entries whose value does not parse in the kind are left out.
+UniParamEnumC* UniParamsDbSQLite::MakeEnums(const StringC& codeName, int kind, const EnumRows& rows, int* count) {
+    if (rows.empty()) return nullptr;
+    auto* enums = new (std::nothrow) UniParamEnumC[rows.size()];
     if (enums == nullptr) return nullptr;
-    for (int row = 0; row < table.Rows(); ++row) {
+    for (const EnumRow& row : rows) {
         bool parsed = false;
-        UniParamValueC value(codeName, kind, table.Text(row, 1), nullptr, &parsed);
-        if (parsed) enums[(*count)++] = UniParamEnumC(table.Text(row, 0), value);
+        UniParamValueC value(codeName, kind, row.value.CStr(), nullptr, &parsed);
+        if (parsed) enums[(*count)++] = UniParamEnumC(row.name, value);
     }
     return enums;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
+#include <vector>
 
 #include "params/SQLiteDbC.h"
 #include "params/UniParamsDbC.h"
@@ -56,7 +58,30 @@ private:
     bool BeginStep(bool* nested);
     bool EndStep(bool nested, bool ok);
 
+    // Ranges and enumerations of every parameter, read once by Load.
+    struct RangeRows {
+        int rows = 0;
+        StringC minimum;
+        StringC maximum;
+    };
+    struct EnumRow {
+        StringC name;
+        StringC value;
+    };
+    using EnumRows = std::vector<EnumRow>;
+    void CacheDefinitions();
+    bool CacheRanges();
+    bool CacheEnums();
+    void DropDefinitions();
+    bool ReadRangeRow(int32_t paramId, StringC* minimum, StringC* maximum);
+    bool ReadEnumRows(int32_t paramId, EnumRows* rows);
+    static UniParamEnumC* MakeEnums(const StringC& codeName, int kind, const EnumRows& rows, int* count);
+
     SQLiteDbC db_;
     SleepFunction sleep_;
     int busyTimeoutMs_ = kBusyTimeoutMs;
+    bool loading_ = false;  // Load keeps the file open for all its statements
+    bool definitionsCached_ = false;
+    std::unordered_map<int32_t, RangeRows> ranges_;
+    std::unordered_map<int32_t, EnumRows> enums_;
 };

@@ -1,4 +1,5 @@
 #include "ParamCsvReaderC.h"
+#include "ParamFileFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -138,3 +139,17 @@ TEST(ParamCsvReaderTest, RefusesOverlongLinesWhole) {
 }
 
 }  // namespace
+
+// Names with separators, quotes, line ends or backslash-n come back as written.
+TEST(ParamCsvReaderTest, WrittenNamesReadBack) {
+    const std::pair<const char*, const char*> names[] = {
+        {"a\\nb", "c\\nd"}, {"site,'x'", "a,b"}, {"two\nlines", "c'"}, {"GLOBAL", "Port"},
+    };
+    for (const auto& [set, code] : names) {
+        const std::string line = CsvRecordText({set, "d", code, "v"}).CStr();
+        Reader r("");
+        ASSERT_EQ(r.Split(line), ParamCsvReaderC::LINE_RECORD) << line;
+        EXPECT_STREQ(r.record.setName.CStr(), set) << line;
+        EXPECT_STREQ(r.record.codeName.CStr(), code) << line;
+    }
+}

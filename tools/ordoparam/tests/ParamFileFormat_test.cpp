@@ -55,8 +55,8 @@ TEST(EscapeFieldTest, UnescapeUndoesItInOnePass) {
 TEST(CsvRecordTextTest, QuotesOnlyNamesThatNeedIt) {
     EXPECT_STREQ(CsvRecordText({"GLOBAL", "Port", "Port", "80"}).CStr(), "GLOBAL,'Port',Port,'80'\n");
     EXPECT_STREQ(CsvRecordText({"GLOBAL", "", "Port", ""}).CStr(), "GLOBAL,'',Port,''\n");
-    // A set name is escaped in any case.
-    EXPECT_STREQ(CsvRecordText({"a\\nb", "x", "c\\nd", "v"}).CStr(), "a\\\\nb,'x',c\\nd,'v'\n");
+    // A name holding backslash and n is quoted, so its doubled backslash reads back.
+    EXPECT_STREQ(CsvRecordText({"a\\nb", "x", "c\\nd", "v"}).CStr(), "'a\\\\nb','x','c\\\\nd','v'\n");
     EXPECT_STREQ(CsvRecordText({"site,'x'", "d", "a,b", "v"}).CStr(), "'site,''x''','d','a,b','v'\n");
     EXPECT_STREQ(CsvRecordText({"s'", "d", "c'", "v"}).CStr(), "'s''','d','c''','v'\n");
     EXPECT_STREQ(CsvRecordText({"two\nlines", "d", "c\r", "v"}).CStr(), "'two\\nlines','d','c','v'\n");

@@ -1,4 +1,7 @@
 // End-to-end tests: they run the built ordoparam and check its output and exit code.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +26,23 @@ const std::string& HelpText() {
 const char* const kDbAccessError = "Database access error\n";
 // --db-type sqlite (the default) on a file that does not exist.
 const char* const kNoSuchDatabase = "Error reading database\nUERR_DB_OPEN_ERROR: unable to open database file\n";
+
+// A loopback port bound but not listening: a connect to it is refused.
+int ClosedLoopbackPort() {
+    static const int port = [] {
+        int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return 1;
+        }
+        return static_cast<int>(ntohs(address.sin_port));  // fd stays open for the test's life
+    }();
+    return port;
+}
 
 }  // namespace
 
@@ -53,15 +73,17 @@ TEST_F(OrdoparamTest, WordOptionsTakeAnyCase) {
         EXPECT_EQ(run.exitCode, 3) << args[1];
         EXPECT_EQ(run.out, kNoSuchDatabase) << args[1];
     }
-    const std::vector<std::vector<std::string>> otherCases = {
-        {"--db-type", "Odbc", "--db", "x"},
-        {"-fi", "csv", "-d", "OAP", "-db", "1.2.3.4,5"},
-    };
-    for (const auto& args : otherCases) {
-        ToolRun run = Run(args);
-        EXPECT_EQ(run.exitCode, 2) << args[1];
-        EXPECT_EQ(run.out, kDbAccessError) << args[1];
-    }
+    // odbc: a data source that does not exist, in private ini files.
+    ToolRun odbc = Run({"--db-type", "Odbc", "--db", "no-such-source"},
+                       RunOptions{.env = {{"ODBCSYSINI", testing::TempDir()}, {"ODBCINI", testing::TempDir() + "/none.ini"}}});
+    EXPECT_EQ(odbc.exitCode, 3);
+    EXPECT_EQ(odbc.out.rfind("Error reading database\nUERR_DB_OPEN_ERROR: ", 0), 0u) << odbc.out;
+
+    // oap: a loopback port that refuses connections.
+    ToolRun oap = Run({"-fi", "csv", "-d", "OAP", "-db", "127.0.0.1," + std::to_string(ClosedLoopbackPort()),
+                       "--yss", "off"});
+    EXPECT_EQ(oap.exitCode, 2);
+    EXPECT_EQ(oap.out, std::string("Network connection failed\n") + kDbAccessError);
 }
 
 TEST_F(OrdoparamTest, InvalidWordsPrintTheirMessageThenHelp) {

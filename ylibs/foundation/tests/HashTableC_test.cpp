@@ -141,6 +141,23 @@ TEST(HashTableC, DrainingThroughTheCurrentNodeFollowsBucketAndChainOrder) {
     EXPECT_EQ(log, expected);
 }
 
+// ForEach walks bucket 0 upwards, each chain from its head: the order of a
+// drain that starts at the first entry it meets.
+TEST(HashTableC, ForEachFollowsBucketAndChainOrder) {
+    std::vector<std::string> log;
+    HashTableC<Tracked> table(2);
+    const char* keys[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta", "iota"};
+    for (const char* key : keys) ASSERT_TRUE(table.Insert(key, static_cast<unsigned>(strlen(key)), Tracked{key, &log}));
+    std::vector<std::string> walked;
+    table.ForEach([&](const Tracked& value) { walked.push_back(value.name); });
+    ASSERT_EQ(walked.size(), 9u);
+    EXPECT_EQ(table.Find(walked[0].c_str(), static_cast<unsigned>(walked[0].size())).name, walked[0]);
+    log.clear();
+    while (table.Remove(nullptr, 0)) {
+    }
+    EXPECT_EQ(log, walked);
+}
+
 TEST(HashTableC, SeventeenIsWarnedAboutButBuilt) {
     std::vector<std::string> lines;
     SetTraceWriter([&lines](std::string_view line) { lines.emplace_back(line); });

@@ -149,6 +149,21 @@ TEST(YMsgStructClass, DecodeTriesNextFieldAtSamePosition) {
     EXPECT_EQ(byte.Get(), 'c');
 }
 
+// A length-prefixed string holding a NUL keeps the text before it, and the
+// structure still moves on by the bytes on the wire.
+TEST(YMsgStructClass, StringWithNulInsideKeepsTheWireLength) {
+    YMsgStructClass frame;
+    YMsgStringClass text;
+    YMsgUInt8Class byte;
+    frame.AddField(&text);
+    frame.AddField(&byte);
+    BinaryBufferC in("\x00\x03" "a\0b" "\x07", 6);
+    EXPECT_EQ(frame.DecodeFrom(in), 0);
+    EXPECT_STREQ(text.Get().CStr(), "a");
+    EXPECT_EQ(byte.Get(), 7);
+    EXPECT_EQ(frame.Size(), 6);
+}
+
 // Sizes are computed wide: 70,000 bytes of fields do not fit a 16-bit size.
 TEST(YMsgStructClass, SeventyThousandBytesFailToEncode) {
     std::vector<unsigned char> data(35000, 0x5A);

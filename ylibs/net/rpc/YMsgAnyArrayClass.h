@@ -87,14 +87,23 @@ bool YMsgAnyArrayClass<E>::Decode(const void* buf, int len) {
     if (total < kHeader) return Fail(-1);
     const int count = static_cast<int>(U16(p + 2));
     int position = kHeader;
+    int previous = -1;
     for (int n = 0; n < count; ++n) {
-        E* element = position + 2 <= total ? At(static_cast<int>(U16(p + position)), true) : nullptr;
+        const int index = position + 2 <= total ? static_cast<int>(U16(p + position)) : -1;
+        // Indexes increase from entry to entry, so that no element is decoded twice.
+        E* element = index > previous ? At(index, true) : nullptr;
         if (element == nullptr || !element->Decode(p + position + 2, total - position - 2)) {
             Fail(element != nullptr && element->Status() < 0 ? element->Status() : -1);
             YMsgDecodeTrace("decode failed for %d\n", n);
             return false;
         }
+        previous = index;
         position += 2 + static_cast<int>(element->WideSize());
+    }
+    // The entries fill the length exactly: a structure around the array goes on after it.
+    if (position != total) {
+        YMsgDecodeTrace("entries end at %d of %d\n", position, total);
+        return Fail(-1);
     }
     return Succeed();
 }

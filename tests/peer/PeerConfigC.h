@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+
+#include "PeerLoginScriptC.h"
+#include "PeerUsersC.h"
+
+// What a test server is: its port, its users, how it answers logins, and
+// whether its links run over YSS or never start.
+struct PeerConfigC {
+    uint16_t port = 0;  // 0: an ephemeral port
+    PeerUsersC users;
+    PeerLoginScriptC script;
+    // Links over YSS with the server's own key pair. The link's secure-channel
+    // operations are process-wide: run a secure server in a process of its own (ordopeer).
+    bool secure = false;
+    bool linkSilent = false;  // accepts TCP connections but never starts a link on them
+};

@@ -1,0 +1,77 @@
+#include "PeerSessionC.h"
+
+#include "foundation/PollWait.h"
+#include "foundation/Trace.h"
+#include "net/link/OEPLinkC.h"
+#include "net/transport/TCPConnectionClass.h"
+
+namespace {
+
+constexpr int kBackOffMs = 100;
+
+OEPOptionsC PeerLinkOptions(bool secure) {
+    OEPOptionsC options;
+    options.configWord7 = 4;
+    options.secure = secure ? 1 : 0;
+    return options;
+}
+
+}  // namespace
+
+PeerSessionC::PeerSessionC(TCPConnectionClass* tcp, const PeerConfigC& config, PeerLogC& log, uintptr_t linkKey)
+    : config_(config), log_(log), tcp_(tcp) {
+    waitSet_.Add(&stop_);
+    if (config_.linkSilent) return;
+    const OEPOptionsC options = PeerLinkOptions(config_.secure);
+    link_ = std::make_unique<OEPLinkC>(linkKey, tcp_.get(), &options);
+    login_ = std::make_unique<PeerLoginResponderC>(link_.get(), config_.users, config_.script, log_);
+    waitSet_.Add(link_->GetHandle());
+    waitSet_.Add(login_->GetHandle());
+}
+
+PeerSessionC::~PeerSessionC() {
+    running_ = false;
+    stop_.Post();
+    WaitForExit(INFINITE);
+    waitSet_.Remove(&stop_);
+    if (link_) {
+        waitSet_.Remove(link_->GetHandle());
+        waitSet_.Remove(login_->GetHandle());
+    }
+    login_.reset();
+    link_.reset();
+    tcp_.reset();
+}
+
+void PeerSessionC::Run() {
+    if (link_) link_->Connect(nullptr);
+    while (running_) {
+        if (waitSet_.WaitForAny(INFINITE) != 3) {
+            stop_.Wait(kBackOffMs);
+            continue;
+        }
+        const uintptr_t key = waitSet_.GetSignaled();
+        if (key == KEY_STOP) break;
+        if (link_ && key == link_->Key()) {
+            HandleLinkEvent();
+        } else if (login_ && key == login_->GetHandle()->GetKey()) {
+            login_->HandleChannelEvent();
+        }
+    }
+}
+
+void PeerSessionC::HandleLinkEvent() {
+    uint32_t code = COMM_NONE;
+    uint8_t parameter = 0;
+    if (!link_->GetCommEvent(&code, &parameter)) return;
+    if (code == COMM_CONNECT) {
+        online_ = true;
+        if (!login_->Listen()) DebugPrintLevel(0, "PeerSessionC: cannot listen on port %d\n", PeerLoginResponderC::kPort);
+    } else if (code == COMM_DISCONECTED) {
+        online_ = false;
+    }
+}
+
+bool PeerSessionC::GetSessionWords(uint32_t* word1, uint32_t* word2) {
+    return login_ && login_->GetSessionWords(word1, word2);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "PeerConfigC.h"
+#include "PeerLogC.h"
+#include "PeerLoginResponderC.h"
+#include "foundation/EventClass.h"
+#include "foundation/MultBasicSemClass.h"
+#include "foundation/ThreadClass.h"
+
+class OEPLinkC;
+class TCPConnectionClass;
+
+// One client connection of the test server: the accepted TCP connection, the
+// link on it in the passive role, and the services on the link's ports. Its
+// thread starts the link, opens the ports once the link is online and drives
+// the login responder.
+class PeerSessionC : public ThreadClass {
+public:
+    // Takes the accepted connection. linkKey: the link's id, unique per session.
+    PeerSessionC(TCPConnectionClass* tcp, const PeerConfigC& config, PeerLogC& log, uintptr_t linkKey);
+    ~PeerSessionC() override;
+
+    void Run() override;
+    // The session words of this link's last successful login.
+    bool GetSessionWords(uint32_t* word1, uint32_t* word2);
+    bool Online() const { return online_; }
+    OEPLinkC* Link() const { return link_.get(); }
+
+private:
+    enum : uintptr_t { KEY_STOP = 2 };
+
+    void HandleLinkEvent();
+
+    const PeerConfigC& config_;
+    PeerLogC& log_;
+    std::unique_ptr<TCPConnectionClass> tcp_;
+    std::unique_ptr<OEPLinkC> link_;
+    std::unique_ptr<PeerLoginResponderC> login_;
+    MultBasicSemClass waitSet_;
+    EventClass stop_{KEY_STOP};
+    std::atomic<bool> running_{true};
+    std::atomic<bool> online_{false};
+};

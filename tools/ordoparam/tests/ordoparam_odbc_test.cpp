@@ -1,0 +1,279 @@
+// End-to-end tests of ordoparam on ODBC data sources: the built program on the
+// example database behind the SQLite ODBC driver and behind PostgreSQL, next
+// to the same database read as an SQLite file.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "params/tests/ParamsTestSources.h"
+
+#include "OrdoparamRunner.h"
+
+namespace {
+
+using ordoparamtest::RunOptions;
+using ordoparamtest::ToolRun;
+using ordoparamtest::WriteFile;
+using paramstest::ParamsTestSource;
+
+// Under the leak checker, leaks of the drivers are theirs: the same rules as
+// for the tests' own processes, and stacks unwound through the drivers.
+RunOptions DriverLeaksAllowed(const std::string& dir, RunOptions options) {
+    const std::string rules = dir + "/lsan.supp";
+    WriteFile(rules, "leak:libsqlite3odbc.so\nleak:psqlodbca.so\nleak:libpq.so\nleak:libodbcinst.so\n");
+    options.env.push_back({"LSAN_OPTIONS", "suppressions=" + rules});
+    options.env.push_back({"ASAN_OPTIONS", "fast_unwind_on_malloc=0"});
+    return options;
+}
+
+std::vector<std::string> SortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+class OdbcToolTest : public ordoparamtest::OrdoparamTest {
+protected:
+    // kind: "sqliteodbc" or "postgres".
+    void SetUpSource(const std::string& kind) {
+        OrdoparamTest::SetUp();
+        source = std::make_unique<ParamsTestSource>(kind);
+        ODBC_REQUIRE_SOURCE(source->Requirement());
+        ASSERT_EQ(source->Error(), "");
+        file = std::make_unique<ParamsTestSource>("sqlite");
+        ASSERT_EQ(file->Error(), "");
+    }
+
+    // The tool on the data source.
+    ToolRun Odbc(std::vector<std::string> args, const RunOptions& options = {}) {
+        std::vector<std::string> head = {"--db-type", "odbc", "--db", source->Database()};
+        if (!source->User().empty()) head.insert(head.end(), {"--user", source->User(), "--pass", source->Password()});
+        args.insert(args.begin(), head.begin(), head.end());
+        return Run(args, DriverLeaksAllowed(dir, options));
+    }
+    // The tool on the SQLite file of the same example.
+    ToolRun File(std::vector<std::string> args, const RunOptions& options = {}) {
+        args.insert(args.begin(), {"--db-type", "sqlite", "--db", file->Path()});
+        return Run(args, options);
+    }
+
+    // Imports csv on both, which must answer alike.
+    void ImportOnBoth(const std::string& csv, std::vector<std::string> args, int exitCode, const std::string& out) {
+        WriteFile(Path("import.csv"), csv);
+        args.insert(args.begin(), {"--mode", "import", "--file", Path("import.csv")});
+        ToolRun odbc = Odbc(args);
+        ToolRun sqlite = File(args);
+        EXPECT_EQ(odbc.exitCode, exitCode) << csv;
+        EXPECT_EQ(odbc.out, out) << csv;
+        EXPECT_EQ(sqlite.exitCode, exitCode) << csv;
+        EXPECT_EQ(sqlite.out, out) << csv;
+    }
+
+    // Both exports hold the same records, GLOBAL's first. Each back end
+    // lists the other sets, and the values in the order the database returns
+    // its rows, in its own way.
+    void ExpectSameExport(const std::vector<std::string>& args = {}) {
+        ToolRun odbc = Odbc(args);
+        ToolRun sqlite = File(args);
+        ASSERT_EQ(odbc.exitCode, 0) << odbc.out;
+        ASSERT_EQ(sqlite.exitCode, 0) << sqlite.out;
+        EXPECT_EQ(SortedLines(odbc.out), SortedLines(sqlite.out));
+        EXPECT_EQ(GlobalFirst(odbc.out), GlobalFirst(sqlite.out)) << odbc.out;
+    }
+    static size_t GlobalFirst(const std::string& exported) {
+        size_t count = 0;
+        std::istringstream in(exported);
+        for (std::string line; std::getline(in, line) && line.rfind("GLOBAL,", 0) == 0;) ++count;
+        return count;
+    }
+
+    std::string Stored(const std::string& set, const std::string& param) {
+        return source->One(
+            "SELECT param_value FROM param_value v, parameter p, param_value_set s WHERE v.param_id=p.param_id "
+            "AND v.param_set_id=s.param_set_id AND p.param_code_name='" +
+            param + "' AND s.param_set_name='" + set + "'");
+    }
+
+    std::unique_ptr<ParamsTestSource> source;
+    std::unique_ptr<ParamsTestSource> file;
+};
+
+class OrdoparamOdbcTest : public OdbcToolTest, public ::testing::WithParamInterface<std::string> {
+protected:
+    void SetUp() override { SetUpSource(GetParam()); }
+};
+
+class OrdoparamPostgresTest : public OdbcToolTest {
+protected:
+    void SetUp() override { SetUpSource("postgres"); }
+};
+
+// Data sources of the tests' own ini files only.
+class OrdoparamDataSourceTest : public ordoparamtest::OrdoparamTest {
+protected:
+    void SetUp() override {
+        OrdoparamTest::SetUp();
+        OdbcTestSources::Get();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Drivers, OrdoparamOdbcTest, ::testing::Values("sqliteodbc", "postgres"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
+
+TEST_P(OrdoparamOdbcTest, ExportAndListMatchTheFile) {
+    ExpectSameExport();
+    ExpectSameExport({"--force-hidden"});
+    ExpectSameExport({"--parameter", "^Log"});
+    ToolRun run = Odbc({"--mode", "export"});
+    EXPECT_EQ(run.out.rfind("GLOBAL,'Server name',ServerName,'Ordo Server'\n", 0), 0u) << run.out;
+    // The ODBC back end lists the sets in the order of its set cache.
+    EXPECT_LT(run.out.find("SiteNorth,"), run.out.find("SiteSouth,"));
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--mode", "list"}, {"--mode", "list", "--set", "SiteSouth"},
+          {"--file-format", "plain", "--parameter", "^WelcomeText$"}}) {
+        ToolRun odbc = Odbc(args);
+        ToolRun sqlite = File(args);
+        EXPECT_EQ(odbc.exitCode, 0) << args[1];
+        EXPECT_EQ(odbc.out, sqlite.out) << args[1];
+    }
+    EXPECT_EQ(Odbc({"--file-format", "plain", "--parameter", "^WelcomeText$"}).out,
+              "Welcome to the Ordo Server.\nAuthorised use only.");
+}
+
+// The values take the tool's own CSV form: exported from the file, imported
+// into the data source.
+TEST_P(OrdoparamOdbcTest, ImportStoresTextsExactly) {
+    const std::string longText(4000, 'L');
+    const struct {
+        int set;
+        int param;
+        std::string literal;
+    } updates[] = {{1, 1, "'a''b'"}, {1, 8, "'C:\\new\\'"}, {1, 2, "'first' || char(10) || 'second'"},
+                   {3, 8, "'" + longText + "'"}};
+    for (const auto& u : updates) {
+        ASSERT_EQ(file->Exec("UPDATE param_value SET param_value = " + u.literal + " WHERE param_set_id = " +
+                             std::to_string(u.set) + " AND param_id = " + std::to_string(u.param)),
+                  "");
+    }
+    ToolRun run = File({"--parameter", "^(ServerName|LogPath|WelcomeText)$", "--file", Path("values.csv")});
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    run = Odbc({"--mode", "import", "--file", Path("values.csv")});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Stored("GLOBAL", "ServerName"), "a'b");
+    EXPECT_EQ(Stored("GLOBAL", "LogPath"), "C:\\new\\");
+    EXPECT_EQ(Stored("GLOBAL", "WelcomeText"), "first\nsecond");
+    EXPECT_EQ(Stored("SiteSouth", "LogPath"), longText);
+    ExpectSameExport();
+}
+
+// Importing an export stores each value in its text form, as on the file.
+TEST_P(OrdoparamOdbcTest, ExportThenImportGivesTheSameRows) {
+    const std::string rows = "SELECT value_id, param_id, param_set_id, param_value FROM param_value ORDER BY value_id";
+    for (bool onFile : {false, true}) {
+        auto tool = [&](const std::vector<std::string>& args) { return onFile ? File(args) : Odbc(args); };
+        ToolRun run = tool({"--file", Path("export.csv"), "--force-hidden"});
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        run = tool({"--mode", "import", "--file", Path("export.csv")});
+        EXPECT_EQ(run.exitCode, 0) << run.out;
+    }
+    EXPECT_EQ(source->Rows(rows), file->Rows(rows));
+    EXPECT_EQ(Stored("GLOBAL", "TraceFlags"), "0");
+}
+
+TEST_P(OrdoparamOdbcTest, ImportAnswersAsOnTheFile) {
+    struct Case {
+        const char* what;
+        std::string csv;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"unknown set", "Nowhere,'Listen port',ListenPort,'81'\n", {}, 2,
+         "error line 1: non-existent set 'Nowhere' specified. Use --create-sets option if you want to create it.\n"},
+        {"created set", "Nowhere,'Listen port',ListenPort,'82'\n", {"--create-sets"}, 0,
+         "Set parameter 'Listen port'\n"},
+        {"out of range", "GLOBAL,'Listen port',ListenPort,'70000'\n", {}, 5,
+         "error line 1: failed to set parameter ListenPort value. Error code: UERR_OUT_OF_RANGE\n"},
+        {"not in the enumeration", "GLOBAL,'Log level',LogLevel,'9'\n", {}, 5,
+         "error line 1: failed to set parameter LogLevel value. Error code: UERR_OUT_OF_RANGE\n"},
+        {"no value in the set", "SiteNorth,'Log folder',LogPath,'/x'\n", {}, 7,
+         "error line 1: failed to set parameter LogPath value. Error code: UERR_PARAM_DOES_NOT_EXIST\n"},
+        {"value added", "SiteNorth,'Log folder',LogPath,'/x'\n", {"--create-sets"}, 0, "Set parameter 'Log folder'\n"},
+        {"values before a failure stay", "GLOBAL,'Listen port',ListenPort,'91'\nGLOBAL,,ListenPort\n", {}, 5,
+         "Set parameter 'Listen port'\nerror line 2: 3 columns read. 4 columns expected"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ImportOnBoth(c.csv, c.args, c.exitCode, c.out);
+    }
+    ExpectSameExport();
+    EXPECT_EQ(Stored("Nowhere", "ListenPort"), "82");
+    EXPECT_EQ(Stored("SiteNorth", "LogPath"), "/x");
+    EXPECT_EQ(Stored("GLOBAL", "ListenPort"), "91");
+}
+
+TEST_P(OrdoparamOdbcTest, ExpandAndPlainImport) {
+    RunOptions env;
+    env.env = {{"ORDOPARAM_TEST_HOST", "node7"}};
+    WriteFile(Path("import.csv"), "GLOBAL,'Server name',ServerName,'Ordo %ORDOPARAM_TEST_HOST%'\n");
+    ToolRun run = Odbc({"--mode", "import", "--file", Path("import.csv"), "--expand"}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Stored("GLOBAL", "ServerName"), "Ordo node7");
+
+    WriteFile(Path("welcome"), "line 1\nline 2\n");
+    run = Odbc({"--mode", "import", "--file-format", "plain", "--parameter", "^WelcomeText$", "--set", "Fresh",
+                "--create-sets", "--file", Path("welcome")});
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(run.out, "Set parameter 'WelcomeText'\n");
+    EXPECT_EQ(Stored("Fresh", "WelcomeText"), "line 1\nline 2\n");
+}
+
+TEST_F(OrdoparamDataSourceTest, UnknownDataSourceIsAReadError) {
+    ToolRun run = Run({"--db-type", "odbc", "--db", "no_such_source", "--mode", "list"}, DriverLeaksAllowed(dir, {}));
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.out.rfind("Error reading database\nUERR_DB_OPEN_ERROR: Connection to database error:", 0), 0u)
+        << run.out;
+    EXPECT_NE(run.out.find("Data source name not found"), std::string::npos) << run.out;
+}
+
+TEST_F(OrdoparamPostgresTest, WrongPasswordIsAReadError) {
+    ToolRun run = Run({"--db-type", "odbc", "--db", source->Database(), "--user", source->User(), "--pass",
+                       "wrong password", "--mode", "list"},
+                      DriverLeaksAllowed(dir, {}));
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_NE(run.out.find("UERR_DB_OPEN_ERROR: Connection to database error:"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("password authentication failed"), std::string::npos) << run.out;
+}
+
+TEST_F(OrdoparamPostgresTest, FailedCommitIsReported) {
+    ASSERT_EQ(source->Exec("CREATE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$BEGIN RAISE EXCEPTION 'refused at commit'; END$$"),
+              "");
+    ASSERT_EQ(source->Exec("CREATE CONSTRAINT TRIGGER refuse AFTER UPDATE ON param_value "
+                           "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION refuse()"),
+              "");
+    WriteFile(Path("import.csv"), "GLOBAL,'Listen port',ListenPort,'1'\nNew,'Log level',LogLevel,'1'\n");
+    ToolRun run = Odbc({"--mode", "import", "--file", Path("import.csv"), "--create-sets"});
+    EXPECT_EQ(run.exitCode, 5);
+    EXPECT_EQ(run.out.rfind("Set parameter 'Listen port'\nSet parameter 'Log level'\n"
+                            "Failed to store the imported values. Error code: UERR_DB_WRITE_ERROR\n"
+                            "Error message: Commit transaction error:",
+                            0),
+              0u)
+        << run.out;
+    EXPECT_NE(run.out.find("refused at commit"), std::string::npos) << run.out;
+    // Nothing of the run is stored: it was one transaction.
+    EXPECT_EQ(Stored("GLOBAL", "ListenPort"), "4900");
+    EXPECT_EQ(source->One("SELECT count(*) FROM param_value_set"), "3");
+}

@@ -1,0 +1,5 @@
+#include "net/client/OapRowRespC.h"
+
+OapRowRespC::OapRowRespC(uint8_t result, const StringC& message) : OapResultRespC(result, message) {
+    AddOwnField(&row_);
+}

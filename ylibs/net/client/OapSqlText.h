@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "foundation/StringC.h"
+
+// One value placed into a statement: an id for %d, or a text for '%q'.
+struct OapSqlArgC {
+    OapSqlArgC(int32_t number) : isText(false), id(number) {}
+    OapSqlArgC(std::string_view value) : isText(true), text(value) {}
+    OapSqlArgC(const StringC& value) : isText(true), text(value.CStr(), value.Length()) {}
+
+    bool isText;
+    int32_t id = 0;
+    std::string_view text;
+};
+
+// A text as an SQL string literal: between single quotes, each quote doubled.
+// False for a text holding a NUL, which no literal can carry whole.
+bool SqlLiteral(std::string_view text, StringC* out);
+
+// The statement of a format whose placeholders are '%q' (a text literal) and
+// %d (an id), filled with args in order. False when a text is refused or the
+// arguments do not match the placeholders in number and type.
+bool BuildSql(const char* format, std::initializer_list<OapSqlArgC> args, StringC* out);

@@ -1,0 +1,215 @@
+// Two OEP links over loopback TCP with the secure channel below each (the
+// tool's --yss on), built through the link's secure-channel operations.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "YSSTestSupport.h"
+#include "net/link/OEPConfigIndFrameC.h"
+#include "net/link/OEPLinkC.h"
+#include "net/link/OEPLowerChannel.h"
+#include "net/link/OEPOptionsC.h"
+#include "net/secure/YSSLinkChannel.h"
+#include "net/transport/CBSC.h"
+#include "net/transport/ChannelClass.h"
+#include "net/transport/TCPConnectionClass.h"
+#include "net/transport/WinSockClass.h"
+
+using namespace yss_test;
+
+namespace {
+
+constexpr uint32_t kLoopback = 0x7F000001;
+
+// The secure channels the links made, in the order they were made.
+std::mutex g_createdLock;
+std::vector<YSSChannelClass*> g_created;
+
+ChannelBaseClass* CreateAndRecord(uintptr_t key) {
+    ChannelBaseClass* channel = YSSLinkCreate(key);
+    std::lock_guard<std::mutex> guard(g_createdLock);
+    if (channel) g_created.push_back(static_cast<YSSChannelClass*>(channel));
+    return channel;
+}
+
+OEPOptionsC SecureOptions() {
+    OEPOptionsC options;
+    options.configWord7 = 4;
+    options.secure = 1;
+    return options;
+}
+
+// The CONFIG_IND a link with these options sends, as clear bytes.
+Bytes ClearConfigInd(const OEPOptionsC& options) {
+    OEPConfigIndFrameC frame(options.maxData, options.window, options.localByte5,
+                             static_cast<uint8_t>(options.packetWindow), static_cast<uint8_t>(options.configWord7),
+                             static_cast<uint8_t>(options.configByte24), options.ident, 0);
+    frame.SetCapabilities(static_cast<uint8_t>(options.capabilities));
+    return Bytes(frame.Message(), frame.Message() + frame.Size());
+}
+
+uint32_t NextCommEvent(CommunicationBaseClass& transport, int ms = 5000) {
+    if (PollWaitOne(transport.GetHandle()->GetHandle(), ms) != 3) return COMM_NONE;
+    uint32_t code = COMM_NONE;
+    uint8_t parameter = 0;
+    transport.GetCommEvent(&code, &parameter);
+    return code;
+}
+
+bool ConnectLink(OEPLinkC& link) {
+    auto connector = std::make_unique<CBSC>(&link, link.Key());
+    connector->SetWaitTimeout(kHandshakeMs);
+    return connector->Connect(nullptr);
+}
+
+// A user channel on a link port.
+struct PortUserC {
+    ChannelClass channel{1, CH_MODE_MESSAGE, 28672};
+    int confirmed = 0;
+
+    bool WaitFor(uint32_t code, int ms = kHandshakeMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (TakeEventsUntil(code)) return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0) return false;
+            PollWaitOne(channel.GetHandle()->GetHandle(), static_cast<int>(left));
+        }
+    }
+    bool TakeEventsUntil(uint32_t code) {
+        uint32_t parameter = 0;
+        for (uint32_t event = channel.GetEvent(&parameter); event != CH_NONE; event = channel.GetEvent(&parameter)) {
+            if (event == CH_DATA_CONF) ++confirmed;
+            if (event == code) return true;
+        }
+        return false;
+    }
+};
+
+// Sends out in messages of up to 10000 bytes (each waits for room in the
+// window) and takes what arrives, until both are done or the time is up.
+void Pump(PortUserC& end, const Bytes& out, Bytes* in, size_t expected) {
+    size_t sent = 0;
+    uint32_t handle = 1;
+    uint8_t buffer[8192];
+    const auto deadline = Clock::now() + std::chrono::seconds(30);
+    while ((sent < out.size() || in->size() < expected) && Clock::now() < deadline) {
+        bool progress = false;
+        if (sent < out.size()) {
+            const size_t size = std::min<size_t>(10000, out.size() - sent);
+            if (end.channel.Send(out.data() + sent, static_cast<uint32_t>(size), handle, 0) > 0) {
+                sent += size;
+                ++handle;
+                progress = true;
+            }
+        }
+        uint32_t length = sizeof buffer, received = 0;
+        while (end.channel.Receive(buffer, &length, &received, nullptr)) {
+            in->insert(in->end(), buffer, buffer + length);
+            end.channel.ReceiveResponse(received);
+            length = sizeof buffer;
+            progress = true;
+        }
+        end.TakeEventsUntil(CH_NONE);
+        if (!progress) PollWaitOne(end.channel.GetHandle()->GetHandle(), 100);
+    }
+}
+
+Bytes ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+TEST(YSSLinkOverTcp, SecureLinksComeOnlineAndCarryAMegabyteOnPort11) {
+    std::signal(SIGPIPE, SIG_DFL);
+    SetOEPSecureChannelOps(OEPSecureChannelOpsC{&CreateAndRecord, &YSSLinkTakeResult, &YSSLinkLastError});
+    g_created.clear();
+
+    auto winSock = std::make_unique<WinSockClass>();
+    winSock->GetBindAddress() = kLoopback;
+    auto listener = std::make_unique<TCPConnectionClass>(*winSock, 100);
+    ASSERT_TRUE(listener->Listen());
+    TCPConnectionInfoC info{};
+    ASSERT_TRUE(listener->GetConnectionInfo(&info));
+    auto client = std::make_unique<TCPConnectionClass>(*winSock, 200);
+    ASSERT_TRUE(client->Connect(("127.0.0.1," + std::to_string(info.localPort)).c_str()));
+    ASSERT_EQ(NextCommEvent(*listener), COMM_CALL_IND);
+    CommunicationBaseClass* accepted = nullptr;
+    ASSERT_TRUE(listener->Accept(&accepted, 300));
+    std::unique_ptr<TCPConnectionClass> server(static_cast<TCPConnectionClass*>(accepted));
+    ASSERT_EQ(NextCommEvent(*client), COMM_CONNECT);
+
+    auto users = std::make_unique<PortUserC[]>(2);  // outlive the links they are registered on
+    PortUserC& caller = users[0];
+    PortUserC& listenerUser = users[1];
+    const OEPOptionsC options = SecureOptions();
+    auto clientLink = std::make_unique<OEPLinkC>(1000, client.get(), &options);
+    auto serverLink = std::make_unique<OEPLinkC>(2000, server.get(), &options);
+    ASSERT_EQ(g_created.size(), 2u);
+    YSSChannelClass* clientSecure = g_created[0];
+    YSSChannelClass* serverSecure = g_created[1];
+    // Each end trusts the other's fresh key, as a key file would tell it.
+    RSAKeyC clientKey, serverKey;
+    ASSERT_TRUE(clientSecure->GetRSAKey(&clientKey));
+    ASSERT_TRUE(serverSecure->GetRSAKey(&serverKey));
+    BinaryBufferC clientDer = PublicDer(clientKey), serverDer = PublicDer(serverKey);
+    ASSERT_TRUE(clientSecure->SetTrustedPeerKey(serverDer.Data(), serverDer.Length()));
+    ASSERT_TRUE(serverSecure->SetTrustedPeerKey(clientDer.Data(), clientDer.Length()));
+    const std::string capture = std::string(::testing::TempDir()) + "yss_link_sent_" + std::to_string(getpid()) + ".bin";
+    ASSERT_TRUE(clientSecure->OpenSentCapture(capture.c_str()));
+
+    bool serverUp = false;
+    std::thread serverConnect([&] { serverUp = ConnectLink(*serverLink); });
+    const bool clientUp = ConnectLink(*clientLink);
+    serverConnect.join();
+    ASSERT_TRUE(clientUp);
+    ASSERT_TRUE(serverUp);
+    EXPECT_EQ(clientLink->GetState(), OEP_ONLINE_S);
+    EXPECT_EQ(serverLink->GetState(), OEP_ONLINE_S);
+
+    ASSERT_TRUE(serverLink->RegisterChannel(&listenerUser.channel));
+    ASSERT_TRUE(clientLink->RegisterChannel(&caller.channel));
+    OEPOpenRequestC listen{11, OEP_OPEN_LISTEN}, call{11, OEP_OPEN_CALL};
+    ASSERT_TRUE(listenerUser.channel.Open(&listen));
+    ASSERT_TRUE(caller.channel.Open(&call));
+    ASSERT_TRUE(caller.WaitFor(CH_OPENED));
+    ASSERT_TRUE(listenerUser.WaitFor(CH_OPENED));
+
+    const Bytes up = Pattern(1 << 20, 71), down = Pattern(1 << 20, 72);
+    Bytes atServer, atClient;
+    std::thread serverPump([&] { Pump(listenerUser, down, &atServer, up.size()); });
+    Pump(caller, up, &atClient, down.size());
+    serverPump.join();
+    EXPECT_TRUE(atServer == up);
+    EXPECT_TRUE(atClient == down);
+    EXPECT_EQ(clientLink->GetLastError(), 0u);
+
+    // What the client's secure channel put on the wire after its handshake.
+    clientSecure->CloseSentCapture();
+    const Bytes wire = ReadFile(capture);
+    EXPECT_GT(wire.size(), up.size());
+    EXPECT_FALSE(Contains(wire, ClearConfigInd(options)));
+    EXPECT_FALSE(Contains(wire, Bytes(up.begin() + 4096, up.begin() + 4128)));
+    std::remove(capture.c_str());
+
+    clientLink->ReleaseChannel(&caller.channel);
+    serverLink->ReleaseChannel(&listenerUser.channel);
+    clientLink.reset();
+    serverLink.reset();
+    server.reset();
+    client.reset();
+    listener.reset();
+    SetOEPSecureChannelOps(OEPSecureChannelOpsC{});
+}
