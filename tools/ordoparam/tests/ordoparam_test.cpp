@@ -74,8 +74,9 @@ TEST_F(OrdoparamTest, WordOptionsTakeAnyCase) {
         EXPECT_EQ(run.out, kNoSuchDatabase) << args[1];
     }
     // odbc: a data source that does not exist, in private ini files.
-    ToolRun odbc = Run({"--db-type", "Odbc", "--db", "no-such-source"},
-                       RunOptions{.env = {{"ODBCSYSINI", testing::TempDir()}, {"ODBCINI", testing::TempDir() + "/none.ini"}}});
+    RunOptions privateIni;
+    privateIni.env = {{"ODBCSYSINI", testing::TempDir()}, {"ODBCINI", testing::TempDir() + "/none.ini"}};
+    ToolRun odbc = Run({"--db-type", "Odbc", "--db", "no-such-source"}, privateIni);
     EXPECT_EQ(odbc.exitCode, 3);
     EXPECT_EQ(odbc.out.rfind("Error reading database\nUERR_DB_OPEN_ERROR: ", 0), 0u) << odbc.out;
 
