@@ -102,7 +102,8 @@ def main():
         missed = False
         for secure in (False, True):
             seconds, out = results[secure]
-            same = out == sqlite_out
+            # The sets after GLOBAL follow the set cache's order, as with --db-type odbc.
+            same = sorted(out.splitlines()) == sorted(sqlite_out.splitlines())
             missed = missed or not same
             target = f" (target <= {TARGET_YSS_OFF:.0f})" if not secure else ""
             print(f"export over oap, --yss {'on' if secure else 'off'}: {seconds:.3f} s, "

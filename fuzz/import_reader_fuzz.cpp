@@ -87,7 +87,9 @@ std::string Undoubled(const std::string& text) {
 // "\n", so such text does not read back; every other escaped text does.
 bool Escapable(const std::string& text) { return Without(text, '\r').find("\\\n") == std::string::npos; }
 
-bool Quoted(const std::string& name) { return name.find_first_of(",'\r\n") != std::string::npos; }
+bool Quoted(const std::string& name) {
+    return name.find_first_of(",'\r\n") != std::string::npos || name.find("\\n") != std::string::npos;
+}
 
 // The four texts between the first three NULs of the input.
 std::vector<std::string> Parts(const std::string& bytes) {
@@ -119,9 +121,8 @@ void RoundTrip(const std::string& bytes) {
     FUZZ_CHECK(!reader.ReadLine(in.get(), &tooLong));  // one record, one line
 
     if (Escapable(value)) FUZZ_CHECK(Without(value, '\r') == read.value.CStr());
-    // Unquoted names lose their outer blanks; an unquoted set name's "\n" is
-    // escaped but not unescaped, so such names do not read back.
-    if (Quoted(set) ? Escapable(set) : set.find("\\n") == std::string::npos) {
+    // Unquoted names lose their outer blanks.
+    if (!Quoted(set) || Escapable(set)) {
         FUZZ_CHECK((Quoted(set) ? Without(set, '\r') : Trimmed(set)) == read.setName.CStr());
     }
     if (!Quoted(code) || Escapable(code)) {

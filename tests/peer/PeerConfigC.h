@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "PeerLoginScriptC.h"
+#include "PeerOapScriptC.h"
 #include "PeerUsersC.h"
 
 // What a test server is: its port, its users, how it answers logins, and
-// whether its links run over YSS or never start.
+// whether its links run over YSS or never start, and its database service.
 struct PeerConfigC {
     uint16_t port = 0;  // 0: an ephemeral port
     PeerUsersC users;
@@ -15,4 +17,8 @@ struct PeerConfigC {
     // operations are process-wide: run a secure server in a process of its own (ordopeer).
     bool secure = false;
     bool linkSilent = false;  // accepts TCP connections but never starts a link on them
+    // The SQLite parameter database that port 11 serves, and how port 11 answers.
+    std::string database;
+    int busyTimeoutMs = 5000;
+    PeerOapScriptC oap;
 };

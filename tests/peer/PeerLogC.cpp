@@ -28,3 +28,13 @@ bool PeerLogC::WaitReceived(size_t count, int ms) {
     std::unique_lock<std::mutex> guard(lock_);
     return changed_.wait_for(guard, std::chrono::milliseconds(ms), [&] { return received_.size() >= count; });
 }
+
+void PeerLogC::AddCall(uint8_t object, uint8_t method, const uint8_t* data, uint32_t length) {
+    std::lock_guard<std::mutex> guard(lock_);
+    calls_.push_back({object, method, Bytes(data, data + length)});
+}
+
+std::vector<PeerCallC> PeerLogC::Calls() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return calls_;
+}

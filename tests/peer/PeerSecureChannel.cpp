@@ -23,14 +23,16 @@ RSAKeyC& ServerKey() {
 }
 
 // A link's secure channel with the server's key pair in place of a fresh one.
+// It accepts any client key: a client makes a fresh key pair per link.
 ChannelBaseClass* CreateServerChannel(uintptr_t key) {
-    ChannelBaseClass* channel = YSSLinkCreate(key);
+    auto* channel = static_cast<YSSChannelClass*>(YSSLinkCreate(key));
     if (channel == nullptr) return nullptr;
     std::lock_guard<std::mutex> guard(KeyLock());
-    if (!static_cast<YSSChannelClass*>(channel)->SetRSAKey(&ServerKey())) {
+    if (!channel->SetRSAKey(&ServerKey())) {
         delete channel;
         return nullptr;
     }
+    channel->SetAcceptAnyPeerKey(true);
     return channel;
 }
 

@@ -25,8 +25,12 @@ PeerSessionC::PeerSessionC(TCPConnectionClass* tcp, const PeerConfigC& config, P
     const OEPOptionsC options = PeerLinkOptions(config_.secure);
     link_ = std::make_unique<OEPLinkC>(linkKey, tcp_.get(), &options);
     login_ = std::make_unique<PeerLoginResponderC>(link_.get(), config_.users, config_.script, log_);
+    oap_ = std::make_unique<PeerOapServiceC>(
+        link_.get(), config_, log_, [this](uint32_t* word1, uint32_t* word2) { return GetSessionWords(word1, word2); },
+        [this] { tcp_->Close(); });
     waitSet_.Add(link_->GetHandle());
     waitSet_.Add(login_->GetHandle());
+    oapWaited_ = waitSet_.Add(oap_->GetHandle()) == 0;
 }
 
 PeerSessionC::~PeerSessionC() {
@@ -38,6 +42,8 @@ PeerSessionC::~PeerSessionC() {
         waitSet_.Remove(link_->GetHandle());
         waitSet_.Remove(login_->GetHandle());
     }
+    if (oapWaited_) waitSet_.Remove(oap_->GetHandle());
+    oap_.reset();
     login_.reset();
     link_.reset();
     tcp_.reset();
@@ -56,6 +62,8 @@ void PeerSessionC::Run() {
             HandleLinkEvent();
         } else if (login_ && key == login_->GetHandle()->GetKey()) {
             login_->HandleChannelEvent();
+        } else if (oapWaited_ && key == oap_->GetHandle()->GetKey()) {
+            HandleServiceEvent();
         }
     }
 }
@@ -67,9 +75,17 @@ void PeerSessionC::HandleLinkEvent() {
     if (code == COMM_CONNECT) {
         online_ = true;
         if (!login_->Listen()) DebugPrintLevel(0, "PeerSessionC: cannot listen on port %d\n", PeerLoginResponderC::kPort);
+        if (!oap_->Listen()) DebugPrintLevel(0, "PeerSessionC: cannot listen on port %d\n", PeerOapServiceC::kPort);
     } else if (code == COMM_DISCONECTED) {
         online_ = false;
     }
+}
+
+// Once the service's engine runs on port 11, it alone takes the channel's events.
+void PeerSessionC::HandleServiceEvent() {
+    if (!oap_->HandleChannelEvent()) return;
+    waitSet_.Remove(oap_->GetHandle());
+    oapWaited_ = false;
 }
 
 bool PeerSessionC::GetSessionWords(uint32_t* word1, uint32_t* word2) {

@@ -7,6 +7,7 @@
 #include "PeerConfigC.h"
 #include "PeerLogC.h"
 #include "PeerLoginResponderC.h"
+#include "PeerOapServiceC.h"
 #include "foundation/EventClass.h"
 #include "foundation/MultBasicSemClass.h"
 #include "foundation/ThreadClass.h"
@@ -16,8 +17,8 @@ class TCPConnectionClass;
 
 // One client connection of the test server: the accepted TCP connection, the
 // link on it in the passive role, and the services on the link's ports. Its
-// thread starts the link, opens the ports once the link is online and drives
-// the login responder.
+// thread starts the link, opens the ports once the link is online, drives
+// the login responder and hands port 11 to the database service once opened.
 class PeerSessionC : public ThreadClass {
 public:
     // Takes the accepted connection. linkKey: the link's id, unique per session.
@@ -34,12 +35,15 @@ private:
     enum : uintptr_t { KEY_STOP = 2 };
 
     void HandleLinkEvent();
+    void HandleServiceEvent();
 
     const PeerConfigC& config_;
     PeerLogC& log_;
     std::unique_ptr<TCPConnectionClass> tcp_;
     std::unique_ptr<OEPLinkC> link_;
     std::unique_ptr<PeerLoginResponderC> login_;
+    std::unique_ptr<PeerOapServiceC> oap_;
+    bool oapWaited_ = false;  // the session waits on port 11 until the service's engine takes it
     MultBasicSemClass waitSet_;
     EventClass stop_{KEY_STOP};
     std::atomic<bool> running_{true};

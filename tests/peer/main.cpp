@@ -17,7 +17,7 @@ namespace {
 const char kUsage[] =
     "USAGE: ordopeer --users <file> [--port <n>] [--yss on|off] [--method <n>] [--variant <n>] [--extended]\n"
     "                [--refuse-access <result>] [--refuse-auth <result>] [--silent login|link]\n"
-    "                [--key-out <file>]\n";
+    "                [--key-out <file>] [--database <file>]\n";
 
 // Where --key-out writes the server's public key (PKCS#1 DER) for the client to trust.
 std::string g_keyOut;
@@ -42,6 +42,7 @@ bool ApplyOption(const std::string& name, const char* value, PeerConfigC* config
         return false;
     }
     if (name == "--key-out") return !(g_keyOut = value).empty();
+    if (name == "--database") return !(config->database = value).empty();
     if (name == "--yss") return (config->secure = strcmp(value, "on") == 0) || strcmp(value, "off") == 0;
     if (name == "--silent" && strcmp(value, "login") == 0) return config->script.silent = true;
     if (name == "--silent" && strcmp(value, "link") == 0) return config->linkSilent = true;

@@ -9,6 +9,8 @@
 #include "ParamToolOptionsC.h"
 #include "ToolSettings.h"
 #include "foundation/YRegex.h"
+#include "net/client/OapDBEnvironment.h"
+#include "net/client/UniParamsDbOAP.h"
 #include "params/UniParamsDbODBC.h"
 #include "params/UniParamsDbSQLite.h"
 
@@ -28,11 +30,11 @@ int OptionError(const ParamToolOptionsC& options, int result, int argc, char** a
     return EXIT_OPTION_ERROR;
 }
 
-// The back end of --db-type; null for those not built into this version.
+// The back end of --db-type; null when it cannot be made.
 std::unique_ptr<UniParamsDbC> MakeBackEnd(int dbType) {
     if (dbType == DB_TYPE_SQLITE) return std::unique_ptr<UniParamsDbC>(new (std::nothrow) UniParamsDbSQLite);
     if (dbType == DB_TYPE_ODBC) return std::unique_ptr<UniParamsDbC>(new (std::nothrow) UniParamsDbODBC);
-    return nullptr;
+    return std::unique_ptr<UniParamsDbC>(new (std::nothrow) UniParamsDbOAP);
 }
 
 // oap: builds the protocol stack and logs in; on failure prints the holder's error text.
@@ -43,6 +45,16 @@ bool ConnectRemote(const ParamToolOptionsC& options, std::unique_ptr<ParamToolCo
     if (connection->Connect(sessionWord1, sessionWord2)) return true;
     printf("%s\n", connection->GetErrorText().CStr());
     return false;
+}
+
+// oap: opens the database service on the holder's link, with the holder's wait bound.
+std::unique_ptr<OapDBEnvironment> OpenDatabaseService(const ParamToolConnectionC& connection, uint32_t sessionWord1,
+                                                      uint32_t sessionWord2) {
+    std::unique_ptr<OapDBEnvironment> environment(new (std::nothrow) OapDBEnvironment);
+    if (environment == nullptr) return nullptr;
+    environment->SetWaitTimeout(connection.GetWaitTimeout());
+    if (!environment->Init(connection.GetLink(), sessionWord1, sessionWord2, false)) return nullptr;
+    return environment;
 }
 
 int RunMode(ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {
@@ -88,20 +100,27 @@ int main(int argc, char** argv) {
         return EXIT_OPTION_ERROR;
     }
 
-    // The holder outlives the back end.
+    // The holder outlives the environment, and the environment the back end.
+    const bool remote = options.dbType == DB_TYPE_OAP;
     std::unique_ptr<ParamToolConnectionC> connection;
+    std::unique_ptr<OapDBEnvironment> environment;
     uint32_t sessionWord1 = 0;
     uint32_t sessionWord2 = 0;
-    if (options.dbType == DB_TYPE_OAP && !ConnectRemote(options, connection, &sessionWord1, &sessionWord2)) {
+    if (remote && !ConnectRemote(options, connection, &sessionWord1, &sessionWord2)) {
         printf("Database access error\n");
         return EXIT_DB_ACCESS;
     }
+    if (remote) environment = OpenDatabaseService(*connection, sessionWord1, sessionWord2);
     std::unique_ptr<UniParamsDbC> model = MakeBackEnd(options.dbType);
-    if (model == nullptr || model->LastError() != UERR_NONE) {
+    if ((remote && environment == nullptr) || model == nullptr || model->LastError() != UERR_NONE) {
         printf("Database access error\n");
         return EXIT_DB_ACCESS;
     }
-    model->SetConnectionInfo(options.db, options.user, options.pass);
+    if (remote) {
+        static_cast<UniParamsDbOAP&>(*model).SetEnvironment(environment.get());
+    } else {
+        model->SetConnectionInfo(options.db, options.user, options.pass);
+    }
     if (!model->Load(0)) {
         printf("Error reading database\n");
         printf("%s: %s\n", UniParamsErrorName(model->LastError()), model->GetErrorText().CStr());

@@ -18,6 +18,9 @@ void Trace(const char* operation, const StringC& text, int level = 4) {
     DebugPrintLevelMask(level, TRACE_MASK_OAP, "OAPClientC::%s%s\n", operation, text.CStr());
 }
 
+// Dumps of whole messages are built only when their line will be written.
+bool Tracing(int level = 4) { return DebugStreamC(level, TRACE_MASK_OAP).IsEnabled(); }
+
 constexpr char TIDName[] = "TID";
 constexpr char StatusName[] = "Status";
 
@@ -92,7 +95,7 @@ bool OAPClientC::RemoveTransaction() {
 
 unsigned OAPClientC::SendRequest(uint8_t object, uint8_t method, const YMsgDynValueC& request,
                                  YMsgDynValueC& answer) {
-    Trace("SendRequest", " IN:  Request=" + DynValueToString(request));
+    if (Tracing()) Trace("SendRequest", " IN:  Request=" + DynValueToString(request));
     YRPCCommandCursorC cursor;
     const unsigned code = YRPCCall(rpc_, {object, method}, cursor, request);
     if (code != ERROR_Ok) {
@@ -109,7 +112,7 @@ unsigned OAPClientC::SendRequest(uint8_t object, uint8_t method, const YMsgDynVa
         switch (item->GetKind()) {
         case RES_Record:
             result = item->DecodeInto(answer) ? oap_c_Success : oap_c_Fatal;
-            Trace("SendRequest", " Response=" + DynValueToString(answer), 3);
+            if (Tracing(3)) Trace("SendRequest", " Response=" + DynValueToString(answer), 3);
             break;
         case RES_Error:
             Trace("SendRequest", StringC::Format(" %s ", HandlerErrorName(static_cast<unsigned>(item->GetErrorCode()))) +

@@ -369,7 +369,7 @@ bool UniParamsDbOAP::EndStep(bool ok) {
 bool UniParamsDbOAP::BeginTransaction() {
     if (api_ == nullptr) return false;
     if (!api_->SetAutoCommit(false)) {
-        SetError(UERR_DB_WRITE_ERROR, api_->GetErrorMessage());
+        errorText_ = api_->GetErrorMessage();
         return false;
     }
     inTransaction_ = true;

@@ -14,13 +14,11 @@ bool IsNamedList(const YMsgDynValueC& value) {
     return value.Flag() == YMSG_KIND_NAMED_LIST && value.ValueType() == 1;
 }
 
-StringC HexText(const BinaryBufferC& bytes) {
-    StringC text;
-    for (unsigned i = 0; i < bytes.Length(); ++i) text += StringC::Format("%02X", bytes.Data()[i]);
-    return text;
-}
+// Lists nested deeper than this are shown as "{...}": a peer's answer can nest thousands deep.
+constexpr int kMaxDumpDepth = 8;
 
 StringC DumpList(const YMsgDynValueC& value, const StringC& prefix, const StringC& indent) {
+    if (indent.Length() >= 3 * kMaxDumpDepth) return prefix + "{...}\n";
     YMsgNamedValueArrayC list;
     if (!value.GetValue(list)) return StringC();
     const StringC inner = indent + "   ";
@@ -96,7 +94,8 @@ StringC DumpDynValue(const YMsgDynValueC& value, const StringC& prefix, const St
         return prefix + StringC::Format("integer: %d\n", static_cast<int>(number));
     }
     case YMSG_KIND_STRING: return prefix + "string: '" + value.GetString() + "'\n";
-    case YMSG_KIND_OCTETS: return prefix + "octetstring: '" + HexText(value.ToBuffer()) + "'\n";
+    // Octets carry parameter values: their length only.
+    case YMSG_KIND_OCTETS: return prefix + StringC::Format("octetstring: %u bytes\n", value.ToBuffer().Length());
     case YMSG_KIND_NAMED_LIST: return DumpList(value, prefix, indent);
     default: return StringC();
     }

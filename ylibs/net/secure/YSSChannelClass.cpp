@@ -408,6 +408,11 @@ bool YSSChannelClass::SetTrustedPeerKey(const uint8_t* der, uint32_t length) {
     return true;
 }
 
+void YSSChannelClass::SetAcceptAnyPeerKey(bool accept) {
+    CriticalSectionGuardC guard(channelLock_);
+    acceptAnyPeerKey_ = accept;
+}
+
 void YSSChannelClass::SetRandomSource(RandomSourceF source) {
     CriticalSectionGuardC guard(channelLock_);
     randomSource_ = std::move(source);

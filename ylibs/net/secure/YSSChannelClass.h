@@ -98,6 +98,10 @@ public:
     // The public key (PKCS#1 DER) the peer must present; replaces the one
     // read from ORDOPARAM_YSS_PEER_KEY at construction.
     bool SetTrustedPeerKey(const uint8_t* der, uint32_t length);
+    // Test-only: accepts whatever public key the peer presents (the test
+    // server, whose clients make a fresh key per link). Off by default; a
+    // client never sets it.
+    void SetAcceptAnyPeerKey(bool accept);
     void SetRandomSource(RandomSourceF source);
     bool OpenSentCapture(const char* path);
     void CloseSentCapture();
@@ -356,6 +360,7 @@ private:
     StringC settingsError_;  // empty when the settings are sound
     BinaryBufferC trustedPeerKey_;
     StringC trustedPeerKeyError_;
+    bool acceptAnyPeerKey_ = false;
     RandomSourceF randomSource_;
     uint32_t objectNumber_ = 0;
 

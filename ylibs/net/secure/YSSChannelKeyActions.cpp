@@ -33,7 +33,8 @@ void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::millisec
 bool YSSChannelClass::RemoteKeyIsTrusted() {
     BinaryBufferC presented;
     remoteKey_.GetPublicDER(presented);
-    if (presented.Length() > 0 && trustedPeerKey_.Length() > 0 && presented == trustedPeerKey_) return true;
+    if (presented.Length() > 0 && (acceptAnyPeerKey_ || (trustedPeerKey_.Length() > 0 && presented == trustedPeerKey_)))
+        return true;
     const StringC fingerprint = presented.Length() > 0 ? YSSKeyFingerprint(presented) : StringC("none");
     StringC text = "the peer's public key (SHA-256 " + fingerprint + ") is not trusted: ";
     if (trustedPeerKey_.Length() == 0)

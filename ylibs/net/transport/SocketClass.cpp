@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,6 +28,12 @@ bool SetBlocking(int fd, bool blocking) {
 }
 
 bool SetInt(int fd, int option, int value) { return setsockopt(fd, SOL_SOCKET, option, &value, sizeof value) == 0; }
+
+// Small request frames go out at once instead of waiting for the peer's delayed ACK.
+void SetNoDelay(int fd) {
+    int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+}
 
 bool SetLinger(int fd, int seconds) {
     linger value{};
@@ -102,6 +109,7 @@ bool SocketClass::Create(int type, uint16_t port, uint32_t address) {
     if (stream && !SetInt(socket_, SO_OOBINLINE, 1)) return Fail("setsockopt failed (SO_OOBINLINE): ");
     if (!SetInt(socket_, SO_SNDBUF, kBufferSize)) return Fail("setsockopt failed (SO_SNDBUF): ");
     if (!SetInt(socket_, SO_RCVBUF, kBufferSize)) return Fail("setsockopt failed (SO_RCVBUF): ");
+    if (stream) SetNoDelay(socket_);
     const sockaddr_in local = MakeAddress(address, port);
     if (bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return Fail("bind failed: ");
     DebugPrintLevelMask(3, kSocketTrace, "bind OK\n");
@@ -184,6 +192,7 @@ bool SocketClass::Accept(uint32_t& address, uint16_t& port, int& handle) {
         lastError_ = MapErrno(errno);
         return false;
     }
+    SetNoDelay(accepted);
     address = ntohl(peer.sin_addr.s_addr);
     port = ntohs(peer.sin_port);
     handle = accepted;

@@ -169,9 +169,22 @@ TEST(YMsgNamedValues, DumpOfNestedLists) {
                  "      n: integer: 1\n"
                  "   }\n"
                  "   text: string: 'x'y'\n"
-                 "   bytes: octetstring: '0ABC'\n"
+                 "   bytes: octetstring: 2 bytes\n"
                  "   list: "
                  "}\n");
+}
+
+// A peer's answer can nest lists thousands deep: the dump stops at a fixed depth.
+TEST(YMsgNamedValues, DumpOfDeepNestingIsCut) {
+    YMsgDynValueC value = NamedList({{"n", 1}});
+    for (int depth = 0; depth < 40; ++depth) {
+        YMsgDynValueC outer = MakeDynValue(YMSG_KIND_NAMED_LIST);
+        ASSERT_TRUE(SetNamedValue(outer, "in", value));
+        value = outer;
+    }
+    const std::string dump = DynValueToString(value).CStr();
+    EXPECT_NE(dump.find("{...}"), std::string::npos);
+    EXPECT_LT(dump.size(), 2000u);
 }
 
 TEST(OapColumnDefC, SixBytesInNetworkOrder) {
