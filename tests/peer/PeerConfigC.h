@@ -21,4 +21,7 @@ struct PeerConfigC {
     std::string database;
     int busyTimeoutMs = 5000;
     PeerOapScriptC oap;
+    // Keeps the bytes of what arrives in the log; a server that nobody asks
+    // (ordopeer) keeps nothing and so does not grow with its sessions.
+    bool keepLog = true;
 };

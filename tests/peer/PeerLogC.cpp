@@ -4,7 +4,7 @@
 
 void PeerLogC::AddReceived(const uint8_t* data, uint32_t length) {
     std::lock_guard<std::mutex> guard(lock_);
-    received_.emplace_back(data, data + length);
+    if (keep_) received_.emplace_back(data, data + length);
     changed_.notify_all();
 }
 
@@ -30,6 +30,7 @@ bool PeerLogC::WaitReceived(size_t count, int ms) {
 }
 
 void PeerLogC::AddCall(uint8_t object, uint8_t method, const uint8_t* data, uint32_t length) {
+    if (!keep_) return;
     std::lock_guard<std::mutex> guard(lock_);
     calls_.push_back({object, method, Bytes(data, data + length)});
 }

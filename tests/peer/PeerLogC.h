@@ -18,6 +18,9 @@ class PeerLogC {
 public:
     using Bytes = std::vector<uint8_t>;
 
+    // keep false: only the logins are counted.
+    explicit PeerLogC(bool keep = true) : keep_(keep) {}
+
     void AddReceived(const uint8_t* data, uint32_t length);
     void AddLogin(bool accepted);
     std::vector<Bytes> Received();
@@ -28,6 +31,7 @@ public:
     std::vector<PeerCallC> Calls();
 
 private:
+    const bool keep_;
     std::mutex lock_;
     std::condition_variable changed_;
     std::vector<Bytes> received_;

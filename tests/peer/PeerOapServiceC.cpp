@@ -61,6 +61,12 @@ PeerOapServiceC::~PeerOapServiceC() {
     link_->SetUrgentClose(remembered);
 }
 
+void PeerOapServiceC::Stop() {
+    rpc_.Shutdown(true);  // no handler runs an operation from here on
+    std::lock_guard<std::mutex> guard(sessionsLock_);
+    sessions_.clear();
+}
+
 BasicSemClass* PeerOapServiceC::GetHandle() { return channel_.GetHandle(); }
 
 bool PeerOapServiceC::Listen() {

@@ -51,6 +51,10 @@ public:
     // runs on it (the owner then stops waiting on the channel).
     bool HandleChannelEvent();
 
+    // Stops the engine and ends every server transaction: what a transaction
+    // left uncommitted is rolled back and its connection closed. For a link that has gone down.
+    void Stop();
+
     bool Serve(YRPCClass& engine, int object, uint8_t tid, uint8_t method, const BinaryBufferC& parameters);
 
 private:

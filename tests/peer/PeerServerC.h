@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -16,10 +17,11 @@ class PeerSessionC;
 class TCPConnectionClass;
 class WinSockClass;
 
-// The stand-in server of the remote road: listens on 127.0.0.1, takes every
-// TCP connection as a session (a link in the passive role with its login
-// responder) and keeps the sessions until it is destroyed. Its thread only
-// accepts; the sessions run on their own threads.
+// The stand-in server of the remote road: listens on 127.0.0.1 and takes
+// every TCP connection as a session (a link in the passive role with its
+// login responder and database service). The sessions run on their own
+// threads; the server's thread accepts, and destroys each session once the
+// session's thread has ended it, so that a long-running server does not grow.
 class PeerServerC : public ThreadClass {
 public:
     // Link ids of sessions start here, clear of the keys a client uses in the same process.
@@ -34,16 +36,28 @@ public:
     // "127.0.0.1,<port>", as --db takes it.
     std::string Address() const;
     PeerLogC& Log() { return log_; }
-    int SessionCount();
-    // The session words of the newest session's last successful login.
+    // Sessions accepted and not yet destroyed.
+    int SessionCount() const { return sessionCount_; }
+    // Connections accepted since the start.
+    int SessionsAccepted() const { return sessionsAccepted_; }
+    // The session words of the newest session's last successful login, also
+    // after that session has ended.
     bool GetSessionWords(uint32_t* word1, uint32_t* word2);
 
     void Run() override;
 
 private:
-    enum : uintptr_t { KEY_LISTENER = 100, KEY_STOP = 1 };
+    enum : uintptr_t { KEY_LISTENER = 100, KEY_STOP = 1, KEY_ENDED = 2 };
+
+    struct WordsC {
+        bool known = false;
+        uint32_t word1 = 0;
+        uint32_t word2 = 0;
+    };
 
     void AcceptCall();
+    // Destroys the sessions whose threads have ended them.
+    void FreeEndedSessions();
 
     const PeerConfigC config_;
     PeerLogC log_;
@@ -51,9 +65,14 @@ private:
     std::unique_ptr<TCPConnectionClass> listener_;
     MultBasicSemClass waitSet_;
     EventClass stop_{KEY_STOP};
+    EventClass ended_{KEY_ENDED};  // a session has ended
     bool started_ = false;
     uint16_t port_ = 0;
     std::mutex sessionsLock_;
     std::vector<std::unique_ptr<PeerSessionC>> sessions_;
+    PeerSessionC* newest_ = nullptr;  // while it lives
+    WordsC newestWords_;              // of the newest session, once it has ended
+    std::atomic<int> sessionCount_{0};
+    std::atomic<int> sessionsAccepted_{0};
     uintptr_t nextLinkKey_ = kFirstLinkKey;
 };

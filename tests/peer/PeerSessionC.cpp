@@ -18,10 +18,14 @@ OEPOptionsC PeerLinkOptions(bool secure) {
 
 }  // namespace
 
-PeerSessionC::PeerSessionC(TCPConnectionClass* tcp, const PeerConfigC& config, PeerLogC& log, uintptr_t linkKey)
-    : config_(config), log_(log), tcp_(tcp) {
+PeerSessionC::PeerSessionC(TCPConnectionClass* tcp, const PeerConfigC& config, PeerLogC& log, uintptr_t linkKey,
+                           EventClass& ended)
+    : config_(config), log_(log), tcp_(tcp), ended_(ended) {
     waitSet_.Add(&stop_);
-    if (config_.linkSilent) return;
+    if (config_.linkSilent) {
+        waitSet_.Add(tcp_->GetHandle());  // only the connection tells when the client has gone
+        return;
+    }
     const OEPOptionsC options = PeerLinkOptions(config_.secure);
     link_ = std::make_unique<OEPLinkC>(linkKey, tcp_.get(), &options);
     login_ = std::make_unique<PeerLoginResponderC>(link_.get(), config_.users, config_.script, log_);
@@ -41,6 +45,8 @@ PeerSessionC::~PeerSessionC() {
     if (link_) {
         waitSet_.Remove(link_->GetHandle());
         waitSet_.Remove(login_->GetHandle());
+    } else {
+        waitSet_.Remove(tcp_->GetHandle());
     }
     if (oapWaited_) waitSet_.Remove(oap_->GetHandle());
     oap_.reset();
@@ -51,7 +57,8 @@ PeerSessionC::~PeerSessionC() {
 
 void PeerSessionC::Run() {
     if (link_) link_->Connect(nullptr);
-    while (running_) {
+    bool up = true;
+    while (running_ && up) {
         if (waitSet_.WaitForAny(INFINITE) != 3) {
             stop_.Wait(kBackOffMs);
             continue;
@@ -59,26 +66,39 @@ void PeerSessionC::Run() {
         const uintptr_t key = waitSet_.GetSignaled();
         if (key == KEY_STOP) break;
         if (link_ && key == link_->Key()) {
-            HandleLinkEvent();
+            up = HandleLinkEvent();
+        } else if (!link_ && key == tcp_->Key()) {
+            up = HandleConnectionEvent();
         } else if (login_ && key == login_->GetHandle()->GetKey()) {
             login_->HandleChannelEvent();
         } else if (oapWaited_ && key == oap_->GetHandle()->GetKey()) {
             HandleServiceEvent();
         }
     }
+    if (oap_) oap_->Stop();  // a client that has gone leaves no transaction open
+    finished_ = true;
+    ended_.Post();  // the last touch of this object: the owner may destroy it from now on
 }
 
-void PeerSessionC::HandleLinkEvent() {
+bool PeerSessionC::HandleLinkEvent() {
     uint32_t code = COMM_NONE;
     uint8_t parameter = 0;
-    if (!link_->GetCommEvent(&code, &parameter)) return;
+    if (!link_->GetCommEvent(&code, &parameter)) return true;
     if (code == COMM_CONNECT) {
         online_ = true;
         if (!login_->Listen()) DebugPrintLevel(0, "PeerSessionC: cannot listen on port %d\n", PeerLoginResponderC::kPort);
         if (!oap_->Listen()) DebugPrintLevel(0, "PeerSessionC: cannot listen on port %d\n", PeerOapServiceC::kPort);
     } else if (code == COMM_DISCONECTED) {
         online_ = false;
+        return false;
     }
+    return true;
+}
+
+bool PeerSessionC::HandleConnectionEvent() {
+    uint32_t code = COMM_NONE;
+    uint8_t parameter = 0;
+    return !tcp_->GetCommEvent(&code, &parameter) || code != COMM_DISCONECTED;
 }
 
 // Once the service's engine runs on port 11, it alone takes the channel's events.

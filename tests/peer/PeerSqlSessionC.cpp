@@ -13,6 +13,10 @@ constexpr uint16_t kBufferColumn = 2;
 
 }  // namespace
 
+PeerSqlSessionC::~PeerSqlSessionC() {
+    if (db_.InTransaction()) db_.Exec("ROLLBACK");
+}
+
 bool PeerSqlSessionC::Open(const std::string& path, int busyTimeoutMs) { return db_.Open(path.c_str(), busyTimeoutMs); }
 
 uint8_t PeerSqlSessionC::Result(bool ok, StringC* message) {

@@ -15,6 +15,12 @@
 // byte and message of its response. Not locked: its owner serialises the calls.
 class PeerSqlSessionC {
 public:
+    PeerSqlSessionC() = default;
+    // A transaction still running is rolled back before the connection closes.
+    ~PeerSqlSessionC();
+    PeerSqlSessionC(const PeerSqlSessionC&) = delete;
+    PeerSqlSessionC& operator=(const PeerSqlSessionC&) = delete;
+
     bool Open(const std::string& path, int busyTimeoutMs);
     const StringC& OpenError() const { return db_.ErrorText(); }
 

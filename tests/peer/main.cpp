@@ -79,6 +79,7 @@ void WaitForEndOfInput() {
 
 int main(int argc, char** argv) {
     PeerConfigC config;
+    config.keepLog = false;  // nobody reads the log of this process
     if (!ParseArguments(argc, argv, &config)) return 2;
     PeerServerC server(config);
     if (!server.Start()) {

@@ -58,9 +58,15 @@ bool MatchParameterName(const StringC& codeName, YRegex& expression, PagedArrayC
     return true;
 }
 
-void ForEachParameter(FILE* out, UniParamsDbC& model, const StringC& setName, YRegex& expression, RecordWriter writer,
+void PrintReadError(const UniParamsDbC& model) {
+    printf("Error reading database\n");
+    printf("%s: %s\n", UniParamsErrorName(model.LastError()), model.GetErrorText().CStr());
+}
+
+bool ForEachParameter(FILE* out, UniParamsDbC& model, const StringC& setName, YRegex& expression, RecordWriter writer,
                       StringC* matchedName, int* counter, bool forceHidden, MatchCache* cache) {
     UniParamsDbC::ValueList* values = model.GetSetValues(setName);
+    if (values == nullptr) return false;
     PagedArrayC<StringC> groups;
     const UniParamC* param = nullptr;
     while (const UniParamValueC* value = UniParamsDbC::NextValue(values, &param)) {
@@ -70,23 +76,32 @@ void ForEachParameter(FILE* out, UniParamsDbC& model, const StringC& setName, YR
         writer(out, setName, model, *param, *value, codeName, counter);
     }
     UniParamsDbC::FreeValueList(values);
+    return true;
 }
 
-void ForEachSet(FILE* out, UniParamsDbC& model, YRegex& expression, RecordWriter writer, StringC* matchedName,
+bool ForEachSet(FILE* out, UniParamsDbC& model, YRegex& expression, RecordWriter writer, StringC* matchedName,
                 int* counter, bool forceHidden) {
     MatchCache cache;
-    ForEachParameter(out, model, model.GetCurrentSetName(), expression, writer, matchedName, counter, forceHidden,
-                     &cache);
+    if (!ForEachParameter(out, model, model.GetCurrentSetName(), expression, writer, matchedName, counter, forceHidden,
+                          &cache)) {
+        return false;
+    }
     UniParamsDbC::NameList* names = model.GetSetNames();
-    for (StringC name = UniParamsDbC::NextSetName(names); name.Length() > 0; name = UniParamsDbC::NextSetName(names)) {
-        ForEachParameter(out, model, name, expression, writer, matchedName, counter, forceHidden, &cache);
+    bool read = names != nullptr;
+    for (StringC name = UniParamsDbC::NextSetName(names); read && name.Length() > 0;
+         name = UniParamsDbC::NextSetName(names)) {
+        read = ForEachParameter(out, model, name, expression, writer, matchedName, counter, forceHidden, &cache);
     }
     UniParamsDbC::FreeNameList(names);
+    return read;
 }
 
 int CheckUniqueParameter(UniParamsDbC& model, YRegex& expression, StringC* matchedName, bool forceHidden) {
     int count = 0;
-    ForEachSet(nullptr, model, expression, CountRecord, matchedName, &count, forceHidden);
+    if (!ForEachSet(nullptr, model, expression, CountRecord, matchedName, &count, forceHidden)) {
+        PrintReadError(model);
+        return EXIT_DB_READ;
+    }
     if (count > 1) {
         printf("More then one parameter matches specifies parameter name.\n"
                "Options that you specify require unique parameter name.\n");
@@ -119,7 +134,12 @@ int ExportParameters(bool autoFile, const char* autoPath, const char* file, UniP
         setvbuf(out, buffer.data(), _IOFBF, buffer.size());
     }
     StringC unused;
-    ForEachSet(out, model, expression, WriteExportRecord, &unused, nullptr, forceHidden);
+    if (!ForEachSet(out, model, expression, WriteExportRecord, &unused, nullptr, forceHidden)) {
+        // Standard output stays open for the message.
+        if (out != stdout) CloseOutput(out);
+        PrintReadError(model);
+        return EXIT_DB_READ;
+    }
     if (CloseOutput(out)) return EXIT_OK;
     // A failing standard output cannot carry its own message.
     if (out == stdout) {
@@ -135,7 +155,12 @@ int ListParameters(const char* file, UniParamsDbC& model, const char* setName, Y
     if (out == nullptr) return EXIT_FILE_OPEN;
     StringC unused;
     MatchCache cache;
-    ForEachParameter(out, model, StringC(setName), expression, WriteListRecord, &unused, nullptr, forceHidden, &cache);
+    if (!ForEachParameter(out, model, StringC(setName), expression, WriteListRecord, &unused, nullptr, forceHidden,
+                          &cache)) {
+        if (out != stdout) CloseOutput(out);
+        PrintReadError(model);
+        return EXIT_DB_READ;
+    }
     const bool written = out == stdout ? fflush(out) == 0 && ferror(out) == 0 : CloseOutput(out);
     return written ? EXIT_OK : EXIT_FILE_OPEN;
 }

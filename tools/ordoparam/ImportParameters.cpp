@@ -54,6 +54,12 @@ int ImportRecordToNewSet(UniParamsDbC& model, const ParamRecordC& record, int li
 
 int ImportRecord(UniParamsDbC& model, const ParamRecordC& record, int line, bool createSets) {
     if (!model.HasSet(record.setName)) {
+        // A lookup that failed says nothing about the set.
+        if (model.LastError() != UERR_NONE) {
+            PrintImportError(Format("error line %d: failed to look up parameter set %s", line, record.setName.CStr()),
+                             model);
+            return EXIT_DB_ACCESS;
+        }
         if (createSets) return ImportRecordToNewSet(model, record, line);
         printf("error line %d: non-existent set '%s' specified. Use --create-sets option if you want to create it.\n",
                line, record.setName.CStr());
@@ -181,6 +187,10 @@ int ImportPlain(FILE* in, UniParamsDbC& model, const StringC& setName, const Str
     if (!ReadPlainFile(in, &value)) return EXIT_FILE_OPEN;
     value = ImportedValue(value);
     if (!model.HasSet(setName)) {
+        if (model.LastError() != UERR_NONE) {
+            PrintImportError(Format("Failed to look up parameter set %s", setName.CStr()), model);
+            return EXIT_DB_ACCESS;
+        }
         if (createSets) return ImportPlainToNewSet(model, setName, codeName, value);
         printf("Non-existent set '%s' specified. Use --create-sets option if you want to create it.\n",
                setName.CStr());

@@ -47,14 +47,16 @@ bool ConnectRemote(const ParamToolOptionsC& options, std::unique_ptr<ParamToolCo
     return false;
 }
 
-// oap: opens the database service on the holder's link, with the holder's wait bound.
+// oap: opens the database service on the holder's link, with the holder's
+// wait bound; on failure prints the environment's error text.
 std::unique_ptr<OapDBEnvironment> OpenDatabaseService(const ParamToolConnectionC& connection, uint32_t sessionWord1,
                                                       uint32_t sessionWord2) {
     std::unique_ptr<OapDBEnvironment> environment(new (std::nothrow) OapDBEnvironment);
     if (environment == nullptr) return nullptr;
     environment->SetWaitTimeout(connection.GetWaitTimeout());
-    if (!environment->Init(connection.GetLink(), sessionWord1, sessionWord2, false)) return nullptr;
-    return environment;
+    if (environment->Init(connection.GetLink(), sessionWord1, sessionWord2, false)) return environment;
+    printf("%s\n", environment->GetErrorText().CStr());
+    return nullptr;
 }
 
 int RunMode(ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {

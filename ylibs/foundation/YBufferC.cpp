@@ -26,6 +26,12 @@ void YBufferC::SetWritableEvent(EventClass* writable) {
     writable_ = writable;
 }
 
+void YBufferC::SetSignalling(bool on) {
+    CriticalSectionGuardC guard(lock_);
+    signalling_ = on;
+    if (!on) EventClass::Clear();
+}
+
 unsigned YBufferC::Count() const {
     CriticalSectionGuardC guard(lock_);
     return count_;
@@ -39,34 +45,53 @@ unsigned YBufferC::Capacity() const {
 unsigned YBufferC::Write(const void* p, unsigned len, int partial) {
     if (p == nullptr) len = 0;
     unsigned stored;
+    bool signalling;
     {
         CriticalSectionGuardC guard(lock_);
+        signalling = signalling_;
         stored = Store(p, len, partial);
         if (IsFixedWithPartner() && count_ == capacity_) {
             DebugPrintLevel(4, "YBufferC::  evWritable->Clear();\n");
             writable_->Clear();
         }
     }
-    if (stored > 0) Post();
+    if (stored > 0 && signalling) Post();
     return stored;
 }
 
 unsigned YBufferC::Store(const void* p, unsigned len, int partial) {
-    unsigned room = capacity_ - count_;
-    if (len > room && !(growable_ && Grow(len))) {
+    if (!MakeRoom(len)) {
         if (partial != 1) return 0;
-        len = room;
+        len = capacity_ - count_;
+        Compact();
     }
     if (len == 0) return 0;
-    memcpy(data_ + count_, p, len);
+    memcpy(data_ + head_ + count_, p, len);
     count_ += len;
     return len;
 }
 
+bool YBufferC::MakeRoom(unsigned len) {
+    if (len <= capacity_ - head_ - count_) return true;
+    // Moving costs no more than the bytes read since the last move.
+    if (len <= capacity_ - count_ && (!growable_ || head_ >= count_)) {
+        Compact();
+        return true;
+    }
+    return growable_ && Grow(len);
+}
+
+void YBufferC::Compact() {
+    if (head_ == 0) return;
+    if (count_ > 0) memmove(data_, data_ + head_, count_);
+    head_ = 0;
+}
+
 // Sizes are computed wide: a growth past 4 GB fails instead of wrapping.
 bool YBufferC::Grow(unsigned len) {
-    uint64_t wanted = uint64_t{count_} + len + step_;
-    if (wanted > UINT32_MAX) return false;
+    const uint64_t needed = uint64_t{head_} + count_ + len + step_;
+    if (needed > UINT32_MAX) return false;
+    const uint64_t wanted = std::min<uint64_t>(std::max<uint64_t>(needed, capacity_ + capacity_ / 2), UINT32_MAX);
     auto* block = static_cast<unsigned char*>(realloc(data_, wanted));
     if (block == nullptr) return false;
     data_ = block;
@@ -76,14 +101,16 @@ bool YBufferC::Grow(unsigned len) {
 
 void YBufferC::DropFront(unsigned n) {
     count_ -= n;
-    if (count_ > 0) memmove(data_, data_ + n, count_);
-    if (count_ == 0) EventClass::Clear();
+    head_ += n;
+    if (count_ > 0) return;
+    head_ = 0;
+    if (signalling_) EventClass::Clear();
 }
 
 unsigned YBufferC::Read(void* p, unsigned max) {
     CriticalSectionGuardC guard(lock_);
     unsigned n = p != nullptr ? std::min(max, count_) : 0;
-    if (n > 0) memcpy(p, data_, n);
+    if (n > 0) memcpy(p, data_ + head_, n);
     DropFront(n);
     if (IsFixedWithPartner() && count_ < capacity_) {
         DebugPrintLevel(5, "YBufferC::  evWritable->Post();\n");

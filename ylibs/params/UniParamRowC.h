@@ -8,6 +8,11 @@ public:
     UniParamRowC(int32_t id, int32_t typeId, const char* codeName, const char* displayName, const char* description,
                  const char* groupCodeName);
 
+    // A row of the parameter statement, from any row type whose Int and Text
+    // read a column numbered from 0.
+    template <typename Row>
+    static UniParamRowC FromRow(const Row& row);
+
     int32_t id;
     char codeName[128];
     char displayName[128];
@@ -25,3 +30,19 @@ public:
     int32_t typeId;
     char groupCodeName[128];
 };
+
+template <typename Row>
+UniParamRowC UniParamRowC::FromRow(const Row& row) {
+    UniParamRowC param(row.Int(0), row.Int(14), row.Text(1), row.Text(2), row.Text(3), row.Text(15));
+    param.allowMultipleEnumValues = row.Int(4);
+    param.isAdvanced = row.Int(5);
+    param.isArray = row.Int(6);
+    param.isReadOnly = row.Int(7);
+    param.isWriteOnly = row.Int(8);
+    param.isHidden = row.Int(9);
+    param.isPassword = row.Int(10);
+    param.isPath = row.Int(11);
+    param.isMultiline = row.Int(12);
+    param.isEncrypted = row.Int(13);
+    return param;
+}

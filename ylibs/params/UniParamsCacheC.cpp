@@ -2,10 +2,33 @@
 
 #include <new>
 
+#include "params/UniParamsSql.h"
+
 void UniParamsCacheC::Clear() {
     ranges_.reset(new (std::nothrow) HashTableC<ParamRangeEntryC>(kTableBits));
     enums_.Clear();
     sets_.reset(new (std::nothrow) HashTableC<ValueSetEntryC>(kTableBits));
+}
+
+bool UniParamsCacheC::Fill(const UniParamsRowQuery& query, StringC* error) {
+    using namespace uniparams_sql;
+    Clear();
+    UniParamsRowBufferC ranges = UniParamsRowBufferC::Ranges();
+    UniParamsRowBufferC enums = UniParamsRowBufferC::Enums();
+    UniParamsRowBufferC sets = UniParamsRowBufferC::Sets();
+    bool kept = true;
+    // One table: read whole, every row kept.
+    auto read = [&](const char* sql, UniParamsRowBufferC& row, const std::function<bool()>& keep) {
+        return query(sql, row, [&] { return kept = keep(); }) >= 0 && kept;
+    };
+    const bool filled =
+        read(kSelectAllRanges, ranges,
+             [&] { return ranges.IsNull(0) || AddRange(ranges.Int(0), ranges.Text(1), ranges.Text(2)); }) &&
+        read(kSelectAllEnums, enums,
+             [&] { return enums.IsNull(2) || AddEnum(enums.Int(2), enums.Text(0), enums.Text(1)); }) &&
+        read(kSelectSets, sets, [&] { return AddSet(sets.Int(0), sets.Text(1)); });
+    if (!kept) *error = "out of memory";
+    return filled;
 }
 
 bool UniParamsCacheC::AddRange(int32_t paramId, const StringC& minText, const StringC& maxText) {

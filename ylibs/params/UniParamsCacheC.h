@@ -8,7 +8,28 @@
 #include "foundation/LinkedListC.h"
 #include "foundation/StringC.h"
 #include "params/UniParamEnumC.h"
-#include "params/UniParamsDbODBC.h"
+#include "params/UniParamsRowBufferC.h"
+
+// Cached param_range row; `cached` tells a found record from an absent one.
+struct ParamRangeEntryC {
+    int32_t paramId = 0;
+    StringC minText;
+    StringC maxText;
+    bool cached = false;
+};
+
+// Cached param_enum row.
+struct ParamEnumEntryC {
+    int32_t paramId = 0;
+    StringC name;
+    StringC valueText;
+};
+
+// Cached param_value_set row.
+struct ValueSetEntryC {
+    int32_t setId = 0;
+    StringC name;
+};
 
 // The range, enumeration and set tables of a parameter database, read whole
 // by a back end's Load and never changed afterwards. Ranges and sets are kept
@@ -23,6 +44,11 @@ public:
     UniParamsCacheC& operator=(const UniParamsCacheC&) = delete;
 
     void Clear();
+    // Empties the cache and reads the range, enumeration and set tables through
+    // query, in this order, stopping at the first statement that fails. Rows
+    // whose param_id is NULL are left out. False also when a row could not be
+    // kept; *error then tells so (a failed statement leaves it to the query).
+    bool Fill(const UniParamsRowQuery& query, StringC* error);
     // False when no memory could be had.
     bool AddRange(int32_t paramId, const StringC& minText, const StringC& maxText);
     bool AddEnum(int32_t paramId, const StringC& name, const StringC& valueText);

@@ -143,14 +143,25 @@ UniParamSetC* UniParamsDbC::FindSet(const StringC& name) {
 }
 
 bool UniParamsDbC::HasSet(const StringC& name) {
+    SetError(UERR_NONE);
     int32_t id = 0;
     return GetSetId(name, &id);
 }
 
+bool UniParamsDbC::FindReadableSet(const StringC& name, UniParamSetC** set) {
+    SetError(UERR_NONE);
+    *set = FindSet(name);
+    return *set != nullptr || lastError_ == UERR_NONE;
+}
+
 UniParamsDbC::ValueList* UniParamsDbC::GetSetValues(const StringC& name) {
+    UniParamSetC* set = nullptr;
+    if (!FindReadableSet(name.Length() > 0 ? name : currentSetName_, &set)) return nullptr;
     auto* list = new (std::nothrow) ValueList;
-    if (list == nullptr) return nullptr;
-    UniParamSetC* set = FindSet(name.Length() > 0 ? name : currentSetName_);
+    if (list == nullptr) {
+        SetError(UERR_DB_ERROR, "out of memory");
+        return nullptr;
+    }
     if (set == nullptr) return list;
     set->Values().ForEach([&](const char* key, UniParamValueC* value) {
         if (const UniParamC* param = params_.Find(key)) list->values.push_back({value, param});
@@ -200,7 +211,8 @@ StringC UniParamsDbC::NextSetName(NameList* list) {
 void UniParamsDbC::FreeNameList(NameList* list) { delete list; }
 
 bool UniParamsDbC::SetParamValue(const StringC& setName, const StringC& codeName, const StringC& text) {
-    UniParamSetC* set = FindSet(setName);
+    UniParamSetC* set = nullptr;
+    if (!FindReadableSet(setName, &set)) return false;
     if (set == nullptr) {
         SetError(UERR_SET_NOT_FOUND);
         return false;
@@ -224,7 +236,8 @@ bool UniParamsDbC::AddParamValue(const StringC& setName, const StringC& codeName
         SetError(UERR_PARAM_DOES_NOT_EXIST);
         return false;
     }
-    UniParamSetC* set = FindSet(setName);
+    UniParamSetC* set = nullptr;
+    if (!FindReadableSet(setName, &set)) return false;
     if (set == nullptr) {
         SetError(UERR_SET_NOT_FOUND);
         return false;
@@ -327,6 +340,9 @@ bool UniParamsDbC::AddSetValue(UniParamSetC* set, const StringC& codeName, int t
     auto* value = new (std::nothrow) UniParamValueC(codeName, kind, text.CStr(), nullptr, &parsed);
     if (value == nullptr || !parsed) {
         delete value;
+        SetError(UERR_DB_PARAM_READ_ERROR,
+                 StringC::Format("the stored value of %s in set %s cannot be read", codeName.CStr(),
+                                 set->GetName().CStr()));
         return false;
     }
     return set->Values().Insert(codeName.CStr(), value);

@@ -69,8 +69,11 @@ public:
     // The set, or null; in the default mode the returned set stays valid
     // until another set is read.
     UniParamSetC* FindSet(const StringC& name);
+    // Clears the last error first: false with a code when the lookup failed.
     bool HasSet(const StringC& name);
-    // Values of a set (empty name: the current set) whose parameter is defined.
+    // Values of a set (empty name: the current set) whose parameter is
+    // defined; none for a set that does not exist. Null when the set could
+    // not be read, with the failure's code.
     ValueList* GetSetValues(const StringC& name);
     static UniParamValueC* NextValue(ValueList* list);
     // As NextValue, also giving the value's definition.
@@ -122,6 +125,11 @@ protected:
     uint8_t loaded_ = 0;
 
 private:
+    // FindSet with the last error cleared first: false when the set could
+    // not be read (the code says why), else true with *set null for a set
+    // that does not exist.
+    bool FindReadableSet(const StringC& name, UniParamSetC** set);
+
     // Whether AddParam ever stored an encrypted definition: without one no
     // value needs the lookup of its definition while a set is read.
     bool anyEncrypted_ = false;

@@ -15,9 +15,6 @@ using namespace uniparams_sql;
 
 namespace {
 
-// Buckets of the range and set caches at start (2^3).
-constexpr int kCacheBits = 3;
-
 const char kSavepoint[] = "SAVEPOINT uniparams_step";
 const char kRollbackToSavepoint[] = "ROLLBACK TO SAVEPOINT uniparams_step";
 const char kReleaseSavepoint[] = "RELEASE SAVEPOINT uniparams_step";
@@ -47,56 +44,33 @@ ODBCStatementC* Prepare(ODBCConnectionC& connection, const StringC& sql, std::in
     return statement;
 }
 
+static_assert(UniParamsRowBufferC::kNull == kODBCNullData);
+
+// Binds the row's columns by number (from 1 for the driver); the driver
+// reports a NULL in the column's indicator.
+bool Bind(UniParamsRowBufferC& row, ODBCCursorC& cursor) {
+    for (int index = 0; index < row.Columns(); ++index) {
+        const int number = index + 1;
+        const uint32_t size = row.TextSize(index);
+        ODBCLenT* indicator = row.Indicator(index);
+        *indicator = static_cast<ODBCLenT>(size);  // a text's buffer size on the way in
+        const bool bound = size == 0 ? cursor.BindLong(number, row.Number(index), indicator)
+                                     : cursor.BindString(number, row.TextBuffer(index), indicator);
+        if (!bound) return false;
+    }
+    return true;
+}
+
 }  // namespace
-
-// Buffers of one result row, bound by column number. Columns are indexed
-// from 0 here; a NULL reads as 0 or the empty text.
-class UniParamsDbODBC::RowBuffer {
-public:
-    // One size per column: 0 for an integer, else the text buffer's size with its NUL.
-    RowBuffer(std::initializer_list<int> sizes) {
-        for (int size : sizes) columns_.push_back(Column{std::vector<char>(size), 0, 0});
-    }
-
-    bool Bind(ODBCCursorC& cursor) {
-        for (size_t index = 0; index < columns_.size(); ++index) {
-            Column& column = columns_[index];
-            int number = static_cast<int>(index) + 1;
-            column.length = static_cast<ODBCLenT>(column.text.size());
-            bool bound = column.text.empty() ? cursor.BindLong(number, &column.number, &column.length)
-                                             : cursor.BindString(number, column.text.data(), &column.length);
-            if (!bound) return false;
-        }
-        return true;
-    }
-
-    bool IsNull(int index) const { return columns_[index].length == kODBCNullData; }
-    int32_t Int(int index) const { return IsNull(index) ? 0 : columns_[index].number; }
-    StringC Text(int index) const { return IsNull(index) ? StringC() : StringC(columns_[index].text.data()); }
-
-private:
-    struct Column {
-        std::vector<char> text;
-        int32_t number;
-        ODBCLenT length;
-    };
-    std::vector<Column> columns_;
-};
 
 void UniParamsDbODBC::StatementDeleter::operator()(ODBCStatementC* statement) const { DeleteAndClear(statement); }
 
-UniParamsDbODBC::UniParamsDbODBC() { ClearCaches(); }
+UniParamsDbODBC::UniParamsDbODBC() = default;
 
 UniParamsDbODBC::~UniParamsDbODBC() {
-    ClearCaches();
+    cache_.Clear();
     if (connection_ != nullptr) environment_->ReleaseConnection(connection_);
     environment_.reset();
-}
-
-void UniParamsDbODBC::ClearCaches() {
-    ranges_.reset(new HashTableC<ParamRangeEntryC>(kCacheBits));
-    enums_.Clear();
-    setCache_.reset(new HashTableC<ValueSetEntryC>(kCacheBits));
 }
 
 bool UniParamsDbODBC::Connect() {
@@ -141,25 +115,30 @@ UniParamsDbODBC::StatementPtr UniParamsDbODBC::Execute(const StringC& sql, Texts
     return nullptr;
 }
 
-// One reconnection per operation, then the statement runs once more.
+// One reconnection per operation, then the statement runs once more; when
+// it then succeeds, the error of the first attempt is forgotten.
 UniParamsDbODBC::StatementPtr UniParamsDbODBC::ExecuteReconnecting(const StringC& sql, Texts texts, int code,
                                                                    const char* operation) {
+    const int lastCode = lastError_;
+    const StringC lastText = errorText_;
     StatementPtr statement = Execute(sql, texts, code);
     if (statement != nullptr) return statement;
     DebugPrint("ERROR UniParamsDbODBC::%s: Execute failed. Statement:'%s'. Errorm msg: %s\n", operation, sql.CStr(),
                errorText_.CStr());
     if (!Reconnect()) return nullptr;
-    return Execute(sql, texts, code);
+    statement = Execute(sql, texts, code);
+    if (statement != nullptr) SetError(lastCode, lastText);
+    return statement;
 }
 
 // Fetches the rows of an executed query into `row`, calling `each` after
 // every row until it returns false. The rows fetched, or -1 for a result
 // without columns or a failed bind or fetch (that one recorded with `code`).
-int UniParamsDbODBC::ReadRows(ODBCStatementC& statement, RowBuffer& row, int code,
+int UniParamsDbODBC::ReadRows(ODBCStatementC& statement, UniParamsRowBufferC& row, int code,
                               const std::function<bool()>& each) {
     ODBCCursorC* cursor = statement.GetResultSet();
     if (cursor == nullptr || cursor->IsEmpty()) return -1;
-    if (!row.Bind(*cursor)) {
+    if (!Bind(row, *cursor)) {
         SetError(code, cursor->GetErrorText());
         return -1;
     }
@@ -178,7 +157,7 @@ int UniParamsDbODBC::ReadRows(ODBCStatementC& statement, RowBuffer& row, int cod
 
 // -1 without result columns, 0 without a row, else 1 with the first row's integer.
 int UniParamsDbODBC::FirstId(ODBCStatementC& statement, int code, int32_t* id) {
-    RowBuffer row{0};
+    UniParamsRowBufferC row = UniParamsRowBufferC::Id();
     int rows = ReadRows(statement, row, code, [] { return false; });
     if (rows > 0) *id = row.Int(0);
     return rows;
@@ -210,48 +189,21 @@ bool UniParamsDbODBC::Load(int mode) {
 }
 
 bool UniParamsDbODBC::FillCaches() {
-    ClearCaches();
-    return ReadRanges() && ReadEnumRows() && ReadSetRows();
-}
-
-// The first row of a parameter wins; rows without a parameter are left out.
-bool UniParamsDbODBC::ReadRanges() {
-    StatementPtr statement = Execute(Sql(kSelectAllRanges), {}, UERR_DB_ERROR);
-    RowBuffer row{0, 4001, 4001};
-    return statement != nullptr && ReadRows(*statement, row, UERR_DB_ERROR, [&] {
-        int32_t id = row.Int(0);
-        if (!row.IsNull(0)) ranges_->Insert(&id, sizeof id, ParamRangeEntryC{id, row.Text(1), row.Text(2), true});
-        return true;
-    }) >= 0;
-}
-
-bool UniParamsDbODBC::ReadEnumRows() {
-    StatementPtr statement = Execute(Sql(kSelectAllEnums), {}, UERR_DB_ERROR);
-    RowBuffer row{65, 4001, 0};
-    return statement != nullptr && ReadRows(*statement, row, UERR_DB_ERROR, [&] {
-        if (!row.IsNull(2)) enums_.Add(ParamEnumEntryC{row.Int(2), row.Text(0), row.Text(1)});
-        return true;
-    }) >= 0;
-}
-
-// The first row of a set id wins.
-bool UniParamsDbODBC::ReadSetRows() {
-    StatementPtr statement = Execute(Sql(kSelectSets), {}, UERR_DB_ERROR);
-    RowBuffer row{0, 129};
-    return statement != nullptr && ReadRows(*statement, row, UERR_DB_ERROR, [&] {
-        int32_t id = row.Int(0);
-        setCache_->Insert(&id, sizeof id, ValueSetEntryC{id, row.Text(1)});
-        return true;
-    }) >= 0;
+    return cache_.Fill(
+        [this](const char* sql, UniParamsRowBufferC& row, const std::function<bool()>& each) {
+            StatementPtr statement = Execute(Sql(sql), {}, UERR_DB_ERROR);
+            return statement == nullptr ? -1 : ReadRows(*statement, row, UERR_DB_ERROR, each);
+        },
+        &errorText_);
 }
 
 bool UniParamsDbODBC::ReadGroups() {
     if (connection_ == nullptr) return false;
     StatementPtr statement = Execute(Sql(kSelectGroups), {}, UERR_DB_GROUP_READ_ERROR);
-    RowBuffer row{0, 33, 129, 256};
+    UniParamsRowBufferC row = UniParamsRowBufferC::Groups();
     return statement != nullptr && ReadRows(*statement, row, UERR_DB_GROUP_READ_ERROR, [&] {
-        auto* group = new (std::nothrow) UniParamGroupC(row.Int(0), row.Text(1), row.Text(2), row.Text(3));
-        if (group != nullptr) groups_.Insert(row.Text(1).CStr(), group);
+        UniParamGroupC* group = row.NewGroup();
+        if (group != nullptr) groups_.Insert(group->GetCodeName().CStr(), group);
         return true;
     }) >= 0;
 }
@@ -259,44 +211,25 @@ bool UniParamsDbODBC::ReadGroups() {
 bool UniParamsDbODBC::ReadParams() {
     StatementPtr statement = Execute(Sql(kSelectParams), {}, UERR_DB_PARAM_READ_ERROR);
     if (statement == nullptr) return false;
-    RowBuffer row{0, 129, 129, 2049, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 33};
+    UniParamsRowBufferC row = UniParamsRowBufferC::Params();
     bool ok = true;
-    int rows = ReadRows(*statement, row, UERR_DB_PARAM_READ_ERROR, [&] {
-        UniParamRowC param(row.Int(0), row.Int(14), row.Text(1).CStr(), row.Text(2).CStr(), row.Text(3).CStr(),
-                           row.Text(15).CStr());
-        param.allowMultipleEnumValues = row.Int(4);
-        param.isAdvanced = row.Int(5);
-        param.isArray = row.Int(6);
-        param.isReadOnly = row.Int(7);
-        param.isWriteOnly = row.Int(8);
-        param.isHidden = row.Int(9);
-        param.isPassword = row.Int(10);
-        param.isPath = row.Int(11);
-        param.isMultiline = row.Int(12);
-        param.isEncrypted = row.Int(13);
-        ok = AddParam(param);
-        return ok;
-    });
+    int rows = ReadRows(*statement, row, UERR_DB_PARAM_READ_ERROR, [&] { return ok = AddParam(row.Param()); });
     return rows >= 0 && ok;
 }
 
 // From the set cache, in its walk order.
 bool UniParamsDbODBC::ReadSets(NameList* list) {
-    bool ok = true;
-    setCache_->ForEach([&](const ValueSetEntryC& entry) { ok = ok && RegisterSet(list, entry.setId, entry.name); });
-    return ok;
+    return cache_.VisitSets([&](int32_t id, const StringC& name) { return RegisterSet(list, id, name); });
 }
 
 bool UniParamsDbODBC::ReadSetValues(UniParamSetC* set) {
     if (connection_ == nullptr) return false;
     StatementPtr statement = Execute(Sql(kSelectSetValues, set->GetId()), {}, UERR_DB_GROUP_READ_ERROR);
     if (statement == nullptr) return false;
-    RowBuffer row{0, 129, 0, 4001};
+    UniParamsRowBufferC row = UniParamsRowBufferC::Values();
     bool ok = true;
-    int rows = ReadRows(*statement, row, UERR_DB_GROUP_READ_ERROR, [&] {
-        ok = AddSetValue(set, row.Text(1), row.Int(2), row.Text(3));
-        return ok;
-    });
+    int rows = ReadRows(*statement, row, UERR_DB_GROUP_READ_ERROR,
+                        [&] { return ok = AddSetValue(set, row.CodeName(), row.TypeId(), row.StoredText()); });
     return rows >= 0 && ok;
 }
 
@@ -308,12 +241,12 @@ bool UniParamsDbODBC::ReadParamValue(UniParamSetC* set, StringC codeName, UniPar
     StatementPtr statement = ExecuteReconnecting(Sql(kSelectValue, set->GetId()), {codeName.CStr()},
                                                  UERR_DB_PARAM_READ_ERROR, "ReadParamValue");
     if (statement == nullptr) return false;
-    RowBuffer row{0, 129, 0, 4001};
+    UniParamsRowBufferC row = UniParamsRowBufferC::Values();
     int rows = ReadRows(*statement, row, UERR_DB_PARAM_READ_ERROR, [] { return false; });
     if (rows < 0) DebugPrint("ERROR: UniParamsDbODBC::ReadParamValue('%s') - IsEmpty\n", codeName.CStr());
     if (rows == 0) DebugPrint("ERROR: UniParamsDbODBC::ReadParamValue('%s') - HasNext\n", codeName.CStr());
     if (rows > 0) {
-        *value = MakeValue(codeName, row.Int(2), row.Text(3));
+        *value = MakeValue(codeName, row.TypeId(), row.StoredText());
         if (value->GetKind() != UNIPARAM_NONE) return true;
     }
     SetError(UERR_PARAM_DOES_NOT_EXIST);
@@ -350,29 +283,11 @@ bool UniParamsDbODBC::GetSetId(StringC name, int32_t* id) {
 }
 
 bool UniParamsDbODBC::ReadRange(StringC, int32_t paramId, StringC* minimum, StringC* maximum) {
-    ParamRangeEntryC entry = ranges_->Find(&paramId, sizeof paramId);
-    if (!entry.cached) return false;
-    *minimum = entry.minText;
-    *maximum = entry.maxText;
-    return true;
+    return cache_.FindRange(paramId, minimum, maximum);
 }
 
 UniParamEnumC* UniParamsDbODBC::ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) {
-    *count = 0;
-    int entries = 0;
-    for (auto* node = enums_.Oldest(); node != nullptr; node = node->newer) {
-        if (node->value.paramId == paramId) ++entries;
-    }
-    if (entries == 0) return nullptr;
-    auto* enums = new (std::nothrow) UniParamEnumC[entries];
-    if (enums == nullptr) return nullptr;
-    for (auto* node = enums_.Oldest(); node != nullptr; node = node->newer) {
-        if (node->value.paramId != paramId) continue;
-        bool parsed = false;
-        UniParamValueC value(codeName, kind, node->value.valueText.CStr(), nullptr, &parsed);
-        if (parsed) enums[(*count)++] = UniParamEnumC(node->value.name, value);
-    }
-    return enums;
+    return cache_.MakeEnums(codeName, kind, paramId, count);
 }
 
 bool UniParamsDbODBC::WriteParamValue(StringC setName, UniParamValueC& stored, const void* payload) {
@@ -385,7 +300,9 @@ bool UniParamsDbODBC::WriteValue(const StringC& setName, UniParamValueC& stored,
     StatementPtr statement =
         Execute(Sql(kSelectValueId), {codeName.CStr(), setName.CStr()}, UERR_DB_PARAM_READ_ERROR);
     int32_t valueId = 0;
-    if (statement == nullptr || FirstId(*statement, UERR_DB_PARAM_READ_ERROR, &valueId) <= 0) return false;
+    const int found = statement == nullptr ? -1 : FirstId(*statement, UERR_DB_PARAM_READ_ERROR, &valueId);
+    if (found == 0) SetError(UERR_PARAM_DOES_NOT_EXIST);
+    if (found <= 0) return false;
     bool built = false;
     UniParamValueC value(codeName, stored.GetKind(), nullptr, payload, &built);
     if (!built) {
@@ -397,7 +314,10 @@ bool UniParamsDbODBC::WriteValue(const StringC& setName, UniParamValueC& stored,
         return false;
     }
     StringC text = value.GetText();
-    if (EncodeStoredValue(codeName, &text, value.GetKind(), nullptr) == UNIPARAM_NONE) return false;
+    if (EncodeStoredValue(codeName, &text, value.GetKind(), nullptr) == UNIPARAM_NONE) {
+        SetError(UERR_CRYPT_ERROR);
+        return false;
+    }
     if (Execute(Sql(kUpdateValue, valueId), {text.CStr()}, UERR_DB_WRITE_ERROR) == nullptr) return false;
     stored = value;
     return true;

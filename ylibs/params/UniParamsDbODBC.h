@@ -5,35 +5,14 @@
 #include <initializer_list>
 #include <memory>
 
-#include "foundation/HashTableC.h"
-#include "foundation/LinkedListC.h"
 #include "foundation/StringC.h"
+#include "params/UniParamsCacheC.h"
 #include "params/UniParamsDbC.h"
+#include "params/UniParamsRowBufferC.h"
 
 class ODBCConnectionC;
 class ODBCEnvironmentC;
 class ODBCStatementC;
-
-// Cached param_range row; `cached` tells a found record from an absent one.
-struct ParamRangeEntryC {
-    int32_t paramId = 0;
-    StringC minText;
-    StringC maxText;
-    bool cached = false;
-};
-
-// Cached param_enum row.
-struct ParamEnumEntryC {
-    int32_t paramId = 0;
-    StringC name;
-    StringC valueText;
-};
-
-// Cached param_value_set row.
-struct ValueSetEntryC {
-    int32_t setId = 0;
-    StringC name;
-};
 
 // Back end on an ODBC data source (database name = data source name). Load
 // connects once and reads the range, enumeration and set tables into caches;
@@ -69,18 +48,14 @@ private:
     };
     using StatementPtr = std::unique_ptr<ODBCStatementC, StatementDeleter>;
     using Texts = std::initializer_list<const char*>;
-    class RowBuffer;
 
     bool Connect();
     bool Reconnect();
     StatementPtr Execute(const StringC& sql, Texts texts, int code);
     StatementPtr ExecuteReconnecting(const StringC& sql, Texts texts, int code, const char* operation);
-    int ReadRows(ODBCStatementC& statement, RowBuffer& row, int code, const std::function<bool()>& each);
+    int ReadRows(ODBCStatementC& statement, UniParamsRowBufferC& row, int code, const std::function<bool()>& each);
     int FirstId(ODBCStatementC& statement, int code, int32_t* id);
     bool FillCaches();
-    bool ReadRanges();
-    bool ReadEnumRows();
-    bool ReadSetRows();
     bool ReadParams();
     bool WriteValue(const StringC& setName, UniParamValueC& stored, const void* payload);
     bool DeleteSetRows(UniParamSetC* set);
@@ -89,13 +64,9 @@ private:
     bool BeginStep(bool* nested);
     bool EndStep(bool nested, bool ok);
     void Rollback();
-    void ClearCaches();
 
     std::unique_ptr<ODBCEnvironmentC> environment_;
     ODBCConnectionC* connection_ = nullptr;
-    std::unique_ptr<HashTableC<ParamRangeEntryC>> ranges_;
-    LinkedListC<ParamEnumEntryC> enums_;
-    std::unique_ptr<HashTableC<ValueSetEntryC>> setCache_;
-    // Set ids in the order their rows were cached.
+    UniParamsCacheC cache_;
     bool inTransaction_ = false;
 };

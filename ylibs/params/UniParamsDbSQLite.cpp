@@ -23,21 +23,6 @@ constexpr int kMaxOpenAttempts = 9;
 // buffers instead of taking fresh memory for every page.
 const char kReadCachePages[] = "PRAGMA cache_size=64";
 
-UniParamRowC ParamRow(const SQLiteRowC& row) {
-    UniParamRowC param(row.Int(0), row.Int(14), row.Text(1), row.Text(2), row.Text(3), row.Text(15));
-    param.allowMultipleEnumValues = row.Int(4);
-    param.isAdvanced = row.Int(5);
-    param.isArray = row.Int(6);
-    param.isReadOnly = row.Int(7);
-    param.isWriteOnly = row.Int(8);
-    param.isHidden = row.Int(9);
-    param.isPassword = row.Int(10);
-    param.isPath = row.Int(11);
-    param.isMultiline = row.Int(12);
-    param.isEncrypted = row.Int(13);
-    return param;
-}
-
 // The 32-bit id in a param_id column; rows without one match no parameter.
 bool RowParamId(const SQLiteRowC& row, int column, int32_t* id) {
     long long value = 0;
@@ -210,7 +195,7 @@ bool UniParamsDbSQLite::LoadParams() {
     // The first refused row ends the reading.
     bool added = true;
     const bool read = db_.ForEachRow(kSelectParams, [&](const SQLiteRowC& row) {
-        added = AddParam(ParamRow(row));
+        added = AddParam(UniParamRowC::FromRow(row));
         return added;
     });
     if (!read) SetError(UERR_DB_ERROR, db_.ErrorText());
@@ -371,7 +356,10 @@ bool UniParamsDbSQLite::WriteValue(const StringC& setName, UniParamValueC& store
         SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
         return false;
     }
-    if (table.Rows() != 1) return false;
+    if (table.Rows() != 1) {
+        SetError(UERR_PARAM_DOES_NOT_EXIST);
+        return false;
+    }
     int valueId = table.Int(0, 0);
     bool built = false;
     UniParamValueC value(stored.GetName(), stored.GetKind(), nullptr, payload, &built);
@@ -384,7 +372,10 @@ bool UniParamsDbSQLite::WriteValue(const StringC& setName, UniParamValueC& store
         return false;
     }
     StringC text = value.GetText();
-    if (EncodeStoredValue(value.GetName(), &text, value.GetKind(), nullptr) == UNIPARAM_NONE) return false;
+    if (EncodeStoredValue(value.GetName(), &text, value.GetKind(), nullptr) == UNIPARAM_NONE) {
+        SetError(UERR_CRYPT_ERROR);
+        return false;
+    }
     if (!db_.GetTablePrintf(&table, kUpdateValue, text.CStr(), valueId)) {
         SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
         return false;

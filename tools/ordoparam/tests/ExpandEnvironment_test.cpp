@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -38,6 +39,22 @@ TEST(ExpandEnvironmentTest, LongValues) {
     const std::string filler(31000, 'x');
     EXPECT_EQ(std::string(ExpandEnvironment((filler + "%HOME%").c_str()).CStr()), filler + "/home/u");
     EXPECT_EQ(std::string(ExpandEnvironment(filler.c_str()).CStr()), filler);
+}
+
+// Megabytes with a reference every few bytes: the time grows with the length
+// (a quadratic expansion takes minutes here).
+TEST(ExpandEnvironmentTest, MegabyteValuesWithManyReferences) {
+    setenv("HOME", "/home/u", 1);
+    std::string text;
+    std::string expected;
+    while (text.size() < (4u << 20)) {
+        text += "ab%HOME%%%";
+        expected += "ab/home/u%";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const StringC expanded = ExpandEnvironment(text.c_str());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    EXPECT_TRUE(expanded.CStr() == expected);
 }
 
 }  // namespace

@@ -30,6 +30,13 @@ inline void WriteFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
+// The script of the tests' parameter database: the tables of the example
+// database (its script up to the first row), then the rows of fixture.sql.
+inline std::string FixtureSql() {
+    const std::string example = ReadFile(std::string(ORDOPARAM_TEST_DATA) + "/../examples/example.sql");
+    return example.substr(0, example.find("INSERT INTO")) + ReadFile(std::string(ORDOPARAM_TEST_DATA) + "/fixture.sql");
+}
+
 struct ToolRun {
     int exitCode = -1;
     std::string out;

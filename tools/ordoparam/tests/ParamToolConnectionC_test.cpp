@@ -1,6 +1,5 @@
 // The connection holder against the test server in the same process.
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 
 #include "ParamToolConnectionC.h"
 #include "PeerServerC.h"
+#include "foundation/tests/ThreadCount.h"
 #include "net/secure/YSSSettings.h"
 
 namespace {
@@ -27,15 +27,6 @@ Bytes Md5(const Bytes& data) {
     unsigned length = 0;
     EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
     return Bytes(digest, digest + length);
-}
-
-int ThreadCount() {
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
-        closedir(tasks);
-    }
-    return count;
 }
 
 // The count of threads at rest; the first thread ever started may bring a helper thread of the runtime.
@@ -219,7 +210,9 @@ TEST_F(ParamToolConnectionTest, SecureLinkToAPlainServerFailsWithTheSecureChanne
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     const std::string text = holder->GetErrorText().CStr();
     EXPECT_EQ(text.rfind("OEP connection failed (OEP_ERR_YSS", 0), 0u) << text;
-    EXPECT_NE(text.find("): YSSE_"), std::string::npos) << text;
+    const size_t reason = text.find("): ");
+    ASSERT_NE(reason, std::string::npos) << text;
+    EXPECT_GT(text.size(), reason + 10) << "the channel says why: " << text;
 }
 
 TEST_F(ParamToolConnectionTest, MalformedSecureSettingsAreRefusedBeforeConnecting) {
@@ -232,7 +225,7 @@ TEST_F(ParamToolConnectionTest, MalformedSecureSettingsAreRefusedBeforeConnectin
     EXPECT_FALSE(holder->Connect(&word1, &word2));
     unsetenv(YSS_FRAME_KEY_VARIABLE);
     EXPECT_STREQ(holder->GetErrorText().CStr(), expected.CStr());
-    EXPECT_EQ(server->SessionCount(), 1) << "nothing connected for the secure attempt";
+    EXPECT_EQ(server->SessionsAccepted(), 1) << "nothing connected for the secure attempt";
 }
 
 TEST(ParamToolConnectionTextTest, EveryLoginOutcomeHasAText) {

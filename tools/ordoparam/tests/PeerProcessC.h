@@ -3,6 +3,7 @@
 // The test server as the program ordopeer, for tests whose server must run in
 // a process of its own (a secure server: the link's secure-channel operations
 // are process-wide). Needs ORDOPEER_BINARY.
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,19 +29,19 @@ public:
         std::vector<char*> argv{const_cast<char*>(ORDOPEER_BINARY)};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
+        // Close-on-exec: servers started at the same time from several threads
+        // must not hold each other's input open.
         int in[2], out[2];
-        if (pipe(in) != 0) return;
-        if (pipe(out) != 0) {
+        if (pipe2(in, O_CLOEXEC) != 0) return;
+        if (pipe2(out, O_CLOEXEC) != 0) {
             close(in[0]);
             close(in[1]);
             return;
         }
         pid_ = fork();
         if (pid_ == 0) {
-            dup2(in[0], 0);
+            dup2(in[0], 0);  // the copies are not close-on-exec
             dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
             execve(ORDOPEER_BINARY, argv.data(), envp.data());
             _exit(127);
         }

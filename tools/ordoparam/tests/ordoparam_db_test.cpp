@@ -46,7 +46,7 @@ protected:
     std::string MakeDb(const std::string& extraSql = "") {
         const std::string db = Path("params.db");
         remove(db.c_str());
-        Shell(db, ReadFile(std::string(ORDOPARAM_TEST_DATA) + "/fixture.sql") + extraSql);
+        Shell(db, ordoparamtest::FixtureSql() + extraSql);
         return db;
     }
 

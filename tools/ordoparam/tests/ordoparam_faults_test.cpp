@@ -5,7 +5,6 @@
 // bounded waits with a message and a non-zero exit code (or, where the fault
 // is harmless, exactly as a clean run), the server must serve the next client,
 // and an interrupted import must leave the database as it was or wholly imported.
-// The DISABLED_ tests at the end show faults of the road that are not fixed yet.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -206,7 +205,7 @@ std::string NewText(int i) {
 }
 
 bool MakeDatabase(const std::string& path) {
-    std::string sql = ReadFile(std::string(ORDOPARAM_TEST_DATA) + "/fixture.sql");
+    std::string sql = ordoparamtest::FixtureSql();
     for (int i = 1; i <= kTexts; ++i) {
         sql += "INSERT INTO parameter VALUES (" + std::to_string(100 + i) + ", '" + TextCode(i) + "', 'Text " +
                std::to_string(i) + "', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1);\n";
@@ -509,17 +508,18 @@ TEST_F(OrdoparamFaultsTest, SecureLinkFailuresEndTheRun) {
 // values of GLOBAL bytes 10503 to 22009.
 constexpr long kInParameters = 5000;
 constexpr long kInGlobalValues = 16000;
-const char* const kParamReadError = "Error reading database\nUERR_DB_PARAM_READ_ERROR: \n";
+const char* const kParamReadError = "Error reading database\nUERR_DB_PARAM_READ_ERROR: oap_c_Fatal\n";
 
 TEST_F(OrdoparamFaultsTest, Port11FailuresEndTheRun) {
-    const char* const kNoService = "Logged in\nDatabase access error\n";
+    const char* const kNoConnection = "Logged in\nCould not connect to server\nDatabase access error\n";
+    const char* const kNoService = "Logged in\nCommunication channel authentication failed\nDatabase access error\n";
     Check(RoadC{}, {
         {"client's CONNECT_REQ for port 11 dropped", At(P::DROP, P::TO_SERVER, kConnectReq, kDatabasePort), 2,
-         kNoService},
+         kNoConnection},
         {"server stalls at port 11's CONNECT_CONF", At(P::STALL, P::TO_CLIENT, kConnectConf, kDatabasePort), 2,
-         kNoService},
+         kNoConnection},
         {"garbage from port 11's CONNECT_CONF on", At(P::GARBAGE, P::TO_CLIENT, kConnectConf, kDatabasePort), 2,
-         kNoService},
+         kNoConnection},
         {"server drops at its first answer on port 11", AtDatabase(P::DROP, P::TO_CLIENT, 1), 2, kNoService},
         {"server stalls at its first answer on port 11", AtDatabase(P::STALL, P::TO_CLIENT, 1), 2, kNoService},
         {"server's first answer on port 11 twice", AtDatabase(P::DUPLICATE, P::TO_CLIENT, 1), 2, kNoService},
@@ -544,9 +544,9 @@ TEST_F(OrdoparamFaultsTest, ExportFailuresEndTheRun) {
     });
 }
 
-const std::string kStoreFailed = "Failed to store the imported values. Error code: UERR_DB_WRITE_ERROR\n";
+const std::string kStoreFailed = "Failed to store the imported values. Error code: UERR_DB_WRITE_ERROR\nError message: oap_c_Fatal\n";
 const std::string kUpdateFailed =
-    "error line 3: failed to set parameter Text03 value. Error code: UERR_DB_WRITE_ERROR\n" + kStoreFailed;
+    "error line 3: failed to set parameter Text03 value. Error code: UERR_DB_WRITE_ERROR\nError message: oap_c_Fatal\n" + kStoreFailed;
 constexpr int kUpdate = 4000;  // an update statement's frame is at least this long
 constexpr int kInsert = 4096;  // an insert statement fills a frame and goes on in the next
 
@@ -557,9 +557,9 @@ TEST_F(OrdoparamFaultsTest, InterruptedImportLeavesWholeValues) {
     RoadC road;
     road.mode = IMPORT;
     const std::string newSetFailed =
-        "error line 7: failed to set attribute of set 'N'. Error code: UERR_DB_WRITE_ERROR\n" + kStoreFailed;
+        "error line 7: failed to set attribute of set 'N'. Error code: UERR_DB_WRITE_ERROR\nError message: oap_c_Fatal\n" + kStoreFailed;
     const std::string insertFailed =
-        "error line 8: failed to set parameter Text02 value. Error code: UERR_DB_WRITE_ERROR\n" + kStoreFailed;
+        "error line 8: failed to set parameter Text02 value. Error code: UERR_DB_WRITE_ERROR\nError message: oap_c_Fatal\n" + kStoreFailed;
     Check(road, {
         {"third update never reaches the server", AtDatabase(P::DROP, P::TO_SERVER, 3, kUpdate), 5,
          kUpdateFailed.c_str()},
@@ -583,9 +583,8 @@ TEST_F(OrdoparamFaultsTest, InterruptedImportLeavesWholeValues) {
     });
 }
 
-// Disabled: the values of a set that do not arrive are left out without a
-// word, and the run ends with exit code 0.
-TEST_F(OrdoparamFaultsTest, DISABLED_LostValuesOfASetEndTheRunWithAnError) {
+// The values of a set that do not arrive end the run with a read error.
+TEST_F(OrdoparamFaultsTest, LostValuesOfASetEndTheRunWithAnError) {
     for (const ModeE mode : {LIST, EXPORT}) {
         RoadC road;
         road.mode = mode;
@@ -595,11 +594,8 @@ TEST_F(OrdoparamFaultsTest, DISABLED_LostValuesOfASetEndTheRunWithAnError) {
     }
 }
 
-// Disabled: each answer on port 11 after the channel authentication is
-// awaited for 900 s, whatever ORDOPARAM_OAP_WAIT_MS says; and when the login
-// channel closes with a message the server has not confirmed, the close is
-// awaited for 60 s.
-TEST_F(OrdoparamFaultsTest, DISABLED_StalledServerEndsTheRunWithinTheWait) {
+// A server that stops answering ends the run within the configured wait.
+TEST_F(OrdoparamFaultsTest, StalledServerEndsTheRunWithinTheWait) {
     RoadC road;
     Check(road, {
         {"server stalls before it confirms the first login message", At(P::STALL, P::TO_CLIENT, kDataConf, kLoginPort),
@@ -608,19 +604,22 @@ TEST_F(OrdoparamFaultsTest, DISABLED_StalledServerEndsTheRunWithinTheWait) {
     road.mode = EXPORT;
     Check(road, {
         {"server stalls in the parameters", AtDatabaseByte(P::STALL, P::TO_CLIENT, kInParameters), 3,
-         kParamReadError},
+         "Error reading database\nUERR_DB_PARAM_READ_ERROR: oap_c_Timeout\n"},
         {"server stalls in the values of GLOBAL", AtDatabaseByte(P::STALL, P::TO_CLIENT, kInGlobalValues), 3, ""},
     });
     road.mode = IMPORT;
     Check(road, {
         {"server stalls at the answer to the third update",
-         AtDatabase(P::STALL, P::TO_SERVER, 3, kUpdate, P::NEXT_OTHER), 5, kUpdateFailed.c_str()},
+         AtDatabase(P::STALL, P::TO_SERVER, 3, kUpdate, P::NEXT_OTHER), 5,
+         "error line 3: failed to set parameter Text03 value. Error code: UERR_DB_WRITE_ERROR\n"
+         "Error message: oap_c_Timeout\n"
+         "Failed to store the imported values. Error code: UERR_DB_WRITE_ERROR\n"
+         "Error message: oap_c_Timeout\n"},
     });
 }
 
-// Disabled: the test server keeps the transaction of a client whose link went
-// down open, and the database locked, until the server ends.
-TEST_F(OrdoparamFaultsTest, DISABLED_TheServerReleasesAnInterruptedImport) {
+// The server rolls back the transaction of a client whose link went down.
+TEST_F(OrdoparamFaultsTest, TheServerReleasesAnInterruptedImport) {
     RoadC road;
     road.mode = IMPORT;
     road.importAgain = true;

@@ -323,9 +323,10 @@ TEST_F(OrdoparamOapTest, DatabaseServiceFailuresEndTheRun) {
     PeerOapScriptC dropped;
     dropped.dropAfterRows = 20;  // within the parameter rows of the load
     const Case cases[] = {
-        {"access denied", denied, 2, "Logged in\nDatabase access error\n"},
-        {"silent authentication", silent, 2, "Logged in\nDatabase access error\n"},
-        {"port 11 refused", refused, 2, "Logged in\nDatabase access error\n"},
+        {"access denied", denied, 2, "Logged in\nCommunication channel authentication failed\nDatabase access error\n"},
+        {"silent authentication", silent, 2,
+         "Logged in\nCommunication channel authentication failed\nDatabase access error\n"},
+        {"port 11 refused", refused, 2, "Logged in\nCould not connect to server\nDatabase access error\n"},
         {"connection dropped in the load", dropped, 3, "Logged in\nError reading database\nUERR_DB_PARAM_READ_ERROR: "},
     };
     RunOptions options;

@@ -182,3 +182,64 @@ TEST(YBufferC, StreamsBetweenThreadsWithPartialWrites) {
     EXPECT_FALSE(writerStalled);
     EXPECT_TRUE(received == source);
 }
+
+// Writes and reads of varying sizes against a plain model: the bytes read,
+// those seen in place and the count stay right while the start moves and the
+// held bytes move back to the front or the buffer grows.
+TEST(YBufferC, KeepsOrderWhileReadsAndWritesInterleave) {
+    for (int mode : {kFixed, kGrowable}) {
+        YBufferC buffer(64, mode, 8);
+        std::string model;
+        unsigned next = 0;
+        for (unsigned round = 0; round < 3000; ++round) {
+            std::string piece;
+            for (unsigned i = 0; i < round % 23; ++i) piece += static_cast<char>('a' + next++ % 26);
+            const unsigned stored = buffer.Write(piece.data(), static_cast<unsigned>(piece.size()), 1);
+            model += piece.substr(0, stored);
+            if (mode == kGrowable) {
+                ASSERT_EQ(stored, piece.size());
+            }
+            char out[64];
+            const unsigned n = buffer.Read(out, round % 19);
+            ASSERT_EQ(std::string(out, n), model.substr(0, n)) << mode << " " << round;
+            model.erase(0, n);
+            ASSERT_EQ(buffer.Count(), model.size());
+            const std::string seen = buffer.WithBytes([](const unsigned char* data, unsigned count) {
+                return std::string(reinterpret_cast<const char*>(data), count);
+            });
+            ASSERT_EQ(seen, model);
+            ASSERT_EQ(buffer.Wait(0) == 3, !model.empty());
+        }
+    }
+}
+
+// A big buffer taken in small reads, as a decoder takes a long answer: each
+// read must not move the rest (that took minutes for these 2 MB).
+TEST(YBufferC, SmallReadsOfABigBufferStayCheap) {
+    constexpr unsigned kTotal = 2u << 20;
+    std::vector<unsigned char> source(kTotal);
+    for (unsigned i = 0; i < kTotal; ++i) source[i] = static_cast<unsigned char>(i % 251);
+    YBufferC buffer(4096, kGrowable, 128);
+    ASSERT_EQ(buffer.Write(source.data(), kTotal, 0), kTotal);
+    std::vector<unsigned char> received(kTotal);
+    unsigned got = 0;
+    for (unsigned n = 1; got < kTotal && n > 0; got += n) n = buffer.Read(received.data() + got, 8);
+    EXPECT_EQ(got, kTotal);
+    EXPECT_TRUE(received == source);
+    EXPECT_EQ(buffer.Count(), 0u);
+}
+
+TEST(YBufferC, WithoutSignallingTheEventStaysClear) {
+    YBufferC buffer(8, kGrowable, 8);
+    buffer.Write("ab", 2, 0);
+    buffer.SetSignalling(false);
+    EXPECT_FALSE(IsSet(buffer)) << "cleared when switched off";
+    buffer.Write("cdefghijk", 9, 0);
+    EXPECT_FALSE(IsSet(buffer));
+    char out[16];
+    ASSERT_EQ(buffer.Read(out, sizeof out), 11u);
+    EXPECT_EQ(std::string(out, 11), "abcdefghijk");
+    buffer.SetSignalling(true);
+    buffer.Write("x", 1, 0);
+    EXPECT_TRUE(IsSet(buffer));
+}

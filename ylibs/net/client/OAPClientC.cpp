@@ -63,6 +63,7 @@ bool OAPClientC::TransactionResult(const YMsgDynValueC& answer) {
 }
 
 bool OAPClientC::RemoveTransaction() {
+    if (RefuseSilent("RemoveTransaction")) return false;
     YMsgDynValueC request = MakeDynValue(YMSG_KIND_NAMED_LIST);
     if (!SetNamedValue(request, TIDName, MakeDynInteger(transactionId_))) {
         Trace("RemoveTransaction", " Unable to set message attribute", 1);
@@ -76,7 +77,7 @@ bool OAPClientC::RemoveTransaction() {
     }
     bool result = false;
     for (bool more = true; more;) {
-        YRPCResultItemC* item = cursor.FetchResult(resultWaitMs_);
+        YRPCResultItemC* item = Fetch(cursor);
         if (item == nullptr) {
             Trace("RemoveTransaction", " Fetch timeout");
             break;
@@ -96,6 +97,7 @@ bool OAPClientC::RemoveTransaction() {
 unsigned OAPClientC::SendRequest(uint8_t object, uint8_t method, const YMsgDynValueC& request,
                                  YMsgDynValueC& answer) {
     if (Tracing()) Trace("SendRequest", " IN:  Request=" + DynValueToString(request));
+    if (RefuseSilent("SendRequest")) return oap_c_Timeout;
     YRPCCommandCursorC cursor;
     const unsigned code = YRPCCall(rpc_, {object, method}, cursor, request);
     if (code != ERROR_Ok) {
@@ -104,7 +106,7 @@ unsigned OAPClientC::SendRequest(uint8_t object, uint8_t method, const YMsgDynVa
     }
     unsigned result = oap_c_Fatal;
     for (bool more = true; more;) {
-        YRPCResultItemC* item = cursor.FetchResult(resultWaitMs_);
+        YRPCResultItemC* item = Fetch(cursor);
         if (item == nullptr) {
             Trace("SendRequest", " Fetch timeout");
             break;
@@ -139,6 +141,7 @@ unsigned OAPClientC::ReadAnswer(const YRPCResultItemC& item, YMsgClass& response
 
 unsigned OAPClientC::SendRequest(uint8_t object, uint8_t method, const YMsgClass& request, YMsgClass& response) {
     Trace("SendRequest", StringC::Format(" IN:  TID=%u operationCode=%u", transactionId_, method));
+    if (RefuseSilent("SendRequest")) return oap_c_Timeout;
     OapRequestEnvelopeC envelope(transactionId_);
     YRPCCommandCursorC cursor;
     const unsigned code =
@@ -148,7 +151,7 @@ unsigned OAPClientC::SendRequest(uint8_t object, uint8_t method, const YMsgClass
         Trace("SendRequest", StringC(" Call error ") + ErrorCodeName(code));
     }
     for (bool more = code == ERROR_Ok; more;) {
-        YRPCResultItemC* item = cursor.FetchResult(resultWaitMs_);
+        YRPCResultItemC* item = Fetch(cursor);
         if (item == nullptr) {
             Trace("SendRequest", " Fetch timeout");
             result = oap_c_Timeout;
@@ -179,6 +182,7 @@ unsigned OAPClientC::SendRequest(YRPCCommandCursorC* cursor, uint8_t object, uin
         Trace("SendRequest", " ERROR - could not allocate memory for cursor.", 1);
         return oap_c_Fatal;
     }
+    if (RefuseSilent("SendRequest")) return oap_c_Timeout;  // the caller keeps the cursor
     OapRequestEnvelopeC envelope(transactionId_);
     const unsigned code =
         envelope.SetRequest(request) ? YRPCCall(rpc_, {object, method}, *cursor, envelope) : ERROR_SendError;
@@ -196,7 +200,7 @@ unsigned OAPClientC::FetchResponse(YRPCCommandCursorC* cursor, YMsgClass& respon
         Trace("FetchResponse", " performing operation on NULL cursor.", 1);
         return oap_c_Fatal;
     }
-    YRPCResultItemC* item = cursor->FetchResult(resultWaitMs_);
+    YRPCResultItemC* item = Fetch(*cursor);
     if (item == nullptr) {
         Trace("FetchResponse", " Fetch timeout");
         return oap_c_Timeout;
@@ -208,15 +212,28 @@ unsigned OAPClientC::FetchResponse(YRPCCommandCursorC* cursor, YMsgClass& respon
     return result;
 }
 
+YRPCResultItemC* OAPClientC::Fetch(YRPCCommandCursorC& cursor) {
+    if (silent_) return nullptr;
+    YRPCResultItemC* item = cursor.FetchResult(resultWaitMs_);
+    silent_ = item == nullptr;
+    return item;
+}
+
+bool OAPClientC::RefuseSilent(const char* operation) const {
+    if (silent_) Trace(operation, " not sent: the server is silent");
+    return silent_;
+}
+
 unsigned OAPClientC::FinishRequest(YRPCCommandCursorC* cursor) {
     if (cursor == nullptr) {
         Trace("FinishRequest", " Cursor already closed.");
         return oap_c_Success;
     }
+    if (RefuseSilent("FinishRequest")) return oap_c_Timeout;
     cursor->Cancel();
     unsigned result = oap_c_Fatal;
     for (bool more = true; more;) {
-        YRPCResultItemC* item = cursor->FetchResult(resultWaitMs_);
+        YRPCResultItemC* item = Fetch(*cursor);
         if (item == nullptr) return oap_c_Timeout;
         const unsigned kind = item->GetKind();
         more = kind == RES_Record || kind == RES_Error;

@@ -53,21 +53,30 @@ public:
     // An enveloped request with one answer.
     unsigned SendRequest(uint8_t object, uint8_t method, const YMsgClass& request, YMsgClass& response);
     // Starts an enveloped request whose answers FetchResponse takes one by
-    // one. A refused call deletes the cursor (it was made with new).
+    // one. A refused call deletes the cursor (it was made with new); a
+    // request not sent to a silent server leaves it to the caller.
     unsigned SendRequest(YRPCCommandCursorC* cursor, uint8_t object, uint8_t method, const YMsgClass& request);
     unsigned FetchResponse(YRPCCommandCursorC* cursor, YMsgClass& response);
     // Cancels a started request and takes its remaining answers.
     unsigned FinishRequest(YRPCCommandCursorC* cursor);
 
-    // The wait for each answer; kResultWaitMs unless a test shortens it.
+    // The wait for each answer; kResultWaitMs unless set. Once an answer has
+    // not come within it the server counts as silent: later requests are not
+    // sent and end at once with oap_c_Timeout (false for the transactions).
     void SetResultWait(int ms) { resultWaitMs_ = ms; }
 
 private:
     // A decoded answer record: oap_c_Success, or oap_c_Fatal for a failed
     // status or bytes that do not decode.
     static unsigned ReadAnswer(const YRPCResultItemC& item, YMsgClass& response);
+    // The call's next answer within the result wait; null (and the server
+    // silent from then on) when none came, null at once when it was silent.
+    YRPCResultItemC* Fetch(YRPCCommandCursorC& cursor);
+    // True, with a trace, when the server is silent and operation must not send.
+    bool RefuseSilent(const char* operation) const;
 
     YRPCClass* rpc_ = nullptr;
     uint32_t transactionId_ = 0;
     int resultWaitMs_ = kResultWaitMs;
+    bool silent_ = false;
 };

@@ -89,7 +89,11 @@ bool OapDBEnvironment::WaitOpened() {
     return channel_->GetEvent(&parameter) == CH_OPENED;
 }
 
-OrdoOapUniparamAPI* OapDBEnvironment::CreateUniparamAPI() { return new (std::nothrow) OrdoOapUniparamAPI(rpc_); }
+OrdoOapUniparamAPI* OapDBEnvironment::CreateUniparamAPI() {
+    OrdoOapUniparamAPI* api = new (std::nothrow) OrdoOapUniparamAPI(rpc_);
+    if (api != nullptr) api->SetResultWait(static_cast<int>(std::min<uint32_t>(waitMs_, INT32_MAX)));
+    return api;
+}
 
 void OapDBEnvironment::StopRpc() {
     if (rpc_ == nullptr) return;

@@ -30,11 +30,13 @@ public:
     // Opens port 11 on the link, starts the remote-call object and, unless
     // skipped, authenticates the channel; false with the error text set.
     bool Init(OEPLinkC* link, uint32_t sessionWord1, uint32_t sessionWord2, bool skipAuthentication);
-    // A new API object on the remote-call object, owned by the caller; null without memory.
+    // A new API object on the remote-call object, owned by the caller, with
+    // the wait bound for each answer; null without memory.
     OrdoOapUniparamAPI* CreateUniparamAPI();
 
-    // Bounds the wait for port 11 to open and for each answer of the
-    // authentication (which never waits longer than kAuthenticationWaitMs).
+    // Bounds the wait for port 11 to open, for each answer of the
+    // authentication (which never waits longer than kAuthenticationWaitMs)
+    // and for each answer to the API objects handed out afterwards.
     void SetWaitTimeout(uint32_t ms) { waitMs_ = ms; }
 
     const StringC& GetVersion() const { return version_; }

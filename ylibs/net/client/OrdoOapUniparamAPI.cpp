@@ -43,6 +43,11 @@ OrdoOapUniparamAPI::~OrdoOapUniparamAPI() {
     Disconnect();
 }
 
+void OrdoOapUniparamAPI::SetResultWait(int ms) {
+    resultWaitMs_ = ms;
+    if (client_ != nullptr) client_->SetResultWait(ms);
+}
+
 bool OrdoOapUniparamAPI::Connect() {
     if (client_ != nullptr) return true;
     client_ = new (std::nothrow) OAPClientC;
@@ -71,7 +76,10 @@ bool OrdoOapUniparamAPI::Operation(const char* name, uint8_t method, const YMsgC
     const unsigned result = response.IsComplete() ? client_->SendRequest(kObject, method, request, response)
                                                   : static_cast<unsigned>(oap_c_Fatal);
     if (clientResult != nullptr) *clientResult = result;
-    if (result != oap_c_Success) return false;
+    if (result != oap_c_Success) {
+        errorMessage_ = OapClientResultName(result);
+        return false;
+    }
     errorMessage_ = response.GetMessage();
     Trace(name, StringC::Format(" OUT:  result=%u errorMsg=", response.GetResult()) + errorMessage_);
     return response.GetResult() == OapResultRespC::kSuccess;

@@ -49,8 +49,9 @@ public:
     bool Close();
     StringC GetErrorMessage() const { return errorMessage_; }
 
-    // The client's wait for each answer (tests shorten it).
-    void SetResultWait(int ms) { resultWaitMs_ = ms; }
+    // The client's wait for each answer; a server silent that long gets no
+    // further request (see OAPClientC::SetResultWait).
+    void SetResultWait(int ms);
 
 private:
     struct BindingC {

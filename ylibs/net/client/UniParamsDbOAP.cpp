@@ -17,39 +17,20 @@ const char kSavepoint[] = "SAVEPOINT uniparams_step";
 const char kRollbackToSavepoint[] = "ROLLBACK TO SAVEPOINT uniparams_step";
 const char kReleaseSavepoint[] = "RELEASE SAVEPOINT uniparams_step";
 
-}  // namespace
-
-// Buffers of one result row, bound by column number (from 1 on the wire,
-// from 0 here). The API clears them before each row: a NULL reads as 0 or "".
-class UniParamsDbOAP::RowBuffer {
-public:
-    // One size per column: 0 for an integer, else the text buffer's size with its NUL.
-    RowBuffer(std::initializer_list<uint32_t> sizes) {
-        for (uint32_t size : sizes) columns_.push_back(Column{std::vector<char>(size), 0});
-    }
-
-    bool Bind(OrdoOapUniparamAPI& api) {
-        for (size_t index = 0; index < columns_.size(); ++index) {
-            Column& column = columns_[index];
-            const uint32_t number = static_cast<uint32_t>(index) + 1;
-            const bool bound = column.text.empty()
-                                   ? api.Bind(number, &column.number)
-                                   : api.Bind(number, column.text.data(), static_cast<uint32_t>(column.text.size()));
-            if (!bound) return false;
+// Binds the row's columns by number (from 1 on the wire). The API clears
+// them before each row: a NULL reads as 0 or "".
+bool Bind(UniParamsRowBufferC& row, OrdoOapUniparamAPI& api) {
+    for (int index = 0; index < row.Columns(); ++index) {
+        const uint32_t number = static_cast<uint32_t>(index) + 1;
+        const uint32_t size = row.TextSize(index);
+        if (!(size == 0 ? api.Bind(number, row.Number(index)) : api.Bind(number, row.TextBuffer(index), size))) {
+            return false;
         }
-        return true;
     }
+    return true;
+}
 
-    int32_t Int(int index) const { return columns_[index].number; }
-    StringC Text(int index) const { return StringC(columns_[index].text.data()); }
-
-private:
-    struct Column {
-        std::vector<char> text;
-        int32_t number;
-    };
-    std::vector<Column> columns_;
-};
+}  // namespace
 
 UniParamsDbOAP::~UniParamsDbOAP() {
     cache_.Clear();
@@ -80,9 +61,10 @@ bool UniParamsDbOAP::Run(const char* format, Args args) {
     return false;
 }
 
-int UniParamsDbOAP::Query(const char* format, Args args, RowBuffer& row, const std::function<bool()>& each) {
+int UniParamsDbOAP::Query(const char* format, Args args, UniParamsRowBufferC& row,
+                          const std::function<bool()>& each) {
     if (!Run(format, args)) return -1;
-    if (!row.Bind(*api_)) {
+    if (!Bind(row, *api_)) {
         errorText_ = "the result columns cannot be bound";
         api_->Close();
         return -1;
@@ -107,7 +89,7 @@ bool UniParamsDbOAP::Write(const char* format, Args args) {
 }
 
 int UniParamsDbOAP::FirstId(const char* format, Args args, int32_t* id) {
-    RowBuffer row{0};
+    UniParamsRowBufferC row = UniParamsRowBufferC::Id();
     const int rows = Query(format, args, row, [] { return false; });
     if (rows > 0) *id = row.Int(0);
     return rows < 0 ? -1 : rows;
@@ -153,50 +135,27 @@ bool UniParamsDbOAP::OpenApi() {
 }
 
 bool UniParamsDbOAP::FillCaches() {
-    cache_.Clear();
-    RowBuffer ranges{0, 4001, 4001};
-    RowBuffer enums{65, 4001, 0};
-    RowBuffer sets{0, 129};
-    bool stored = true;
-    const bool read =
-        Query(kSelectAllRanges, {}, ranges,
-              [&] { return stored = cache_.AddRange(ranges.Int(0), ranges.Text(1), ranges.Text(2)); }) >= 0 &&
-        Query(kSelectAllEnums, {}, enums,
-              [&] { return stored = cache_.AddEnum(enums.Int(2), enums.Text(0), enums.Text(1)); }) >= 0 &&
-        Query(kSelectSets, {}, sets, [&] { return stored = cache_.AddSet(sets.Int(0), sets.Text(1)); }) >= 0;
-    if (read && !stored) errorText_ = "out of memory";
-    return read && stored;
+    return cache_.Fill(
+        [this](const char* sql, UniParamsRowBufferC& row, const std::function<bool()>& each) {
+            return Query(sql, {}, row, each);
+        },
+        &errorText_);
 }
 
 bool UniParamsDbOAP::ReadGroups() {
     if (api_ == nullptr) return false;
-    RowBuffer row{0, 33, 129, 256};
+    UniParamsRowBufferC row = UniParamsRowBufferC::Groups();
     return Query(kSelectGroups, {}, row, [&] {
-               auto* group = new (std::nothrow) UniParamGroupC(row.Int(0), row.Text(1), row.Text(2), row.Text(3));
-               if (group != nullptr) groups_.Insert(row.Text(1).CStr(), group);
+               UniParamGroupC* group = row.NewGroup();
+               if (group != nullptr) groups_.Insert(group->GetCodeName().CStr(), group);
                return true;
            }) >= 0;
 }
 
 bool UniParamsDbOAP::ReadParams() {
-    RowBuffer row{0, 129, 129, 2049, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 33};
+    UniParamsRowBufferC row = UniParamsRowBufferC::Params();
     bool ok = true;
-    const int rows = Query(kSelectParams, {}, row, [&] {
-        UniParamRowC param(row.Int(0), row.Int(14), row.Text(1).CStr(), row.Text(2).CStr(), row.Text(3).CStr(),
-                           row.Text(15).CStr());
-        param.allowMultipleEnumValues = row.Int(4);
-        param.isAdvanced = row.Int(5);
-        param.isArray = row.Int(6);
-        param.isReadOnly = row.Int(7);
-        param.isWriteOnly = row.Int(8);
-        param.isHidden = row.Int(9);
-        param.isPassword = row.Int(10);
-        param.isPath = row.Int(11);
-        param.isMultiline = row.Int(12);
-        param.isEncrypted = row.Int(13);
-        ok = AddParam(param);
-        return ok;
-    });
+    const int rows = Query(kSelectParams, {}, row, [&] { return ok = AddParam(row.Param()); });
     return rows >= 0 && ok;
 }
 
@@ -204,29 +163,29 @@ bool UniParamsDbOAP::ReadSets(NameList* list) {
     return cache_.VisitSets([&](int32_t id, const StringC& name) { return RegisterSet(list, id, name); });
 }
 
+// A failed statement is recorded as the ODBC back end records it.
 bool UniParamsDbOAP::ReadSetValues(UniParamSetC* set) {
     if (api_ == nullptr) return false;
-    RowBuffer row{0, 129, 0, 4001};
+    UniParamsRowBufferC row = UniParamsRowBufferC::Values();
     bool ok = true;
-    const int rows = Query(kSelectSetValues, {set->GetId()}, row, [&] {
-        ok = AddSetValue(set, row.Text(1), row.Int(2), row.Text(3));
-        return ok;
-    });
+    const int rows = Query(kSelectSetValues, {set->GetId()}, row,
+                           [&] { return ok = AddSetValue(set, row.CodeName(), row.TypeId(), row.StoredText()); });
+    if (rows < 0) lastError_ = UERR_DB_GROUP_READ_ERROR;
     return rows >= 0 && ok;
 }
 
 bool UniParamsDbOAP::ReadParamValue(UniParamSetC* set, StringC codeName, UniParamValueC* value) {
     if (api_ == nullptr) return false;
-    RowBuffer row{0, 129, 0, 4001};
+    UniParamsRowBufferC row = UniParamsRowBufferC::Values();
     if (Query(kSelectValue, {set->GetId(), codeName}, row, [] { return false; }) <= 0) return false;
-    *value = MakeValue(codeName, row.Int(2), row.Text(3));
+    *value = MakeValue(codeName, row.TypeId(), row.StoredText());
     return value->GetKind() != UNIPARAM_NONE;
 }
 
 bool UniParamsDbOAP::ReadSingleSet(StringC name) {
     if (api_ == nullptr) return false;
     int32_t id = 0;
-    if (FirstId(kSelectSetId, {name}, &id) <= 0) return false;
+    if (!FindSetId(name, &id)) return false;
     auto* set = new (std::nothrow) UniParamSetC(name, id);
     ReplaceSingleSet(set);
     const bool ok = set != nullptr && ReadSetValues(set);
@@ -234,8 +193,13 @@ bool UniParamsDbOAP::ReadSingleSet(StringC name) {
     return ok;
 }
 
-bool UniParamsDbOAP::GetSetId(StringC name, int32_t* id) {
-    return api_ != nullptr && FirstId(kSelectSetId, {name}, id) > 0;
+bool UniParamsDbOAP::GetSetId(StringC name, int32_t* id) { return api_ != nullptr && FindSetId(name, id); }
+
+// A set that is not there leaves the error code alone; a failed lookup does not.
+bool UniParamsDbOAP::FindSetId(const StringC& name, int32_t* id) {
+    const int found = FirstId(kSelectSetId, {name}, id);
+    if (found < 0) lastError_ = UERR_DB_SETS_READ_ERROR;
+    return found > 0;
 }
 
 bool UniParamsDbOAP::ReadRange(StringC, int32_t paramId, StringC* minimum, StringC* maximum) {
@@ -250,7 +214,13 @@ bool UniParamsDbOAP::WriteParamValue(StringC setName, UniParamValueC& stored, co
     if (api_ == nullptr) return false;
     const StringC codeName = stored.GetName();
     int32_t valueId = 0;
-    if (FirstId(kSelectValueId, {codeName, setName}, &valueId) <= 0) return false;
+    const int found = FirstId(kSelectValueId, {codeName, setName}, &valueId);
+    if (found <= 0) {
+        // Each failure leaves a code of its own; a failed statement keeps its text.
+        if (found == 0) errorText_ = StringC();
+        lastError_ = found < 0 ? UERR_DB_PARAM_READ_ERROR : UERR_PARAM_DOES_NOT_EXIST;
+        return false;
+    }
     bool built = false;
     UniParamValueC value(codeName, stored.GetKind(), nullptr, payload, &built);
     if (!built) {
@@ -262,7 +232,10 @@ bool UniParamsDbOAP::WriteParamValue(StringC setName, UniParamValueC& stored, co
         return false;
     }
     StringC text = value.GetText();
-    if (EncodeStoredValue(codeName, &text, value.GetKind(), nullptr) == UNIPARAM_NONE) return false;
+    if (EncodeStoredValue(codeName, &text, value.GetKind(), nullptr) == UNIPARAM_NONE) {
+        SetError(UERR_CRYPT_ERROR);
+        return false;
+    }
     if (!Write(kUpdateValue, {text, valueId})) {
         lastError_ = UERR_DB_WRITE_ERROR;
         return false;
@@ -276,9 +249,9 @@ bool UniParamsDbOAP::InsertParamValue(int32_t setId, UniParamValueC* value, Stri
     const StringC codeName = value->GetName();
     int32_t paramId = 0;
     const int found = FirstId(kSelectParamId, {codeName}, &paramId);
-    if (found < 0) return false;
-    if (found == 0) {
-        SetError(UERR_DB_PARAM_READ_ERROR);
+    if (found <= 0) {
+        if (found == 0) errorText_ = StringC();
+        lastError_ = UERR_DB_PARAM_READ_ERROR;
         return false;
     }
     if (EncodeStoredValue(codeName, &text, value->GetKind(), nullptr) == UNIPARAM_NONE) {
@@ -291,7 +264,11 @@ bool UniParamsDbOAP::InsertParamValue(int32_t setId, UniParamValueC* value, Stri
 }
 
 bool UniParamsDbOAP::AddSet(StringC name) {
-    if (api_ == nullptr || !Write(kInsertSet, {name})) return false;
+    if (api_ == nullptr) return false;
+    if (!Write(kInsertSet, {name})) {
+        lastError_ = UERR_DB_WRITE_ERROR;
+        return false;
+    }
     int32_t id = 0;
     if ((loadMode_ & UNIPARAMS_LOAD_ALL_SETS) && GetSetId(name, &id)) {
         auto* set = new (std::nothrow) UniParamSetC(name, id);

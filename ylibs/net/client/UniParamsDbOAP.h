@@ -7,6 +7,7 @@
 #include "net/client/OapSqlText.h"
 #include "params/UniParamsCacheC.h"
 #include "params/UniParamsDbC.h"
+#include "params/UniParamsRowBufferC.h"
 
 class OapDBEnvironment;
 class OrdoOapUniparamAPI;
@@ -44,7 +45,6 @@ public:
     bool ReadSets(NameList* list) override;
 
 private:
-    class RowBuffer;
     using Args = std::initializer_list<OapSqlArgC>;
 
     void DropApi();
@@ -54,13 +54,15 @@ private:
     bool Run(const char* format, Args args);
     // Runs a query and hands each row to each until it returns false: the rows
     // read, or -1 when the statement, a fetch or the closing failed.
-    int Query(const char* format, Args args, RowBuffer& row, const std::function<bool()>& each);
+    int Query(const char* format, Args args, UniParamsRowBufferC& row, const std::function<bool()>& each);
     // A write statement, closed after it succeeded.
     bool Write(const char* format, Args args);
     // -1 on failure, 0 without a row, else 1 with the first row's integer.
     int FirstId(const char* format, Args args, int32_t* id);
     bool FillCaches();
     bool ReadParams();
+    // The set's id (Q8); a failed lookup is UERR_DB_SETS_READ_ERROR.
+    bool FindSetId(const StringC& name, int32_t* id);
     bool DeleteSetRows(const UniParamSetC* set);
     bool DeleteValueRow(const UniParamSetC* set, const StringC& codeName);
     // The transaction of DeleteSet and DeleteParamValue: committed after

@@ -1,5 +1,7 @@
 #include "net/link/OEPChannelC.h"
 
+#include <algorithm>
+
 #include "foundation/Trace.h"
 
 OEPChannelC::OEPChannelC(uint32_t id, ChannelBaseClass* channel, uint16_t port, uint8_t lChannel, uint8_t rChannel,
@@ -58,9 +60,13 @@ void OEPChannelC::ResetCounters(uint32_t packetWindow) {
 void OEPChannelC::StartCloseWait() {
     CloseWaiting = 1;
     closeStart_ = std::chrono::steady_clock::now();
+    closeProgress_ = closeStart_;
 }
 
-int OEPChannelC::SecondsSinceCloseStarted() const {
-    return static_cast<int>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - closeStart_).count());
+void OEPChannelC::NoteCloseProgress() { closeProgress_ = std::chrono::steady_clock::now(); }
+
+int64_t OEPChannelC::MsUntilCloseDue(int silenceMs, int limitMs) const {
+    using std::chrono::milliseconds;
+    const auto due = std::min(closeProgress_ + milliseconds(silenceMs), closeStart_ + milliseconds(limitMs));
+    return std::chrono::duration_cast<milliseconds>(due - std::chrono::steady_clock::now()).count();
 }

@@ -50,8 +50,14 @@ public:
     void MarkClosed(const char* text);
     // The five counters start again at 0 modulo packetWindow.
     void ResetCounters(uint32_t packetWindow);
+    // CloseWaiting := 1; the close clock starts.
     void StartCloseWait();
-    int SecondsSinceCloseStarted() const;
+    // The peer confirmed frames while the close waits.
+    void NoteCloseProgress();
+    // Ms until a postponed close goes ahead with pieces still pending: silenceMs
+    // after the start or the last progress, and never later than limitMs after
+    // the start; 0 or less when due.
+    int64_t MsUntilCloseDue(int silenceMs, int limitMs) const;
 
     const uint32_t id;
     ChannelBaseClass* const channel;
@@ -80,4 +86,5 @@ public:
 
 private:
     std::chrono::steady_clock::time_point closeStart_;
+    std::chrono::steady_clock::time_point closeProgress_;
 };

@@ -20,8 +20,8 @@
 namespace {
 
 constexpr int kStopWaitMs = 120000;
-constexpr int kReleaseWaits = 20;
 constexpr int kReleaseWaitMs = 500;
+constexpr int kReleaseMarginMs = 1000;
 constexpr int kPutAttempts = 3;
 constexpr int kErrorHistoryMax = 4096;
 constexpr int kErrorHistoryKeep = 3687;
@@ -37,6 +37,7 @@ enum : int {
     KEY_KEEPALIVE = 6,
     KEY_CLOSE = 7,
     KEY_RESPONSE = 8,
+    KEY_CLOSE_TIMER = 9,
 };
 
 unsigned Hex(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
@@ -65,6 +66,7 @@ OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC*
       internalEvents_(KeyAt(KEY_INTERNAL)),
       inactivityTimer_(KeyAt(KEY_INACTIVITY)),
       keepAliveTimer_(KeyAt(KEY_KEEPALIVE)),
+      closeTimer_(KeyAt(KEY_CLOSE_TIMER)),
       sendQueue_(KeyAt(KEY_SEND)),
       closeQueue_(KeyAt(KEY_CLOSE)),
       responseQueue_(KeyAt(KEY_RESPONSE)),
@@ -81,7 +83,8 @@ OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC*
         if (tcp_) tcp_->RegisterChannel(lower_);
     }
     for (BasicSemClass* member : std::initializer_list<BasicSemClass*>{
-             &internalEvents_, &inactivityTimer_, &keepAliveTimer_, &closeQueue_, &responseQueue_, &sendQueue_})
+             &internalEvents_, &inactivityTimer_, &keepAliveTimer_, &closeTimer_, &closeQueue_, &responseQueue_,
+             &sendQueue_})
         WaitSet().Add(member);
 
     Start();
@@ -111,7 +114,8 @@ OEPLinkC::~OEPLinkC() {
 
     sendQueue_.Drop();
     for (BasicSemClass* member : std::initializer_list<BasicSemClass*>{
-             &internalEvents_, &inactivityTimer_, &keepAliveTimer_, &closeQueue_, &responseQueue_, &sendQueue_})
+             &internalEvents_, &inactivityTimer_, &keepAliveTimer_, &closeTimer_, &closeQueue_, &responseQueue_,
+             &sendQueue_})
         WaitSet().Remove(member);
     // The delay timers call back into the queues: they go first.
     reconnectTimer_.reset();
@@ -298,6 +302,7 @@ bool OEPLinkC::CloseChannel(ChannelBaseClass* channel) {
     DebugPrintLevelMask(2, TRACE_MASK_OEP, "OEP Close postponed\n");
     if (responseQueued) DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEP data to confirm present at close\n");
     record->StartCloseWait();
+    ArmCloseTimer();
     record->History += "ChannelClosed\n";
     DebugPrintLevelMask(3, TRACE_MASK_OEP, "Write queue: %s", sendingEnabled_ ? "ENABLED\n" : "DISABLED\n");
     return true;
@@ -321,13 +326,18 @@ bool OEPLinkC::ReleaseChannel(ChannelBaseClass* channel) {
         // Both locks are left, so that the link thread can run the close.
         tableLock_.Leave();
         LogSinkWrite(TempFormat("%x closing\n", Hex(channel)), false);
-        for (int attempt = 0; attempt < kReleaseWaits; ++attempt) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kCloseWaitLimitMs + kReleaseMarginMs);
+        for (int attempt = 0;; ++attempt) {
             {
                 CriticalSectionGuardC main(mainLock_);
                 OEPChannelC* record = FindByChannel(channel);
                 if (!record || !IsClosePending(record)) break;
             }
-            closeDone_.Wait(kReleaseWaitMs);
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                                    std::chrono::steady_clock::now());
+            if (left.count() <= 0) break;
+            closeDone_.Wait(static_cast<int>(std::min<int64_t>(left.count(), kReleaseWaitMs)));
             closeDone_.Clear();
             DebugPrintLevelMask(2, TRACE_MASK_OEP, "Waiting for close on release (0x%x) %d", Hex(channel), attempt);
         }
@@ -490,6 +500,9 @@ void OEPLinkC::Dispatch(uintptr_t key) {
             break;
         case KEY_RESPONSE:
             RunEvent(OEP_RECEIVE_RESP_E);
+            break;
+        case KEY_CLOSE_TIMER:
+            CloseTimerExpired();
             break;
         default:
             DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "unserviced event source: %lx\n",

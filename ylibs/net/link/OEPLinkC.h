@@ -53,12 +53,16 @@ struct OEPChannelInfoC {
 //
 // Keys: k own event, k+1 command queue, k+2 send queue, k+3 lower channel,
 // k+4 internal events, k+5 inactivity timer, k+6 keep-alive timer, k+7 close
-// queue, k+8 receive-response queue.
+// queue, k+8 receive-response queue, k+9 postponed-close timer.
 class OEPLinkC : public CommunicationBaseAsynchClass {
 public:
     static constexpr int kReceiveBufferSize = 16384;
     static constexpr int kFrameSize = 4096;
     static constexpr uint32_t kMaxLocalChannels = 256;
+    // A close postponed for pending pieces goes ahead once the peer has
+    // confirmed nothing for kCloseSilenceMs, and at the latest after kCloseWaitLimitMs.
+    static constexpr int kCloseSilenceMs = 2000;
+    static constexpr int kCloseWaitLimitMs = 10000;
 
     // options null: the defaults. tcp: the connection the lower channel is registered on.
     OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC* options);
@@ -82,7 +86,7 @@ public:
     // openData: an OEPOpenRequestC.
     bool OpenChannel(ChannelBaseClass* channel, const void* openData) override;
     bool CloseChannel(ChannelBaseClass* channel) override;
-    // Waits a bounded time for an open channel's close, then forgets the channel.
+    // Waits for an open channel's close (at most about kCloseWaitLimitMs), then forgets the channel.
     bool ReleaseChannel(ChannelBaseClass* channel) override;
     // info: an OEPChannelInfoC.
     bool GetChannelInfo(ChannelBaseClass* channel, void* info) override;
@@ -192,6 +196,9 @@ private:
     void DataConfirmation();
     void ConfirmFrames(OEPChannelC* record, uint32_t sequence);
     void PostponedCloseCheck(OEPChannelC* record, const char* text, int level);
+    void CloseTimerExpired();
+    // Arms the close timer for the earliest postponed close, or stops it.
+    void ArmCloseTimer();
 
     // Timers and link loss (OEPLinkTimers.cpp).
     void StartLinkTimers();
@@ -219,6 +226,7 @@ private:
     EventQueueC<uint32_t> internalEvents_;
     WaitableTimerClass inactivityTimer_;
     WaitableTimerClass keepAliveTimer_;
+    WaitableTimerClass closeTimer_;
     uint8_t keepAliveOutstanding_ = 0;
     int answerTimeout_ = -1;
     OEPEventQueueC<uint32_t> sendQueue_;   // registration ids, one per piece

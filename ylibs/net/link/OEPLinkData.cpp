@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kCloseWaitLimitSeconds = 10;
-
 unsigned Hex(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
 }  // namespace
@@ -254,18 +252,43 @@ void OEPLinkC::ConfirmFrames(OEPChannelC* record, uint32_t sequence) {
         if (!record->unconfirmed.Get(&entry)) break;
         if (entry.userHandle != 0 && record->Opened) record->channel->PostDataConf(entry.userHandle);
     }
+    if (count > 0 && record->CloseWaiting) record->NoteCloseProgress();
     DebugPrintLevelMask(3, TRACE_MASK_OEP, "--DCR(%d):%d/%d c:%d,un: %d\n", record->LChannel, sequence,
                         record->ConfirmedSeqNo.value, count, static_cast<int>(record->Pending()));
     record->ConfirmedSeqNo.Advance();
     record->NextExpected.value = sequence;
 }
 
-// A postponed close goes ahead once the record's queues are drained, or after 10 s.
+// A postponed close goes ahead once the record's queues are drained, or
+// when the peer has been silent too long (see kCloseSilenceMs).
 void OEPLinkC::PostponedCloseCheck(OEPChannelC* record, const char* text, int level) {
     if (!record->CloseWaiting) return;
     const bool busy = record->Pending() > 0 || HasQueuedResponse(record);
-    if (busy && record->SecondsSinceCloseStarted() < kCloseWaitLimitSeconds) return;
+    if (busy && record->MsUntilCloseDue(kCloseSilenceMs, kCloseWaitLimitMs) > 0) return;
     record->CloseWaiting = 0;
     closeQueue_.Put(record->id);
     DebugPrintLevelMask(level, TRACE_MASK_OEP, "%s", text);
+}
+
+// Without this timer a postponed close would wait for the next event of the link.
+void OEPLinkC::CloseTimerExpired() {
+    closeTimer_.Stop();
+    for (OEPChannelC* record : records_) {
+        if (record->Opened) PostponedCloseCheck(record, "OEP postponed Close issued on time-out\n", 2);
+    }
+    ArmCloseTimer();
+}
+
+void OEPLinkC::ArmCloseTimer() {
+    int64_t next = -1;
+    for (const OEPChannelC* record : records_) {
+        if (!record->CloseWaiting || !record->Opened) continue;
+        const int64_t due = std::max<int64_t>(record->MsUntilCloseDue(kCloseSilenceMs, kCloseWaitLimitMs), 1);
+        if (next < 0 || due < next) next = due;
+    }
+    if (next < 0) {
+        closeTimer_.Stop();
+    } else {
+        closeTimer_.Start(static_cast<int>(next));
+    }
 }

@@ -1,5 +1,7 @@
 #include "net/link/OEPNetProtocolC.h"
 
+#include <chrono>
+
 #include "foundation/PollWait.h"
 #include "foundation/Trace.h"
 #include "net/link/OEPLinkC.h"
@@ -16,13 +18,21 @@ OEPNetProtocolC::~OEPNetProtocolC() {
     link_->SetUrgentClose(urgentClose_);
     if (channel_->Close()) {
         DebugPrintLevelMask(2, TRACE_MASK_OEP, "OEPNetProtocolC: waiting for close\n");
-        for (int attempt = 0; attempt < kCloseWaits; ++attempt) {
-            if (PollWaitOne(channel_->GetHandle()->GetHandle(), kCloseWaitMs) != 3) continue;
-            uint32_t parameter = 0;
-            if (channel_->GetEvent(&parameter) == CH_CLOSED) break;
-        }
+        WaitClosed();
     }
     link_->ReleaseChannel(channel_.get());
     channel_.reset();
     link_->SetUrgentClose(remembered);
+}
+
+// Other events that arrive meanwhile are taken and dropped.
+void OEPNetProtocolC::WaitClosed() {
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + milliseconds(OEPLinkC::kCloseWaitLimitMs + kCloseMarginMs);
+    for (;;) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0 || PollWaitOne(channel_->GetHandle()->GetHandle(), static_cast<int>(left)) != 3) return;
+        uint32_t parameter = 0;
+        if (channel_->GetEvent(&parameter) == CH_CLOSED) return;
+    }
 }

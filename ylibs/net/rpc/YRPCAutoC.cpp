@@ -162,15 +162,20 @@ bool YRPCAutoC::ProcessEvent(unsigned event) {
     if (event >= kEventCount) return false;
     const YRPCAutoTable::Cell& cell = YRPCAutoTable::Get().cells[state_][event];
     const unsigned next = cell.next == kStay ? state_ : cell.next;
+    const bool tracing = IsTracing();
     char line[160];
-    snprintf(line, sizeof line, "YRPCAutoC: %s -> %s \n", StateName(state_), EventName(event));
-    Trace(line);
+    if (tracing) {
+        snprintf(line, sizeof line, "YRPCAutoC: %s -> %s \n", StateName(state_), EventName(event));
+        Trace(line);
+    }
     const bool moves = next != state_;
     if (moves) Run(YRPCAutoTable::kStateActions[state_].exit);
     Run(cell.action);
     state_ = next;
     if (moves) Run(YRPCAutoTable::kStateActions[state_].entry);
-    snprintf(line, sizeof line, "-> %s\n", StateName(state_));
-    Trace(line);
+    if (tracing) {
+        snprintf(line, sizeof line, "-> %s\n", StateName(state_));
+        Trace(line);
+    }
     return false;
 }

@@ -63,6 +63,8 @@ public:
 protected:
     // One trace line; the base writes nothing.
     virtual void Trace(const char* text);
+    // Whether Trace writes anything: the lines are formatted only then.
+    virtual bool IsTracing() const { return false; }
 
     // The actions, empty here.
     virtual void SignalErrorMsg() {}

@@ -1,5 +1,7 @@
 #include "net/rpc/YRPCClass.h"
 
+#include <poll.h>
+
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -48,6 +50,8 @@ YRPCClass::YRPCClass(unsigned handlerThreads, unsigned firstPieceSize)
         }
         *slot = thread;
     }
+    // The worker is told of data by its own events, never by these buffers'.
+    for (YBufferC* buffer : {&incoming_, &outgoing_, &frameBuffer_}) buffer->SetSignalling(false);
     waitSet_.Add(&wake_);
     waitSet_.Add(&userEvents_);
 }
@@ -117,10 +121,13 @@ void YRPCClass::Action() {
             DebugPrintLevel(0, "YRPCClass::Action wait failed\n");
             break;
         }
-        uint8_t id = 0;
-        if (confirmRequests != nullptr && confirmRequests->Get(id)) CallRespConfirmation(id, DefaultSignalQueue);
-        HandleChannelEvents();
-        HandleUserEvents();
+        // Everything ready is served before the next wait: a wait per event
+        // costs more than most events.
+        for (bool served = true; served && running_;) {
+            served = HandleConfirmRequest(confirmRequests);
+            served = HandleChannelEvents() || served;
+            served = HandleUserEvents() || served;
+        }
     }
     EndWorker();
     if (confirmRequests != nullptr) waitSet_.Remove(confirmRequests);
@@ -139,6 +146,7 @@ void YRPCClass::EndWorker() {
     }
     FinishCursors();
     SignalPendingSends(nullptr);  // frames that never went out: nobody waits for them in vain
+    ended_.Post();                // a caller waiting for the configuration need not wait any longer
 }
 
 void YRPCClass::FinishCursors() {
@@ -147,10 +155,18 @@ void YRPCClass::FinishCursors() {
     for (int i = calls_.NextUsed(-1); i >= 0; i = calls_.NextUsed(i)) calls_.At(i)->AddFin();
 }
 
-void YRPCClass::HandleChannelEvents() {
-    if (channel_ == nullptr) return;
+bool YRPCClass::HandleConfirmRequest(EventQueueC<uint8_t>* confirmRequests) {
+    uint8_t id = 0;
+    if (confirmRequests == nullptr || confirmRequests->Count() == 0 || !confirmRequests->Get(id)) return false;
+    CallRespConfirmation(id, DefaultSignalQueue);
+    return true;
+}
+
+bool YRPCClass::HandleChannelEvents() {
+    if (channel_ == nullptr) return false;
     uint32_t parameter = 0;
     const uint32_t code = channel_->GetEvent(&parameter);
+    if (code == CH_NONE) return false;
     DebugPrintLevel(4, "YRPCClass::HandleChannelEvents %s\n", ChannelEventName(static_cast<int>(code)));
     switch (code) {
     case CH_DATA_IND:
@@ -160,12 +176,19 @@ void YRPCClass::HandleChannelEvents() {
         break;
     case CH_DATA_CONF:
         pieceSize_ = channel_->GetMaxPacketSize();
+        {
+            CriticalSectionGuardC guard(sendLock_);
+            if (unconfirmedPieces_ > 0) --unconfirmedPieces_;
+        }
         ProcessEvent(EV_CH_DATA_CONF);
         userEvents_.Post(EV_CH_DATA_CONF);
         break;
-    case CH_OPENED:
+    case CH_OPENED: {
         pieceSize_ = channel_->GetMaxPacketSize();
+        CriticalSectionGuardC guard(sendLock_);
+        unconfirmedPieces_ = 0;
         break;
+    }
     case CH_CLOSED:
         DebugPrintLevel(3, "YRPCClass::HandleChannelEvents EV_CH_CLOSED\n");
         ProcessEvent(EV_CH_CLOSED);
@@ -174,17 +197,25 @@ void YRPCClass::HandleChannelEvents() {
     default:
         break;
     }
+    return true;
 }
 
-void YRPCClass::HandleUserEvents() {
+bool YRPCClass::HandleUserEvents() {
     DebugPrintLevel(3, "YRPCClass::HandleUserEvents\n");
     unsigned event = 0;
-    if (!userEvents_.Take(&event)) return;
+    if (!userEvents_.Take(&event)) return false;
     if (event == EV_DATA_RECEIVED) dataReceivedPending_ = false;
     ProcessEvent(event);
+    return true;
 }
 
 void YRPCClass::Trace(const char* text) { DebugPrintLevel(3, "%s", text); }
+
+bool YRPCClass::IsTracing() const {
+    int level = 0;
+    GetDebugLevelMask(&level, nullptr);
+    return IsDebugEnabled() && level >= 3;
+}
 
 // ---- receiving ----
 
@@ -435,6 +466,9 @@ void YRPCClass::SendTry() {
         const unsigned n = std::min(piece, outgoing_.Count());
         DebugPrintLevel(4, "YRPCClass::SendTry %u bytes to channel %p\n", n, static_cast<void*>(channel_));
         if (n == 0) break;
+        // Small frames wait for a confirmation and go out together: a piece
+        // per frame would cost each frame a round of the whole stack.
+        if (n < piece && unconfirmedPieces_ >= kSmallPiecesInFlight) break;
         const bool accepted = outgoing_.WithBytes(
             [&](const unsigned char* bytes, unsigned) { return channel_->Send(bytes, n, sendHandle_, 0) != 0; });
         DebugPrintLevel(4, "YRPCClass::SendTry %s channel %p\n", accepted ? "TRUE" : "FALSE",
@@ -445,6 +479,7 @@ void YRPCClass::SendTry() {
             break;
         }
         bytesHandedOver_ += n;
+        ++unconfirmedPieces_;
         if (++sendHandle_ == 0) sendHandle_ = 1;
         outgoing_.Discard(n);
     }
@@ -542,7 +577,12 @@ bool YRPCClass::NextTransactionId(uint8_t* id) {
 unsigned YRPCClass::Call(YRPCSignalQueueC& signal, YRPCAddress address, YRPCCommandCursorC cursor,
                          const YMsgClass* parameters) {
     DebugPrintLevel(3, "YRPCClass::Call wait for configuration\n");
-    if (configHandler_ != nullptr) configHandler_->ConfigurationReceived().Wait(kConfigWaitMs);
+    if (configHandler_ != nullptr) {
+        pollfd fds[2] = {{configHandler_->ConfigurationReceived().GetHandle(), POLLIN, 0},
+                         {ended_.GetHandle(), POLLIN, 0}};
+        int index = -1;
+        PollWait(fds, 2, kConfigWaitMs, &index);
+    }
     DebugPrintLevel(3, "YRPCClass::Call configuration received\n");
     return NoConfigCall(signal, address, cursor, parameters);
 }

@@ -43,6 +43,8 @@ public:
     static constexpr uint8_t kConfigObject = 255;
     static constexpr int kConfigWaitMs = 4500;
     static constexpr unsigned kPacketBufferSize = 4096;
+    // Pieces shorter than the channel's packet that may await confirmation at once.
+    static constexpr unsigned kSmallPiecesInFlight = 2;
     // The largest blocks that still fit a frame of 65535 bytes.
     static constexpr unsigned kMaxParameters = 0xFFFF - 6;
     static constexpr unsigned kMaxRecord = 0xFFFF - 4;
@@ -60,7 +62,8 @@ public:
     void Disconnect(bool wait);
     void Shutdown(bool wait) { Disconnect(wait); }
 
-    // Waits up to kConfigWaitMs for the configuration exchange, then NoConfigCall.
+    // Waits up to kConfigWaitMs for the configuration exchange, or until the
+    // session ends, then NoConfigCall.
     unsigned Call(YRPCSignalQueueC& signal, YRPCAddress address, YRPCCommandCursorC cursor,
                   const YMsgClass* parameters);
     // Starts a call at once; an ERROR_ code. Nothing is sent unless 0.
@@ -93,6 +96,7 @@ public:
 
 protected:
     void Trace(const char* text) override;
+    bool IsTracing() const override;
 
     void SignalErrorMsg() override;
     void CheckFrameType() override;
@@ -125,8 +129,10 @@ private:
     };
 
     void Action();
-    void HandleChannelEvents();
-    void HandleUserEvents();
+    // Each serves one pending event; false when there was none.
+    bool HandleConfirmRequest(EventQueueC<uint8_t>* confirmRequests);
+    bool HandleChannelEvents();
+    bool HandleUserEvents();
     void EndWorker();
     // Signals and drops every pending send; trace (may be null) is written for each.
     void SignalPendingSends(const char* trace);
@@ -150,6 +156,7 @@ private:
     MultBasicSemClass waitSet_;
     EventClass wake_;
     EventClass started_;
+    EventClass ended_;  // set once the worker has finished every cursor
     std::atomic<bool> running_{false};
     YRPCUserEventSetC userEvents_;
     bool dataReceivedPending_ = false;  // an EV_DATA_RECEIVED waits in userEvents_
@@ -160,6 +167,7 @@ private:
     uint32_t sendHandle_ = 0;
     uint32_t piecesSent_ = 0;
     uint32_t failedSends_ = 0;
+    uint32_t unconfirmedPieces_ = 0;  // under sendLock_
     uint64_t bytesHandedOver_ = 0;  // under sendLock_
     uint64_t bytesRead_ = 0;        // under receiveLock_
 

@@ -24,11 +24,14 @@ bool YRPCCommandCursorC_instance::WaitForItem(int ms, BasicSemClass* stop) {
     return PollWait(fds, 2, ms, &index) == 3 && index == 0;
 }
 
+// An item already queued is taken without a wait (and without a stop check).
 YRPCResultItemC* YRPCCommandCursorC_instance::FetchResult(int ms, BasicSemClass* stop) {
     YRPCResultItemC* item = nullptr;
-    if (!WaitForItem(ms, stop) || !items_.Get(item)) return nullptr;
+    if ((items_.Count() == 0 && !WaitForItem(ms, stop)) || !items_.Get(item)) return nullptr;
     CriticalSectionGuardC guard(lock_);
-    if (EventQueueC<uint8_t>* confirmations = confirmations_.get()) {
+    EventQueueC<uint8_t>* confirmations = confirmations_.get();
+    // No request while the engine says that it sends no confirmations.
+    if (confirmations != nullptr && (engine_ == nullptr || engine_->UseConfirmations())) {
         DebugPrintLevel(1,
                         "YRPCCommandCursorC_instance::FetchResult notify received at transactionId=%d orginalId=%d\n",
                         transactionId_, savedTransactionId_);

@@ -10,26 +10,23 @@ void YRPCUserEventSetC::Post(unsigned event) {
         return;
     }
     ++*counter;
-    ++total_;
-    EventClass::Post();
+    if (++total_ == 1) EventClass::Post();
 }
 
 bool YRPCUserEventSetC::Take(unsigned* event) {
     CriticalSectionGuardC guard(lock_);
     const int highest = counters_.HighestUsed();
-    bool found = false;
+    if (total_ == 0) return false;
     int i = After(lastServed_, highest);
-    for (int probe = 0; probe <= highest && !found; ++probe, i = After(i, highest)) {
+    for (int probe = 0; probe <= highest; ++probe, i = After(i, highest)) {
         uint32_t* counter = counters_.At(i);
         if (counter != nullptr && *counter > 0) {
             --*counter;
-            --total_;
+            if (--total_ == 0) EventClass::Clear();
             lastServed_ = i;
             *event = static_cast<unsigned>(i);
-            found = true;
+            return true;
         }
     }
-    if (!found) lastServed_ = After(lastServed_, highest);
-    if (total_ == 0) EventClass::Clear();
-    return found;
+    return false;
 }

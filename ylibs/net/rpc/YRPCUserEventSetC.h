@@ -7,7 +7,8 @@
 #include "foundation/PagedArrayC.h"
 
 // The worker's own events, coalesced into one counter per event number; the
-// set is signalled while any counter is above 0.
+// set is signalled while any counter is above 0 (one kernel call when it
+// becomes so, one when it stops).
 class YRPCUserEventSetC : public EventClass {
 public:
     YRPCUserEventSetC() = default;

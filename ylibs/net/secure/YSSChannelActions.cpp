@@ -23,6 +23,8 @@ constexpr uint32_t kSecond = 1000;
 constexpr uint32_t kConnectConfTimeoutMs = 60000;
 // A refused send goes again after the transport's confirmation, or after this.
 constexpr uint32_t kSendRetryMs = 100;
+// A failure waits at most this long for the transport to confirm its refusal frame.
+constexpr uint32_t kRefusalWaitMs = 2000;
 
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
@@ -30,32 +32,62 @@ void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::millisec
 
 // Sending -------------------------------------------------------------------
 
-// A fresh frame, keyed and checksummed, handed to the transport.
-bool YSSChannelClass::SendFrame(YSSFrameC& frame) {
+// A fresh frame, keyed and checksummed, handed to the transport; a non-zero
+// handle asks the transport to confirm it.
+bool YSSChannelClass::SendFrame(YSSFrameC& frame, uint32_t handle) {
     frame.SetKey(local_.Key);
     frame.ComputeCRC();
     const uint16_t length = frame.EncodedLength();
     const unsigned char* bytes = length > 0 ? frame.Message() : nullptr;
-    return bytes != nullptr && LowerSend(bytes, length, 0, 0, nullptr) != 0;
+    return bytes != nullptr && LowerSend(bytes, length, handle, 0, nullptr) != 0;
 }
 
 void YSSChannelClass::SendFailed(uint32_t code) {
-    SetLastError(code);
-    if (CommunicationBaseClass* transport = Transport()) transport->Close();
+    // A refusal that cannot go out keeps the reason it was to carry.
+    if (code != lastError_ || lastErrorText_.IsNull())
+        SetLastError(code, "a handshake frame could not be handed to the transport: the connection is lost");
+    CloseTransport();
     SetInternalEvent(EVENT_ERROR);
 }
 
-bool YSSChannelClass::SendValueFrame(uint8_t code, uint32_t value) {
+bool YSSChannelClass::SendValueFrame(uint8_t code, uint32_t value, uint32_t handle) {
     std::unique_ptr<YSSFrameC> frame = CreateYSSFrame(code);
     if (!frame) return false;
     static_cast<YSSValueFrameC&>(*frame).Value().Set(value);
-    return SendFrame(*frame);
+    return SendFrame(*frame, handle);
+}
+
+// A YFC_DISCONNECTREQ that the transport confirms, so that the failure closes
+// the transport only once the frame has left.
+bool YSSChannelClass::SendRefusal(uint32_t reason) {
+    if (!SendValueFrame(YFC_DISCONNECTREQ, reason, kRefusalHandle)) return false;
+    refusalUnconfirmed_ = true;
+    return true;
 }
 
 bool YSSChannelClass::SendDisconnect(uint32_t reason) {
-    if (SendValueFrame(YFC_DISCONNECTREQ, reason)) return true;
+    if (SendRefusal(reason)) return true;
     SendFailed(lastError_);
     return false;
+}
+
+// The transport took the refusal: a failure that waits for it ends now.
+void YSSChannelClass::RefusalConfirmed() {
+    if (!refusalUnconfirmed_) return;
+    refusalUnconfirmed_ = false;
+    if (hlState_ != STATE_END_ERROR) return;
+    StopTimer();
+    FinishFailure();
+}
+
+void YSSChannelClass::FinishFailure() {
+    refusalUnconfirmed_ = false;
+    ReportResult(1);
+    CloseTransport();
+}
+
+void YSSChannelClass::CloseTransport() {
+    if (CommunicationBaseClass* transport = Transport()) transport->Close();
 }
 
 YSSChannelClass::SendResultE YSSChannelClass::SendUserRecord(const DataRecordC& record) {
@@ -176,10 +208,12 @@ void YSSChannelClass::Action_HL_SetExtEvent_ChannelOpened() {
     }
 }
 
+// The user hears of the failure, and the transport closes, once a refusal
+// on its way has left (or after kRefusalWaitMs).
 void YSSChannelClass::Action_HL_SetExtEvent_Error() {
-    ReportResult(1);
     StopTimer();
-    if (CommunicationBaseClass* transport = Transport()) transport->Close();
+    if (refusalUnconfirmed_) StartTimer(kRefusalWaitMs);
+    else FinishFailure();
     SetInternalEvent(EVENT_NEXT);
 }
 
@@ -189,7 +223,7 @@ void YSSChannelClass::Action_HL_UserSend() {
     DataRecordC record;
     if (userSendQueue_.Get(record)) {
         if (local_.EncryptData == 1 && !Private_Encrypt(record.data)) {
-            SetLastError(YSSE_INTERNAL_ERROR);  // never sent in clear by mistake
+            SetLastError(YSSE_INTERNAL_ERROR, "RC4 failed on data to send");  // never sent in clear by mistake
             SetInternalEvent(EVENT_ERROR);
             return;
         }
@@ -204,7 +238,7 @@ void YSSChannelClass::Action_HL_UserSend() {
             break;
         case SendResultE::Failed:
             DebugPrintLevelMask(3, TRACE_MASK_YSS, "YSS Send ERROR\n");
-            SetLastError(YSSE_COMMUNICATION_ERROR);
+            SetLastError(YSSE_COMMUNICATION_ERROR, "the transport refused data to send: the connection is lost");
             SetInternalEvent(EVENT_ERROR);
             break;
         }
@@ -225,7 +259,7 @@ void YSSChannelClass::Action_HL_UserSendRetry() {
         break;
     case SendResultE::Busy: ArmSendRetry(); break;
     case SendResultE::Failed:
-        SetLastError(YSSE_COMMUNICATION_ERROR);
+        SetLastError(YSSE_COMMUNICATION_ERROR, "the transport refused data to send: the connection is lost");
         SetInternalEvent(EVENT_ERROR);
         break;
     }
@@ -283,7 +317,7 @@ void YSSChannelClass::Action_LL_Connecting_CheckRole() {
     }
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "Random numbers equal\n");
     if (tieRetriesLeft_-- < 2) {
-        SetLastError(YSSE_CONNECT_ERROR);
+        SetLastError(YSSE_CONNECT_ERROR, "the connect random values of both sides were equal three times in a row");
         SetInternalEvent(EVENT_ERROR);
         return;
     }
@@ -316,7 +350,9 @@ void YSSChannelClass::Action_LL_Connecting_CheckSessionId() {
         return;
     }
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "INVALID SESSION ID: %x != %x\n", remoteSessionId_, sessionId_);
-    SetLastError(YSSE_CONNECT_ERROR);
+    SetLastError(YSSE_CONNECT_ERROR, StringC::Format("the client asked for session %x, not %x: the connect "
+                                                     "indications were mixed up",
+                                                     remoteSessionId_, sessionId_));
     SetInternalConnectingEvent(CONNECTING_EVENT_SEND_DISCONNECT_REQ);
 }
 
@@ -333,7 +369,9 @@ void YSSChannelClass::Action_LL_Connecting_HandleConnectConf() {
     // The server must confirm the session id the client computed.
     if (confirmedSessionId_ != sessionId_) {
         DebugPrintLevelMask(4, TRACE_MASK_YSS, "INVALID SESSION ID: %x != %x\n", confirmedSessionId_, sessionId_);
-        SetLastError(YSSE_CONNECT_ERROR);
+        SetLastError(YSSE_CONNECT_ERROR, StringC::Format("the server confirmed session %x, not %x: the connect "
+                                                         "indications were mixed up",
+                                                         confirmedSessionId_, sessionId_));
         SetInternalConnectingEvent(CONNECTING_EVENT_SEND_DISCONNECT_REQ);
         return;
     }
@@ -349,7 +387,7 @@ void YSSChannelClass::Action_LL_SetHLEvent_OK() {
 void YSSChannelClass::Action_LL_SetHLEvent_Error() { SetInternalEvent(EVENT_ERROR); }
 
 void YSSChannelClass::Action_LL_Connecting_SendDisconnectReq() {
-    if (!SendValueFrame(YFC_DISCONNECTREQ, lastError_)) SendFailed(lastError_);
+    if (!SendRefusal(lastError_)) SendFailed(lastError_);
     SetInternalEvent(EVENT_ERROR);
 }
 
@@ -367,12 +405,15 @@ void YSSChannelClass::Action_LL_Connecting_HandleTimeout() {
             SetInternalConnectingEvent(CONNECTING_EVENT_SEND_CONNECT_IND);
         return;
     }
-    SetLastError(YSSE_COMMUNICATION_ERROR);
+    SetLastError(YSSE_COMMUNICATION_ERROR,
+                 StringC::Format("the peer did not answer %u connect attempts, %u s apart: it does not run the "
+                                 "secure channel, or the connection does not reach it",
+                                 local_.ConnectLimit, local_.ConnectTimeoutSeconds));
     SetInternalConnectingEvent(CONNECTING_EVENT_ERROR);
 }
 
 void YSSChannelClass::Action_LL_Connecting_TimeoutError() {
-    SetLastError(YSSE_COMMUNICATION_ERROR);
+    SetTimeoutError("connecting", kConnectConfTimeoutMs / kSecond);
     SetInternalConnectingEvent(CONNECTING_EVENT_ERROR);
 }
 
@@ -423,7 +464,8 @@ void YSSChannelClass::Action_LL_Negotiation_SetNextState() {
 }
 
 void YSSChannelClass::Action_LL_Negotiation_SendDisconnectReq() {
-    SetLastError(YSSE_INVALID_OPTIONS);
+    SetLastError(YSSE_INVALID_OPTIONS, "the peer's options do not fit this side's (security level, data sizes or "
+                                       "options): both sides must be set up alike");
     if (!SendDisconnect(YSSE_INVALID_OPTIONS - 1)) return;
     SetInternalNegotiationEvent(NEGOTIATION_EVENT_ERROR);
 }
@@ -432,7 +474,7 @@ void YSSChannelClass::Action_LL_Negotiation_SetHLEvent_OK() {
     StopTimer();
     if (localWantsHighSecurity_ == 1 && remote_.HighSecurity != 1) {
         DebugPrintLevelMask(1, TRACE_MASK_YSS, "YSS: the peer refused high security\n");
-        SetLastError(YSSE_INVALID_OPTIONS);
+        SetLastError(YSSE_INVALID_OPTIONS, "the peer does not use high security, which this side asks for");
         if (SendDisconnect(YSSE_INVALID_OPTIONS - 1)) SetInternalNegotiationEvent(NEGOTIATION_EVENT_ERROR);
         return;
     }
@@ -442,7 +484,7 @@ void YSSChannelClass::Action_LL_Negotiation_SetHLEvent_OK() {
     if (local_.EncryptData <= 1 && optionFree) {
         SetInternalEvent(EVENT_NEGOTIATION_OK);
     } else {
-        SetLastError(YSSE_INVALID_OPTIONS);
+        SetLastError(YSSE_INVALID_OPTIONS, "an option was asked for that this channel does not support");
         SetInternalNegotiationEvent(NEGOTIATION_EVENT_ERROR);
     }
     if (local_.ModeByte == 1 && local_.EncryptData == 0) SwitchToRawStream();
@@ -453,6 +495,6 @@ void YSSChannelClass::Action_LL_Negotiation_SetHLEvent_Error() { SetInternalEven
 void YSSChannelClass::Action_LL_Negotiation_SetHLEvent_Error_From_Frame() { SetInternalEvent(EVENT_ERROR); }
 
 void YSSChannelClass::Action_LL_Negotiation_SetTimeout_Error() {
-    SetLastError(YSSE_COMMUNICATION_ERROR);
+    SetTimeoutError("negotiating the options", local_.PhaseTimeoutSeconds);
     SetInternalNegotiationEvent(NEGOTIATION_EVENT_NEXT_NEGOTIATION_STATE);
 }

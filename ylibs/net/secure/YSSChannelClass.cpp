@@ -110,6 +110,7 @@ bool YSSChannelClass::ResetSession() {
     onlyFrames_ = 1;
     frameNeedsMore_ = false;
     sendPending_ = false;
+    refusalUnconfirmed_ = false;
     local_ = ownerParameters_;
     remote_ = YSSParametersC();
     remoteKey_ = RSAKeyC();
@@ -241,6 +242,10 @@ void YSSChannelClass::TimerExpired() {
     case STATE_READY_FOR_TRANSPORT:
         if (retryQueue_.Count() > 0) SetInternalEvent(EVENT_USER_SEND_RETRY);
         break;
+    // The refusal was not confirmed in time: the failure ends without it.
+    case STATE_END_ERROR:
+        if (refusalUnconfirmed_) FinishFailure();
+        break;
     default: break;
     }
 }
@@ -260,6 +265,13 @@ void YSSChannelClass::SetLastError(uint32_t code, const StringC& text) {
     lastError_ = code;
     lastErrorText_ = text;
     if (!text.IsNull()) DebugPrintLevelMask(0, TRACE_MASK_YSS, "YSS: %s\n", text.CStr());
+}
+
+void YSSChannelClass::SetTimeoutError(const char* phase, uint32_t seconds) {
+    SetLastError(YSSE_COMMUNICATION_ERROR,
+                 StringC::Format("the peer did not answer within %u s while %s: the connection is too slow, or the "
+                                 "peer does not run the secure channel",
+                                 seconds, phase));
 }
 
 void YSSChannelClass::ReportResult(uint32_t value) {

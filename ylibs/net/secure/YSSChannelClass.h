@@ -151,6 +151,9 @@ private:
     };
     enum class SendResultE { Accepted, Busy, Failed };
 
+    // The transport confirms a refusal frame under this handle; user data never uses it.
+    static constexpr uint32_t kRefusalHandle = 0xFFFFFFFEu;
+
     // Construction and the thread (YSSChannelClass.cpp).
     bool Build();
     void SeedRandomGenerator();
@@ -167,6 +170,7 @@ private:
     void StartTimer(uint32_t milliseconds);
     void StopTimer();
     void SetLastError(uint32_t code, const StringC& text = StringC());
+    void SetTimeoutError(const char* phase, uint32_t seconds);
     void ReportResult(uint32_t value);
     void SignalEvent_Export(uint32_t code, uint32_t parameter);
     void SetInternalEvent(uint32_t event);
@@ -195,6 +199,7 @@ private:
     void DeliverPiece(const uint8_t* data, uint32_t length, uint32_t handle);
     void ExportRecord(DataRecordC& record);
     void DataConfReceived(uint32_t handle);
+    bool TakeFrameBeforeClose();
     void LowerClosed();
     bool Private_Encrypt(BinaryBufferC& bytes);
     bool Private_Decrypt(BinaryBufferC& bytes);
@@ -205,10 +210,14 @@ private:
     void DropLowerPackets();
 
     // Sending frames and data (YSSChannelActions.cpp).
-    bool SendFrame(YSSFrameC& frame);
+    bool SendFrame(YSSFrameC& frame, uint32_t handle = 0);
     void SendFailed(uint32_t code = YSSE_COMMUNICATION_ERROR);
-    bool SendValueFrame(uint8_t code, uint32_t value);
+    bool SendValueFrame(uint8_t code, uint32_t value, uint32_t handle = 0);
+    bool SendRefusal(uint32_t reason);
     bool SendDisconnect(uint32_t reason);
+    void RefusalConfirmed();
+    void FinishFailure();
+    void CloseTransport();
     SendResultE SendUserRecord(const DataRecordC& record);
     void UserRecordSent(const DataRecordC& record);
     void ArmSendRetry();
@@ -339,6 +348,8 @@ private:
     uint32_t onlyFrames_ = 1;
     bool frameNeedsMore_ = false;  // the frame at the front of the incoming buffer is incomplete
     bool sendPending_ = false;
+    // A refusal frame not yet confirmed: the failure waits for it before the transport closes.
+    bool refusalUnconfirmed_ = false;
     uint32_t exportHandle_ = 1;
     YSSTransferCountsC counts_;
 

@@ -27,6 +27,11 @@ constexpr uint32_t kSecond = 1000;
 
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
+StringC StreamKeyMismatch() {
+    return StringC("the stream key test failed: the two sides use different initial stream keys (") +
+           YSS_STREAM_KEY_VARIABLE + ")";
+}
+
 }  // namespace
 
 // The peer's key must be the trusted one; the refusal says how to trust a key.
@@ -77,7 +82,7 @@ bool YSSChannelClass::StartSessionKeyPhase() {
     localCipher_.reset(new (std::nothrow) RSACipherC(localKey_, mode));
     remoteCipher_.reset(new (std::nothrow) RSACipherC(remoteKey_, mode));
     if (!localCipher_ || !remoteCipher_) {
-        SetLastError(YSSE_INTERNAL_ERROR);
+        SetLastError(YSSE_INTERNAL_ERROR, "out of memory for the RSA ciphers");
         SetInternalCreateSKeyEvent(CREATE_SKEY_EVENT_ERROR);
         return false;
     }
@@ -109,7 +114,7 @@ void YSSChannelClass::Action_LL_ExchangePKey_SendRSAReq() {
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "Action_LL_ExchangePKey_SendRSAReq\n");
     BinaryBufferC der;
     if (!localKey_.GetPublicDER(der)) {
-        SetLastError(YSSE_INTERNAL_ERROR);
+        SetLastError(YSSE_INTERNAL_ERROR, "this side has no RSA key to present");
         SetInternalExchangePKeyEvent(EXCHANGE_PKEY_EVENT_ERROR);
         return;
     }
@@ -122,7 +127,7 @@ void YSSChannelClass::Action_LL_ExchangePKey_SendRSAConf() {
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "Action_LL_ExchangePKey_SendRSAConf\n");
     BinaryBufferC der;
     if (!localKey_.GetPublicDER(der)) {
-        SetLastError(YSSE_INTERNAL_ERROR);
+        SetLastError(YSSE_INTERNAL_ERROR, "this side has no RSA key to present");
         SetInternalExchangePKeyEvent(EXCHANGE_PKEY_EVENT_ERROR);
         return;
     }
@@ -146,7 +151,7 @@ void YSSChannelClass::Action_LL_ExchangePKey_SendRSATest() {
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "Action_LL_ExchangePKey_SendRSATest\n");
     StringC text;
     if (!localCipher_ || !MakeRsaTestText(*localCipher_, remoteRandomValue_, &text)) {
-        SetLastError(YSSE_INVALID_RSA_KEY);
+        SetLastError(YSSE_INVALID_RSA_KEY, "this side's RSA key cannot encrypt the RSA test");
         SetInternalExchangePKeyEvent(EXCHANGE_PKEY_EVENT_ERROR);
         return;
     }
@@ -183,7 +188,7 @@ void YSSChannelClass::Action_LL_ExchangePKey_SetHLEvent_OK() {
 void YSSChannelClass::Action_LL_ExchangePKey_SetHLEvent_Error() { SetInternalEvent(EVENT_ERROR); }
 
 void YSSChannelClass::Action_LL_ExchangePKey_HandleTimeout() {
-    SetLastError(YSSE_COMMUNICATION_ERROR);
+    SetTimeoutError("exchanging the public keys", local_.PhaseTimeoutSeconds);
     SetInternalExchangePKeyEvent(EXCHANGE_PKEY_EVENT_ERROR);
 }
 
@@ -193,7 +198,8 @@ void YSSChannelClass::Action_LL_ExchangePKey_SendDisconnectReq_IvalidCert() {
 }
 
 void YSSChannelClass::Action_LL_ExchangePKey_SendDisconnectReq_IvalidKey() {
-    SetLastError(YSSE_INVALID_RSA_KEY);
+    SetLastError(YSSE_INVALID_RSA_KEY,
+                 "the peer failed the RSA test: it does not hold the private key of the public key it presented");
     if (SendDisconnect(YSSE_INVALID_RSA_KEY - 1)) SetInternalExchangePKeyEvent(EXCHANGE_PKEY_EVENT_ERROR);
 }
 
@@ -328,7 +334,7 @@ void YSSChannelClass::Action_LL_CreateSKey_CheckStreamKey() {
         SetInternalCreateSKeyEvent(CREATE_SKEY_EVENT_NEXT_STATE);
         return;
     }
-    SetLastError(YSSE_INVALID_STREAM_KEY);
+    SetLastError(YSSE_INVALID_STREAM_KEY, StreamKeyMismatch());
     SetInternalCreateSKeyEvent(CREATE_SKEY_EVENT_INVALID_STREAM);
 }
 
@@ -361,18 +367,20 @@ void YSSChannelClass::Action_LL_CreateSKey_SetHLEvent_OK() {
 void YSSChannelClass::Action_LL_CreateSKey_SetHLEvent_Error() { SetInternalEvent(EVENT_ERROR); }
 
 void YSSChannelClass::Action_LL_CreateSKey_HandleTimeout() {
-    SetLastError(YSSE_COMMUNICATION_ERROR);
+    SetTimeoutError("creating the session key", local_.PhaseTimeoutSeconds);
     SetInternalCreateSKeyEvent(CREATE_SKEY_EVENT_ERROR);
 }
 
 void YSSChannelClass::Action_LL_CreateSKey_HandleDisconnectReq() { SetInternalCreateSKeyEvent(CREATE_SKEY_EVENT_ERROR); }
 
 void YSSChannelClass::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed() {
-    SetLastError(YSSE_INVALID_SEED);
+    SetLastError(YSSE_INVALID_SEED, StringC("the peer's initialisation string failed its check: the two sides use "
+                                            "different frame keys (") + YSS_FRAME_KEY_VARIABLE +
+                                        "), or their clocks differ too much");
     if (SendDisconnect(YSSE_INVALID_SEED - 1)) SetInternalCreateSKeyEvent(CREATE_SKEY_EVENT_ERROR);
 }
 
 void YSSChannelClass::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey() {
-    SetLastError(YSSE_INVALID_STREAM_KEY);
+    if (lastError_ != YSSE_INVALID_STREAM_KEY) SetLastError(YSSE_INVALID_STREAM_KEY, StreamKeyMismatch());
     if (SendDisconnect(YSSE_INVALID_STREAM_KEY - 1)) SetInternalCreateSKeyEvent(CREATE_SKEY_EVENT_ERROR);
 }

@@ -18,6 +18,7 @@
 #include "net/secure/YSSKeyFrameC.h"
 #include "net/secure/YSSInitStringFrameC.h"
 #include "net/secure/YSSRsaTest.h"
+#include "net/secure/YSSSettings.h"
 #include "net/secure/YSSStreamTestFrameC.h"
 
 namespace {
@@ -47,6 +48,36 @@ StringC TestText(const BinaryBufferC& bytes) {
     return StringC(text.c_str());
 }
 
+const char* HandshakePhase(uint32_t state) {
+    switch (state) {
+    case STATE_CONNECT: return "connecting";
+    case STATE_NEGOTIATION_ACTIVE:
+    case STATE_NEGOTIATION_PASSIVE: return "negotiating the options";
+    case STATE_EXCHANGE_PUBLIC_KEY_ACTIVE:
+    case STATE_EXCHANGE_PUBLIC_KEY_PASSIVE: return "exchanging the public keys";
+    default: return "creating the session key";
+    }
+}
+
+// Why the peer ended the handshake, in words the user can act on.
+StringC PeerRefusal(uint32_t code) {
+    switch (code) {
+    case YSSE_DISCONNECT: return "the peer ended the handshake without giving a reason";
+    case YSSE_INVALID_OPTIONS:
+        return "the peer refused this side's options (security level, data sizes or options): both sides must be "
+               "set up alike";
+    case YSSE_INVALID_RSA_KEY: return "this side failed the peer's RSA test of its key";
+    case YSSE_INVALID_SEED:
+        return StringC("the peer refused this side's initialisation string: the two sides use different frame keys (") +
+               YSS_FRAME_KEY_VARIABLE + "), or their clocks differ too much";
+    case YSSE_INVALID_STREAM_KEY:
+        return StringC("the peer's stream key test failed: the two sides use different initial stream keys (") +
+               YSS_STREAM_KEY_VARIABLE + ")";
+    case YSSE_INVALID_CRC: return "the peer received a damaged frame";
+    default: return "the peer refused the session: its connect indications were damaged or mixed up";
+    }
+}
+
 }  // namespace
 
 void YSSChannelClass::ChannelAction() {
@@ -60,6 +91,7 @@ void YSSChannelClass::ChannelAction() {
         DataConfReceived(event.parameter);
         break;
     case CH_CLOSED:
+        if (TakeFrameBeforeClose()) break;  // the close stays queued behind the bytes
         lowerEvents_.Drop();
         LowerClosed();
         break;
@@ -82,6 +114,8 @@ void YSSChannelClass::Private_Receive() {
     if (onlyFrames_) {
         if (handle != 0) LowerConfirm(handle);
         incoming_.Write(receiveBuffer_.Data(), length, 0);
+        // A partial frame at the front left the event cleared: new bytes set it again.
+        incoming_.EventClass::Post();
         DebugPrintLevelMask(4, TRACE_MASK_YSS, "( %p )##### IncomingDataBuffer : size %u\n", static_cast<void*>(this),
                             incoming_.Count());
         return;
@@ -124,7 +158,8 @@ uint32_t YSSChannelClass::GetNextFrame() {
     }
     if (code >= YFC_COUNT) {
         DebugPrintLevelMask(4, TRACE_MASK_YSS, "YSSE_COMMUNICATION_ERROR\n");
-        SetLastError(YSSE_COMMUNICATION_ERROR);
+        SetLastError(YSSE_COMMUNICATION_ERROR,
+                     StringC::Format("a received frame has the unknown code %d: the peer does not speak this protocol", code));
         SetInternalEvent(EVENT_ERROR);
         DropIncoming();
         return 0;
@@ -163,7 +198,7 @@ uint32_t YSSChannelClass::HandleFrame(uint8_t code) {
     frameNeedsMore_ = false;
     if (status < 0) {
         // Undecodable, e.g. longer than a frame may be: the stream is lost.
-        SetLastError(YSSE_COMMUNICATION_ERROR);
+        SetLastError(YSSE_COMMUNICATION_ERROR, StringC("a received ") + YSSFrameName(code) + " cannot be decoded");
         SetInternalEvent(EVENT_ERROR);
         DropIncoming();
         return 0;
@@ -223,7 +258,9 @@ bool YSSChannelClass::FrameExpected(uint8_t code) const {
 }
 
 void YSSChannelClass::RaiseBadCRC(uint8_t code) {
-    SetLastError(YSSE_INVALID_CRC);
+    SetLastError(YSSE_INVALID_CRC, StringC("a received ") + YSSFrameName(code) +
+                                       " failed its checksum: it was damaged on the way, or the two sides use "
+                                       "different frame keys (" + YSS_FRAME_KEY_VARIABLE + ")");
     switch (code) {
     case YFC_CONNECTCIND: SetInternalConnectingEvent(CONNECTING_EVENT_SEND_DISCONNECT_REQ); break;
     case YFC_CONNECTREQ:
@@ -317,8 +354,20 @@ void YSSChannelClass::ApplyFrame(YSSFrameC& frame) {
 void YSSChannelClass::HandleDisconnectReq(YSSFrameC& frame) {
     const uint32_t hl = hlState_;
     if (hl < STATE_CONNECT || hl > STATE_CREATE_SESSION_KEY_PASSIVE) return;
-    const int32_t reason = static_cast<int32_t>(static_cast<YSSDisconnectReqFrameC&>(frame).Reason().Get());
-    SetLastError(DisconnectReasonToError(reason));
+    const uint32_t reason = static_cast<YSSDisconnectReqFrameC&>(frame).Reason().Get();
+    uint32_t code = DisconnectReasonToError(static_cast<int32_t>(reason));
+    // The connecting phase sends its own code, so its 8 (a wrong session id) is no unknown reason.
+    if (code == YSSE_UKNOWN && hl == STATE_CONNECT && reason == YSSE_CONNECT_ERROR) code = YSSE_CONNECT_ERROR;
+    if (code == YSSE_UKNOWN) {
+        SetLastError(YSSE_DISCONNECT, StringC::Format("the peer ended the handshake with reason %u, unknown here", reason));
+    } else if (code == YSSE_INVALID_CERTYFICATE) {
+        BinaryBufferC own;
+        localKey_.GetPublicDER(own);
+        SetLastError(code, "the peer does not trust this side's public key (SHA-256 " + YSSKeyFingerprint(own) +
+                               "): the peer must be given this key to trust (its " + YSS_PEER_KEY_VARIABLE + ")");
+    } else {
+        SetLastError(code, PeerRefusal(code));
+    }
     if (hl == STATE_CONNECT) SetInternalConnectingEvent(CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ);
     else if (hl <= STATE_NEGOTIATION_PASSIVE) SetInternalNegotiationEvent(NEGOTIATION_EVENT_RECEIVE_DISCONNECT_REQ);
     else if (hl <= STATE_EXCHANGE_PUBLIC_KEY_PASSIVE) SetInternalExchangePKeyEvent(EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ);
@@ -412,6 +461,10 @@ bool YSSChannelClass::ReceiveResponse(uint32_t handle) {
 }
 
 void YSSChannelClass::DataConfReceived(uint32_t handle) {
+    if (handle == kRefusalHandle && refusalUnconfirmed_) {
+        RefusalConfirmed();
+        return;
+    }
     if (handle == 0xFFFFFFFFu || hlState_ != STATE_READY_FOR_TRANSPORT) {
         FrameSent();
         return;
@@ -421,8 +474,23 @@ void YSSChannelClass::DataConfReceived(uint32_t handle) {
     if (retryQueue_.Count() > 0) SetInternalEvent(EVENT_USER_SEND_RETRY);
 }
 
+// Bytes that arrived before the close act first: one frame per wake-up, true
+// while one was taken. A frame still incomplete never completes.
+bool YSSChannelClass::TakeFrameBeforeClose() {
+    const unsigned before = incoming_.Count();
+    if (before == 0) return false;
+    GetNextFrame();
+    return incoming_.Count() != before;
+}
+
 // The transport closed: the user learns it, and a new Open starts from scratch.
 void YSSChannelClass::LowerClosed() {
+    const uint32_t hl = hlState_;
+    if (hl >= STATE_CONNECT && hl <= STATE_CREATE_SESSION_KEY_PASSIVE && lastError_ == YSSE_UKNOWN)
+        SetLastError(YSSE_DISCONNECT, StringC("the connection closed while ") + HandshakePhase(hl) +
+                                          ", without a reason from the peer: see the peer's log");
+    // A failure that waited for its refusal frame is told before the close.
+    if (hl == STATE_END_ERROR && refusalUnconfirmed_) ReportResult(1);
     userSendQueue_.Clear();
     ResetSession();
     // Told last: what the user sends from now on waits for the next opening.

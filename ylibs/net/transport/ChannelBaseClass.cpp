@@ -43,17 +43,14 @@ void ChannelBaseClass::QueueEvent(uint32_t code, uint32_t parameter) {
         return;
     }
     if (++eventCount_ > eventHighWater_) eventHighWater_ = eventCount_;
-    event_.Post();
+    if (eventCount_ == 1) event_.Post();  // set already while events are queued
 }
 
 uint32_t ChannelBaseClass::TakeEvent(uint32_t* parameter) {
     CriticalSectionGuardC guard(eventLock_);
     CriticalSectionGuardC queue(events_.Lock());
     auto* oldest = events_.Oldest();
-    if (!oldest) {
-        event_.Clear();
-        return CH_NONE;
-    }
+    if (!oldest) return CH_NONE;  // the event was cleared with the last one taken
     const EventRecord record = oldest->value;
     events_.RemoveOldest();
     if (--eventCount_ == 0) event_.Clear();

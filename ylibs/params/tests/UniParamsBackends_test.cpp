@@ -320,13 +320,63 @@ TEST_P(BackendTest, SetParamValueFailuresLeaveTheValue) {
     EXPECT_EQ(Text("GLOBAL", "ListenPort"), "4900");
 }
 
-TEST_P(BackendTest, WriteWithoutADatabaseRowKeepsTheErrorCode) {
+// Each failure leaves its own code, never an earlier one.
+TEST_P(BackendTest, WriteWithoutADatabaseRowIsAMissingValue) {
     ASSERT_TRUE(db->Load(0));
     ASSERT_NE(db->FindSet("GLOBAL"), nullptr);
     ASSERT_EQ(source->Exec("DELETE FROM param_value WHERE param_id=4 AND param_set_id=1"), "");
     Access().PresetError(UERR_DB_ERROR);
     EXPECT_FALSE(db->SetParamValue("GLOBAL", "ListenPort", "4911"));
-    EXPECT_EQ(db->LastError(), UERR_DB_ERROR);
+    EXPECT_EQ(db->LastError(), UERR_PARAM_DOES_NOT_EXIST);
+}
+
+// A set whose values cannot be read is a failure with its code, not an empty
+// set; a set that does not exist is empty and leaves no code.
+TEST_P(BackendTest, AFailedValueReadIsNoEmptySet) {
+    ASSERT_TRUE(db->Load(0));
+    ASSERT_EQ(source->Exec("ALTER TABLE param_value RENAME TO values_away"), "");
+    EXPECT_EQ(db->GetSetValues("SiteNorth"), nullptr);
+    EXPECT_EQ(db->LastError(), Odbc() ? UERR_DB_GROUP_READ_ERROR : UERR_DB_ERROR);
+    EXPECT_NE(std::string(db->GetErrorText().CStr()).find("param_value"), std::string::npos)
+        << db->GetErrorText().CStr();
+    // An update of the set names the failed read, not a missing set.
+    EXPECT_FALSE(db->SetParamValue("SiteNorth", "LogLevel", "1"));
+    EXPECT_EQ(db->LastError(), Odbc() ? UERR_DB_GROUP_READ_ERROR : UERR_DB_ERROR);
+    EXPECT_FALSE(db->AddParamValue("SiteNorth", "ListenPort", "1"));
+    EXPECT_EQ(db->LastError(), Odbc() ? UERR_DB_GROUP_READ_ERROR : UERR_DB_ERROR);
+
+    UniParamsDbC::ValueList* none = db->GetSetValues("NoSuchSet");
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(UniParamsDbC::NextValue(none), nullptr);
+    UniParamsDbC::FreeValueList(none);
+    EXPECT_EQ(db->LastError(), UERR_NONE);
+
+    ASSERT_EQ(source->Exec("ALTER TABLE values_away RENAME TO param_value"), "");
+    EXPECT_EQ(Values(*db, "SiteNorth"), (Strings{"ServerName=Ordo North", "MaxSessions=250", "LogLevel=3"}));
+}
+
+// A stored value that does not parse fails the reading of its set.
+TEST_P(BackendTest, AnUnreadableStoredValueFailsItsSet) {
+    ASSERT_TRUE(db->Load(0));
+    ASSERT_EQ(source->Exec("UPDATE param_value SET param_value='many' WHERE param_id=5 AND param_set_id=2"), "");
+    EXPECT_EQ(db->GetSetValues("SiteNorth"), nullptr);
+    EXPECT_EQ(db->LastError(), UERR_DB_PARAM_READ_ERROR);
+    EXPECT_NE(std::string(db->GetErrorText().CStr()).find("MaxSessions"), std::string::npos)
+        << db->GetErrorText().CStr();
+    EXPECT_EQ(db->FindSet("SiteNorth"), nullptr);
+}
+
+// A failed lookup of a set is told from a set that does not exist by its code.
+TEST_P(BackendTest, HasSetTellsAFailedLookup) {
+    ASSERT_TRUE(db->Load(0));
+    Access().PresetError(UERR_DB_WRITE_ERROR);
+    EXPECT_FALSE(db->HasSet("Elsewhere"));
+    EXPECT_EQ(db->LastError(), UERR_NONE);
+    ASSERT_EQ(source->Exec("ALTER TABLE param_value_set RENAME TO sets_away"), "");
+    EXPECT_FALSE(db->HasSet("SiteNorth"));
+    EXPECT_NE(db->LastError(), UERR_NONE);
+    EXPECT_GT(db->GetErrorText().Length(), 0);
+    ASSERT_EQ(source->Exec("ALTER TABLE sets_away RENAME TO param_value_set"), "");
 }
 
 TEST_P(BackendTest, AddParamValueChecksAndStores) {
@@ -636,11 +686,11 @@ TEST_F(OdbcBackendTest, UnknownDataSourceIsAnOpenError) {
     EXPECT_EQ(text.rfind("Connection to database error:", 0), 0u) << text;
     EXPECT_NE(text.find("Data source name not found"), std::string::npos) << text;
     // Nothing was loaded: every later operation fails without a connection.
-    EXPECT_FALSE(db->HasSet("GLOBAL"));
     EXPECT_FALSE(db->BeginUpdate());
     EXPECT_FALSE(db->EndUpdate());
     EXPECT_EQ(db->FindSet("GLOBAL"), nullptr);
     EXPECT_EQ(db->LastError(), UERR_DB_OPEN_ERROR);
+    EXPECT_FALSE(db->HasSet("GLOBAL"));
 }
 
 TEST_F(OdbcBackendTest, WrongPasswordIsAnOpenError) {

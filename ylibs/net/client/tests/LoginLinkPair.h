@@ -2,7 +2,6 @@
 
 // Two OEP links over one loopback TCP connection in one process; the server
 // end listens on link port 0 with a channel the test reads and writes by hand.
-#include <dirent.h>
 
 #include <chrono>
 #include <cstdint>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "foundation/PollWait.h"
+#include "foundation/tests/ThreadCount.h"
 #include "net/link/OEPLinkC.h"
 #include "net/transport/CBSC.h"
 #include "net/transport/ChannelClass.h"
@@ -26,23 +26,6 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kWaitMs = 10000;
-
-inline int ThreadCount() {
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
-        closedir(tasks);
-    }
-    return count;
-}
-
-// The thread count once it is back at expected, or after ms.
-inline int ThreadCountSettled(int expected, int ms = 5000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (ThreadCount() != expected && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return ThreadCount();
-}
 
 // The next connection event of a transport that no CBSC watches; COMM_NONE after ms.
 inline uint32_t NextCommEvent(CommunicationBaseClass& transport, int ms = kWaitMs) {

@@ -109,18 +109,26 @@ TEST_F(OAPClientTest, EnvelopedRequestOutcomes) {
     }
 }
 
-// The client gives up after its wait; the call stays with the server.
-TEST_F(OAPClientTest, SilentServerTimesOut) {
+// The client gives up after its wait; the call stays with the server. The
+// server then counts as silent: nothing more is sent and no request waits.
+TEST_F(OAPClientTest, SilentServerTimesOutAndGetsNoFurtherRequest) {
     pipe.database.SetScript([](YRPCClass&, uint8_t, uint8_t, const Bytes&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
     });
     client.SetResultWait(200);
     OapResultRespC response;
     EXPECT_EQ(client.SendRequest(3, 1, YMsgUInt16Class(), response), static_cast<unsigned>(oap_c_Timeout));
+    const auto start = std::chrono::steady_clock::now();
     auto* cursor = new YRPCCommandCursorC;
-    ASSERT_EQ(client.SendRequest(cursor, 3, 3, YMsgUInt16Class()), static_cast<unsigned>(oap_c_Success));
+    EXPECT_EQ(client.SendRequest(cursor, 3, 3, YMsgUInt16Class()), static_cast<unsigned>(oap_c_Timeout));
     EXPECT_EQ(client.FetchResponse(cursor, response), static_cast<unsigned>(oap_c_Timeout));
+    EXPECT_EQ(client.FinishRequest(cursor), static_cast<unsigned>(oap_c_Timeout));
     delete cursor;
+    EXPECT_EQ(client.SendRequest(3, 1, YMsgUInt16Class(), response), static_cast<unsigned>(oap_c_Timeout));
+    EXPECT_FALSE(client.CreateTransaction());
+    EXPECT_FALSE(client.RemoveTransaction());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_EQ(pipe.Calls().size(), 1u);
 }
 
 TEST_F(OAPClientTest, FinishRequestCancelsARunningCall) {

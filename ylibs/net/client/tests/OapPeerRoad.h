@@ -2,24 +2,18 @@
 
 // The remote road in one process: the test server on an ephemeral loopback
 // port, serving a copy of the example parameter database, and a client end
-// (TCP, OEP link, OUAP login) built as the tool builds it.
+// (PeerClientC).
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 
+#include "PeerClientC.h"
 #include "PeerServerC.h"
-#include "net/client/OUAPClientC.h"
-#include "net/link/OEPLinkC.h"
-#include "net/transport/CBSC.h"
-#include "net/transport/TCPConnectionClass.h"
-#include "net/transport/WinSockClass.h"
 #include "params/tests/ParamsTestDb.h"
 
 namespace oappeer {
-
-constexpr int kWaitMs = 20000;
 
 class PeerRoadC {
 public:
@@ -34,40 +28,20 @@ public:
     }
 
     ~PeerRoadC() {
-        login_.reset();
-        link_.reset();
-        connector_.reset();
-        tcp_.reset();
-        winSock_.reset();
+        client_.reset();
         server_.reset();
     }
 
     // TCP, link and login; the session words of the login.
     bool Connect(bool secure = false) {
-        winSock_ = std::make_unique<WinSockClass>();
-        tcp_ = std::make_unique<TCPConnectionClass>(*winSock_, 0);
-        connector_ = std::make_unique<CBSC>(tcp_.get(), 0);
-        connector_->SetWaitTimeout(kWaitMs);
-        if (!connector_->Connect(server_->Address().c_str())) return false;
-        OEPOptionsC options;
-        options.configWord7 = 4;
-        options.secure = secure ? 1 : 0;
-        link_ = std::make_unique<OEPLinkC>(1, tcp_.get(), &options);
-        CBSC linkConnector(link_.get(), link_->Key());
-        linkConnector.SetWaitTimeout(kWaitMs);
-        if (!linkConnector.Connect(nullptr)) return false;
-        login_ = std::make_unique<OUAPClientC>(1, link_.get(), 0);
-        OUAPLoginDataC data;
-        login_->GetLoginData(data);
-        data.credentials.Assign(LoginCredentialsC("u", "p"));
-        login_->SetLoginData(data);
-        login_->StartAuthentication();
-        if (login_->Wait(kWaitMs) != 3 || login_->GetResult() != OUAPC_LOGGED_IN) return false;
-        login_->GetSessionValues(&word1, &word2);
+        client_ = std::make_unique<PeerClientC>();
+        if (!client_->Connect(server_->Address(), secure) || !client_->Login()) return false;
+        word1 = client_->word1;
+        word2 = client_->word2;
         return true;
     }
 
-    OEPLinkC* Link() const { return link_.get(); }
+    OEPLinkC* Link() const { return client_->Link(); }
     PeerServerC& Server() { return *server_; }
     const std::string& Database() const { return database_; }
     std::string One(const std::string& sql) const { return paramstest::QueryOne(database_, sql); }
@@ -80,11 +54,7 @@ private:
     paramstest::TempDir dir_;
     std::string database_;
     std::unique_ptr<PeerServerC> server_;
-    std::unique_ptr<WinSockClass> winSock_;
-    std::unique_ptr<TCPConnectionClass> tcp_;
-    std::unique_ptr<CBSC> connector_;
-    std::unique_ptr<OEPLinkC> link_;
-    std::unique_ptr<OUAPClientC> login_;
+    std::unique_ptr<PeerClientC> client_;
 };
 
 }  // namespace oappeer

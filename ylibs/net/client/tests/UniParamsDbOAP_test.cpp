@@ -156,6 +156,33 @@ TEST_F(OapBackEndTest, WriteFailures) {
     EXPECT_NE(std::string(db->GetErrorText().CStr()).find("UNIQUE"), std::string::npos) << db->GetErrorText().CStr();
 }
 
+// Every failure leaves a code of its own: a failed read is no empty or
+// missing set, and a later failure does not show an earlier code.
+TEST_F(OapBackEndTest, FailuresLeaveTheirOwnCodes) {
+    ASSERT_TRUE(db->Load(0));
+    ASSERT_EQ(road.Exec("ALTER TABLE param_value RENAME TO values_away"), "");
+    EXPECT_EQ(db->GetSetValues("SiteNorth"), nullptr);
+    EXPECT_EQ(db->LastError(), UERR_DB_GROUP_READ_ERROR);
+    EXPECT_NE(std::string(db->GetErrorText().CStr()).find("param_value"), std::string::npos)
+        << db->GetErrorText().CStr();
+    EXPECT_FALSE(db->SetParamValue("SiteNorth", "LogLevel", "1"));
+    EXPECT_EQ(db->LastError(), UERR_DB_GROUP_READ_ERROR);
+    ASSERT_EQ(road.Exec("ALTER TABLE values_away RENAME TO param_value"), "");
+
+    EXPECT_FALSE(db->HasSet("Nowhere"));
+    EXPECT_EQ(db->LastError(), UERR_NONE) << "a set that is not there is no failure";
+    ASSERT_EQ(road.Exec("ALTER TABLE param_value_set RENAME TO sets_away"), "");
+    EXPECT_FALSE(db->HasSet("SiteNorth"));
+    EXPECT_EQ(db->LastError(), UERR_DB_SETS_READ_ERROR);
+    EXPECT_FALSE(db->AddSet("Extra"));
+    EXPECT_EQ(db->LastError(), UERR_DB_WRITE_ERROR);
+    ASSERT_EQ(road.Exec("ALTER TABLE sets_away RENAME TO param_value_set"), "");
+
+    ASSERT_EQ(road.Exec("DELETE FROM param_value WHERE param_id=4 AND param_set_id=1"), "");
+    EXPECT_FALSE(db->SetParamValue("GLOBAL", "ListenPort", "4911"));
+    EXPECT_EQ(db->LastError(), UERR_PARAM_DOES_NOT_EXIST);
+}
+
 TEST_F(OapBackEndTest, DeletesAreCommitted) {
     ASSERT_TRUE(db->Load(0));
     ASSERT_TRUE(db->DeleteParamValue("SiteNorth", "LogLevel")) << db->GetErrorText().CStr();

@@ -191,21 +191,47 @@ TEST_F(OEPLinkChannelsTest, HandleOfAChannelNeverOpenedIsReleasedAtOnce) {
     EXPECT_LT(MsSince(start), 400);
 }
 
+// Opens the handle's channel on port 0, the peer confirming; the channel
+// number the link chose, or -1.
+int OpenHandleChannel(PeerLinkC& end, OEPNetProtocolC& handle) {
+    OEPOpenRequestC request{0, OEP_OPEN_CALL};
+    if (!handle.Channel()->Open(&request)) return -1;
+    const Bytes connect = end.peer.ReadFrameWithCode(OEP_FRAME_CONNECT_REQ);
+    if (connect.size() != 4 || connect != (Bytes{0x00, 0x00, 0x00, connect[3]})) return -1;
+    if (!end.peer.Write(OEPConnectConfFrameC(0, connect[3], 4))) return -1;
+    if (!Eventually([&] { return handle.Channel()->GetEvent(nullptr) == CH_OPENED; })) return -1;
+    return connect[3];
+}
+
 TEST_F(OEPLinkChannelsTest, HandleClosesItsOpenChannelAndReleasesIt) {
     auto end = std::make_unique<PeerLinkC>(TestOptions());
     ASSERT_TRUE(PeerOnline(*end));
     auto handle = std::make_unique<OEPNetProtocolC>(end->link.get(), CH_MODE_MESSAGE, 28672);
-    ChannelClass* channel = handle->Channel();
-    OEPOpenRequestC request{0, OEP_OPEN_CALL};
-    ASSERT_TRUE(channel->Open(&request));
-    const Bytes connect = end->peer.ReadFrameWithCode(OEP_FRAME_CONNECT_REQ);
-    ASSERT_EQ(connect, (Bytes{0x00, 0x00, 0x00, connect[3]}));
-    ASSERT_TRUE(end->peer.Write(OEPConnectConfFrameC(0, connect[3], 4)));
-    ASSERT_TRUE(Eventually([&] { return channel->GetEvent(nullptr) == CH_OPENED; }));
+    const int number = OpenHandleChannel(*end, *handle);
+    ASSERT_GE(number, 0);
     const auto start = Clock::now();
     handle.reset();
     EXPECT_LT(MsSince(start), 2000);
-    EXPECT_EQ(end->peer.ReadFrameWithCode(OEP_FRAME_CLOSE_REQ), (Bytes{0x02, 0x04, connect[3]}));
+    EXPECT_EQ(end->peer.ReadFrameWithCode(OEP_FRAME_CLOSE_REQ), (Bytes{0x02, 0x04, static_cast<uint8_t>(number)}));
+}
+
+// The peer never confirms the handle's last message: the close goes out after
+// the link's close silence, and the handle does not wait longer.
+TEST_F(OEPLinkChannelsTest, HandleOfASilentPeerIsReleasedAfterTheCloseSilence) {
+    auto end = std::make_unique<PeerLinkC>(TestOptions());
+    ASSERT_TRUE(PeerOnline(*end));
+    auto handle = std::make_unique<OEPNetProtocolC>(end->link.get(), CH_MODE_MESSAGE, 28672);
+    ChannelClass* channel = handle->Channel();
+    const int number = OpenHandleChannel(*end, *handle);
+    ASSERT_GE(number, 0);
+    const Bytes message = Pattern(20);
+    ASSERT_EQ(channel->Send(message.data(), static_cast<uint32_t>(message.size()), 1, 0), 1);
+    ASSERT_FALSE(end->peer.ReadFrameWithCode(OEP_FRAME_DATA).empty());
+    const auto start = Clock::now();
+    handle.reset();
+    EXPECT_GE(MsSince(start), OEPLinkC::kCloseSilenceMs - 100);
+    EXPECT_LT(MsSince(start), OEPLinkC::kCloseSilenceMs + 1500);
+    EXPECT_EQ(end->peer.ReadFrameWithCode(OEP_FRAME_CLOSE_REQ), (Bytes{0x02, 0x04, static_cast<uint8_t>(number)}));
 }
 
 }  // namespace

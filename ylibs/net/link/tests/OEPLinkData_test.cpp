@@ -104,6 +104,56 @@ TEST_F(OEPLinkDataTest, CloseWaitsForUnconfirmedPieces) {
     EXPECT_TRUE(Contains(c.channel->Info().History, "ChannelClosed\nChannelClosed: CLOSE_REQ sent"));
 }
 
+int64_t MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// A silent peer: the postponed close goes ahead by the link's own timer, with
+// no further event on the link, once the peer has confirmed nothing for the silence.
+TEST_F(OEPLinkDataTest, PostponedCloseGoesAheadAfterThePeersSilence) {
+    ConnectedC c;
+    ASSERT_GE(c.local, 0);
+    c.SendMessages(3, 1);
+    const auto start = Clock::now();
+    ASSERT_TRUE(c.channel->channel.Close());
+    EXPECT_EQ(c.end->peer.ReadFrameWithCode(OEP_FRAME_CLOSE_REQ), (Bytes{0x02, 0x05, static_cast<uint8_t>(c.local)}));
+    EXPECT_GE(MsSince(start), OEPLinkC::kCloseSilenceMs - 100);
+    EXPECT_LT(MsSince(start), OEPLinkC::kCloseWaitLimitMs);
+    EXPECT_TRUE(c.channel->WaitFor(CH_CLOSED));
+    EXPECT_TRUE(c.channel->confirmed.empty());
+}
+
+// A peer that keeps confirming is waited for past the silence, and the close
+// goes out once everything is confirmed.
+TEST_F(OEPLinkDataTest, ConfirmationsKeepAPostponedCloseWaiting) {
+    ConnectedC c;
+    ASSERT_GE(c.local, 0);
+    c.SendMessages(3, 1);
+    ASSERT_TRUE(c.channel->channel.Close());
+    const int gap = OEPLinkC::kCloseSilenceMs / 2;
+    for (uint8_t sequence = 1; sequence <= 2; ++sequence) {
+        EXPECT_TRUE(c.end->peer.ReadFrame(gap).empty()) << "no CLOSE_REQ while the peer confirms";
+        c.Confirm(sequence);
+    }
+    EXPECT_TRUE(c.end->peer.ReadFrame(gap).empty()) << "no CLOSE_REQ while the peer confirms";
+    c.Confirm(3);
+    EXPECT_EQ(c.end->peer.ReadFrameWithCode(OEP_FRAME_CLOSE_REQ), (Bytes{0x02, 0x05, static_cast<uint8_t>(c.local)}));
+    EXPECT_TRUE(c.channel->WaitFor(CH_CLOSED));
+    EXPECT_EQ(c.Confirmed(3), (std::vector<uint32_t>{1, 2, 3}));
+}
+
+// Releasing a channel with pieces a silent peer never confirms sends the
+// close and returns after the silence, not after the close-wait limit.
+TEST_F(OEPLinkDataTest, ReleaseOfAChannelToASilentPeerEndsAfterTheSilence) {
+    ConnectedC c;
+    ASSERT_GE(c.local, 0);
+    c.SendMessages(2, 1);
+    const auto start = Clock::now();
+    EXPECT_TRUE(c.end->link->ReleaseChannel(&c.channel->channel));
+    EXPECT_LT(MsSince(start), OEPLinkC::kCloseSilenceMs + 1500);
+    EXPECT_EQ(c.end->peer.ReadFrameWithCode(OEP_FRAME_CLOSE_REQ), (Bytes{0x02, 0x05, static_cast<uint8_t>(c.local)}));
+}
+
 TEST_F(OEPLinkDataTest, UserOperationsRefuseWhatCannotWork) {
     ConnectedC c;
     ASSERT_GE(c.local, 0);

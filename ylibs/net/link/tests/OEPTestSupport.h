@@ -5,7 +5,6 @@
 // socket peer that speaks OEP frames by hand, and process measurements.
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "foundation/PollWait.h"
+#include "foundation/tests/ThreadCount.h"
 #include "net/link/OEPConfigIndFrameC.h"
 #include "net/link/OEPConnectConfFrameC.h"
 #include "net/link/OEPConnectReqFrameC.h"
@@ -331,12 +331,7 @@ private:
 inline int BaselineThreadCount() {
     std::thread([] {}).join();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
-        closedir(tasks);
-    }
-    return count;
+    return ThreadCount();
 }
 
 // A peer's CONFIG_IND with the given values, the rest as the defaults.
@@ -364,20 +359,6 @@ inline int PeerAcceptsCall(PeerLinkC& end, UserChannelC& channel, uint16_t port,
     return channel.WaitFor(CH_OPENED) ? request[3] : -1;
 }
 
-inline int ThreadCount() {
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
-        closedir(tasks);
-    }
-    return count;
-}
-
-// The thread count once it has come back to expected, or after ms.
-inline int ThreadCountSettled(int expected, int ms = 3000) {
-    Eventually([&] { return ThreadCount() == expected; }, ms);
-    return ThreadCount();
-}
 
 inline int64_t ProcessCpuMicros() {
     rusage usage{};

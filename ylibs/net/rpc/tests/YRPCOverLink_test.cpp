@@ -92,7 +92,9 @@ protected:
 
         server.RegisterHandler(&handler);
         ASSERT_TRUE(tool.Connect(&clientChannel_));
-        ASSERT_TRUE(server.Connect(&serverChannel_));
+        if (serverEngine_) {
+            ASSERT_TRUE(server.Connect(&serverChannel_));
+        }
     }
 
     // With the engines gone nobody reads the channels: what is still in flight
@@ -130,7 +132,11 @@ protected:
         while (channel.Receive(buffer, &length, nullptr, nullptr)) length = sizeof buffer;
     }
 
+    // The peer's TCP connection ends: both links go down.
+    void DropConnection() { server_->Close(); }
+
     TestHandler handler{kObject};
+    bool serverEngine_ = true;  // false: port 11 is open, but no engine answers there
 
 private:
     WinSockClass winSock_;
@@ -192,6 +198,32 @@ TEST_F(OverLink, ShutdownWithCallsInFlightIsQuick) {
     tool.Shutdown(true);
     server.Shutdown(true);
     EXPECT_LT(Since(start), 1000ms);
+}
+
+// The peer's end of port 11 is open but silent, so the tool's engine has no
+// configuration exchange; when the link goes down the waiting call ends at
+// once instead of after the whole configuration wait.
+class OverLinkSilentPeer : public OverLink {
+protected:
+    OverLinkSilentPeer() { serverEngine_ = false; }
+};
+
+TEST_F(OverLinkSilentPeer, LinkDownEndsTheConfigurationWait) {
+    std::atomic<bool> returned{false};
+    unsigned result = ERROR_Ok;
+    std::thread caller([&] {
+        YRPCCommandCursorC cursor;
+        YMsgArrayClass parameter;
+        result = YRPCCall(&tool, {kObject, kTwoRecords}, cursor, parameter);
+        returned = true;
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(returned) << "the call waits for the configuration";
+    const auto start = std::chrono::steady_clock::now();
+    DropConnection();
+    caller.join();
+    EXPECT_LT(Since(start), 3000ms) << "well within the configuration wait of 4.5 s";
+    EXPECT_EQ(result, ERROR_SessionLost);
 }
 
 }  // namespace

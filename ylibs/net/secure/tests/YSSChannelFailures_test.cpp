@@ -5,7 +5,9 @@
 
 #include <atomic>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <tuple>
 
 #include "YSSChannelPair.h"
 #include "net/secure/YSSConnectIndFrameC.h"
@@ -67,23 +69,92 @@ TEST_F(YSSFailures, UntrustedPeerKeyIsRefusedOnBothSides) {
     } cases[] = {{"the server refuses the client", false}, {"the client refuses the server", true}};
     for (const Case& c : cases) {
         auto pairHolder = std::make_unique<ChannelPairC>(QuickParameters(), QuickParameters());
-    ChannelPairC& pair = *pairHolder;
+        ChannelPairC& pair = *pairHolder;
         ChannelPairC::Trust(*pair.a, SharedKey(2));  // not B's key
         pair.ForceRandom(c.aIsClient ? 10 : 20, c.aIsClient ? 20 : 10);
         pair.Open();
         ASSERT_TRUE(pair.userA->WaitFailed()) << c.what;
         ASSERT_TRUE(pair.userB->WaitEnded()) << c.what;
         EXPECT_EQ(pair.a->GetLastError(), YSSE_INVALID_CERTYFICATE) << c.what;
-        // Known fault: under load a refused server can handle the closed transport
-        // before the refusal frame queued ahead of it, and ends without an error.
-        if (c.aIsClient && pair.b->GetLastError() == 0) {
-            EXPECT_TRUE(pair.userB->WaitClosed()) << c.what;
-        } else {
-            EXPECT_EQ(pair.b->GetLastError(), YSSE_INVALID_CERTYFICATE) << c.what;
-        }
+        // The refused side learns why, even when the close follows the refusal closely.
+        EXPECT_EQ(pair.b->GetLastError(), YSSE_INVALID_CERTYFICATE) << c.what;
         const std::string text = pair.a->GetLastErrorText().CStr();
         EXPECT_NE(text.find(Sha256Pairs(PublicDer(SharedKey(1)))), std::string::npos) << text;
         EXPECT_NE(text.find(YSS_PEER_KEY_VARIABLE), std::string::npos) << text;
+        EXPECT_EQ(pair.userA->Opened() + pair.userB->Opened(), 0);
+    }
+}
+
+// Each failure ends with its own code and a text that tells the user what
+// went wrong, on each side that takes part; none ends as "unknown".
+TEST_F(YSSFailures, EachFailureEndsWithItsCodeAndAText) {
+    struct SideC {
+        uint32_t code;
+        const char* text;  // null: this side is not checked
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ChannelPairC&)> start;
+        SideC a;
+        SideC b;
+    };
+    const std::string keyOfB = Sha256Pairs(PublicDer(SharedKey(1)));
+    const std::string notTrusted = "does not trust this side's public key (SHA-256 " + keyOfB;
+    const auto refuseB = [](bool aIsClient) {
+        return [aIsClient](ChannelPairC& pair) {
+            ChannelPairC::Trust(*pair.a, SharedKey(2));
+            pair.ForceRandom(aIsClient ? 10 : 20, aIsClient ? 20 : 10);
+            pair.Open();
+        };
+    };
+    const Case cases[] = {
+        {"the client refuses the server's key", refuseB(true), {YSSE_INVALID_CERTYFICATE, YSS_PEER_KEY_VARIABLE},
+         {YSSE_INVALID_CERTYFICATE, notTrusted.c_str()}},
+        {"the server refuses the client's key", refuseB(false), {YSSE_INVALID_CERTYFICATE, YSS_PEER_KEY_VARIABLE},
+         {YSSE_INVALID_CERTYFICATE, notTrusted.c_str()}},
+        {"a flipped byte in the client's key frame",
+         [](ChannelPairC& pair) {
+             pair.ForceRandom(10, 20);
+             pair.transportA.SetSendHook(FlipFirst(YFC_RSAREQ));
+             pair.Open();
+         },
+         {YSSE_DISCONNECT, "the connection closed while exchanging the public keys"},
+         {YSSE_INVALID_CRC, "YFC_RSAREQ failed its checksum"}},
+        {"a silent peer", [](ChannelPairC& pair) { pair.a->Open(nullptr); },
+         {YSSE_COMMUNICATION_ERROR, "the peer did not answer 3 connect attempts, 1 s apart"}, {0, nullptr}},
+        {"forced ties", [](ChannelPairC& pair) {
+             pair.ForceRandom(5, 5);
+             pair.Open();
+         },
+         {YSSE_CONNECT_ERROR, "equal three times"}, {0, nullptr}},
+        {"the server's connection drops while negotiating",
+         [](ChannelPairC& pair) {
+             pair.ForceRandom(10, 20);
+             MemoryTransportC* server = &pair.transportB;
+             // The answer to the client's options never leaves: the connection goes instead.
+             server->SetSendHook([server](Bytes& bytes) {
+                 if (bytes.empty() || bytes[0] != YFC_OPTIONSOK_EX) return true;
+                 server->Close();
+                 return false;
+             });
+             pair.Open();
+         },
+         {YSSE_DISCONNECT, "the connection closed while negotiating the options"},
+         {YSSE_DISCONNECT, "the connection closed while"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto pairHolder = std::make_unique<ChannelPairC>(QuickParameters(), QuickParameters());
+        ChannelPairC& pair = *pairHolder;
+        c.start(pair);
+        for (const auto& [channel, user, side] : {std::tuple(pair.a.get(), pair.userA.get(), c.a),
+                                                  std::tuple(pair.b.get(), pair.userB.get(), c.b)}) {
+            if (side.text == nullptr) continue;
+            ASSERT_TRUE(user->WaitEnded());
+            EXPECT_EQ(channel->GetLastError(), side.code);
+            const std::string text = channel->GetLastErrorText().CStr();
+            EXPECT_NE(text.find(side.text), std::string::npos) << text;
+        }
         EXPECT_EQ(pair.userA->Opened() + pair.userB->Opened(), 0);
     }
 }
@@ -160,7 +231,7 @@ TEST_F(YSSFailures, FlippedByteInAHandshakeFrameIsACrcError) {
                  {YFC_STREAMTESTOK, false}};
     for (const Case& c : cases) {
         auto pairHolder = std::make_unique<ChannelPairC>(QuickParameters(), QuickParameters());
-    ChannelPairC& pair = *pairHolder;
+        ChannelPairC& pair = *pairHolder;
         pair.ForceRandom(10, 20);  // A client
         (c.sentByClient ? pair.transportA : pair.transportB).SetSendHook(FlipFirst(c.code));
         pair.Open();
@@ -230,7 +301,7 @@ TEST_F(YSSFailures, APeerThatDropsHighSecurityIsRefused) {
     } cases[] = {{"server without it", true}, {"client without it", false}};
     for (const Case& c : cases) {
         auto pairHolder = std::make_unique<ChannelPairC>(QuickParameters(), low);
-    ChannelPairC& pair = *pairHolder;
+        ChannelPairC& pair = *pairHolder;
         pair.ForceRandom(c.aIsClient ? 10 : 20, c.aIsClient ? 20 : 10);
         pair.Open();
         ASSERT_TRUE(pair.userA->WaitFailed()) << c.what;
@@ -254,25 +325,40 @@ TEST_F(YSSFailures, DifferentFrameKeysNeverGetPastTheFirstFrame) {
 // A scripted peer for the connecting phase.
 class YSSConnecting : public ::testing::Test {
 protected:
-    YSSConnecting() {
-        MemoryTransportC::Pair(own, peerEnd);
+    YSSConnecting() { Build(); }
+    ~YSSConnecting() override { Destroy(); }
+
+    // A fresh channel and peer, for a table of cases.
+    void Rebuild() {
+        Destroy();
+        ownHolder = std::make_unique<MemoryTransportC>(3000);
+        peerEndHolder = std::make_unique<MemoryTransportC>(4000);
+        Build();
+    }
+
+    void Build() {
+        MemoryTransportC::Pair(own(), peerEnd());
         channel = std::make_unique<YSSChannelClass>(30);
         const YSSParametersC parameters = QuickParameters();
         channel->SetParameters(&parameters);
         std::memcpy(key, parameters.Key, sizeof key);
-        peer = std::make_unique<FramePeerC>(peerEnd, key);
-        own.RegisterChannel(channel.get());
+        peer = std::make_unique<FramePeerC>(peerEnd(), key);
+        own().RegisterChannel(channel.get());
         user = std::make_unique<ChannelUserC>(*channel);
     }
-    ~YSSConnecting() override {
+
+    void Destroy() {
         user.reset();
-        own.ReleaseChannel(channel.get());
+        own().ReleaseChannel(channel.get());
         channel.reset();
         peer.reset();
     }
 
-    MemoryTransportC own{3000};
-    MemoryTransportC peerEnd{4000};
+    MemoryTransportC& own() { return *ownHolder; }
+    MemoryTransportC& peerEnd() { return *peerEndHolder; }
+
+    std::unique_ptr<MemoryTransportC> ownHolder = std::make_unique<MemoryTransportC>(3000);
+    std::unique_ptr<MemoryTransportC> peerEndHolder = std::make_unique<MemoryTransportC>(4000);
     uint8_t key[16] = {};
     std::unique_ptr<YSSChannelClass> channel;
     std::unique_ptr<FramePeerC> peer;
@@ -312,18 +398,39 @@ TEST_F(YSSConnecting, DisconnectWithABadChecksumCountsAsCrcErrorNotItsReason) {
     EXPECT_EQ(channel->GetLastError(), YSSE_INVALID_CRC);
 }
 
+// Reasons outside 0-7 end as a disconnect that names the reason, not as "unknown";
+// the connecting phase sends its own code 8 after a wrong session id.
 TEST_F(YSSConnecting, DisconnectFromThePeerEndsTheAttemptWithItsReason) {
-    channel->Open(nullptr);
-    ASSERT_TRUE(peer->NextOf(YFC_CONNECTCIND));
-    peer->SendValue(YFC_DISCONNECTREQ, 1);
-    ASSERT_TRUE(user->WaitFailed());
-    EXPECT_EQ(channel->GetLastError(), YSSE_INVALID_OPTIONS);
+    const struct {
+        uint32_t reason;
+        uint32_t code;
+        const char* text;
+    } cases[] = {
+        {0, YSSE_DISCONNECT, "without giving a reason"},
+        {1, YSSE_INVALID_OPTIONS, "refused this side's options"},
+        {2, YSSE_INVALID_CERTYFICATE, "does not trust this side's public key"},
+        {4, YSSE_INVALID_SEED, YSS_FRAME_KEY_VARIABLE},
+        {5, YSSE_INVALID_STREAM_KEY, YSS_STREAM_KEY_VARIABLE},
+        {YSSE_CONNECT_ERROR, YSSE_CONNECT_ERROR, "refused the session"},
+        {100, YSSE_DISCONNECT, "reason 100"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        Rebuild();
+        channel->Open(nullptr);
+        ASSERT_TRUE(peer->NextOf(YFC_CONNECTCIND));
+        peer->SendValue(YFC_DISCONNECTREQ, c.reason);
+        ASSERT_TRUE(user->WaitFailed());
+        EXPECT_EQ(channel->GetLastError(), c.code);
+        const std::string text = channel->GetLastErrorText().CStr();
+        EXPECT_NE(text.find(c.text), std::string::npos) << text;
+    }
 }
 
 TEST_F(YSSConnecting, UnknownFrameCodeIsACommunicationError) {
     channel->Open(nullptr);
     ASSERT_TRUE(peer->NextOf(YFC_CONNECTCIND));
-    own.Inject(Bytes{16, 0, 0, 0, 0, 0, 0});
+    own().Inject(Bytes{16, 0, 0, 0, 0, 0, 0});
     ASSERT_TRUE(user->WaitFailed());
     EXPECT_EQ(channel->GetLastError(), YSSE_COMMUNICATION_ERROR);
 }

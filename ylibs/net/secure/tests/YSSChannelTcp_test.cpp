@@ -126,6 +126,26 @@ TEST_F(YSSOverTcpBase, PeerThatClosesEndsTheHandshakeCleanly) {
     server->ReleaseChannel(b.get());
     server.reset();
     ASSERT_TRUE(userA->WaitEnded());
+    // Seen as the close itself, or as a send refused by the closed connection.
+    const uint32_t error = a->GetLastError();
+    EXPECT_TRUE(error == YSSE_DISCONNECT || error == YSSE_COMMUNICATION_ERROR) << error;
+    const std::string text = a->GetLastErrorText().CStr();
+    EXPECT_NE(text.find("connection"), std::string::npos) << text;
+}
+
+// The refusal reaches the peer before the refusing side closes the connection,
+// which would otherwise drop the frame still queued for sending.
+TEST_P(YSSOverTcp, RefusedKeyIsKnownOnBothSides) {
+    const bool aIsClient = GetParam();
+    a->SetRandomSource([aIsClient] { return aIsClient ? 100u : 900u; });
+    b->SetRandomSource([aIsClient] { return aIsClient ? 900u : 100u; });
+    Trust(*a, SharedKey(2));
+    for (YSSChannelClass* channel : {a.get(), b.get()}) channel->Open(nullptr);
+    ASSERT_TRUE(userA->WaitFailed());
+    ASSERT_TRUE(userB->WaitFailed());
+    EXPECT_EQ(a->GetLastError(), YSSE_INVALID_CERTYFICATE);
+    EXPECT_EQ(b->GetLastError(), YSSE_INVALID_CERTYFICATE);
+    EXPECT_EQ(userA->Opened() + userB->Opened(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Roles, YSSOverTcp, ::testing::Values(true, false),

@@ -4,7 +4,6 @@
 // waitable objects, and process measurements (CPU time, thread count).
 
 #include <arpa/inet.h>
-#include <dirent.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/resource.h>
@@ -18,6 +17,7 @@
 
 #include "foundation/BasicSemClass.h"
 #include "foundation/PollWait.h"
+#include "foundation/tests/ThreadCount.h"
 #include "net/transport/CommunicationBaseClass.h"
 
 constexpr uint32_t kLoopbackAddress = 0x7F000001;
@@ -124,26 +124,6 @@ inline int64_t ProcessCpuMicros() {
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
            usage.ru_stime.tv_usec;
-}
-
-inline int ThreadCount() {
-    int count = 0;
-    if (DIR* tasks = opendir("/proc/self/task")) {
-        while (dirent* entry = readdir(tasks)) count += entry->d_name[0] != '.' ? 1 : 0;
-        closedir(tasks);
-    }
-    return count;
-}
-
-// The thread count once it has settled at expected (threads leave shortly after their join), or after ms.
-inline int ThreadCountSettled(int expected, int ms = 2000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    int count = ThreadCount();
-    while (count != expected && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        count = ThreadCount();
-    }
-    return count;
 }
 
 // Deterministic test bytes.
