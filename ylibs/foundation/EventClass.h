@@ -14,7 +14,7 @@ public:
 
     int GetHandle() const override { return fd_; }
 
-    // 0, or 6 when the kernel call fails.
+    // 0, or 6 when the kernel call fails. A post to a set event makes no kernel call.
     int Post();
     int Clear();
     // 3 when set, 2 on time-out, 6 when the wait fails.
@@ -22,4 +22,5 @@ public:
 
 private:
     int fd_;
+    bool signalled_ = false;  // under SignalLock(): the descriptor was made readable since the last Clear
 };

@@ -26,6 +26,22 @@ public:
         return true;
     }
 
+    // As Put, but the queue is signalled only by a later Put or Announce: a
+    // producer of many elements wakes the receiver once.
+    bool PutUnannounced(const T& value) {
+        CriticalSectionGuardC guard(list_.Lock());
+        if (!list_.Add(value)) return false;
+        ++count_;
+        if (count_ > highWater_) highWater_ = count_;
+        return true;
+    }
+
+    // Signals the queue when it holds anything.
+    void Announce() {
+        CriticalSectionGuardC guard(list_.Lock());
+        if (count_ > 0) EventClass::Post();
+    }
+
     // The oldest element; false when the queue is empty.
     virtual bool Get(T& out) {
         CriticalSectionGuardC guard(list_.Lock());

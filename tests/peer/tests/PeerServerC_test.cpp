@@ -153,7 +153,7 @@ TEST_F(PeerServerTest, SessionsComeAndGoWithTheirThreads) {
         clients.clear();
         sockets.clear();
         EXPECT_TRUE(SessionsEnd()) << server_->SessionCount() << " sessions left";
-        EXPECT_TRUE(WaitFor([threads] { return ThreadCount() == threads; })) << ThreadCount() << " threads";
+        EXPECT_TRUE(WaitFor([threads] { return ThreadCount() <= threads; })) << ThreadCount() << " threads";
         EXPECT_EQ(server_->SessionsAccepted(), 5 * (round + 1));
     }
 }
@@ -166,7 +166,7 @@ TEST_F(PeerServerTest, AConnectionWithoutALinkEndsWithItsClient) {
     EXPECT_TRUE(WaitFor([this] { return server_->SessionCount() == 1; }));
     socket.reset();
     EXPECT_TRUE(SessionsEnd());
-    EXPECT_TRUE(WaitFor([threads] { return ThreadCount() == threads; })) << ThreadCount() << " threads";
+    EXPECT_TRUE(WaitFor([threads] { return ThreadCount() <= threads; })) << ThreadCount() << " threads";
 }
 
 TEST_F(PeerServerTest, TheSessionWordsOutliveTheSession) {

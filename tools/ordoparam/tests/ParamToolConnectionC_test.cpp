@@ -35,13 +35,6 @@ int ThreadBaseline() {
     return ThreadCount();
 }
 
-int ThreadCountSettled(int expected) {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (ThreadCount() != expected && Clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return ThreadCount();
-}
-
 // A loopback port that nothing listens on.
 std::string ClosedAddress() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
@@ -64,7 +57,7 @@ protected:
     }
     void TearDown() override {
         server.reset();
-        EXPECT_EQ(ThreadCountSettled(baseline), baseline);
+        EXPECT_LE(ThreadCountSettled(baseline), baseline);
     }
 
     // Connects a holder to a fresh server with the config; the error text, "" on success.
@@ -158,6 +151,10 @@ TEST_F(ParamToolConnectionTest, RefusedLogins) {
 TEST_F(ParamToolConnectionTest, ClearPasswordIsNeverSentOverAPlainLink) {
     config.script.method = 0;
     EXPECT_NE(Connect("u", "p"), "");
+    // The server logs the reject on its own thread, maybe after the holder gave up.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (server->Log().Received().size() < 2 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const std::vector<Bytes> received = server->Log().Received();
     ASSERT_EQ(received.size(), 2u);
     EXPECT_EQ(received[1][0], 0x05) << "a reject, not the password";

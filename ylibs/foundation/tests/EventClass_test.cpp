@@ -46,8 +46,9 @@ TEST(EventClass, FailedWaitIsNotSignalled) {
     ev.Post();
     close(fd);
     EXPECT_EQ(ev.Wait(0), 6);
-    EXPECT_EQ(ev.Post(), 6);
+    EXPECT_EQ(ev.Post(), 0);  // already set: no kernel call
     EXPECT_EQ(ev.Clear(), 6);
+    EXPECT_EQ(ev.Post(), 6);
     // Put a descriptor back under the number so the destructor closes its own.
     ASSERT_EQ(eventfd(0, EFD_CLOEXEC), fd);
 }

@@ -40,6 +40,27 @@ TEST(EventQueueC, FifoAndEventFollowsCount) {
     EXPECT_EQ(q.Count(), 0);
 }
 
+TEST(EventQueueC, UnannouncedElementsSignalOnlyWhenAnnounced) {
+    EventQueueC<int> q;
+    ASSERT_TRUE(q.PutUnannounced(1));
+    ASSERT_TRUE(q.PutUnannounced(2));
+    EXPECT_EQ(q.Wait(0), 2);
+    EXPECT_EQ(q.Count(), 2);
+    q.Announce();
+    EXPECT_EQ(q.Wait(0), 3);
+    int out = 0;
+    ASSERT_TRUE(q.Get(out));
+    EXPECT_EQ(out, 1);
+    ASSERT_TRUE(q.Get(out));
+    EXPECT_EQ(out, 2);
+    EXPECT_EQ(q.Wait(0), 2);
+    q.Announce();  // nothing held: stays clear
+    EXPECT_EQ(q.Wait(0), 2);
+    ASSERT_TRUE(q.PutUnannounced(3));
+    ASSERT_TRUE(q.Put(4));  // a plain Put signals for both
+    EXPECT_EQ(q.Wait(0), 3);
+}
+
 TEST(EventQueueC, HighWaterMarkStays) {
     EventQueueC<int> q;
     int out;

@@ -16,12 +16,13 @@ inline int ThreadCount() {
     return count;
 }
 
-// The thread count once it has settled at expected (threads leave shortly
-// after their join), or after ms.
+// The thread count once it is down to expected (threads leave shortly after
+// their join), or after ms. It can end below: a thread of an earlier test may
+// still have been leaving when expected was taken.
 inline int ThreadCountSettled(int expected, int ms = 5000) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     int count = ThreadCount();
-    while (count != expected && std::chrono::steady_clock::now() < deadline) {
+    while (count > expected && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         count = ThreadCount();
     }

@@ -47,11 +47,12 @@ bool OEPLinkC::SendFromWriteQueue(OEPChannelC* record, bool fromSendRequest) {
         if (!SendFrame(frame, &sendHandle)) {
             WriteQueueOff();  // the piece stays queued until the lower channel has room
         } else {
-            DebugHexDump(frame.Message(), std::min<int>(frame.Size(), OEPFrameTakerC::kDumpBytes),
-                         TempFormat("--DFS %ld (%d,%d/%d:%d):%d(U:%d,%d) ", static_cast<long>(Hex(this)), record->port,
-                                    record->RChannel, record->LChannel, frame.Size(), record->SentFrameSeqNo.value,
-                                    packet->Handle(), sendHandle),
-                         16, 3, TRACE_MASK_OEP);
+            if (DebugStreamC(3, TRACE_MASK_OEP).IsEnabled())
+                DebugHexDump(frame.Message(), std::min<int>(frame.Size(), OEPFrameTakerC::kDumpBytes),
+                             TempFormat("--DFS %ld (%d,%d/%d:%d):%d(U:%d,%d) ", static_cast<long>(Hex(this)),
+                                        record->port, record->RChannel, record->LChannel, frame.Size(),
+                                        record->SentFrameSeqNo.value, packet->Handle(), sendHandle),
+                             16, 3, TRACE_MASK_OEP);
             record->unconfirmed.Put(OEPChannelC::UnconfirmedC{packet->Handle(), sendHandle, record->SentFrameSeqNo.value});
             record->writeQueue.TakeOldest();
             record->SentFrameSeqNo.Advance();
@@ -105,11 +106,12 @@ void OEPLinkC::ReceiveData() {
                                     record->RChannel, options_.maxData));
         PostInternalEvent(OEP_PROTOCOL_ERROR_E);
     } else {
-        DebugHexDump(frame_, std::min(frameLength_, OEPFrameTakerC::kDumpBytes),
-                     TempFormat("--DFR %ld %ld (%d,%d/%d:%d):%d/%d ", static_cast<long>(Hex(this)),
-                                static_cast<long>(Hex(record)), record->port, record->LChannel, record->RChannel, length,
-                                frame.Sequence(), record->ReceivedFrameSeqNo.value),
-                     16, 3, TRACE_MASK_OEP);
+        if (DebugStreamC(3, TRACE_MASK_OEP).IsEnabled())
+            DebugHexDump(frame_, std::min(frameLength_, OEPFrameTakerC::kDumpBytes),
+                         TempFormat("--DFR %ld %ld (%d,%d/%d:%d):%d/%d ", static_cast<long>(Hex(this)),
+                                    static_cast<long>(Hex(record)), record->port, record->LChannel, record->RChannel,
+                                    length, frame.Sequence(), record->ReceivedFrameSeqNo.value),
+                         16, 3, TRACE_MASK_OEP);
         if (frame.Sequence() == record->ReceivedFrameSeqNo.value) {
             DeliverData(record, payload, length);
         } else {

@@ -113,10 +113,12 @@ void YRPCClass::Disconnect(bool wait) {
 void YRPCClass::Action() {
     DebugPrintLevel(4, "YRPCClass::Action\n");
     running_ = true;
+    userEvents_.SetWorker();
     started_.Post();
     EventQueueC<uint8_t>* confirmRequests = confirmRequests_.get();
     if (confirmRequests != nullptr) waitSet_.Add(confirmRequests);
     while (running_) {
+        AnnounceRecords();
         if (waitSet_.Wait(INFINITE) != 3) {
             DebugPrintLevel(0, "YRPCClass::Action wait failed\n");
             break;
@@ -157,8 +159,9 @@ void YRPCClass::FinishCursors() {
 
 bool YRPCClass::HandleConfirmRequest(EventQueueC<uint8_t>* confirmRequests) {
     uint8_t id = 0;
-    if (confirmRequests == nullptr || confirmRequests->Count() == 0 || !confirmRequests->Get(id)) return false;
-    CallRespConfirmation(id, DefaultSignalQueue);
+    if (confirmRequests == nullptr || confirmRequests->Count() == 0) return false;
+    // All at once: they go out packed together.
+    while (confirmRequests->Get(id)) CallRespConfirmation(id, DefaultSignalQueue);
     return true;
 }
 
@@ -348,7 +351,15 @@ void YRPCClass::SignalCallResp() {
     const unsigned char* record = nullptr;
     unsigned length = 0;
     callResp_.record.GetData(&record, &length);
-    cursor->AddRecord(record, length);
+    cursor->QueueRecord(record, length);
+    recordsQueued_ = true;
+}
+
+void YRPCClass::AnnounceRecords() {
+    if (!recordsQueued_) return;
+    recordsQueued_ = false;
+    CriticalSectionGuardC guard(cursorLock_);
+    for (int i = calls_.NextUsed(-1); i >= 0; i = calls_.NextUsed(i)) calls_.At(i)->Announce();
 }
 
 void YRPCClass::SignalErrorMsg() {
@@ -446,14 +457,20 @@ unsigned YRPCClass::Send(const void* data, unsigned length, YRPCSignalQueueC& si
         return ERROR_SessionLost;
     }
     unsigned result = ERROR_Ok;
+    bool wake = true;
     {
         CriticalSectionGuardC guard(sendLock_);
-        const uint64_t mark = bytesHandedOver_ + outgoing_.Count() + length;
+        const unsigned before = outgoing_.Count();
+        const uint64_t mark = bytesHandedOver_ + before + length;
         CriticalSectionGuardC list(pendingSends_.Lock());
         if (outgoing_.Write(data, length, 0) != length || !pendingSends_.Add(PendingSend{&signal, mark}))
             result = ERROR_SendError;
+        // While small pieces are held, only a completed piece is worth a turn
+        // of the worker; the next confirmation sends the rest.
+        const unsigned piece = pieceSize_;
+        wake = unconfirmedPieces_ < kSmallPiecesInFlight || piece == 0 || before / piece != outgoing_.Count() / piece;
     }
-    userEvents_.Post(EV_DATA_TO_SEND);
+    if (wake) userEvents_.Post(EV_DATA_TO_SEND);
     return result;
 }
 

@@ -129,7 +129,7 @@ private:
     };
 
     void Action();
-    // Each serves one pending event; false when there was none.
+    // Each serves pending events (confirmation requests all at once); false when there was none.
     bool HandleConfirmRequest(EventQueueC<uint8_t>* confirmRequests);
     bool HandleChannelEvents();
     bool HandleUserEvents();
@@ -143,6 +143,8 @@ private:
     void DecodeFrame(YRPCFrameC& frame);
     bool NextTransactionId(uint8_t* id);
     void FinishCursors();
+    // Wakes the callers of the records queued since the last wait.
+    void AnnounceRecords();
 
     // Channel and sending.
     ChannelClass* channel_ = nullptr;
@@ -183,6 +185,7 @@ private:
     PagedArrayC<YRPCCommandCursorC> calls_;
     uint8_t lastTransactionId_ = 0;
     bool cursorsFinished_ = false;  // the worker has ended; no call is taken
+    bool recordsQueued_ = false;    // the worker's: records not yet announced
     CriticalSectionClass cursorLock_;
 
     // The callee's side.

@@ -41,6 +41,14 @@ bool YRPCCommandCursorC::AddRecord(const void* bytes, unsigned length) {
     return state_.get() && state_.get()->AddRecord(bytes, length);
 }
 
+bool YRPCCommandCursorC::QueueRecord(const void* bytes, unsigned length) {
+    return state_.get() && state_.get()->QueueRecord(bytes, length);
+}
+
+void YRPCCommandCursorC::Announce() {
+    if (state_.get()) state_.get()->Announce();
+}
+
 bool YRPCCommandCursorC::AddError(int code, const StringC& text) {
     return state_.get() && state_.get()->AddError(code, text);
 }

@@ -35,6 +35,10 @@ public:
     void Init(YRPCClass* engine, uint8_t transactionId, const YRPCConfirmRequestQueue& confirmations);
     void Detach();
     bool AddRecord(const void* bytes, unsigned length);
+    // As AddRecord, but the caller is woken only by Announce or a later item
+    // (or at once when many are waiting).
+    bool QueueRecord(const void* bytes, unsigned length);
+    void Announce();
     bool AddError(int code, const StringC& text);
     bool AddFin();
 

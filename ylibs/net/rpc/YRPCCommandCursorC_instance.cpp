@@ -81,6 +81,16 @@ bool YRPCCommandCursorC_instance::AddRecord(const void* bytes, unsigned length) 
     return Add(YRPCResultItemC::NewRecord(bytes, length));
 }
 
+bool YRPCCommandCursorC_instance::QueueRecord(const void* bytes, unsigned length) {
+    YRPCResultItemC* item = YRPCResultItemC::NewRecord(bytes, length);
+    if (item == nullptr || !items_.PutUnannounced(item)) {
+        delete item;
+        return false;
+    }
+    if (items_.Count() >= kAnnounceBatch) items_.Announce();
+    return true;
+}
+
 bool YRPCCommandCursorC_instance::AddError(int code, const StringC& text) {
     return Add(YRPCResultItemC::NewError(code, text));
 }

@@ -37,10 +37,15 @@ public:
     void Init(YRPCClass* engine, uint8_t transactionId, const YRPCConfirmRequestQueue& confirmations);
     void Detach();
     bool AddRecord(const void* bytes, unsigned length);
+    // Unannounced up to kAnnounceBatch items; Announce wakes the caller.
+    bool QueueRecord(const void* bytes, unsigned length);
+    void Announce() { items_.Announce(); }
     bool AddError(int code, const StringC& text);
     bool AddFin();
 
 private:
+    static constexpr int kAnnounceBatch = 64;
+
     bool Add(YRPCResultItemC* item);
     bool WaitForItem(int ms, BasicSemClass* stop);
 

@@ -2,6 +2,11 @@
 
 #include "foundation/Trace.h"
 
+void YRPCUserEventSetC::SetWorker() {
+    CriticalSectionGuardC guard(lock_);
+    worker_ = std::this_thread::get_id();
+}
+
 void YRPCUserEventSetC::Post(unsigned event) {
     CriticalSectionGuardC guard(lock_);
     uint32_t* counter = counters_.At(static_cast<int>(event), true);
@@ -10,7 +15,8 @@ void YRPCUserEventSetC::Post(unsigned event) {
         return;
     }
     ++*counter;
-    if (++total_ == 1) EventClass::Post();
+    ++total_;
+    if (std::this_thread::get_id() != worker_) EventClass::Post();  // no kernel call while set
 }
 
 bool YRPCUserEventSetC::Take(unsigned* event) {

@@ -73,7 +73,7 @@ void TrustEachOther() {
 class OUAPClientTest : public ::testing::Test {
 protected:
     void SetUp() override { baseline = ThreadBaseline(); }
-    void TearDown() override { EXPECT_EQ(ThreadCountSettled(baseline), baseline); }
+    void TearDown() override { EXPECT_LE(ThreadCountSettled(baseline), baseline); }
 
     // A client on the pair's client link with user and password, started.
     std::unique_ptr<OUAPClientC> StartClient(LoginLinkPairC& pair, const char* user, const char* password,

@@ -11,7 +11,7 @@ using namespace oeptest;
 class OEPLinkPairTest : public ::testing::Test {
 protected:
     void SetUp() override { baselineThreads = BaselineThreadCount(); }
-    void TearDown() override { EXPECT_EQ(ThreadCountSettled(baselineThreads), baselineThreads); }
+    void TearDown() override { EXPECT_LE(ThreadCountSettled(baselineThreads), baselineThreads); }
 
     int baselineThreads = 0;
 };

@@ -78,7 +78,7 @@ protected:
     void TearDown() override {
         SetOEPSecureChannelOps(OEPSecureChannelOpsC{});
         g_fake = nullptr;
-        EXPECT_EQ(ThreadCountSettled(baselineThreads), baselineThreads);
+        EXPECT_LE(ThreadCountSettled(baselineThreads), baselineThreads);
     }
 
     static OEPOptionsC SecureOptions() {

@@ -114,4 +114,30 @@ TEST(YRPCCommandCursorC, StopEndsTheWait) {
     cursor.FreeItem(item);
 }
 
+TEST(YRPCCommandCursorC, QueuedRecordsWakeAWaitingFetchOnAnnounceOrWhenMany) {
+    struct Case {
+        const char* what;
+        int records;
+        bool announce;
+    };
+    const Case cases[] = {{"announced", 1, true}, {"a full batch", 64, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        YRPCCommandCursorC cursor;
+        YRPCResultItemC* item = nullptr;
+        EventClass waiting;
+        std::thread caller([&] {
+            waiting.Post();
+            item = cursor.FetchResult(10000);
+        });
+        ASSERT_EQ(waiting.Wait(10000), 3);
+        for (int i = 0; i < c.records; ++i) ASSERT_TRUE(cursor.QueueRecord("x", 1));
+        if (c.announce) cursor.Announce();
+        caller.join();
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->GetKind(), RES_Record);
+        cursor.FreeItem(item);
+    }
+}
+
 }  // namespace

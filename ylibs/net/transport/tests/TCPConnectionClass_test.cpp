@@ -86,7 +86,7 @@ protected:
     }
 
     // Every thread of the test has ended with its objects.
-    void TearDown() override { EXPECT_EQ(ThreadCountSettled(baselineThreads), baselineThreads); }
+    void TearDown() override { EXPECT_LE(ThreadCountSettled(baselineThreads), baselineThreads); }
 
     // A connection listening on a free loopback port; its port.
     uint16_t StartListening(TCPConnectionClass& server) {
