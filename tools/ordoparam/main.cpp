@@ -124,8 +124,7 @@ int main(int argc, char** argv) {
         model->SetConnectionInfo(options.db, options.user, options.pass);
     }
     if (!model->Load(0)) {
-        printf("Error reading database\n");
-        printf("%s: %s\n", UniParamsErrorName(model->LastError()), model->GetErrorText().CStr());
+        PrintReadError(*model);
         return EXIT_DB_READ;
     }
     return RunMode(options, *model, expression);
