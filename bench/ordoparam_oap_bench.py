@@ -60,19 +60,25 @@ class Server:
         self.process.wait(timeout=30)
 
 
+def programs(build):
+    """The paths of ordoparam and ordopeer in the build folder; exits when one is missing."""
+    ordoparam = os.path.join(build, "tools/ordoparam/ordoparam")
+    ordopeer = os.path.join(build, "tests/peer/ordopeer")
+    for binary in (ordoparam, ordopeer):
+        if not os.access(binary, os.X_OK):
+            sys.exit(f"{binary} not found: build first (make build)")
+    if shutil.which("sqlite3") is None:
+        sys.exit("the sqlite3 shell is missing (apt-get install sqlite3)")
+    return ordoparam, ordopeer
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("-n", type=int, default=10000, help="parameters (default 10000)")
     parser.add_argument("--build", default="build", help="the build folder")
     parser.add_argument("--repeat", type=int, default=3)
     args = parser.parse_args()
-    ordoparam = os.path.join(args.build, "tools/ordoparam/ordoparam")
-    ordopeer = os.path.join(args.build, "tests/peer/ordopeer")
-    for binary in (ordoparam, ordopeer):
-        if not os.access(binary, os.X_OK):
-            sys.exit(f"{binary} not found: build first (make build)")
-    if shutil.which("sqlite3") is None:
-        sys.exit("the sqlite3 shell is missing (apt-get install sqlite3)")
+    ordoparam, ordopeer = programs(args.build)
 
     work = tempfile.mkdtemp(prefix="ordoparam-oap-bench-")
     try:

@@ -26,6 +26,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ordoparam_bench import DATA, SCHEMA  # noqa: E402
+from ordoparam_oap_bench import programs  # noqa: E402
 
 USERS = "u 83878c91171338902e0fe0fb97a8c47a\n"  # password "p"
 SETTLE_SECONDS = 10.0  # longest wait for the server to wind the last session down
@@ -116,13 +117,7 @@ def main():
     parser.add_argument("--rss-percent", type=int, default=3,
                         help="and this percentage of its baseline RSS (default 3)")
     args = parser.parse_args()
-    ordoparam = os.path.join(args.build, "tools/ordoparam/ordoparam")
-    ordopeer = os.path.join(args.build, "tests/peer/ordopeer")
-    for binary in (ordoparam, ordopeer):
-        if not os.access(binary, os.X_OK):
-            sys.exit(f"{binary} not found: build first (make build)")
-    if shutil.which("sqlite3") is None:
-        sys.exit("the sqlite3 shell is missing (apt-get install sqlite3)")
+    ordoparam, ordopeer = programs(args.build)
 
     work = tempfile.mkdtemp(prefix="ordoparam-soak-")
     server = None

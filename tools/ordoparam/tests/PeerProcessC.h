@@ -51,16 +51,22 @@ public:
         if (pid_ > 0) address_ = ReadLine(out[0]);
         close(out[0]);
     }
-    ~PeerProcessC() {
-        if (input_ >= 0) close(input_);
-        int status = 0;
-        if (pid_ > 0) waitpid(pid_, &status, 0);
-    }
+    ~PeerProcessC() { Stop(); }
     PeerProcessC(const PeerProcessC&) = delete;
     PeerProcessC& operator=(const PeerProcessC&) = delete;
 
     // "127.0.0.1,<port>"; empty when the server did not start within 10 s.
     const std::string& Address() const { return address_; }
+
+    // Closes the server's input; true when it then ended with exit code 0.
+    bool Stop() {
+        if (input_ >= 0) close(input_);
+        input_ = -1;
+        int status = -1;
+        if (pid_ > 0) waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
 
 private:
     // This process's environment with the given variables set.

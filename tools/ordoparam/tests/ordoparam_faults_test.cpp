@@ -26,10 +26,13 @@
 
 #include "FaultProxyC.h"
 #include "OrdoparamRunner.h"
+#include "PeerProcessC.h"
 
 extern char** environ;
 
 namespace {
+
+using ordoparamtest::PeerProcessC;
 
 using Fault = FaultProxyC::FaultC;
 using P = FaultProxyC;
@@ -98,65 +101,6 @@ RunC RunBounded(const std::vector<std::string>& args, const std::string& dir, st
     run.err = ReadFile(dir + "/stderr");
     return run;
 }
-
-// The test server as the program ordopeer, serving until its standard input
-// closes. Its pipes are close-on-exec, so that servers started at the same
-// time from several threads do not hold each other's input open.
-class PeerC {
-public:
-    explicit PeerC(const std::vector<std::string>& args) {
-        std::vector<char*> argv{const_cast<char*>(ORDOPEER_BINARY)};
-        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-        argv.push_back(nullptr);
-        int in[2], out[2];
-        if (pipe2(in, O_CLOEXEC) != 0) return;
-        if (pipe2(out, O_CLOEXEC) != 0) {
-            close(in[0]);
-            close(in[1]);
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        if (posix_spawn(&pid_, ORDOPEER_BINARY, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(in[0]);
-        close(out[1]);
-        input_ = in[1];
-        if (pid_ > 0) address_ = ReadLine(out[0]);
-        close(out[0]);
-    }
-    ~PeerC() { Stop(); }
-    PeerC(const PeerC&) = delete;
-    PeerC& operator=(const PeerC&) = delete;
-
-    // "127.0.0.1,<port>"; empty when the server did not start within 10 s.
-    const std::string& Address() const { return address_; }
-
-    // Closes the server's input; true when it then ended with exit code 0.
-    bool Stop() {
-        if (input_ >= 0) close(input_);
-        input_ = -1;
-        int status = -1;
-        if (pid_ > 0) waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-
-private:
-    static std::string ReadLine(int fd) {
-        std::string line;
-        char c = 0;
-        pollfd p{fd, POLLIN, 0};
-        while (poll(&p, 1, 10000) == 1 && read(fd, &c, 1) == 1 && c != '\n') line += c;
-        return line;
-    }
-
-    pid_t pid_ = -1;
-    int input_ = -1;
-    std::string address_;
-};
 
 // Every value of a parameter database, by "set/code name".
 using ValuesC = std::map<std::string, std::string>;
@@ -370,7 +314,7 @@ protected:
         if (!MakeDatabase(db)) return outcome;
         const ValuesC before = ReadValues(db);
         const std::vector<std::string> env{"ORDOPARAM_YSS_PEER_KEY=" + runDir + "/peer.der"};
-        PeerC peer(PeerArgs(road, runDir));
+        PeerProcessC peer(PeerArgs(road, runDir));
         if (peer.Address().empty()) return outcome;
         {
             FaultProxyC proxy(peer.Address(), scenario.fault, road.yss);
@@ -438,7 +382,7 @@ TEST_F(OrdoparamFaultsTest, ACleanRelayChangesNothing) {
         const std::string runDir = Path(yss ? "yss" : "plain");
         std::filesystem::create_directory(runDir);
         ASSERT_TRUE(MakeDatabase(runDir + "/params.db"));
-        PeerC peer(PeerArgs(road, runDir));
+        PeerProcessC peer(PeerArgs(road, runDir));
         ASSERT_FALSE(peer.Address().empty());
         const std::vector<std::string> env{"ORDOPARAM_YSS_PEER_KEY=" + runDir + "/peer.der"};
         const RunC direct = RunBounded(Args(road, peer.Address()), runDir, env);

@@ -15,10 +15,13 @@
 #include <vector>
 
 #include "OrdoparamRunner.h"
+#include "PeerProcessC.h"
 #include "PeerServerC.h"
 
 namespace {
 
+using ordoparamtest::SortedLines;
+using ordoparamtest::PeerProcessC;
 using ordoparamtest::ReadFile;
 using ordoparamtest::RunOptions;
 using ordoparamtest::ToolRun;
@@ -43,66 +46,6 @@ std::string ClosedAddress() {
     getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
     close(s);
     return "127.0.0.1," + std::to_string(ntohs(address.sin_port));
-}
-
-// The test server as the program ordopeer: started with its arguments, it
-// serves until its standard input is closed.
-class PeerProcessC {
-public:
-    explicit PeerProcessC(const std::vector<std::string>& args,
-                          const std::vector<std::pair<std::string, std::string>>& env = {}) {
-        int in[2], out[2];
-        if (pipe(in) != 0 || pipe(out) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(in[0], 0);
-            dup2(out[1], 1);
-            close(in[1]);
-            close(out[0]);
-            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-            std::vector<char*> argv{const_cast<char*>(ORDOPEER_BINARY)};
-            for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(ORDOPEER_BINARY, argv.data());
-            _exit(127);
-        }
-        close(in[0]);
-        close(out[1]);
-        input_ = in[1];
-        address_ = ReadLine(out[0]);
-        close(out[0]);
-    }
-    ~PeerProcessC() {
-        if (input_ >= 0) close(input_);
-        int status = 0;
-        if (pid_ > 0) waitpid(pid_, &status, 0);
-    }
-    PeerProcessC(const PeerProcessC&) = delete;
-    PeerProcessC& operator=(const PeerProcessC&) = delete;
-
-    // "127.0.0.1,<port>"; empty when the server did not start within 10 s.
-    const std::string& Address() const { return address_; }
-
-private:
-    static std::string ReadLine(int fd) {
-        std::string line;
-        char c = 0;
-        pollfd p{fd, POLLIN, 0};
-        while (poll(&p, 1, 10000) == 1 && read(fd, &c, 1) == 1 && c != '\n') line += c;
-        return line;
-    }
-
-    pid_t pid_ = -1;
-    int input_ = -1;
-    std::string address_;
-};
-
-std::vector<std::string> SortedLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
 }
 
 // The records of the current set, which an export writes first.

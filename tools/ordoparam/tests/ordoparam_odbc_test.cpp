@@ -16,6 +16,7 @@
 
 namespace {
 
+using ordoparamtest::SortedLines;
 using ordoparamtest::RunOptions;
 using ordoparamtest::ToolRun;
 using ordoparamtest::WriteFile;
@@ -29,14 +30,6 @@ RunOptions DriverLeaksAllowed(const std::string& dir, RunOptions options) {
     options.env.push_back({"LSAN_OPTIONS", "suppressions=" + rules});
     options.env.push_back({"ASAN_OPTIONS", "fast_unwind_on_malloc=0"});
     return options;
-}
-
-std::vector<std::string> SortedLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
 }
 
 class OdbcToolTest : public ordoparamtest::OrdoparamTest {

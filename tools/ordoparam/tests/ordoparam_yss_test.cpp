@@ -18,19 +18,12 @@
 
 namespace {
 
+using ordoparamtest::SortedLines;
 using ordoparamtest::PeerProcessC;
 using ordoparamtest::RunOptions;
 using ordoparamtest::ToolRun;
 
 const char kKeyVariable[] = "ORDOPARAM_YSS_PEER_KEY";
-
-std::vector<std::string> SortedLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    std::sort(lines.begin(), lines.end());
-    return lines;
-}
 
 // SHA-256 of the bytes as "ab:cd:...".
 std::string Fingerprint(const std::string& bytes) {

@@ -17,6 +17,29 @@
 
 namespace paramstest {
 
+// "name=text" of every listed value of a set; deleted ones end in " (deleted)".
+inline std::vector<std::string> Values(UniParamsDbC& db, const char* set) {
+    std::vector<std::string> out;
+    UniParamsDbC::ValueList* list = db.GetSetValues(set);
+    while (UniParamValueC* value = UniParamsDbC::NextValue(list)) {
+        out.push_back(std::string(value->GetName().CStr()) + "=" + value->GetText().CStr() +
+                      (value->IsDeleted() ? " (deleted)" : ""));
+    }
+    UniParamsDbC::FreeValueList(list);
+    return out;
+}
+
+// The set names as the model lists them.
+inline std::vector<std::string> SetNames(UniParamsDbC& db) {
+    std::vector<std::string> out;
+    UniParamsDbC::NameList* list = db.GetSetNames();
+    for (StringC name = UniParamsDbC::NextSetName(list); name.Length() > 0; name = UniParamsDbC::NextSetName(list)) {
+        out.push_back(name.CStr());
+    }
+    UniParamsDbC::FreeNameList(list);
+    return out;
+}
+
 inline std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;

@@ -33,27 +33,6 @@ public:
     const UniParamGroupC* Group(const char* name) const override { return this->groups_.Find(name); }
 };
 
-// "name=text" of every listed value; deleted ones end in " (deleted)".
-Strings Values(UniParamsDbC& db, const char* set) {
-    Strings out;
-    UniParamsDbC::ValueList* list = db.GetSetValues(set);
-    while (UniParamValueC* value = UniParamsDbC::NextValue(list)) {
-        out.push_back(std::string(value->GetName().CStr()) + "=" + value->GetText().CStr() +
-                      (value->IsDeleted() ? " (deleted)" : ""));
-    }
-    UniParamsDbC::FreeValueList(list);
-    return out;
-}
-
-Strings SetNames(UniParamsDbC& db) {
-    Strings out;
-    UniParamsDbC::NameList* list = db.GetSetNames();
-    for (StringC name = UniParamsDbC::NextSetName(list); name.Length() > 0; name = UniParamsDbC::NextSetName(list)) {
-        out.push_back(name.CStr());
-    }
-    UniParamsDbC::FreeNameList(list);
-    return out;
-}
 
 std::string Quote(const std::string& text) {
     std::string quoted = "'";

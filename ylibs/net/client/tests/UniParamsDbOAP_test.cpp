@@ -19,30 +19,15 @@ namespace {
 
 using namespace oappeer;
 using Strings = std::vector<std::string>;
+using paramstest::Values;
 
 class TestOap : public UniParamsDbOAP {
 public:
     using UniParamsDbC::InsertParamValue;
 };
 
-// "name=text" of every listed value; deleted ones end in " (deleted)".
-Strings Values(UniParamsDbC& db, const char* set) {
-    Strings out;
-    UniParamsDbC::ValueList* list = db.GetSetValues(set);
-    while (UniParamValueC* value = UniParamsDbC::NextValue(list)) {
-        out.push_back(std::string(value->GetName().CStr()) + "=" + value->GetText().CStr() +
-                      (value->IsDeleted() ? " (deleted)" : ""));
-    }
-    UniParamsDbC::FreeValueList(list);
-    return out;
-}
-
 Strings SortedSetNames(UniParamsDbC& db) {
-    Strings out;
-    UniParamsDbC::NameList* list = db.GetSetNames();
-    for (StringC name = UniParamsDbC::NextSetName(list); name.Length() > 0; name = UniParamsDbC::NextSetName(list))
-        out.push_back(name.CStr());
-    UniParamsDbC::FreeNameList(list);
+    Strings out = paramstest::SetNames(db);
     std::sort(out.begin(), out.end());
     return out;
 }
