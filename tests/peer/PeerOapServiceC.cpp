@@ -192,7 +192,7 @@ void PeerOapServiceC::SendRows(YRPCClass& engine, uint8_t tid, PeerSqlSessionC& 
     }
     EventClass* cancel = engine.GetCancelEvent(tid);
     for (;;) {
-        if (cancel != nullptr && cancel->Wait(0) == 3) return;
+        if (cancel != nullptr && cancel->IsSet()) return;
         OapRowRespC row(OapResultRespC::kSuccess);
         if (!session.NextRow(columns, &row)) return;
         Answer(engine, tid, request.GetTransactionId(), kProcessed, row);

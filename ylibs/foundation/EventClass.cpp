@@ -40,6 +40,11 @@ int EventClass::Clear() {
     return errno == EAGAIN ? 0 : 6;  // EAGAIN: was not set
 }
 
+bool EventClass::IsSet() const {
+    std::lock_guard<std::mutex> guard(SignalLock());
+    return signalled_;
+}
+
 int EventClass::Wait(int ms) {
     const int result = PollWaitOne(fd_, ms);
     if (result == 3) MarkWoken();

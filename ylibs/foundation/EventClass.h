@@ -19,6 +19,8 @@ public:
     int Clear();
     // 3 when set, 2 on time-out, 6 when the wait fails.
     int Wait(int ms);
+    // Whether the event is set, without a kernel call.
+    bool IsSet() const;
 
 private:
     int fd_;

@@ -157,8 +157,9 @@ bool OrdoOapUniparamAPI::HasNext() {
     OapRowRespC response;
     const unsigned result = response.IsComplete() ? client_->FetchResponse(cursor_, response)
                                                   : static_cast<unsigned>(oap_c_Fatal);
-    Trace("HasNext", StringC(" Fetched response : result=") + OapClientResultName(result) +
-                         StringC::Format(" responseResult=%u", response.GetResult()));
+    if (DebugStreamC(4, TRACE_MASK_OAP).IsEnabled())  // a line per row: built only when written
+        Trace("HasNext", StringC(" Fetched response : result=") + OapClientResultName(result) +
+                             StringC::Format(" responseResult=%u", response.GetResult()));
     if (result == oap_c_NoMoreData) {
         delete cursor_;
         cursor_ = nullptr;

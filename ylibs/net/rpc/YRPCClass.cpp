@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -476,18 +477,16 @@ unsigned YRPCClass::Send(const void* data, unsigned length, YRPCSignalQueueC& si
 
 void YRPCClass::SendTry() {
     DebugPrintLevel(4, "YRPCClass::SendTry\n");
-    CriticalSectionGuardC guard(sendLock_);
-    if (sendHandle_ == 0) sendHandle_ = 1;
     const unsigned piece = pieceSize_;
+    uint64_t handedOver = 0;
     while (piece != 0 && channel_ != nullptr) {
-        const unsigned n = std::min(piece, outgoing_.Count());
+        uint32_t handle = 0;
+        const unsigned n = TakePiece(piece, &handle);
         DebugPrintLevel(4, "YRPCClass::SendTry %u bytes to channel %p\n", n, static_cast<void*>(channel_));
         if (n == 0) break;
-        // Small frames wait for a confirmation and go out together: a piece
-        // per frame would cost each frame a round of the whole stack.
-        if (n < piece && unconfirmedPieces_ >= kSmallPiecesInFlight) break;
-        const bool accepted = outgoing_.WithBytes(
-            [&](const unsigned char* bytes, unsigned) { return channel_->Send(bytes, n, sendHandle_, 0) != 0; });
+        // Sent without the send lock, so that callers can go on queueing:
+        // only this worker takes bytes out of the buffer.
+        const bool accepted = channel_->Send(sendPiece_.data(), n, handle, 0) != 0;
         DebugPrintLevel(4, "YRPCClass::SendTry %s channel %p\n", accepted ? "TRUE" : "FALSE",
                         static_cast<void*>(channel_));
         ++piecesSent_;
@@ -495,17 +494,36 @@ void YRPCClass::SendTry() {
             ++failedSends_;  // the bytes stay for the next attempt
             break;
         }
+        CriticalSectionGuardC guard(sendLock_);
         bytesHandedOver_ += n;
         ++unconfirmedPieces_;
         if (++sendHandle_ == 0) sendHandle_ = 1;
         outgoing_.Discard(n);
     }
+    {
+        CriticalSectionGuardC guard(sendLock_);
+        handedOver = bytesHandedOver_;
+    }
     CriticalSectionGuardC list(pendingSends_.Lock());
-    for (auto* oldest = pendingSends_.Oldest(); oldest && oldest->value.mark <= bytesHandedOver_;
+    for (auto* oldest = pendingSends_.Oldest(); oldest && oldest->value.mark <= handedOver;
          oldest = pendingSends_.Oldest()) {
         oldest->value.signal->Signal();
         pendingSends_.RemoveOldest();
     }
+}
+
+// Copies the next piece to send into sendPiece_; 0 when there is none to
+// send yet. Small frames wait for a confirmation and go out together: a piece
+// per frame would cost each frame a round of the whole stack.
+unsigned YRPCClass::TakePiece(unsigned piece, uint32_t* handle) {
+    CriticalSectionGuardC guard(sendLock_);
+    if (sendHandle_ == 0) sendHandle_ = 1;
+    const unsigned n = std::min(piece, outgoing_.Count());
+    if (n == 0 || (n < piece && unconfirmedPieces_ >= kSmallPiecesInFlight)) return 0;
+    if (sendPiece_.size() < n) sendPiece_.resize(n);
+    outgoing_.WithBytes([&](const unsigned char* bytes, unsigned) { std::memcpy(sendPiece_.data(), bytes, n); });
+    *handle = sendHandle_;
+    return n;
 }
 
 void YRPCClass::SignalPendingSends(const char* trace) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "foundation/CriticalSectionClass.h"
 #include "foundation/EventClass.h"
@@ -135,6 +136,7 @@ private:
     bool HandleUserEvents();
     void EndWorker();
     // Signals and drops every pending send; trace (may be null) is written for each.
+    unsigned TakePiece(unsigned piece, uint32_t* handle);
     void SignalPendingSends(const char* trace);
 
     unsigned SendFrame(const YRPCFrameC& frame, YRPCSignalQueueC& signal);
@@ -171,6 +173,7 @@ private:
     uint32_t failedSends_ = 0;
     uint32_t unconfirmedPieces_ = 0;  // under sendLock_
     uint64_t bytesHandedOver_ = 0;  // under sendLock_
+    std::vector<unsigned char> sendPiece_;  // the worker's copy of the piece it sends
     uint64_t bytesRead_ = 0;        // under receiveLock_
 
     // Frames being received, owned by the worker.

@@ -6,6 +6,7 @@
 #include "foundation/PollWait.h"
 #include "foundation/Trace.h"
 #include "net/rpc/YRPCClass.h"
+#include "net/rpc/YRPCCodes.h"
 #include "net/rpc/YRPCResultItemC.h"
 
 YRPCCommandCursorC_instance::YRPCCommandCursorC_instance() = default;
@@ -14,6 +15,7 @@ YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance() {
     DebugPrintLevel(3, "YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance\n");
     YRPCResultItemC* item = nullptr;
     while (items_.Get(item)) delete item;
+    if (confirmations_ != nullptr) confirmations_->Announce();
     confirmations_.reset();
 }
 
@@ -27,17 +29,35 @@ bool YRPCCommandCursorC_instance::WaitForItem(int ms, BasicSemClass* stop) {
 // An item already queued is taken without a wait (and without a stop check).
 YRPCResultItemC* YRPCCommandCursorC_instance::FetchResult(int ms, BasicSemClass* stop) {
     YRPCResultItemC* item = nullptr;
-    if ((items_.Count() == 0 && !WaitForItem(ms, stop)) || !items_.Get(item)) return nullptr;
+    if (items_.Count() == 0) {
+        AnnounceConfirmations();  // the callee may wait for them before it sends more
+        if (!WaitForItem(ms, stop)) return nullptr;
+    }
+    if (!items_.Get(item)) return nullptr;
+    RequestConfirmation(item->GetKind() == RES_Record);
+    return item;
+}
+
+// Records are confirmed in batches: the engine's worker is woken once per
+// batch, or when this caller is about to wait, instead of once per record.
+void YRPCCommandCursorC_instance::RequestConfirmation(bool record) {
     CriticalSectionGuardC guard(lock_);
     EventQueueC<uint8_t>* confirmations = confirmations_.get();
     // No request while the engine says that it sends no confirmations.
-    if (confirmations != nullptr && (engine_ == nullptr || engine_->UseConfirmations())) {
-        DebugPrintLevel(1,
-                        "YRPCCommandCursorC_instance::FetchResult notify received at transactionId=%d orginalId=%d\n",
-                        transactionId_, savedTransactionId_);
+    if (confirmations == nullptr || (engine_ != nullptr && !engine_->UseConfirmations())) return;
+    DebugPrintLevel(1, "YRPCCommandCursorC_instance::FetchResult notify received at transactionId=%d orginalId=%d\n",
+                    transactionId_, savedTransactionId_);
+    if (!record) {
         confirmations->Put(savedTransactionId_);
+        return;
     }
-    return item;
+    confirmations->PutUnannounced(savedTransactionId_);
+    if (confirmations->Count() >= kConfirmBatch) confirmations->Announce();
+}
+
+void YRPCCommandCursorC_instance::AnnounceConfirmations() {
+    CriticalSectionGuardC guard(lock_);
+    if (confirmations_ != nullptr) confirmations_->Announce();
 }
 
 void YRPCCommandCursorC_instance::Cancel(const YRPCCommandCursorC& handle) {

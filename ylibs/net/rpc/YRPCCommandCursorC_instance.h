@@ -45,8 +45,11 @@ public:
 
 private:
     static constexpr int kAnnounceBatch = 64;
+    static constexpr int kConfirmBatch = 64;
 
     bool Add(YRPCResultItemC* item);
+    void RequestConfirmation(bool record);
+    void AnnounceConfirmations();
     bool WaitForItem(int ms, BasicSemClass* stop);
 
     // Guards the ids, the engine and the queue reference. Held while a cancel
