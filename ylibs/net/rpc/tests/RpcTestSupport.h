@@ -28,7 +28,10 @@ enum : uint8_t {
     kUntilCancelled = 2,   // wait for the caller's cancel
     kPaced = 3,            // one record, wait for its confirmation, a second record
     kEcho = 4,             // the parameters back as one record
+    kConfirmedRun = 5,     // kRunLength records, then wait for a confirmation of each
 };
+
+constexpr int kRunLength = 100;
 
 class TestHandler : public YRPCCommandHandlerC {
 public:
@@ -59,6 +62,14 @@ public:
         case kEcho:
             engine->SendCallResp(tid, parameters.Data(), parameters.Length(), DefaultSignalQueue);
             return true;
+        case kConfirmedRun: {
+            for (int i = 0; i < kRunLength; ++i) engine->SendCallResp(tid, "c", 1, DefaultSignalQueue);
+            YRPCSignalQueueC* confirmations = engine->GetConfirmationQueue(tid);
+            uint32_t word = 1;
+            for (int i = 0; i < kRunLength && confirmations->Wait(20000) == 3; ++i)
+                if (confirmations->Get(word) && word == 0) ++confirmed;
+            return true;
+        }
         default:
             return false;
         }

@@ -106,6 +106,19 @@ TEST_F(TwoEngines, TakenResultsAreConfirmedToTheHandler) {
     EXPECT_EQ(handler.confirmed, 1);
 }
 
+// Confirmations may leave in batches, but none is held back while the
+// caller waits for more: the handler ends only once it has every one.
+TEST_F(TwoEngines, EveryTakenRecordIsConfirmedBeforeTheCallerWaits) {
+    const auto start = std::chrono::steady_clock::now();
+    YRPCCommandCursorC cursor;
+    ASSERT_EQ(CallB(kConfirmedRun, cursor), ERROR_Ok);
+    const Outcome outcome = Collect(cursor);
+    EXPECT_EQ(outcome.records.size(), static_cast<size_t>(kRunLength));
+    EXPECT_EQ(outcome.kinds.back(), RES_Fin);
+    EXPECT_EQ(handler.confirmed, kRunLength);
+    EXPECT_LT(Since(start), 4000ms);
+}
+
 TEST_F(TwoEngines, ClosingTheChannelEndsWaitingCallsAndLaterCallsFail) {
     YRPCCommandCursorC first, second;
     ASSERT_EQ(CallB(kUntilCancelled, first), ERROR_Ok);
