@@ -191,11 +191,12 @@ void PeerOapServiceC::SendRows(YRPCClass& engine, uint8_t tid, PeerSqlSessionC& 
         return;
     }
     EventClass* cancel = engine.GetCancelEvent(tid);
+    OapRowRespC row(OapResultRespC::kSuccess);
+    OapAnswerEnvelopeC answer(request.GetTransactionId(), kProcessed);
     for (;;) {
         if (cancel != nullptr && cancel->IsSet()) return;
-        OapRowRespC row(OapResultRespC::kSuccess);
         if (!session.NextRow(columns, &row)) return;
-        Answer(engine, tid, request.GetTransactionId(), kProcessed, row);
+        if (answer.SetResponse(row)) SendRecord(engine, tid, answer);
         if (CountRow()) {
             // No end of the rows goes out: the call stays open until the engine stops.
             if (cancel != nullptr) cancel->Wait(INFINITE);

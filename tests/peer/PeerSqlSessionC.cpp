@@ -46,26 +46,24 @@ uint8_t PeerSqlSessionC::Close(StringC* message) {
     return Result(true, message);
 }
 
+// Fills row in place: the caller reuses one row for all of them.
 bool PeerSqlSessionC::NextRow(const YMsgAnyArrayClass<OapColumnDefC>& columns, OapRowRespC* row) {
     if (nextRow_ >= table_.Rows()) return false;
     const int at = nextRow_++;
+    YMsgArrayClass bytes;
     for (int i = columns.NextUsed(-1); i >= 0; i = columns.NextUsed(i)) {
         const OapColumnDefC* column = columns.At(i);
         const char* text = table_.Value(at, i - 1);
-        if (text == nullptr) continue;  // NULL, or no such column
-        YMsgDynValueC value;
-        if (column->GetType() == kIntegerColumn) {
-            value.SetInteger(static_cast<uint32_t>(table_.Int(at, i - 1)), YMSG_KIND_INTEGER);
-        } else if (column->GetType() == kBufferColumn) {
-            YMsgArrayClass bytes;
+        YMsgDynValueC* slot = text != nullptr ? row->Row().At(i, true) : nullptr;
+        bool stored = false;
+        if (slot != nullptr && column->GetType() == kIntegerColumn) {
+            stored = slot->SetInteger(static_cast<uint32_t>(table_.Int(at, i - 1)), YMSG_KIND_INTEGER);
+        } else if (slot != nullptr && column->GetType() == kBufferColumn) {
             const size_t length = strlen(text);
-            bytes.SetData(text, static_cast<unsigned>(length < column->GetSize() ? length : column->GetSize()));
-            value.SetValue(bytes, YMSG_KIND_STRING);
-        } else {
-            continue;
+            stored = bytes.SetData(text, static_cast<unsigned>(length < column->GetSize() ? length : column->GetSize())) &&
+                     slot->SetValue(bytes, YMSG_KIND_STRING);
         }
-        YMsgDynValueC* slot = row->Row().At(i, true);
-        if (slot != nullptr) *slot = value;
+        if (!stored) row->Row().Remove(i);  // NULL, no such column, or a type the row cannot carry
     }
     return true;
 }

@@ -4,15 +4,30 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 BinaryBufferC::BinaryBufferC(const void* p, unsigned len) { Assign(p, len); }
 
 BinaryBufferC::BinaryBufferC(const BinaryBufferC& other) { Assign(other.Data(), other.Length()); }
 
+BinaryBufferC::BinaryBufferC(BinaryBufferC&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)),
+      length_(std::exchange(other.length_, 0)),
+      capacity_(std::exchange(other.capacity_, 0)) {}
+
 BinaryBufferC::~BinaryBufferC() { free(data_); }
 
 // The new block is made before the old one goes, so p may point into this buffer.
 bool BinaryBufferC::Assign(const void* p, unsigned len) {
+    if (len > 0 && len <= capacity_) {
+        if (p != nullptr) {
+            memmove(data_, p, len);
+        } else {
+            memset(data_, 0, len);
+        }
+        length_ = len;
+        return true;
+    }
     unsigned char* block = nullptr;
     if (len > 0) {
         block = static_cast<unsigned char*>(p != nullptr ? malloc(len) : calloc(len, 1));
@@ -21,11 +36,22 @@ bool BinaryBufferC::Assign(const void* p, unsigned len) {
     free(data_);
     data_ = block;
     length_ = (block != nullptr) ? len : 0;
+    capacity_ = length_;
     return block != nullptr || len == 0;
 }
 
 BinaryBufferC& BinaryBufferC::operator=(const BinaryBufferC& other) {
     if (this != &other) Assign(other.Data(), other.Length());
+    return *this;
+}
+
+BinaryBufferC& BinaryBufferC::operator=(BinaryBufferC&& other) noexcept {
+    if (this != &other) {
+        free(data_);
+        data_ = std::exchange(other.data_, nullptr);
+        length_ = std::exchange(other.length_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
     return *this;
 }
 

@@ -11,11 +11,14 @@ public:
     // A null p gives len zero bytes for the caller to fill.
     BinaryBufferC(const void* p, unsigned len);
     BinaryBufferC(const BinaryBufferC& other);
+    BinaryBufferC(BinaryBufferC&& other) noexcept;
     ~BinaryBufferC();
 
     // False when the bytes could not be allocated; the buffer is then empty.
+    // A block large enough is reused; p may point into it.
     bool Assign(const void* p, unsigned len);
     BinaryBufferC& operator=(const BinaryBufferC& other);
+    BinaryBufferC& operator=(BinaryBufferC&& other) noexcept;
     bool operator==(const BinaryBufferC& other) const;
 
     // Null when the buffer is empty.
@@ -28,4 +31,5 @@ public:
 private:
     unsigned char* data_ = nullptr;
     uint32_t length_ = 0;
+    uint32_t capacity_ = 0;  // the size of data_'s block
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "foundation/Trace.h"
 #include "foundation/YMsgArrayClass.h"
@@ -29,7 +30,7 @@ bool YMsgDynValueC::SetValue(const YMsgClass& value, unsigned char flag) {
     out[2] = static_cast<unsigned char>(value.Type());
     out[3] = flag;
     if (total > kHeaderSize) memcpy(out + kHeaderSize, encoded, total - kHeaderSize);
-    bytes_ = bytes;
+    bytes_ = std::move(bytes);
     return true;
 }
 

@@ -199,6 +199,25 @@ TEST_F(OrdoparamOapTest, ExportAndListGiveTheRecordsOfTheFile) {
     }
 }
 
+// Rows are built in reused buffers on both ends: a NULL after a value, and a
+// value after a NULL, must each read as what the file holds.
+TEST_F(OrdoparamOapTest, NullColumnsBetweenValuesReadAsTheFileHolds) {
+    const std::string nulls = "sqlite3 '" + database +
+                              "' \"UPDATE parameter SET param_display_name = NULL WHERE param_id % 2 = 0;"
+                              " UPDATE param_value SET param_value = NULL WHERE value_id % 2 = 0"
+                              " AND param_id IN (SELECT param_id FROM parameter WHERE param_type_id = 1);\"";
+    ASSERT_EQ(system(nulls.c_str()), 0);
+    const std::string address = StartServer();
+    for (const char* mode : {"export", "list"}) {
+        SCOPED_TRACE(mode);
+        const ToolRun local = Sqlite({"--mode", mode});
+        const ToolRun remote = Oap(address, {"--mode", mode});
+        ASSERT_EQ(local.exitCode, 0) << local.out;
+        EXPECT_EQ(remote.exitCode, 0) << remote.out;
+        EXPECT_EQ(SortedLines(remote.out), SortedLines(local.out));
+    }
+}
+
 TEST_F(OrdoparamOapTest, GoldenBytesOfTheDatabaseService) {
     const std::string address = StartServer();
     ASSERT_EQ(Oap(address, {"--mode", "list"}).exitCode, 0);

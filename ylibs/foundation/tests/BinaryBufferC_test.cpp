@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 TEST(BinaryBufferC, EmptyBuffers) {
     BinaryBufferC fromNull(nullptr, 0);
     BinaryBufferC fromBytes("abc", 0);
@@ -67,4 +69,32 @@ TEST(BinaryBufferC, NullSourceGivesRoomToFill) {
     EXPECT_STREQ(b.ToHex().CStr(), "000000");
     b.Data()[2] = 0x7f;
     EXPECT_STREQ(b.ToHex().CStr(), "00007F");
+}
+
+// A shorter value reuses the block; what it held before never shows through.
+TEST(BinaryBufferC, ReusedBlockHoldsOnlyTheNewBytes) {
+    BinaryBufferC b("\x01\x02\x03\x04", 4);
+    EXPECT_TRUE(b.Assign("\x05\x06", 2));
+    EXPECT_STREQ(b.ToHex().CStr(), "0506");
+    EXPECT_TRUE(b.Assign(nullptr, 3));
+    EXPECT_STREQ(b.ToHex().CStr(), "000000");
+    EXPECT_TRUE(b.Assign("\x07\x08\x09\x0A\x0B", 5));
+    EXPECT_STREQ(b.ToHex().CStr(), "0708090A0B");
+    EXPECT_TRUE(b.Assign(b.Data() + 2, 3));  // overlapping, inside the reused block
+    EXPECT_STREQ(b.ToHex().CStr(), "090A0B");
+    EXPECT_TRUE(b.Assign(nullptr, 0));
+    EXPECT_EQ(b.Data(), nullptr);
+    EXPECT_EQ(b.Length(), 0u);
+}
+
+TEST(BinaryBufferC, MovingLeavesTheSourceEmpty) {
+    BinaryBufferC source("\x01\x02", 2);
+    BinaryBufferC moved(std::move(source));
+    EXPECT_STREQ(moved.ToHex().CStr(), "0102");
+    EXPECT_EQ(source.Data(), nullptr);  // NOLINT(bugprone-use-after-move): the moved-from state is the point
+    EXPECT_EQ(source.Length(), 0u);
+    BinaryBufferC target("\x03", 1);
+    target = std::move(moved);
+    EXPECT_STREQ(target.ToHex().CStr(), "0102");
+    EXPECT_EQ(moved.Length(), 0u);  // NOLINT(bugprone-use-after-move)
 }

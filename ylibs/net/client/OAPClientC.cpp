@@ -133,8 +133,7 @@ unsigned OAPClientC::SendRequest(uint8_t object, uint8_t method, const YMsgDynVa
 }
 
 unsigned OAPClientC::ReadAnswer(const YRPCResultItemC& item, YMsgClass& response) {
-    OapAnswerEnvelopeC envelope;
-    if (!item.DecodeInto(envelope) || envelope.GetStatus() != 0 || !envelope.GetResponse(response))
+    if (!item.DecodeInto(answer_) || answer_.GetStatus() != 0 || !answer_.GetResponse(response))
         return oap_c_Fatal;
     return oap_c_Success;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/YMsgDynValueC.h"
+#include "net/client/OapAnswerEnvelopeC.h"
 
 class YMsgClass;
 class YRPCClass;
@@ -68,7 +69,7 @@ public:
 private:
     // A decoded answer record: oap_c_Success, or oap_c_Fatal for a failed
     // status or bytes that do not decode.
-    static unsigned ReadAnswer(const YRPCResultItemC& item, YMsgClass& response);
+    unsigned ReadAnswer(const YRPCResultItemC& item, YMsgClass& response);
     // The call's next answer within the result wait; null (and the server
     // silent from then on) when none came, null at once when it was silent.
     YRPCResultItemC* Fetch(YRPCCommandCursorC& cursor);
@@ -79,4 +80,5 @@ private:
     uint32_t transactionId_ = 0;
     int resultWaitMs_ = kResultWaitMs;
     bool silent_ = false;
+    OapAnswerEnvelopeC answer_;  // reused by ReadAnswer: one per row would cost its allocations each time
 };

@@ -154,7 +154,8 @@ bool OrdoOapUniparamAPI::HasNext() {
     atEnd_ = false;
     if (client_ == nullptr) return false;
     if (cursor_ == nullptr && !StartRows()) return false;
-    OapRowRespC response;
+    OapRowRespC& response = row_;
+    response.Row().RemoveAll();  // decoding adds to what the row holds
     const unsigned result = response.IsComplete() ? client_->FetchResponse(cursor_, response)
                                                   : static_cast<unsigned>(oap_c_Fatal);
     if (DebugStreamC(4, TRACE_MASK_OAP).IsEnabled())  // a line per row: built only when written

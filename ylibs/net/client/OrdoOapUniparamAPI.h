@@ -4,6 +4,7 @@
 
 #include "foundation/PagedArrayC.h"
 #include "foundation/StringC.h"
+#include "net/client/OapRowRespC.h"
 #include "net/client/YMsgNamedValueC.h"
 
 class OAPClientC;
@@ -76,4 +77,5 @@ private:
     YRPCCommandCursorC* cursor_ = nullptr;
     bool atEnd_ = false;
     int resultWaitMs_;
+    OapRowRespC row_;  // the fetched row, reused from row to row
 };
