@@ -25,6 +25,8 @@ public:
     const unsigned char* Data() const { return data_; }
     unsigned char* Data() { return data_; }
     unsigned Length() const { return length_; }
+    // The bytes the buffer can hold without a new block.
+    unsigned Capacity() const { return capacity_; }
     // "%.2X" per byte, no separators.
     StringC ToHex() const;
 

@@ -22,22 +22,33 @@ bool YMsgDynValueC::SetValue(const YMsgClass& value, unsigned char flag) {
     if (total > kMaxSize) return false;
     const unsigned char* encoded = value.Message();
     if (encoded == nullptr && total > kHeaderSize) return false;
-    BinaryBufferC bytes(nullptr, static_cast<unsigned>(total));
-    if (bytes.Length() != total) return false;
-    unsigned char* out = bytes.Data();
-    out[0] = static_cast<unsigned char>(total >> 8);
-    out[1] = static_cast<unsigned char>(total);
-    out[2] = static_cast<unsigned char>(value.Type());
-    out[3] = flag;
-    if (total > kHeaderSize) memcpy(out + kHeaderSize, encoded, total - kHeaderSize);
-    bytes_ = std::move(bytes);
-    return true;
+    const unsigned char header[kHeaderSize] = {static_cast<unsigned char>(total >> 8), static_cast<unsigned char>(total),
+                                               static_cast<unsigned char>(value.Type()), flag};
+    return Store(header, encoded, static_cast<unsigned>(total - kHeaderSize));
 }
 
+// A code-11 integer: four bytes in network order.
 bool YMsgDynValueC::SetInteger(unsigned value, unsigned char flag) {
-    YMsgUInt32Class integer;
-    integer.Set(value);
-    return SetValue(integer, flag);
+    const unsigned char header[kHeaderSize] = {0, kHeaderSize + 4, 11, flag};
+    const unsigned char number[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                     static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+    return Store(header, number, sizeof number);
+}
+
+// The header and the inner encoding, in the value's own block when it is
+// large enough; the value is unchanged when no larger block is to be had.
+bool YMsgDynValueC::Store(const unsigned char* header, const unsigned char* inner, unsigned length) {
+    const unsigned total = kHeaderSize + length;
+    if (total > bytes_.Capacity()) {
+        BinaryBufferC bytes(nullptr, total);
+        if (bytes.Length() != total) return false;
+        bytes_ = std::move(bytes);
+    } else {
+        bytes_.Assign(nullptr, total);
+    }
+    memcpy(bytes_.Data(), header, kHeaderSize);
+    if (length > 0) memcpy(bytes_.Data() + kHeaderSize, inner, length);
+    return true;
 }
 
 template <class V>

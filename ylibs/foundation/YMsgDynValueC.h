@@ -42,6 +42,7 @@ protected:
 
 private:
     bool HasValue() const { return bytes_.Length() >= kHeaderSize; }
+    bool Store(const unsigned char* header, const unsigned char* inner, unsigned length);
     template <class V>
     bool DecodeAs(V& value) const;
     template <class V>

@@ -464,7 +464,9 @@ unsigned YRPCClass::Send(const void* data, unsigned length, YRPCSignalQueueC& si
         const unsigned before = outgoing_.Count();
         const uint64_t mark = bytesHandedOver_ + before + length;
         CriticalSectionGuardC list(pendingSends_.Lock());
-        if (outgoing_.Write(data, length, 0) != length || !pendingSends_.Add(PendingSend{&signal, mark}))
+        // A disabled queue ignores its signal: nothing to remember for it.
+        if (outgoing_.Write(data, length, 0) != length ||
+            (signal.IsEnabled() && !pendingSends_.Add(PendingSend{&signal, mark})))
             result = ERROR_SendError;
         // While small pieces are held, only a completed piece is worth a turn
         // of the worker; the next confirmation sends the rest.
@@ -550,7 +552,8 @@ unsigned YRPCClass::SendFrame(const YRPCFrameC& frame, YRPCSignalQueueC& signal)
 
 unsigned YRPCClass::SendCallResp(uint8_t transactionId, const void* record, unsigned length,
                                  YRPCSignalQueueC& signal) {
-    YRPCCallRespFrameC frame;
+    // A result stream sends a frame per row: each thread reuses its own.
+    thread_local YRPCCallRespFrameC frame;
     frame.SetTransactionId(transactionId);
     if (length > kMaxRecord || !frame.record.SetData(record, length)) return ERROR_SendError;
     return SendFrame(frame, signal);
