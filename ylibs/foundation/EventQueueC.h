@@ -27,13 +27,14 @@ public:
     }
 
     // As Put, but the queue is signalled only by a later Put or Announce: a
-    // producer of many elements wakes the receiver once.
-    bool PutUnannounced(const T& value) {
+    // producer of many elements wakes the receiver once. The number of
+    // elements now held; 0 when no node could be allocated.
+    int PutUnannounced(const T& value) {
         CriticalSectionGuardC guard(list_.Lock());
-        if (!list_.Add(value)) return false;
+        if (!list_.Add(value)) return 0;
         ++count_;
         if (count_ > highWater_) highWater_ = count_;
-        return true;
+        return count_;
     }
 
     // Signals the queue when it holds anything.

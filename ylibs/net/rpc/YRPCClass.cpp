@@ -584,7 +584,7 @@ unsigned YRPCClass::CallRespConfirmation(uint8_t transactionId, YRPCSignalQueueC
     const bool use = UseConfirmations();
     DebugPrintLevel(2, "YRPCClass::CallRespConfirmation tid=%d useConfirmations=%d\n", transactionId, use ? 1 : 0);
     if (!use) return ERROR_Ok;
-    YRPCCallRespConfFrameC frame;
+    thread_local YRPCCallRespConfFrameC frame;  // one per taken result: reused
     frame.SetTransactionId(transactionId);
     const unsigned result = SendFrame(frame, signal);
     if (result != ERROR_Ok)

@@ -29,11 +29,10 @@ bool YRPCCommandCursorC_instance::WaitForItem(int ms, BasicSemClass* stop) {
 // An item already queued is taken without a wait (and without a stop check).
 YRPCResultItemC* YRPCCommandCursorC_instance::FetchResult(int ms, BasicSemClass* stop) {
     YRPCResultItemC* item = nullptr;
-    if (items_.Count() == 0) {
+    if (!items_.Get(item)) {
         AnnounceConfirmations();  // the callee may wait for them before it sends more
-        if (!WaitForItem(ms, stop)) return nullptr;
+        if (!WaitForItem(ms, stop) || !items_.Get(item)) return nullptr;
     }
-    if (!items_.Get(item)) return nullptr;
     RequestConfirmation(item->GetKind() == RES_Record);
     return item;
 }
@@ -51,8 +50,7 @@ void YRPCCommandCursorC_instance::RequestConfirmation(bool record) {
         confirmations->Put(savedTransactionId_);
         return;
     }
-    confirmations->PutUnannounced(savedTransactionId_);
-    if (confirmations->Count() >= kConfirmBatch) confirmations->Announce();
+    if (confirmations->PutUnannounced(savedTransactionId_) >= kConfirmBatch) confirmations->Announce();
 }
 
 void YRPCCommandCursorC_instance::AnnounceConfirmations() {
@@ -103,11 +101,12 @@ bool YRPCCommandCursorC_instance::AddRecord(const void* bytes, unsigned length) 
 
 bool YRPCCommandCursorC_instance::QueueRecord(const void* bytes, unsigned length) {
     YRPCResultItemC* item = YRPCResultItemC::NewRecord(bytes, length);
-    if (item == nullptr || !items_.PutUnannounced(item)) {
+    const int count = item != nullptr ? items_.PutUnannounced(item) : 0;
+    if (count == 0) {
         delete item;
         return false;
     }
-    if (items_.Count() >= kAnnounceBatch) items_.Announce();
+    if (count >= kAnnounceBatch) items_.Announce();
     return true;
 }
 
