@@ -6,4 +6,5 @@ struct PeerOapScriptC {
     int authAnswer = -1;       // -1: 0 for this link's session words, else 3; otherwise this code
     bool authSilent = false;   // never answers the authentication
     int dropAfterRows = -1;    // drops the connection once this many rows were sent (-1: never)
+    bool refuseTransactions = false;  // refuses to switch auto-commit off
 };

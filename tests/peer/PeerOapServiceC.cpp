@@ -174,7 +174,13 @@ uint8_t PeerOapServiceC::Operate(PeerSqlSessionC& session, uint8_t method, const
     YMsgStringClass statement;
     YMsgStructClass none;
     switch (method) {
-    case kSetAutoCommit: return request.GetRequest(flag) ? session.SetAutoCommit(flag.Get() != 0, message) : 0xFF;
+    case kSetAutoCommit:
+        if (!request.GetRequest(flag)) return 0xFF;
+        if (flag.Get() == 0 && config_.oap.refuseTransactions) {
+            *message = "transactions are not supported";
+            return 0;
+        }
+        return session.SetAutoCommit(flag.Get() != 0, message);
     case kCommit: return request.GetRequest(none) ? session.Commit(message) : 0xFF;
     case kExecute: return request.GetRequest(statement) ? session.Execute(statement.Get().CStr(), message) : 0xFF;
     case kClose: return request.GetRequest(none) ? session.Close(message) : 0xFF;

@@ -152,8 +152,12 @@ void PrintImportError(const StringC& message, const UniParamsDbC& model) {
 
 int ImportParameters(bool autoFile, const char* autoPath, const char* file, UniParamsDbC& model, const char* setName,
                      YRegex& expression, bool createSets, bool ignoreErrors, bool forceHidden) {
-    // One update: the back end holds the whole run in one transaction.
-    model.BeginUpdate();
+    // One update: the back end holds the whole run in one transaction. Without
+    // one, a failure half-way would leave part of the file stored.
+    if (!model.BeginUpdate()) {
+        PrintImportError("Failed to begin the import", model);
+        return EXIT_IMPORT_ERROR;
+    }
     int result =
         ImportFile(autoFile, autoPath, file, model, setName, expression, createSets, ignoreErrors, forceHidden);
     if (!model.EndUpdate()) {

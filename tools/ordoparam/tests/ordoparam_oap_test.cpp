@@ -269,6 +269,21 @@ TEST_F(OrdoparamOapTest, ImportThroughTheServerIsStored) {
     EXPECT_EQ(SortedLines(Oap(address, {"--mode", "export"}).out), SortedLines(exported));
 }
 
+// An import that cannot be one transaction is not begun: stored line by
+// line, a failure half-way would leave part of the file behind.
+TEST_F(OrdoparamOapTest, AnImportWithoutATransactionStoresNothing) {
+    config.oap.refuseTransactions = true;
+    const std::string address = StartServer();
+    const std::string before = Sqlite({"--mode", "export"}).out;
+    WriteFile(Path("import.csv"), "GLOBAL,'Server name',ServerName,'new name'\n");
+    const ToolRun run = Oap(address, {"--mode", "import", "--file", Path("import.csv")});
+    EXPECT_EQ(run.exitCode, 5) << run.out;
+    EXPECT_EQ(run.out,
+              "Failed to begin the import. Error code: UERR_DB_WRITE_ERROR\n"
+              "Error message: transactions are not supported\n");
+    EXPECT_EQ(Sqlite({"--mode", "export"}).out, before);
+}
+
 TEST_F(OrdoparamOapTest, DatabaseServiceFailuresEndTheRun) {
     struct Case {
         const char* what;

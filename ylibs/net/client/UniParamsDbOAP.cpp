@@ -346,7 +346,7 @@ bool UniParamsDbOAP::EndStep(bool ok) {
 bool UniParamsDbOAP::BeginTransaction() {
     if (api_ == nullptr) return false;
     if (!api_->SetAutoCommit(false)) {
-        errorText_ = api_->GetErrorMessage();
+        SetError(UERR_DB_WRITE_ERROR, api_->GetErrorMessage());
         return false;
     }
     inTransaction_ = true;
