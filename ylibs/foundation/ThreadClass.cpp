@@ -18,8 +18,12 @@ struct ThreadClass::State {
     int baseNice = 0;
     int priority = PRIORITY_NORMAL;
 
+    // Small steps, in the codes' order: under the Linux scheduler a thread of
+    // a much lower nice value takes the processor at every wake-up, so a
+    // time-critical socket watcher would keep preempting the very thread it
+    // reports to.
     void Apply() {
-        static const int kNiceOffset[] = {-5, 5, -10, 19, 10, 0, -20};
+        static const int kNiceOffset[] = {-2, 2, -4, 19, 4, 0, -5};
         const int offset = (priority >= 0 && priority <= 6) ? kNiceOffset[priority] : 0;
         setpriority(PRIO_PROCESS, tid, baseNice + offset);  // refusals are ignored
     }

@@ -91,7 +91,7 @@ TEST(ThreadClass, PriorityCodes) {
     if (base > 14) GTEST_SKIP() << "process already runs at nice " << base;
     struct Case { int code; int offset; };
     // Normal and unknown codes keep the creator's nice; below normal and lowest lower it.
-    const Case cases[] = {{5, 0}, {99, 0}, {-1, 0}, {1, 5}, {4, 10}};
+    const Case cases[] = {{5, 0}, {99, 0}, {-1, 0}, {1, 2}, {4, 4}};
     for (const auto& c : cases) {
         Gate gate;
         gate.SetPriority(c.code);
@@ -114,5 +114,5 @@ TEST(ThreadClass, SetPriorityOnRunningThread) {
     gate.release.Post();
     ASSERT_EQ(gate.WaitForExit(10000), 1);
     EXPECT_EQ(gate.niceAtStart, base);
-    EXPECT_EQ(gate.niceAtEnd, base + 10);
+    EXPECT_EQ(gate.niceAtEnd, base + 4);
 }
