@@ -1,5 +1,6 @@
 #include "PeerSqlSessionC.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "foundation/YMsgArrayClass.h"
@@ -33,31 +34,32 @@ uint8_t PeerSqlSessionC::Commit(StringC* message) {
     return Result(!db_.InTransaction() || db_.Exec("COMMIT"), message);
 }
 
+// A query stays open for the row requests: its rows are read as they are sent.
 uint8_t PeerSqlSessionC::Execute(const char* sql, StringC* message) {
-    table_.Clear();
-    nextRow_ = 0;
+    db_.CloseQuery();
+    rowPending_ = false;
     if (!autoCommit_ && !db_.InTransaction() && !db_.Exec("BEGIN")) return Result(false, message);
-    return Result(db_.GetTable(sql, &table_), message);
+    return Result(db_.StartQuery(sql, &rowPending_), message);
 }
 
 uint8_t PeerSqlSessionC::Close(StringC* message) {
-    table_.Clear();
-    nextRow_ = 0;
+    db_.CloseQuery();
+    rowPending_ = false;
     return Result(true, message);
 }
 
 // Fills row in place: the caller reuses one row for all of them.
 bool PeerSqlSessionC::NextRow(const YMsgAnyArrayClass<OapColumnDefC>& columns, OapRowRespC* row) {
-    if (nextRow_ >= table_.Rows()) return false;
-    const int at = nextRow_++;
+    if (!rowPending_) return false;
+    const SQLiteRowC& current = db_.Row();
     YMsgArrayClass bytes;
     for (int i = columns.NextUsed(-1); i >= 0; i = columns.NextUsed(i)) {
         const OapColumnDefC* column = columns.At(i);
-        const char* text = table_.Value(at, i - 1);
+        const char* text = i >= 1 && i <= current.Columns() ? current.Value(i - 1) : nullptr;
         YMsgDynValueC* slot = text != nullptr ? row->Row().At(i, true) : nullptr;
         bool stored = false;
         if (slot != nullptr && column->GetType() == kIntegerColumn) {
-            stored = slot->SetInteger(static_cast<uint32_t>(table_.Int(at, i - 1)), YMSG_KIND_INTEGER);
+            stored = slot->SetInteger(static_cast<uint32_t>(atoi(text)), YMSG_KIND_INTEGER);
         } else if (slot != nullptr && column->GetType() == kBufferColumn) {
             const size_t length = strlen(text);
             stored = bytes.SetData(text, static_cast<unsigned>(length < column->GetSize() ? length : column->GetSize())) &&
@@ -65,5 +67,6 @@ bool PeerSqlSessionC::NextRow(const YMsgAnyArrayClass<OapColumnDefC>& columns, O
         }
         if (!stored) row->Row().Remove(i);  // NULL, no such column, or a type the row cannot carry
     }
+    rowPending_ = db_.NextRow();
     return true;
 }

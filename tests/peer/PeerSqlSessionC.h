@@ -7,7 +7,6 @@
 #include "net/client/OapColumnDefC.h"
 #include "net/client/OapRowRespC.h"
 #include "params/SQLiteDbC.h"
-#include "params/SQLiteTableC.h"
 
 // One server transaction of the database service: its own connection to the
 // SQLite parameter database, the auto-commit mode and the result of the last
@@ -39,7 +38,6 @@ private:
     uint8_t Result(bool ok, StringC* message);
 
     SQLiteDbC db_;
-    SQLiteTableC table_;
-    int nextRow_ = 0;
+    bool rowPending_ = false;  // the open query has a row to send
     bool autoCommit_ = true;
 };

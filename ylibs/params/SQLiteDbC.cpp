@@ -105,6 +105,7 @@ bool SQLiteDbC::Open(const char* path, int busyTimeoutMs) {
 
 void SQLiteDbC::Close() {
     if (db_ == nullptr) return;
+    CloseQuery();
     FinalizeStatements();
     sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -243,6 +244,39 @@ bool SQLiteDbC::ForEachRowPrintf(const RowVisitor& visit, const char* format, ..
     bool ok = ForEachRow(sql, visit);
     sqlite3_free(sql);
     return ok;
+}
+
+bool SQLiteDbC::StartQuery(const char* sql, bool* hasRow) {
+    CloseQuery();
+    *hasRow = false;
+    if (db_ == nullptr) return Fail(SQLITE_MISUSE, "database not open");
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db_, sql, -1, &query_, &tail) != SQLITE_OK) return Fail();
+    if (tail != nullptr && tail[strspn(tail, " \t\r\n;")] != '\0') {
+        CloseQuery();
+        return Fail(SQLITE_MISUSE, "one statement at a time");
+    }
+    if (query_ == nullptr) return true;  // only blanks or comments
+    queryRow_ = SQLiteRowC(query_);
+    *hasRow = NextRow();
+    return *hasRow || lastCode_ == SQLITE_OK;
+}
+
+bool SQLiteDbC::NextRow() {
+    if (query_ == nullptr) return false;
+    lastCode_ = SQLITE_OK;
+    const int rc = sqlite3_step(query_);
+    if (rc == SQLITE_ROW) return true;
+    if (rc != SQLITE_DONE) Fail();
+    CloseQuery();
+    return false;
+}
+
+const SQLiteRowC& SQLiteDbC::Row() const { return queryRow_; }
+
+void SQLiteDbC::CloseQuery() {
+    sqlite3_finalize(query_);
+    query_ = nullptr;
 }
 
 long long SQLiteDbC::LastInsertRowId() const { return db_ ? sqlite3_last_insert_rowid(db_) : 0; }

@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "foundation/StringC.h"
+#include "params/SQLiteRowC.h"
 
-class SQLiteRowC;
 class SQLiteTableC;
 struct sqlite3;
 struct sqlite3_stmt;
@@ -45,6 +45,17 @@ public:
     // As ForEachRow, on a statement formatted by SQLite: %d, %q and %Q only.
     bool ForEachRowPrintf(const RowVisitor& visit, const char* format, ...);
 
+    // A query read row by row: StartQuery runs one statement up to its first
+    // row, which Row() then shows (false when it gave none: a statement
+    // without rows has run to its end). NextRow steps on; false at the end
+    // and on failure (ErrorText then says why). The statement stays open,
+    // with whatever it holds locked, until the end, CloseQuery, the next
+    // StartQuery or Close. Text with more than one statement is refused.
+    bool StartQuery(const char* sql, bool* hasRow);
+    bool NextRow();
+    const SQLiteRowC& Row() const;
+    void CloseQuery();
+
     long long LastInsertRowId() const;
     bool InTransaction() const;
     // True when the last failure was a busy or locked database.
@@ -74,6 +85,8 @@ private:
 
     std::unordered_map<std::string, BoundStatement, FormatHash, std::equal_to<>> statements_;
     sqlite3* db_ = nullptr;
+    sqlite3_stmt* query_ = nullptr;  // StartQuery's statement while it has rows
+    SQLiteRowC queryRow_{nullptr};
     int lastCode_ = 0;
     StringC error_;
 };

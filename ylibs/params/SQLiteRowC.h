@@ -8,6 +8,7 @@ class SQLiteRowC {
 public:
     explicit SQLiteRowC(sqlite3_stmt* stmt) : stmt_(stmt) {}
 
+    int Columns() const;
     // Text of a column; nullptr for NULL.
     const char* Value(int column) const;
     // Text of a column, "" for NULL.

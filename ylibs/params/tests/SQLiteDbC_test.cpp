@@ -104,3 +104,51 @@ TEST_F(SQLiteDbCTest, LockedFileIsReportedAsBusy) {
     lock.Unlock();
     EXPECT_TRUE(db.Open(path.c_str(), 50));
 }
+
+TEST_F(SQLiteDbCTest, QueriesAreReadRowByRow) {
+    ASSERT_TRUE(db.Open(path.c_str(), 50));
+    bool hasRow = false;
+    ASSERT_TRUE(db.StartQuery("SELECT name, n FROM t ORDER BY id", &hasRow));
+    ASSERT_TRUE(hasRow);
+    EXPECT_EQ(db.Row().Columns(), 2);
+    EXPECT_STREQ(db.Row().Value(0), "a");
+    ASSERT_TRUE(db.NextRow());
+    EXPECT_EQ(db.Row().Value(0), nullptr);
+    EXPECT_EQ(db.Row().Int(1), 22);
+    EXPECT_FALSE(db.NextRow());
+    EXPECT_FALSE(db.NextRow()) << "over: stays over";
+
+    // A statement without rows runs to its end at once.
+    EXPECT_TRUE(db.StartQuery("UPDATE t SET n = 3 WHERE name = 'a'", &hasRow));
+    EXPECT_FALSE(hasRow);
+    SQLiteTableC table;
+    ASSERT_TRUE(db.GetTable("SELECT n FROM t WHERE name = 'a'", &table));
+    EXPECT_STREQ(table.Value(0, 0), "3");
+
+    struct Case {
+        const char* sql;
+        const char* error;
+    };
+    for (const Case& c : {Case{"SELECT x FROM nowhere", "no such table: nowhere"},
+                          Case{"SELECT 1; SELECT 2", "one statement at a time"}}) {
+        EXPECT_FALSE(db.StartQuery(c.sql, &hasRow)) << c.sql;
+        EXPECT_FALSE(hasRow);
+        EXPECT_STREQ(db.ErrorText().CStr(), c.error);
+    }
+    EXPECT_TRUE(db.StartQuery("SELECT 1;  ", &hasRow)) << "a closing semicolon is no second statement";
+    EXPECT_TRUE(hasRow);
+}
+
+// An open query holds its read lock until it is closed.
+TEST_F(SQLiteDbCTest, ClosingAQueryLetsOthersWrite) {
+    ASSERT_TRUE(db.Open(path.c_str(), 50));
+    bool hasRow = false;
+    ASSERT_TRUE(db.StartQuery("SELECT name FROM t", &hasRow));
+    ASSERT_TRUE(hasRow);
+    SQLiteDbC writer;
+    ASSERT_TRUE(writer.Open(path.c_str(), 50));
+    EXPECT_FALSE(writer.Exec("INSERT INTO t (name) VALUES ('b')"));
+    EXPECT_TRUE(writer.LastFailureWasBusy()) << writer.ErrorText().CStr();
+    db.CloseQuery();
+    EXPECT_TRUE(writer.Exec("INSERT INTO t (name) VALUES ('b')")) << writer.ErrorText().CStr();
+}
