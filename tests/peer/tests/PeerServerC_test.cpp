@@ -23,22 +23,12 @@
 #include "net/client/OrdoOapUniparamAPI.h"
 #include "net/client/tests/PeerClientC.h"
 #include "params/tests/ParamsTestDb.h"
+#include "foundation/tests/Eventually.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 constexpr int kWaitMs = 10000;
-
-// True once done() holds, false when it still does not after kWaitMs.
-bool WaitFor(const std::function<bool()>& done) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
 
 // A bare TCP connection to the server; closed with the object.
 class SocketC {
@@ -127,7 +117,7 @@ protected:
     }
 
     bool SessionsEnd() {
-        return WaitFor([this] { return server_->SessionCount() == 0; });
+        return Eventually([this] { return server_->SessionCount() == 0; });
     }
 
     paramstest::TempDir dir_;
@@ -153,7 +143,7 @@ TEST_F(PeerServerTest, SessionsComeAndGoWithTheirThreads) {
         clients.clear();
         sockets.clear();
         EXPECT_TRUE(SessionsEnd()) << server_->SessionCount() << " sessions left";
-        EXPECT_TRUE(WaitFor([threads] { return ThreadCount() <= threads; })) << ThreadCount() << " threads";
+        EXPECT_TRUE(Eventually([threads] { return ThreadCount() <= threads; })) << ThreadCount() << " threads";
         EXPECT_EQ(server_->SessionsAccepted(), 5 * (round + 1));
     }
 }
@@ -163,10 +153,10 @@ TEST_F(PeerServerTest, AConnectionWithoutALinkEndsWithItsClient) {
     const int threads = StartServer();
     auto socket = std::make_unique<SocketC>(server_->Port());
     ASSERT_TRUE(socket->Connected());
-    EXPECT_TRUE(WaitFor([this] { return server_->SessionCount() == 1; }));
+    EXPECT_TRUE(Eventually([this] { return server_->SessionCount() == 1; }));
     socket.reset();
     EXPECT_TRUE(SessionsEnd());
-    EXPECT_TRUE(WaitFor([threads] { return ThreadCount() <= threads; })) << ThreadCount() << " threads";
+    EXPECT_TRUE(Eventually([threads] { return ThreadCount() <= threads; })) << ThreadCount() << " threads";
 }
 
 TEST_F(PeerServerTest, TheSessionWordsOutliveTheSession) {

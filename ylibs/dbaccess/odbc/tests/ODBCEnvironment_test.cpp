@@ -3,6 +3,7 @@
 #include "OdbcTestSources.h"
 #include "dbaccess/odbc/ODBCConnectionC.h"
 #include "dbaccess/odbc/ODBCEnvironmentC.h"
+#include "foundation/tests/Eventually.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,16 +23,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kMax = ODBCEnvironmentC::kMaxConnections;
-
-// Polls until the condition holds; generous, so a loaded machine does not fail it.
-bool Eventually(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
+// Generous, so that a loaded machine does not fail the pool tests.
+constexpr int kPatienceMs = 30000;
 
 // Ends a hung test instead of letting it wait for ever.
 class WatchdogC {
@@ -100,7 +93,7 @@ TEST_F(ODBCEnvironmentTest, TenThreadsHoldTenConnectionsAndAnEleventhWaits) {
             env_.ReleaseConnection(got[i]);
         });
     }
-    ASSERT_TRUE(Eventually([&] { return holding == kMax; }));
+    ASSERT_TRUE(Eventually([&] { return holding == kMax; }, kPatienceMs));
     std::set<ODBCConnectionC*> distinct(got.begin(), got.begin() + kMax);
     EXPECT_EQ(distinct.size(), static_cast<size_t>(kMax));
     EXPECT_EQ(distinct.count(nullptr), 0u);
@@ -111,7 +104,7 @@ TEST_F(ODBCEnvironmentTest, TenThreadsHoldTenConnectionsAndAnEleventhWaits) {
         got[kMax] = Get();
         eleventhServed = true;
     });
-    ASSERT_TRUE(Eventually([&] { return env_.GetWaitingCount() == 1; }));
+    ASSERT_TRUE(Eventually([&] { return env_.GetWaitingCount() == 1; }, kPatienceMs));
     EXPECT_FALSE(eleventhServed);
 
     {
@@ -119,7 +112,7 @@ TEST_F(ODBCEnvironmentTest, TenThreadsHoldTenConnectionsAndAnEleventhWaits) {
         releaseIndex = 3;
     }
     releaseCv.notify_all();
-    ASSERT_TRUE(Eventually([&] { return eleventhServed.load(); }));
+    ASSERT_TRUE(Eventually([&] { return eleventhServed.load(); }, kPatienceMs));
     EXPECT_NE(got[kMax], nullptr);
     EXPECT_EQ(env_.GetActiveCount(), kMax);
     EXPECT_EQ(env_.GetWaitingCount(), 0);
@@ -148,14 +141,14 @@ TEST_F(ODBCEnvironmentTest, WaitersAreServedInArrivalOrder) {
             order.push_back(w);
             served.push_back(connection);
         });
-        ASSERT_TRUE(Eventually([&] { return env_.GetWaitingCount() == w + 1; }));
+        ASSERT_TRUE(Eventually([&] { return env_.GetWaitingCount() == w + 1; }, kPatienceMs));
     }
     for (int r = 0; r < 3; ++r) {
         env_.ReleaseConnection(held[r]);
         ASSERT_TRUE(Eventually([&] {
             std::lock_guard<std::mutex> lock(orderMutex);
             return order.size() == static_cast<size_t>(r + 1);
-        }));
+        }, kPatienceMs));
     }
     for (std::thread& thread : waiters) thread.join();
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
@@ -172,11 +165,11 @@ TEST_F(ODBCEnvironmentTest, NoWaiterSleepsBesideAFreeSlot) {
         std::vector<ODBCConnectionC*> held = Fill();
         std::atomic<ODBCConnectionC*> first{nullptr}, second{nullptr};
         std::thread a([&] { first = Get(); });
-        ASSERT_TRUE(Eventually([&] { return env_.GetWaitingCount() == 1; }));
+        ASSERT_TRUE(Eventually([&] { return env_.GetWaitingCount() == 1; }, kPatienceMs));
         env_.ReleaseConnection(held[0]);
         env_.ReleaseConnection(held[1]);
         std::thread b([&] { second = Get(); });
-        ASSERT_TRUE(Eventually([&] { return first != nullptr && second != nullptr; })) << "round " << round;
+        ASSERT_TRUE(Eventually([&] { return first != nullptr && second != nullptr; }, kPatienceMs)) << "round " << round;
         a.join();
         b.join();
         EXPECT_EQ(env_.GetActiveCount(), kMax);

@@ -19,6 +19,7 @@
 
 #include "foundation/PollWait.h"
 #include "foundation/tests/ThreadCount.h"
+#include "foundation/tests/Eventually.h"
 #include "net/link/OEPConfigIndFrameC.h"
 #include "net/link/OEPConnectConfFrameC.h"
 #include "net/link/OEPConnectReqFrameC.h"
@@ -56,16 +57,6 @@ inline uint32_t NextCommEvent(CommunicationBaseClass& transport, int ms = kWaitM
         Signalled(transport.GetHandle(), static_cast<int>(std::max<long long>(left, 0)));
     }
     return COMM_NONE;
-}
-
-template <typename F>
-bool Eventually(F holds, int ms = kWaitMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (!holds()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // A message-mode channel of a link's user that records what its events say.

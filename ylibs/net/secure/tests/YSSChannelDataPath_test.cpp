@@ -32,7 +32,7 @@ TEST(YSSDataPath, DataArrivingWithTheLastHandshakeFrameIsDecipheredOnce) {
     ASSERT_TRUE(pair.userB->WaitOpened());
     const Bytes early = Pattern(1500, 5);
     SendAll(*pair.b, early);
-    ASSERT_TRUE(WaitUntil(kHandshakeMs, [&] { return pair.transportB.Wire().size() >= 1500; }));
+    ASSERT_TRUE(Eventually([&] { return pair.transportB.Wire().size() >= 1500; }, kHandshakeMs));
     toClient->Hold(false);  // the frame and the data reach the client together
     ASSERT_TRUE(pair.userA->WaitOpened());
     ASSERT_TRUE(pair.userA->WaitReceived(early.size()));
@@ -124,7 +124,7 @@ TEST(YSSDataPath, DataConfirmationsReachTheUser) {
     const Bytes data = Pattern(8000, 41);
     SendAll(*pair.a, data, 7);  // handles 7 and 8
     ASSERT_TRUE(pair.userB->WaitReceived(data.size()));
-    ASSERT_TRUE(WaitUntil(kHandshakeMs, [&] { return pair.userA->DataConfs().size() >= 2; }));
+    ASSERT_TRUE(Eventually([&] { return pair.userA->DataConfs().size() >= 2; }, kHandshakeMs));
     EXPECT_EQ(pair.userA->DataConfs(), (std::vector<uint32_t>{7, 8}));
 }
 

@@ -28,6 +28,7 @@
 #include "net/secure/YSSParametersC.h"
 #include "net/transport/ChannelBaseClass.h"
 #include "net/transport/CommunicationBaseClass.h"
+#include "foundation/tests/Eventually.h"
 
 namespace yss_test {
 
@@ -471,17 +472,6 @@ inline Bytes Pattern(size_t n, uint32_t seed) {
         bytes[i] = static_cast<uint8_t>(x >> 16);
     }
     return bytes;
-}
-
-// Polls a condition that no user event announces.
-template <typename Pred>
-bool WaitUntil(int ms, Pred pred) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (!pred()) {
-        if (Clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // True when needle occurs in haystack.

@@ -9,21 +9,12 @@
 #include <thread>
 
 #include "FakeTransport.h"
+#include "foundation/tests/Eventually.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr uintptr_t kKey = 0x9100;
-
-// Waits (bounded) until the condition holds.
-bool Eventually(const std::function<bool()>& condition) {
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (Clock::now() > end) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // A started fake transport and a CBSC over it.
 struct Connector {

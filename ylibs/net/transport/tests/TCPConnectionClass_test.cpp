@@ -16,6 +16,7 @@
 #include "net/transport/ChannelClass.h"
 #include "net/transport/IPErrors.h"
 #include "net/transport/WinSockClass.h"
+#include "foundation/tests/Eventually.h"
 
 namespace {
 
@@ -59,17 +60,6 @@ std::string ReceiveMessage(ChannelClass& channel, int ms = 5000) {
         events.Take(channel);
     }
     return "";
-}
-
-// True once holds() is, polled for at most ms (for what another thread finishes a moment later).
-template <typename F>
-bool Eventually(F holds, int ms = 5000) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (!holds()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 bool Send(ChannelClass& channel, const std::string& text) {
