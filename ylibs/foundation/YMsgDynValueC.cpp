@@ -30,8 +30,8 @@ bool YMsgDynValueC::SetValue(const YMsgClass& value, unsigned char flag) {
 // A code-11 integer: four bytes in network order.
 bool YMsgDynValueC::SetInteger(unsigned value, unsigned char flag) {
     const unsigned char header[kHeaderSize] = {0, kHeaderSize + 4, 11, flag};
-    const unsigned char number[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
-                                     static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+    unsigned char number[4];
+    PutU32(number, value);
     return Store(header, number, sizeof number);
 }
 
