@@ -1,6 +1,18 @@
 #include "foundation/DateTimeC.h"
 
 #include <cstdio>
+#include <mutex>
+
+namespace {
+
+// The C library keeps one time-zone state for all threads; its own lock is
+// invisible to the thread checker, so the conversions also take this one.
+std::mutex& TimeZoneLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+}  // namespace
 
 void DateTimeC::SetTime(time_t t) {
     value_ = t;
@@ -19,12 +31,16 @@ time_t DateTimeC::Set(int year, int month, int day, int hour, int minute, int se
     parts.tm_min = minute;
     parts.tm_sec = second;
     parts.tm_isdst = -1;  // the C library decides on daylight saving
+    std::lock_guard<std::mutex> guard(TimeZoneLock());
     return value_ = mktime(&parts);
 }
 
 bool DateTimeC::Split(int* year, int* month, int* day, int* hour, int* minute, int* second) const {
     struct tm parts;
-    if (localtime_r(&value_, &parts) == nullptr) return false;
+    {
+        std::lock_guard<std::mutex> guard(TimeZoneLock());
+        if (localtime_r(&value_, &parts) == nullptr) return false;
+    }
     *year = parts.tm_year + 1900;
     *month = parts.tm_mon + 1;
     *day = parts.tm_mday;

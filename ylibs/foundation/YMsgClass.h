@@ -27,6 +27,9 @@ public:
     virtual const unsigned char* Message() const;
     // Encoded length; 0 when it would not fit 16 bits.
     uint16_t Size() const;
+    // Writes the encoding straight into a container's buffer, which has
+    // WideSize() bytes free at out; false as Encode.
+    bool EncodeInto(unsigned char* out) const { return Encode(out); }
     // Encoded length computed wide, so that nothing wraps.
     virtual uint64_t WideSize() const = 0;
     // Wire code 2..15.

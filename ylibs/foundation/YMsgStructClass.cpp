@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstring>
 
 #include "foundation/BinaryBufferC.h"
 #include "foundation/Trace.h"
@@ -38,16 +37,11 @@ const unsigned char* YMsgStructClass::Message() const {
 
 bool YMsgStructClass::Encode(unsigned char* out) const {
     for (int i = 0; i < FieldCount(); ++i) {
-        YMsgClass* field = Field(i);
-        unsigned size = field->Size();
-        if (size == 0) {
-            if (field->WideSize() == 0) continue;
-            return false;
-        }
-        const unsigned char* message = field->Message();
-        if (message == nullptr) return false;
+        const YMsgClass* field = Field(i);
+        const uint64_t size = field->WideSize();
+        if (size == 0) continue;
+        if (size > kMaxSize || !field->EncodeInto(out)) return false;
         YMsgTrace(5, "YMsgStructClass::Message append to buffer %d bytes\n", static_cast<int>(size));
-        memcpy(out, message, size);
         out += size;
     }
     return true;

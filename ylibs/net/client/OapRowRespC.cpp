@@ -2,4 +2,5 @@
 
 OapRowRespC::OapRowRespC(uint8_t result, const StringC& message) : OapResultRespC(result, message) {
     AddOwnField(&row_);
+    row_.SetDecodeReplaces(true);  // a decoded row holds only its own columns
 }

@@ -22,18 +22,6 @@ void Trace(const char* operation, const StringC& text, int level = 4) {
     DebugPrintLevelMask(level, TRACE_MASK_OAP, "OrdoOapUniparamAPI::%s%s\n", operation, text.CStr());
 }
 
-// The bytes of a text value: code-6 octets, or a code-9 string.
-bool ValueBytes(const YMsgDynValueC& value, BinaryBufferC* bytes) {
-    if (value.ValueType() == 6) {
-        *bytes = value.ToBuffer();
-        return true;
-    }
-    if (value.ValueType() != 9) return false;
-    const StringC text = value.GetString();
-    *bytes = BinaryBufferC(reinterpret_cast<const unsigned char*>(text.CStr()), text.Length());
-    return true;
-}
-
 }  // namespace
 
 OrdoOapUniparamAPI::OrdoOapUniparamAPI(YRPCClass* rpc) : rpc_(rpc), resultWaitMs_(OAPClientC::kResultWaitMs) {}
@@ -155,7 +143,6 @@ bool OrdoOapUniparamAPI::HasNext() {
     if (client_ == nullptr) return false;
     if (cursor_ == nullptr && !StartRows()) return false;
     OapRowRespC& response = row_;
-    response.Row().RemoveAll();  // decoding adds to what the row holds
     const unsigned result = response.IsComplete() ? client_->FetchResponse(cursor_, response)
                                                   : static_cast<unsigned>(oap_c_Fatal);
     if (DebugStreamC(4, TRACE_MASK_OAP).IsEnabled())  // a line per row: built only when written
@@ -203,17 +190,34 @@ bool OrdoOapUniparamAPI::StoreValue(int column, const YMsgDynValueC& value) {
         *static_cast<int32_t*>(binding->buffer) = static_cast<int32_t>(number);
         return true;
     }
-    BinaryBufferC bytes;
     if (kind == kBuffer) {
-        if (!ValueBytes(value, &bytes)) return false;
-        const uint32_t count = bytes.Length() < binding->size ? bytes.Length() : binding->size - 1;
-        if (count > 0) memcpy(binding->buffer, bytes.Data(), count);
+        const unsigned char* data = nullptr;
+        unsigned length = 0;
+        if (!TextBytes(value, &data, &length)) return false;
+        const uint32_t count = length < binding->size ? length : binding->size - 1;
+        if (count > 0) memcpy(binding->buffer, data, count);
         static_cast<char*>(binding->buffer)[count] = '\0';
         return true;
     }
     Trace("HasNext", " Illegal column type in columns definition.", 1);
     errorMessage_ = "Illegal column type in response";
     return false;
+}
+
+// The bytes of a text value, code-6 octets or a code-9 string, read through
+// holders reused from value to value.
+bool OrdoOapUniparamAPI::TextBytes(const YMsgDynValueC& value, const unsigned char** data, unsigned* length) {
+    *data = nullptr;
+    *length = 0;
+    if (value.ValueType() == 6) {
+        if (value.GetValue(octets_)) octets_.GetData(data, length);
+        return true;
+    }
+    if (value.ValueType() != 9) return false;
+    text_ = value.GetString();
+    *data = reinterpret_cast<const unsigned char*>(text_.CStr());
+    *length = text_.Length();
+    return true;
 }
 
 bool OrdoOapUniparamAPI::Close() {

@@ -4,6 +4,7 @@
 
 #include "foundation/PagedArrayC.h"
 #include "foundation/StringC.h"
+#include "foundation/YMsgArrayClass.h"
 #include "net/client/OapRowRespC.h"
 #include "net/client/YMsgNamedValueC.h"
 
@@ -69,6 +70,7 @@ private:
     void ClearBuffers();
     bool StoreRow(const YMsgValueArrayC& row);
     bool StoreValue(int column, const YMsgDynValueC& value);
+    bool TextBytes(const YMsgDynValueC& value, const unsigned char** data, unsigned* length);
 
     PagedArrayC<BindingC> bindings_;  // by column number
     OAPClientC* client_ = nullptr;
@@ -78,4 +80,6 @@ private:
     bool atEnd_ = false;
     int resultWaitMs_;
     OapRowRespC row_;  // the fetched row, reused from row to row
+    YMsgArrayClass octets_;  // a text column's value, likewise
+    StringC text_;
 };

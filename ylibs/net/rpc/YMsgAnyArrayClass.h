@@ -36,6 +36,10 @@ public:
     int Count() const { return elements_.Count(); }
     int HighestUsed() const { return elements_.HighestUsed(); }
     void RemoveAll();
+    // With replacing on, a decode leaves exactly the indexes the message
+    // holds: elements it also holds keep their blocks, so a reused array
+    // costs no allocation per message.
+    void SetDecodeReplaces(bool replaces) { replaces_ = replaces; }
 
 protected:
     bool Encode(unsigned char* out) const override;
@@ -49,7 +53,11 @@ private:
         p[1] = static_cast<unsigned char>(v);
     }
 
+    // Removes the used indexes above after and below before.
+    void RemoveBetween(int after, int before);
+
     mutable PagedArrayC<E> elements_;  // At is not const; only read in const members
+    bool replaces_ = false;
 };
 
 template <class E>
@@ -67,11 +75,10 @@ bool YMsgAnyArrayClass<E>::Encode(unsigned char* out) const {
     unsigned char* at = out + kHeader;
     for (int i = NextUsed(-1); i >= 0; i = NextUsed(i)) {
         const E* element = elements_.At(i);
-        const unsigned size = element->Size();
-        const unsigned char* bytes = element->Message();
-        if (size != element->WideSize() || (size > 0 && bytes == nullptr)) return false;
+        const uint64_t size = element->WideSize();
+        if (size > kMaxSize) return false;
         PutU16Net(at, static_cast<unsigned>(i));
-        for (unsigned k = 0; k < size; ++k) at[2 + k] = bytes[k];
+        if (size > 0 && !element->EncodeInto(at + 2)) return false;
         at += 2 + size;
     }
     return true;
@@ -92,6 +99,7 @@ bool YMsgAnyArrayClass<E>::Decode(const void* buf, int len) {
         const int index = position + 2 <= total ? static_cast<int>(U16(p + position)) : -1;
         // Indexes increase from entry to entry, so that no element is decoded twice.
         E* element = index > previous ? At(index, true) : nullptr;
+        if (replaces_ && element != nullptr) RemoveBetween(previous, index);
         if (element == nullptr || !element->Decode(p + position + 2, total - position - 2)) {
             Fail(element != nullptr && element->Status() < 0 ? element->Status() : -1);
             YMsgDecodeTrace("decode failed for %d\n", n);
@@ -100,6 +108,7 @@ bool YMsgAnyArrayClass<E>::Decode(const void* buf, int len) {
         previous = index;
         position += 2 + static_cast<int>(element->WideSize());
     }
+    if (replaces_) RemoveBetween(previous, 0x10000);
     // The entries fill the length exactly: a structure around the array goes on after it.
     if (position != total) {
         YMsgDecodeTrace("entries end at %d of %d\n", position, total);
@@ -111,6 +120,11 @@ bool YMsgAnyArrayClass<E>::Decode(const void* buf, int len) {
 template <class E>
 void YMsgAnyArrayClass<E>::RemoveAll() {
     for (int i = HighestUsed(); i >= 0; i = HighestUsed()) Remove(i);
+}
+
+template <class E>
+void YMsgAnyArrayClass<E>::RemoveBetween(int after, int before) {
+    for (int i = NextUsed(after); i >= 0 && i < before; i = NextUsed(i)) Remove(i);
 }
 
 template <class E>

@@ -229,15 +229,20 @@ int SocketClass::Send(const uint8_t* buffer, int length, bool outOfBand) {
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
+// The watcher is told outside the lock, so that its report never waits for
+// the wake-up of the watcher itself.
 void SocketClass::SetWanted(uint32_t mask) {
-    CriticalSectionGuardC guard(lock_);
-    wanted_ = mask;
-    ++request_;
-    if (ready_ != 0) {
-        ready_ = 0;
-        EventClass::Clear();
+    uint32_t request = 0;
+    {
+        CriticalSectionGuardC guard(lock_);
+        wanted_ = mask;
+        request = ++request_;
+        if (ready_ != 0) {
+            ready_ = 0;
+            EventClass::Clear();
+        }
     }
-    thread_->SetWanted(mask, request_);
+    thread_->SetWanted(mask, request);
 }
 
 uint32_t SocketClass::GetWanted() const {

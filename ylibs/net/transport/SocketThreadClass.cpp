@@ -26,6 +26,7 @@ bool SocketThreadClass::Start() {
         std::lock_guard<std::mutex> guard(lock_);
         stop_ = false;
         requested_ = 0;
+        watching_ = 0;
     }
     wake_.Clear();
     if (!ThreadClass::Start()) return false;
@@ -51,8 +52,10 @@ int SocketThreadClass::Stop() {
 void SocketThreadClass::SetWanted(uint32_t mask, uint32_t request) {
     {
         std::lock_guard<std::mutex> guard(lock_);
+        if (static_cast<int32_t>(request - requestNumber_) < 0) return;
         requested_ = mask;
         requestNumber_ = request;
+        if (mask != 0 && mask == watching_) return;
     }
     wake_.Post();
 }
@@ -73,15 +76,20 @@ uint32_t SocketThreadClass::Kind(short revents, uint32_t mask) {
     return 0;
 }
 
+// The number a report goes back with: the newest request while it asks for
+// the conditions just watched, else the one the watch began with, which the
+// socket drops as stale.
+uint32_t SocketThreadClass::ReportNumber(uint32_t watched, uint32_t request) {
+    std::lock_guard<std::mutex> guard(lock_);
+    watching_ = 0;
+    return requested_ == watched ? requestNumber_ : request;
+}
+
 void SocketThreadClass::Run() {
     started_.Post();
     uint32_t current = 0;
     uint32_t request = 0;
     for (;;) {
-        {
-            std::lock_guard<std::mutex> guard(lock_);
-            if (stop_) break;
-        }
         DebugPrintLevelMask(3, kSocketTrace, "Socket: %" PRIuPTR " wait\n", socket_->GetKey());
         pollfd fds[2] = {};
         fds[0].fd = wake_.GetHandle();
@@ -92,11 +100,16 @@ void SocketThreadClass::Run() {
             fds[1].events = Events(current);
             count = 2;
         }
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            if (stop_) break;
+            watching_ = count == 2 ? current : 0;
+        }
         if (poll(fds, count, -1) < 0) {
             if (errno == EINTR) continue;
             if (count == 1) break;  // the wake event itself is broken
+            socket_->SetReady(4, ReportNumber(current, request));
             current = 0;
-            socket_->SetReady(4, request);
             continue;
         }
         if (fds[0].revents) {
@@ -108,8 +121,8 @@ void SocketThreadClass::Run() {
         }
         const uint32_t kind = count == 2 ? Kind(fds[1].revents, current) : 0;
         if (kind != 0) {
+            socket_->SetReady(kind, ReportNumber(current, request));
             current = 0;
-            socket_->SetReady(kind, request);
         }
     }
 }

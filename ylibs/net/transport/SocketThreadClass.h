@@ -21,7 +21,9 @@ public:
     // Ends the thread and waits for it; 1.
     int Stop() override;
     // The conditions to watch (1 read, 2 write, 4 exception) under the
-    // socket's request number, which goes back with the report.
+    // socket's request number, which goes back with the report. An older
+    // request than the last one is ignored; a request for the conditions
+    // being watched already only renumbers the coming report.
     void SetWanted(uint32_t mask, uint32_t request);
     void Run() override;
 
@@ -32,6 +34,8 @@ public:
     static short Events(uint32_t mask);
 
 private:
+    uint32_t ReportNumber(uint32_t watched, uint32_t request);
+
     SocketClass* socket_;
     EventClass started_;
     EventClass wake_;
@@ -39,4 +43,5 @@ private:
     bool stop_ = false;
     uint32_t requested_ = 0;
     uint32_t requestNumber_ = 0;
+    uint32_t watching_ = 0;  // the conditions in the current poll
 };

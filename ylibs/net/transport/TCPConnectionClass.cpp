@@ -73,6 +73,7 @@ TCPConnectionClass::TCPConnectionClass(WinSockClass& winSock, uintptr_t id, TCPS
         WaitSet().Add(dataSocket_);
         ApplyMask(kMaskRead | kMaskError);
     }
+    UpdateSendGate();
     StartThread();
 }
 
@@ -231,16 +232,11 @@ int32_t TCPConnectionClass::Send(const uint8_t* data, uint32_t length, uint32_t 
                                  ChannelBaseClass*, uint8_t* busy) {
     if (busy) *busy = 0;
     if (!data && length > 0) return 0;
-    CriticalSectionGuardC guard(runnerLock_);
-    if (state_ != TCP_CONN_ONLINE) {
+    CriticalSectionGuardC gate(sendGate_);
+    if (!sendOpen_) {
         // Data given while connecting would be dropped by the table, so it is refused here.
         reason_ = TCP_REASON_SOCKET_ERROR;
         DebugPrintLevel(1, "Send in invalid state: %s\n", TCPStateName(state_));
-        return 0;
-    }
-    if (!dataSocket_) {
-        reason_ = TCP_REASON_SOCKET_ERROR;
-        DebugPrintLevel(1, "DataSocket is NULL is Send\n");
         return 0;
     }
     PacketEventQueueC* queue = PacketQueue();
@@ -408,6 +404,7 @@ void TCPConnectionClass::RunEvent(uint32_t event) {
     const TransitionC& transition = kTable[event][state];
     (this->*transition.action)();
     if (transition.next != SAME) state_ = transition.next;
+    UpdateSendGate();
     PublishReports();
     DebugPrintLevelMask(3, kTcpTrace, "%s\n", TCPStateName(state_));
     if (transition.action != &TCPConnectionClass::Ignore) {
@@ -735,7 +732,11 @@ void TCPConnectionClass::AcceptHere() {
 void TCPConnectionClass::DisconnectSocket(bool notify) {
     StopCloseTimer();
     if (dataSocket_) {
-        PacketQueue()->Clear();
+        {
+            CriticalSectionGuardC gate(sendGate_);
+            sendOpen_ = false;  // nothing queued after the clear
+            PacketQueue()->Clear();
+        }
         WaitSet().Remove(dataSocket_);
         const bool graceful = (options_.flags & 0xFF) == 0;
         dataSocket_->SetGraceful(graceful);
@@ -766,6 +767,11 @@ void TCPConnectionClass::SetSocketMask() {
     if (pending) mask |= kMaskWrite;
     if (readAllowed_) mask |= kMaskRead;
     ApplyMask(mask);
+}
+
+void TCPConnectionClass::UpdateSendGate() {
+    CriticalSectionGuardC gate(sendGate_);
+    sendOpen_ = state_ == TCP_CONN_ONLINE && dataSocket_ != nullptr;
 }
 
 void TCPConnectionClass::ApplyMask(uint32_t mask) {

@@ -170,6 +170,8 @@ private:
     bool Drained();
     void SetSocketMask();
     void ApplyMask(uint32_t mask);
+    // Opens or closes the gate of Send to the state the table has just set.
+    void UpdateSendGate();
     void WriteQueueOff(const char* trace);
     void StartCloseTimer();
     void StopCloseTimer();
@@ -198,12 +200,16 @@ private:
     std::atomic<uint32_t> lastSocketError_{0};
     EventClass listenDone_;
     CriticalSectionClass runnerLock_;
+    // Send queues under this gate alone: a sender never waits for the
+    // thread's socket calls, which run under runnerLock_.
+    CriticalSectionClass sendGate_;
+    bool sendOpen_ = false;  // online with a socket; guarded by sendGate_
     uintptr_t id_;
     uint32_t receiveHandle_ = 1;
     bool readAllowed_ = false;
     bool closing_ = false;
     bool stopAfterFlush_ = false;
-    bool writeQueueActive_ = true;
+    std::atomic<bool> writeQueueActive_{true};
     std::atomic<bool> running_{false};
     EventClass channelRegistered_;
     std::atomic<uint32_t> peerAddress_{0};

@@ -260,6 +260,35 @@ TEST(YMsgAnyArrayClass, SparseIndexesRoundTrip) {
     EXPECT_EQ(EncodeArray(copy), bytes) << "assignment drops what was there";
 }
 
+// A reused row: only the indexes of the message decoded last remain.
+TEST(YMsgAnyArrayClass, ReplacingDecodeKeepsOnlyTheIndexesDecoded) {
+    ValueArray first;
+    first.At(0, true)->SetInteger(7, 0);
+    first.At(3, true)->SetInteger(1, 0);
+    first.At(5, true)->SetInteger(9, 0);
+    ValueArray second;
+    second.At(1, true)->SetInteger(2, 0);
+    second.At(5, true)->SetInteger(8, 0);
+    const Bytes wide = EncodeArray(first);
+    const Bytes narrow = EncodeArray(second);
+
+    ValueArray adding;
+    ASSERT_TRUE(adding.Decode(wide.data(), static_cast<int>(wide.size())));
+    ASSERT_TRUE(adding.Decode(narrow.data(), static_cast<int>(narrow.size())));
+    EXPECT_EQ(adding.Count(), 4) << "by default a decode adds to what is held";
+
+    ValueArray row;
+    row.SetDecodeReplaces(true);
+    ASSERT_TRUE(row.Decode(wide.data(), static_cast<int>(wide.size())));
+    ASSERT_TRUE(row.Decode(narrow.data(), static_cast<int>(narrow.size())));
+    EXPECT_EQ(EncodeArray(row), narrow);
+    ASSERT_TRUE(row.Decode(wide.data(), static_cast<int>(wide.size())));
+    EXPECT_EQ(EncodeArray(row), wide);
+    const Bytes empty = {0x00, 0x02, 0x00, 0x00};
+    ASSERT_TRUE(row.Decode(empty.data(), 4));
+    EXPECT_EQ(row.Count(), 0);
+}
+
 TEST(YMsgAnyArrayClass, ShortAndMalformedInput) {
     struct Case {
         Bytes bytes;

@@ -82,6 +82,19 @@ TEST_F(SocketTest, ReportsOneReadinessPerRequest) {
     EXPECT_EQ(server->WaitReady(kWait), 1u);
 }
 
+TEST_F(SocketTest, RepeatedRequestForTheWatchedConditionsKeepsItsReport) {
+    std::unique_ptr<TCPSocketClass> client, server;
+    Pair(client, server);
+    server->SetWanted(SocketClass::SOCK_EV_READABLE);
+    server->SetWanted(SocketClass::SOCK_EV_READABLE);  // renumbers the watch already running
+    EXPECT_EQ(server->WaitReady(200), 0u);
+    const uint8_t byte = 'x';
+    client->Send(&byte, 1, false);
+    EXPECT_EQ(server->WaitReady(kWait), 1u) << "the report goes back under the newest request";
+    server->SetWanted(SocketClass::SOCK_EV_READABLE | SocketClass::SOCK_EV_WRITABLE);
+    EXPECT_NE(server->WaitReady(kWait), 0u) << "a changed request starts a new watch";
+}
+
 TEST_F(SocketTest, ReceiveTellsNothingYetFromPeerClosed) {
     std::unique_ptr<TCPSocketClass> client, server;
     Pair(client, server);
