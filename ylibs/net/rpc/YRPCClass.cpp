@@ -17,6 +17,8 @@
 #include "net/transport/ChannelClass.h"
 #include "net/transport/CommEvents.h"
 
+static_assert(YRPCAutoC::kEventCount <= YRPCUserEventSetC::kMaxEvents, "every event has a counter");
+
 namespace {
 
 constexpr unsigned kBufferSize = 131072;

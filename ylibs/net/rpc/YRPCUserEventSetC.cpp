@@ -1,5 +1,7 @@
 #include "net/rpc/YRPCUserEventSetC.h"
 
+#include <bit>
+
 #include "foundation/Trace.h"
 
 void YRPCUserEventSetC::SetWorker() {
@@ -9,30 +11,24 @@ void YRPCUserEventSetC::SetWorker() {
 
 void YRPCUserEventSetC::Post(unsigned event) {
     CriticalSectionGuardC guard(lock_);
-    uint32_t* counter = counters_.At(static_cast<int>(event), true);
-    if (counter == nullptr) {
+    if (event >= kMaxEvents) {
         DebugPrintLevel(0, "YRPCUserEventSetC: event %u lost\n", event);
         return;
     }
-    ++*counter;
-    ++total_;
+    ++counters_[event];
+    pending_ |= 1u << event;
     if (std::this_thread::get_id() != worker_) EventClass::Post();  // no kernel call while set
 }
 
 bool YRPCUserEventSetC::Take(unsigned* event) {
     CriticalSectionGuardC guard(lock_);
-    const int highest = counters_.HighestUsed();
-    if (total_ == 0) return false;
-    int i = After(lastServed_, highest);
-    for (int probe = 0; probe <= highest; ++probe, i = After(i, highest)) {
-        uint32_t* counter = counters_.At(i);
-        if (counter != nullptr && *counter > 0) {
-            --*counter;
-            if (--total_ == 0) EventClass::Clear();
-            lastServed_ = i;
-            *event = static_cast<unsigned>(i);
-            return true;
-        }
-    }
-    return false;
+    if (pending_ == 0) return false;
+    // Bit k of the rotated set is event lastServed_ + 1 + k.
+    const unsigned start = (lastServed_ + 1) % kMaxEvents;
+    const unsigned i = (start + static_cast<unsigned>(std::countr_zero(std::rotr(pending_, static_cast<int>(start))))) % kMaxEvents;
+    if (--counters_[i] == 0) pending_ &= ~(1u << i);
+    if (pending_ == 0) EventClass::Clear();
+    lastServed_ = i;
+    *event = i;
+    return true;
 }

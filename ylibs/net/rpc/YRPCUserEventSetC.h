@@ -1,11 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <thread>
 
 #include "foundation/CriticalSectionClass.h"
 #include "foundation/EventClass.h"
-#include "foundation/PagedArrayC.h"
 
 // The worker's own events, coalesced into one counter per event number; the
 // set is signalled while another thread's event is pending (one kernel call
@@ -22,12 +22,13 @@ public:
     // so that no event starves the others; false when none is pending.
     bool Take(unsigned* event);
 
-private:
-    int After(int i, int highest) const { return i + 1 > highest ? 0 : i + 1; }
+    // Event numbers run from 0 below this; the engine's are fewer.
+    static constexpr unsigned kMaxEvents = 32;
 
-    PagedArrayC<uint32_t> counters_;
+private:
+    std::array<uint32_t, kMaxEvents> counters_{};
+    uint32_t pending_ = 0;  // bit e: event e has a count
     CriticalSectionClass lock_;
-    int lastServed_ = -1;
-    uint32_t total_ = 0;
+    unsigned lastServed_ = kMaxEvents - 1;
     std::thread::id worker_;
 };

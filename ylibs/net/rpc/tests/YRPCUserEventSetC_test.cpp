@@ -18,6 +18,9 @@ TEST(YRPCUserEventSetC, EmptySetIsClearAndTakesNothing) {
     unsigned event = 99;
     EXPECT_FALSE(set.Take(&event));
     EXPECT_EQ(set.Wait(0), 2);
+    set.Post(YRPCUserEventSetC::kMaxEvents);  // no such event: dropped
+    EXPECT_FALSE(set.Take(&event));
+    EXPECT_EQ(set.Wait(0), 2);
 }
 
 // Each event is served once per round, from the one after the last served:
