@@ -107,7 +107,7 @@ bool OrdoOapUniparamAPI::AddBinding(uint32_t column, uint32_t kind, void* buffer
     if (bindings_.At(index) != nullptr) return false;
     BindingC* binding = bindings_.At(index, true);
     if (binding == nullptr) return false;
-    *binding = BindingC{kind, buffer, size};
+    *binding = BindingC{kind, buffer, size, size};
     return true;
 }
 
@@ -164,10 +164,12 @@ bool OrdoOapUniparamAPI::HasNext() {
     return StoreRow(response.Row());
 }
 
+// Each buffer is all zeros afterwards; only what the last row wrote needs clearing.
 void OrdoOapUniparamAPI::ClearBuffers() {
     for (int i = bindings_.NextUsed(-1); i >= 0; i = bindings_.NextUsed(i)) {
-        const BindingC* binding = bindings_.At(i);
-        memset(binding->buffer, 0, binding->size);
+        BindingC* binding = bindings_.At(i);
+        memset(binding->buffer, 0, binding->written);
+        binding->written = 0;
     }
 }
 
@@ -180,7 +182,7 @@ bool OrdoOapUniparamAPI::StoreRow(const YMsgValueArrayC& row) {
 
 // A value without inner bytes is a NULL and leaves the cleared buffer.
 bool OrdoOapUniparamAPI::StoreValue(int column, const YMsgDynValueC& value) {
-    const BindingC* binding = bindings_.At(column);
+    BindingC* binding = bindings_.At(column);
     const uint32_t kind = binding != nullptr ? binding->kind : 0;
     if (kind != value.Flag()) return false;
     if (binding != nullptr && value.WideSize() <= YMsgDynValueC::kHeaderSize) return true;
@@ -188,6 +190,7 @@ bool OrdoOapUniparamAPI::StoreValue(int column, const YMsgDynValueC& value) {
         uint32_t number = 0;
         if (!GetIntegerValue(value, number)) return false;
         *static_cast<int32_t*>(binding->buffer) = static_cast<int32_t>(number);
+        binding->written = binding->size;
         return true;
     }
     if (kind == kBuffer) {
@@ -197,6 +200,7 @@ bool OrdoOapUniparamAPI::StoreValue(int column, const YMsgDynValueC& value) {
         const uint32_t count = length < binding->size ? length : binding->size - 1;
         if (count > 0) memcpy(binding->buffer, data, count);
         static_cast<char*>(binding->buffer)[count] = '\0';
+        binding->written = count + 1;
         return true;
     }
     Trace("HasNext", " Illegal column type in columns definition.", 1);

@@ -60,6 +60,7 @@ private:
         uint32_t kind = 0;
         void* buffer = nullptr;
         uint32_t size = 0;
+        uint32_t written = 0;  // leading bytes that may be non-zero: the caller's at first, then a row's
     };
 
     bool AddBinding(uint32_t column, uint32_t kind, void* buffer, uint32_t size);

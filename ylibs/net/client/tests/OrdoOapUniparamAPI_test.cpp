@@ -107,7 +107,7 @@ TEST_F(ApiTest, TwoRowsThenTheEnd) {
 
 TEST_F(ApiTest, RowsAreClearedAndTextsBounded) {
     const std::string forty(40, 'x');
-    rows = {{{1, Integer(1)}, {2, Octets("first")}}, {{2, Octets(forty)}}, {{1, YMsgDynValueC()}}};
+    rows = {{{1, Integer(1)}, {2, Octets("first")}}, {{2, Octets(forty)}}, {{2, Octets("ab")}}, {{1, YMsgDynValueC()}}};
     int32_t number = 0;
     char text[40];
     memset(text, '#', sizeof text);
@@ -115,10 +115,14 @@ TEST_F(ApiTest, RowsAreClearedAndTextsBounded) {
     ASSERT_TRUE(api.Bind(1, &number));
     ASSERT_TRUE(api.Bind(2, text, 33));
     ASSERT_TRUE(api.HasNext());
+    EXPECT_EQ(std::string(text, 33), "first" + std::string(28, '\0')) << "the caller's bytes are cleared";
     ASSERT_TRUE(api.HasNext()) << "a row without column 1";
     EXPECT_EQ(number, 0) << "an absent column reads as a NULL";
     EXPECT_EQ(std::string(text), std::string(32, 'x'));
     EXPECT_EQ(std::string(text + 33, 7), std::string(7, '#')) << "nothing past the bound size";
+    ASSERT_TRUE(api.HasNext());
+    EXPECT_EQ(std::string(text, 33), "ab" + std::string(31, '\0')) << "nothing left of the longer text";
+    EXPECT_EQ(number, 0);
     // A value of kind 0 with no inner bytes for a bound integer column: a mismatch.
     EXPECT_FALSE(api.HasNext());
     EXPECT_FALSE(api.AtEnd());
