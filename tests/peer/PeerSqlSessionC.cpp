@@ -1,5 +1,6 @@
 #include "PeerSqlSessionC.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -61,9 +62,8 @@ bool PeerSqlSessionC::NextRow(const YMsgAnyArrayClass<OapColumnDefC>& columns, O
         if (slot != nullptr && column->GetType() == kIntegerColumn) {
             stored = slot->SetInteger(static_cast<uint32_t>(atoi(text)), YMSG_KIND_INTEGER);
         } else if (slot != nullptr && column->GetType() == kBufferColumn) {
-            const size_t length = strlen(text);
-            stored = bytes.SetData(text, static_cast<unsigned>(length < column->GetSize() ? length : column->GetSize())) &&
-                     slot->SetValue(bytes, YMSG_KIND_STRING);
+            const unsigned length = static_cast<unsigned>(std::min<size_t>(strlen(text), column->GetSize()));
+            stored = bytes.SetData(text, length) && slot->SetValue(bytes, YMSG_KIND_STRING);
         }
         if (!stored) row->Row().Remove(i);  // NULL, no such column, or a type the row cannot carry
     }

@@ -22,7 +22,8 @@ bool YMsgDynValueC::SetValue(const YMsgClass& value, unsigned char flag) {
     if (total > kMaxSize) return false;
     const unsigned char* encoded = value.Message();
     if (encoded == nullptr && total > kHeaderSize) return false;
-    const unsigned char header[kHeaderSize] = {static_cast<unsigned char>(total >> 8), static_cast<unsigned char>(total),
+    const unsigned char header[kHeaderSize] = {static_cast<unsigned char>(total >> 8),
+                                               static_cast<unsigned char>(total),
                                                static_cast<unsigned char>(value.Type()), flag};
     return Store(header, encoded, static_cast<unsigned>(total - kHeaderSize));
 }

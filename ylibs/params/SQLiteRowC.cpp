@@ -14,9 +14,9 @@ const char* SQLiteRowC::Text(int column) const {
     return text ? text : "";
 }
 
-// An integer's text read by atoi gives its low 32 bits; the text is not made.
 int SQLiteRowC::Columns() const { return stmt_ != nullptr ? sqlite3_column_count(stmt_) : 0; }
 
+// An integer's text read by atoi gives its low 32 bits; the text is not made.
 int SQLiteRowC::Int(int column) const {
     if (sqlite3_column_type(stmt_, column) == SQLITE_INTEGER) {
         return static_cast<int>(sqlite3_column_int64(stmt_, column));

@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,15 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/tests/Eventually.h"
 #include "foundation/tests/ThreadCount.h"
 #include "net/client/OapDBEnvironment.h"
 #include "net/client/OrdoOapUniparamAPI.h"
 #include "net/client/tests/PeerClientC.h"
 #include "params/tests/ParamsTestDb.h"
-#include "foundation/tests/Eventually.h"
 
 namespace {
-
 
 constexpr int kWaitMs = 10000;
 

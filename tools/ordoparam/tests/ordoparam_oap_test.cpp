@@ -3,12 +3,9 @@
 // parameter database, next to the same file read with --db-type sqlite.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -20,10 +17,10 @@
 
 namespace {
 
-using ordoparamtest::SortedLines;
 using ordoparamtest::PeerProcessC;
 using ordoparamtest::ReadFile;
 using ordoparamtest::RunOptions;
+using ordoparamtest::SortedLines;
 using ordoparamtest::ToolRun;
 using ordoparamtest::WriteFile;
 using Bytes = std::vector<uint8_t>;

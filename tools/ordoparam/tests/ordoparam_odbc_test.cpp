@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -16,8 +15,8 @@
 
 namespace {
 
-using ordoparamtest::SortedLines;
 using ordoparamtest::RunOptions;
+using ordoparamtest::SortedLines;
 using ordoparamtest::ToolRun;
 using ordoparamtest::WriteFile;
 using paramstest::ParamsTestSource;

@@ -5,9 +5,7 @@
 #include <openssl/evp.h>
 #include <stdlib.h>
 
-#include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,9 +16,9 @@
 
 namespace {
 
-using ordoparamtest::SortedLines;
 using ordoparamtest::PeerProcessC;
 using ordoparamtest::RunOptions;
+using ordoparamtest::SortedLines;
 using ordoparamtest::ToolRun;
 
 const char kKeyVariable[] = "ORDOPARAM_YSS_PEER_KEY";

@@ -28,7 +28,7 @@ public:
     bool Assign(const YMsgAnyArrayClass& other);
 
     // The element at i; with create an empty slot gets a new empty element.
-    E* At(int i, bool create = false) { return (i >= 0 && i <= 0xFFFF) ? elements_.At(i, create) : nullptr; }
+    E* At(int i, bool create = false) { return (i >= 0 && i < kIndexLimit) ? elements_.At(i, create) : nullptr; }
     const E* At(int i) const { return (i >= 0 && i <= HighestUsed()) ? elements_.At(i) : nullptr; }
     bool Remove(int i) { return elements_.Remove(i); }
     int NextUsed(int i) const { return elements_.NextUsed(i); }
@@ -46,6 +46,7 @@ protected:
 
 private:
     static constexpr int kHeader = 4;  // length and count
+    static constexpr int kIndexLimit = 0x10000;  // indexes are u16
 
     static unsigned U16(const unsigned char* p) { return static_cast<unsigned>(p[0] << 8 | p[1]); }
     static void PutU16Net(unsigned char* p, unsigned v) {
@@ -108,7 +109,7 @@ bool YMsgAnyArrayClass<E>::Decode(const void* buf, int len) {
         previous = index;
         position += 2 + static_cast<int>(element->WideSize());
     }
-    if (replaces_) RemoveBetween(previous, 0x10000);
+    if (replaces_) RemoveBetween(previous, kIndexLimit);
     // The entries fill the length exactly: a structure around the array goes on after it.
     if (position != total) {
         YMsgDecodeTrace("entries end at %d of %d\n", position, total);

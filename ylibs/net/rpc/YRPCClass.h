@@ -135,8 +135,8 @@ private:
     bool HandleChannelEvents();
     bool HandleUserEvents();
     void EndWorker();
-    // Signals and drops every pending send; trace (may be null) is written for each.
     unsigned TakePiece(unsigned piece, uint32_t* handle);
+    // Signals and drops every pending send; trace (may be null) is written for each.
     void SignalPendingSends(const char* trace);
 
     unsigned SendFrame(const YRPCFrameC& frame, YRPCSignalQueueC& signal);

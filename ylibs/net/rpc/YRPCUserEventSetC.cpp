@@ -25,7 +25,8 @@ bool YRPCUserEventSetC::Take(unsigned* event) {
     if (pending_ == 0) return false;
     // Bit k of the rotated set is event lastServed_ + 1 + k.
     const unsigned start = (lastServed_ + 1) % kMaxEvents;
-    const unsigned i = (start + static_cast<unsigned>(std::countr_zero(std::rotr(pending_, static_cast<int>(start))))) % kMaxEvents;
+    const int skipped = std::countr_zero(std::rotr(pending_, static_cast<int>(start)));
+    const unsigned i = (start + static_cast<unsigned>(skipped)) % kMaxEvents;
     if (--counters_[i] == 0) pending_ &= ~(1u << i);
     if (pending_ == 0) EventClass::Clear();
     lastServed_ = i;

@@ -33,7 +33,6 @@ public:
     const UniParamGroupC* Group(const char* name) const override { return this->groups_.Find(name); }
 };
 
-
 std::string Quote(const std::string& text) {
     std::string quoted = "'";
     for (char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);

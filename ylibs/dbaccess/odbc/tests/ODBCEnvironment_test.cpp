@@ -5,12 +5,10 @@
 #include "dbaccess/odbc/ODBCEnvironmentC.h"
 #include "foundation/tests/Eventually.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <functional>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -169,7 +167,8 @@ TEST_F(ODBCEnvironmentTest, NoWaiterSleepsBesideAFreeSlot) {
         env_.ReleaseConnection(held[0]);
         env_.ReleaseConnection(held[1]);
         std::thread b([&] { second = Get(); });
-        ASSERT_TRUE(Eventually([&] { return first != nullptr && second != nullptr; }, kPatienceMs)) << "round " << round;
+        ASSERT_TRUE(Eventually([&] { return first != nullptr && second != nullptr; }, kPatienceMs))
+            << "round " << round;
         a.join();
         b.join();
         EXPECT_EQ(env_.GetActiveCount(), kMax);

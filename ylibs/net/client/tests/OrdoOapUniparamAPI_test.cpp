@@ -107,7 +107,10 @@ TEST_F(ApiTest, TwoRowsThenTheEnd) {
 
 TEST_F(ApiTest, RowsAreClearedAndTextsBounded) {
     const std::string forty(40, 'x');
-    rows = {{{1, Integer(1)}, {2, Octets("first")}}, {{2, Octets(forty)}}, {{2, Octets("ab")}}, {{1, YMsgDynValueC()}}};
+    rows = {{{1, Integer(1)}, {2, Octets("first")}},
+            {{2, Octets(forty)}},
+            {{2, Octets("ab")}},
+            {{1, YMsgDynValueC()}}};
     int32_t number = 0;
     char text[40];
     memset(text, '#', sizeof text);

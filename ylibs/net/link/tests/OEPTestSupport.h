@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "foundation/PollWait.h"
-#include "foundation/tests/ThreadCount.h"
 #include "foundation/tests/Eventually.h"
+#include "foundation/tests/ThreadCount.h"
 #include "net/link/OEPConfigIndFrameC.h"
 #include "net/link/OEPConnectConfFrameC.h"
 #include "net/link/OEPConnectReqFrameC.h"

@@ -21,6 +21,7 @@
 #include "foundation/CriticalSectionClass.h"
 #include "foundation/EventClass.h"
 #include "foundation/PollWait.h"
+#include "foundation/tests/Eventually.h"
 #include "net/secure/RSAKeyC.h"
 #include "net/secure/YSSFrameFactory.h"
 #include "net/secure/YSSValueFrameC.h"
@@ -28,7 +29,6 @@
 #include "net/secure/YSSParametersC.h"
 #include "net/transport/ChannelBaseClass.h"
 #include "net/transport/CommunicationBaseClass.h"
-#include "foundation/tests/Eventually.h"
 
 namespace yss_test {
 

@@ -12,11 +12,11 @@
 
 #include "LoopbackPeer.h"
 #include "foundation/Trace.h"
+#include "foundation/tests/Eventually.h"
 #include "net/transport/CBSC.h"
 #include "net/transport/ChannelClass.h"
 #include "net/transport/IPErrors.h"
 #include "net/transport/WinSockClass.h"
-#include "foundation/tests/Eventually.h"
 
 namespace {
 
