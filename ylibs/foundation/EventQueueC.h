@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/CriticalSectionClass.h"
@@ -29,10 +30,16 @@ public:
     // As Put, but the queue is signalled only by a later Put or Announce: a
     // producer of many elements wakes the receiver once. The number of
     // elements now held; 0 when no node could be allocated.
-    int PutUnannounced(const T& value) {
+    int PutUnannounced(const T& value) { return PutUnannounced(value, 1); }
+
+    // As PutUnannounced, the value copies times under one lock; 0 when not
+    // one node could be allocated.
+    int PutUnannounced(const T& value, int copies) {
         CriticalSectionGuardC guard(list_.Lock());
-        if (!list_.Add(value)) return 0;
-        ++count_;
+        int added = 0;
+        while (added < copies && list_.Add(value)) ++added;
+        if (added == 0) return 0;
+        count_ += added;
         if (count_ > highWater_) highWater_ = count_;
         return count_;
     }
@@ -56,6 +63,19 @@ public:
         return true;
     }
 
+    // Up to max of the oldest elements into out, oldest first, under one
+    // lock; the number taken.
+    int Take(T* out, int max) {
+        CriticalSectionGuardC guard(list_.Lock());
+        int taken = 0;
+        for (; taken < max && count_ > 0; ++taken, --count_) {
+            out[taken] = list_.Oldest()->value;
+            list_.RemoveOldest();
+        }
+        if (count_ == 0) EventClass::Clear();
+        return taken;
+    }
+
     // Drops every element.
     virtual void Clear() {
         CriticalSectionGuardC guard(list_.Lock());
@@ -68,6 +88,11 @@ public:
         return count_;
     }
 
+    // Without the lock, for a receiver that polls between its waits: an
+    // element put just now may be missed, never one put before the receiver's
+    // last wake-up.
+    bool LooksEmpty() const { return count_.load(std::memory_order_acquire) == 0; }
+
     int HighWaterMark() const {
         CriticalSectionGuardC guard(list_.Lock());
         return highWater_;
@@ -75,6 +100,6 @@ public:
 
 private:
     mutable LockedListC<T> list_;
-    int count_ = 0;
+    std::atomic<int> count_ = 0;  // changed under the lock only
     int highWater_ = 0;
 };

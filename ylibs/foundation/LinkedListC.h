@@ -23,7 +23,7 @@ public:
 
     // False when no node could be allocated.
     bool Add(const T& value) {
-        Node* node = new (std::nothrow) Node{value, newest_, nullptr};
+        Node* node = NewNode(value);
         if (!node) return false;
         if (newest_) newest_->newer = node;
         newest_ = node;
@@ -46,7 +46,7 @@ public:
             cachePos_ = 0;
             cacheNode_ = newest_;
         }
-        delete old;
+        FreeNode(old);
         --count_;
         return true;
     }
@@ -92,6 +92,12 @@ public:
             newest_ = node->next;
             delete node;
         }
+        while (spare_) {
+            Node* node = spare_;
+            spare_ = node->next;
+            delete node;
+        }
+        spareCount_ = 0;
         count_ = 0;
         cursor_ = nullptr;
         cachePos_ = 0;
@@ -104,10 +110,39 @@ public:
     Node* Oldest() const { return oldest_; }
 
 private:
+    // Nodes of plain values taken from the oldest end are kept for reuse, so
+    // that a queue between two threads allocates nothing once it is warm.
+    static constexpr bool kReusesNodes = std::is_trivially_copyable_v<T>;
+    static constexpr int kSpareLimit = 64;
+
+    Node* NewNode(const T& value) {
+        if constexpr (kReusesNodes) {
+            if (Node* node = spare_) {
+                spare_ = node->next;
+                --spareCount_;
+                *node = Node{value, newest_, nullptr};
+                return node;
+            }
+        }
+        return new (std::nothrow) Node{value, newest_, nullptr};
+    }
+
+    void FreeNode(Node* node) {
+        if (kReusesNodes && spareCount_ < kSpareLimit) {
+            node->next = spare_;
+            spare_ = node;
+            ++spareCount_;
+            return;
+        }
+        delete node;
+    }
+
     int count_ = 0;
     Node* cursor_ = nullptr;
     int cachePos_ = 0;
     Node* cacheNode_ = nullptr;
     Node* oldest_ = nullptr;
     Node* newest_ = nullptr;
+    Node* spare_ = nullptr;
+    int spareCount_ = 0;
 };

@@ -61,6 +61,32 @@ TEST(EventQueueC, UnannouncedElementsSignalOnlyWhenAnnounced) {
     EXPECT_EQ(q.Wait(0), 3);
 }
 
+TEST(EventQueueC, CopiesAndTakesGoInBatchesInOrder) {
+    EventQueueC<int> q;
+    EXPECT_EQ(q.PutUnannounced(7, 3), 3);
+    EXPECT_EQ(q.PutUnannounced(8, 2), 5);
+    EXPECT_EQ(q.Wait(0), 2) << "copies are not announced";
+    EXPECT_EQ(q.HighWaterMark(), 5);
+    q.Announce();
+    int out[4] = {};
+    ASSERT_EQ(q.Take(out, 4), 4);
+    EXPECT_EQ((std::vector<int>(out, out + 4)), (std::vector<int>{7, 7, 7, 8}));
+    EXPECT_EQ(q.Wait(0), 3) << "one element is left";
+    ASSERT_EQ(q.Take(out, 4), 1);
+    EXPECT_EQ(out[0], 8);
+    EXPECT_EQ(q.Wait(0), 2);
+    EXPECT_EQ(q.Take(out, 4), 0);
+    // Nodes given back are used again; the queue stays in order across reuse.
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 100; ++i) ASSERT_TRUE(q.Put(i));
+        for (int i = 0; i < 100; ++i) {
+            int value = -1;
+            ASSERT_TRUE(q.Get(value));
+            ASSERT_EQ(value, i);
+        }
+    }
+}
+
 TEST(EventQueueC, HighWaterMarkStays) {
     EventQueueC<int> q;
     int out;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "foundation/BinaryBufferC.h"
 #include "foundation/PollWait.h"
@@ -161,10 +162,13 @@ void YRPCClass::FinishCursors() {
 }
 
 bool YRPCClass::HandleConfirmRequest(EventQueueC<uint8_t>* confirmRequests) {
-    uint8_t id = 0;
-    if (confirmRequests == nullptr || confirmRequests->Count() == 0) return false;
+    if (confirmRequests == nullptr || confirmRequests->LooksEmpty()) return false;
     // All at once: they go out packed together.
-    while (confirmRequests->Get(id)) CallRespConfirmation(id, DefaultSignalQueue);
+    uint8_t ids[kConfirmChunk];
+    int count = confirmRequests->Take(ids, kConfirmChunk);
+    if (count == 0) return false;
+    do CallRespConfirmation(ids, count, DefaultSignalQueue);
+    while ((count = confirmRequests->Take(ids, kConfirmChunk)) > 0);
     return true;
 }
 
@@ -582,13 +586,22 @@ unsigned YRPCClass::SendCancel(uint8_t transactionId, YRPCSignalQueueC& signal) 
     return SendFrame(frame, signal);
 }
 
-unsigned YRPCClass::CallRespConfirmation(uint8_t transactionId, YRPCSignalQueueC& signal) {
+unsigned YRPCClass::CallRespConfirmation(const uint8_t* transactionIds, int count, YRPCSignalQueueC& signal) {
     const bool use = UseConfirmations();
-    DebugPrintLevel(2, "YRPCClass::CallRespConfirmation tid=%d useConfirmations=%d\n", transactionId, use ? 1 : 0);
-    if (!use) return ERROR_Ok;
+    for (int i = 0; i < count; ++i)
+        DebugPrintLevel(2, "YRPCClass::CallRespConfirmation tid=%d useConfirmations=%d\n", transactionIds[i],
+                        use ? 1 : 0);
+    if (!use || count <= 0) return ERROR_Ok;
     thread_local YRPCCallRespConfFrameC frame;  // one per taken result: reused
-    frame.SetTransactionId(transactionId);
-    const unsigned result = SendFrame(frame, signal);
+    thread_local std::vector<unsigned char> frames;
+    frames.clear();
+    for (int i = 0; i < count; ++i) {
+        frame.SetTransactionId(transactionIds[i]);
+        const unsigned char* bytes = frame.Message();
+        if (bytes == nullptr) return ERROR_SendError;
+        frames.insert(frames.end(), bytes, bytes + frame.WideSize());
+    }
+    const unsigned result = Send(frames.data(), static_cast<unsigned>(frames.size()), signal);
     if (result != ERROR_Ok)
         DebugPrintLevelMask(0, 0, "YRPCClass::CallRespConfirmation send failed %s\n", ErrorCodeName(result));
     return result;

@@ -49,6 +49,8 @@ public:
     // The largest blocks that still fit a frame of 65535 bytes.
     static constexpr unsigned kMaxParameters = 0xFFFF - 6;
     static constexpr unsigned kMaxRecord = 0xFFFF - 4;
+    // Confirmation requests taken from the queue at a time.
+    static constexpr int kConfirmChunk = 256;
     static constexpr unsigned kMaxErrorText = 0xFFFF - 5;
 
     // Handler threads start at once; no channel, no worker yet.
@@ -78,8 +80,9 @@ public:
     unsigned SendErrorResp(uint8_t transactionId, int errorCode, const char* text, YRPCSignalQueueC& signal);
     unsigned SendFinInd(uint8_t transactionId, YRPCSignalQueueC& signal);
     unsigned SendCancel(uint8_t transactionId, YRPCSignalQueueC& signal);
-    // Sends COMMAND_CALL_RESP_CONF while the configuration asks for it, else 0.
-    unsigned CallRespConfirmation(uint8_t transactionId, YRPCSignalQueueC& signal);
+    // Sends COMMAND_CALL_RESP_CONF for each id, the frames packed into one
+    // send, while the configuration asks for it; else 0.
+    unsigned CallRespConfirmation(const uint8_t* transactionIds, int count, YRPCSignalQueueC& signal);
     unsigned Cancel(const YRPCCommandCursorC& cursor);
 
     // The callee's side.

@@ -13,9 +13,8 @@ YRPCCommandCursorC_instance::YRPCCommandCursorC_instance() = default;
 
 YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance() {
     DebugPrintLevel(3, "YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance\n");
-    YRPCResultItemC* item = nullptr;
-    while (items_.Get(item)) delete item;
-    if (confirmations_ != nullptr) confirmations_->Announce();
+    while (YRPCResultItemC* item = TakeItem()) delete item;
+    AnnounceConfirmations();
     confirmations_.reset();
 }
 
@@ -28,17 +27,28 @@ bool YRPCCommandCursorC_instance::WaitForItem(int ms, BasicSemClass* stop) {
 
 // An item already queued is taken without a wait (and without a stop check).
 YRPCResultItemC* YRPCCommandCursorC_instance::FetchResult(int ms, BasicSemClass* stop) {
-    YRPCResultItemC* item = nullptr;
-    if (!items_.Get(item)) {
+    YRPCResultItemC* item = TakeItem();
+    if (item == nullptr) {
         AnnounceConfirmations();  // the callee may wait for them before it sends more
-        if (!WaitForItem(ms, stop) || !items_.Get(item)) return nullptr;
+        if (!WaitForItem(ms, stop) || (item = TakeItem()) == nullptr) return nullptr;
     }
     RequestConfirmation(item->GetKind() == RES_Record);
     return item;
 }
 
-// Records are confirmed in batches: the engine's worker is woken once per
-// batch, or when this caller is about to wait, instead of once per record.
+// The oldest item: from the batch taken last, else a new batch from the queue.
+YRPCResultItemC* YRPCCommandCursorC_instance::TakeItem() {
+    if (takenNext_ == takenCount_) {
+        takenNext_ = 0;
+        takenCount_ = items_.Take(taken_, kAnnounceBatch);
+        if (takenCount_ == 0) return nullptr;
+    }
+    return taken_[takenNext_++];
+}
+
+// Records are confirmed in batches that the engine's worker takes on its next
+// turn; it is woken for them only when this caller is about to wait, or for
+// the end of a call.
 void YRPCCommandCursorC_instance::RequestConfirmation(bool record) {
     CriticalSectionGuardC guard(lock_);
     EventQueueC<uint8_t>* confirmations = confirmations_.get();
@@ -46,16 +56,23 @@ void YRPCCommandCursorC_instance::RequestConfirmation(bool record) {
     if (confirmations == nullptr || (engine_ != nullptr && !engine_->UseConfirmations())) return;
     DebugPrintLevel(1, "YRPCCommandCursorC_instance::FetchResult notify received at transactionId=%d orginalId=%d\n",
                     transactionId_, savedTransactionId_);
-    if (!record) {
-        confirmations->Put(savedTransactionId_);
-        return;
-    }
-    if (confirmations->PutUnannounced(savedTransactionId_) >= kConfirmBatch) confirmations->Announce();
+    ++unconfirmed_;
+    if (record && unconfirmed_ < kConfirmBatch) return;
+    PutConfirmations(confirmations);
+    if (!record) confirmations->Announce();
 }
 
 void YRPCCommandCursorC_instance::AnnounceConfirmations() {
     CriticalSectionGuardC guard(lock_);
-    if (confirmations_ != nullptr) confirmations_->Announce();
+    if (confirmations_ == nullptr) return;
+    PutConfirmations(confirmations_.get());
+    confirmations_->Announce();
+}
+
+// Called under the lock.
+void YRPCCommandCursorC_instance::PutConfirmations(EventQueueC<uint8_t>* confirmations) {
+    if (unconfirmed_ > 0) confirmations->PutUnannounced(savedTransactionId_, unconfirmed_);
+    unconfirmed_ = 0;
 }
 
 void YRPCCommandCursorC_instance::Cancel(const YRPCCommandCursorC& handle) {
@@ -76,6 +93,7 @@ uint8_t YRPCCommandCursorC_instance::GetSavedTransactionId() const {
 void YRPCCommandCursorC_instance::Init(YRPCClass* engine, uint8_t transactionId,
                                        const YRPCConfirmRequestQueue& confirmations) {
     CriticalSectionGuardC guard(lock_);
+    if (confirmations_ != nullptr) PutConfirmations(confirmations_.get());
     transactionId_ = transactionId;
     savedTransactionId_ = transactionId;
     confirmations_ = confirmations;

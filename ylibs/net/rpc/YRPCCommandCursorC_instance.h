@@ -26,7 +26,7 @@ public:
     YRPCCommandCursorC_instance& operator=(const YRPCCommandCursorC_instance&) = delete;
 
     // The next item, or null when none came within ms (ms < 0: no limit);
-    // the wait also ends, with null, once stop is signalled.
+    // the wait also ends, with null, once stop is signalled. One thread fetches.
     YRPCResultItemC* FetchResult(int ms, BasicSemClass* stop = nullptr);
     // Asks the engine to cancel the call while attached; handle is this call's.
     void Cancel(const YRPCCommandCursorC& handle);
@@ -48,8 +48,10 @@ private:
     static constexpr int kConfirmBatch = 64;
 
     bool Add(YRPCResultItemC* item);
+    YRPCResultItemC* TakeItem();
     void RequestConfirmation(bool record);
     void AnnounceConfirmations();
+    void PutConfirmations(EventQueueC<uint8_t>* confirmations);
     bool WaitForItem(int ms, BasicSemClass* stop);
 
     // Guards the ids, the engine and the queue reference. Held while a cancel
@@ -60,4 +62,10 @@ private:
     EventQueueC<YRPCResultItemC*> items_;
     YRPCClass* engine_ = nullptr;
     YRPCConfirmRequestQueue confirmations_;
+    int unconfirmed_ = 0;  // records taken and not yet put into the queue
+
+    // The caller's thread takes items out of the queue a batch at a time.
+    YRPCResultItemC* taken_[kAnnounceBatch] = {};
+    int takenNext_ = 0;
+    int takenCount_ = 0;
 };

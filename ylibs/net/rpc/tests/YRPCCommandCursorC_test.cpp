@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -95,6 +96,28 @@ TEST(YRPCCommandCursorC, TakenItemsRequestConfirmationUnderTheSavedId) {
     }
     EXPECT_FALSE(requests->Get(id));
     cursor.Cancel();  // detached: nothing to do, and no engine to reach
+}
+
+// Confirmations of records may be held back in batches, but all of them
+// reach the engine, signalled, before the caller waits for more.
+TEST(YRPCCommandCursorC, EveryTakenRecordIsConfirmedBeforeTheCallerWaits) {
+    auto requests = std::make_shared<EventQueueC<uint8_t>>();
+    YRPCCommandCursorC cursor;
+    cursor.Init(nullptr, 7, requests);
+    const int kRecords = 150;
+    for (int i = 0; i < kRecords; ++i) cursor.QueueRecord("r", 1);
+    cursor.Announce();
+    for (int i = 0; i < kRecords; ++i) {
+        YRPCResultItemC* item = cursor.FetchResult(0);
+        ASSERT_NE(item, nullptr) << i;
+        ASSERT_EQ(item->GetKind(), RES_Record);
+        cursor.FreeItem(item);
+    }
+    EXPECT_EQ(cursor.FetchResult(0), nullptr);
+    EXPECT_EQ(requests->Wait(0), 3) << "the engine is woken for them";
+    uint8_t ids[2 * kRecords] = {};
+    ASSERT_EQ(requests->Take(ids, 2 * kRecords), kRecords);
+    EXPECT_TRUE(std::all_of(ids, ids + kRecords, [](uint8_t id) { return id == 7; }));
 }
 
 TEST(YRPCCommandCursorC, StopEndsTheWait) {
