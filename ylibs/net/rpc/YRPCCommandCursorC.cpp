@@ -18,7 +18,13 @@ YRPCResultItemC* YRPCCommandCursorC::FetchResult(int ms, BasicSemClass* stop) {
     return state_.get() ? state_.get()->FetchResult(ms, stop) : nullptr;
 }
 
-void YRPCCommandCursorC::FreeItem(YRPCResultItemC* item) { delete item; }
+void YRPCCommandCursorC::FreeItem(YRPCResultItemC* item) {
+    if (state_.get()) {
+        state_.get()->FreeItem(item);
+    } else {
+        delete item;
+    }
+}
 
 void YRPCCommandCursorC::Cancel() {
     if (state_.get()) state_.get()->Cancel(*this);

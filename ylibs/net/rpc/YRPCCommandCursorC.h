@@ -21,7 +21,8 @@ public:
     ~YRPCCommandCursorC() = default;
 
     // The next result item, or null when none came within ms (0 polls, a
-    // negative value waits without limit). The caller frees it with FreeItem.
+    // negative value waits without limit). The caller frees it with FreeItem,
+    // on the thread that fetches.
     YRPCResultItemC* FetchResult(int ms);
     // The same; the wait also ends, with null, once stop is signalled.
     YRPCResultItemC* FetchResult(int ms, BasicSemClass* stop);

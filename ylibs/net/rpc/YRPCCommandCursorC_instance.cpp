@@ -114,11 +114,11 @@ bool YRPCCommandCursorC_instance::Add(YRPCResultItemC* item) {
 }
 
 bool YRPCCommandCursorC_instance::AddRecord(const void* bytes, unsigned length) {
-    return Add(YRPCResultItemC::NewRecord(bytes, length));
+    return Add(records_.NewRecord(bytes, length));
 }
 
 bool YRPCCommandCursorC_instance::QueueRecord(const void* bytes, unsigned length) {
-    YRPCResultItemC* item = YRPCResultItemC::NewRecord(bytes, length);
+    YRPCResultItemC* item = records_.NewRecord(bytes, length);
     const int count = item != nullptr ? items_.PutUnannounced(item) : 0;
     if (count == 0) {
         delete item;

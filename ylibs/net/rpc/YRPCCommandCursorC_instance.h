@@ -6,6 +6,7 @@
 #include "foundation/CriticalSectionClass.h"
 #include "foundation/EventQueueC.h"
 #include "foundation/StringC.h"
+#include "net/rpc/YRPCRecordPoolC.h"
 
 class BasicSemClass;
 class YRPCClass;
@@ -28,12 +29,14 @@ public:
     // The next item, or null when none came within ms (ms < 0: no limit);
     // the wait also ends, with null, once stop is signalled. One thread fetches.
     YRPCResultItemC* FetchResult(int ms, BasicSemClass* stop = nullptr);
+    // The fetching thread gives back each item it has done with.
+    void FreeItem(YRPCResultItemC* item) { records_.Give(item); }
     // Asks the engine to cancel the call while attached; handle is this call's.
     void Cancel(const YRPCCommandCursorC& handle);
     uint8_t GetTransactionId() const;
     uint8_t GetSavedTransactionId() const;
 
-    // The engine's side.
+    // The engine's side, on one thread.
     void Init(YRPCClass* engine, uint8_t transactionId, const YRPCConfirmRequestQueue& confirmations);
     void Detach();
     bool AddRecord(const void* bytes, unsigned length);
@@ -60,6 +63,7 @@ private:
     uint8_t transactionId_ = 0;
     uint8_t savedTransactionId_ = 0;
     EventQueueC<YRPCResultItemC*> items_;
+    YRPCRecordPoolC records_;
     YRPCClass* engine_ = nullptr;
     YRPCConfirmRequestQueue confirmations_;
     int unconfirmed_ = 0;  // records taken and not yet put into the queue

@@ -13,6 +13,10 @@ YRPCResultItemC* YRPCResultItemC::NewRecord(const void* bytes, unsigned length) 
     return item;
 }
 
+bool YRPCResultItemC::AssignRecord(const void* bytes, unsigned length) {
+    return kind_ == RES_Record && record_.Assign(bytes, length);
+}
+
 YRPCResultItemC* YRPCResultItemC::NewError(int code, const StringC& text) {
     auto* item = new (std::nothrow) YRPCResultItemC(RES_Error);
     if (item != nullptr) {

@@ -25,6 +25,9 @@ public:
     int GetErrorCode() const { return errorCode_; }
     const StringC& GetErrorText() const { return errorText_; }
 
+    // RES_Record: the record becomes a copy of the bytes; false when no
+    // memory could be had, and for other kinds.
+    bool AssignRecord(const void* bytes, unsigned length);
     // RES_Record: decodes the record into value; true when it decoded whole.
     bool DecodeInto(YMsgClass& value) const;
 
