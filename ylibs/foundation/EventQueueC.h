@@ -44,6 +44,17 @@ public:
         return count_;
     }
 
+    // The count values, oldest first, under one lock and unannounced; the
+    // number put (fewer when nodes ran out).
+    int PutManyUnannounced(const T* values, int count) {
+        CriticalSectionGuardC guard(list_.Lock());
+        int added = 0;
+        while (added < count && list_.Add(values[added])) ++added;
+        count_ += added;
+        if (count_ > highWater_) highWater_ = count_;
+        return added;
+    }
+
     // Signals the queue when it holds anything.
     void Announce() {
         CriticalSectionGuardC guard(list_.Lock());

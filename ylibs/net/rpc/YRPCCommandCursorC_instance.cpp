@@ -13,6 +13,7 @@ YRPCCommandCursorC_instance::YRPCCommandCursorC_instance() = default;
 
 YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance() {
     DebugPrintLevel(3, "YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance\n");
+    while (queuedCount_ > 0) delete queued_[--queuedCount_];
     while (YRPCResultItemC* item = TakeItem()) delete item;
     AnnounceConfirmations();
     confirmations_.reset();
@@ -108,6 +109,7 @@ void YRPCCommandCursorC_instance::Detach() {
 }
 
 bool YRPCCommandCursorC_instance::Add(YRPCResultItemC* item) {
+    PutQueued();  // they came first
     if (item != nullptr && items_.Put(item)) return true;
     delete item;
     return false;
@@ -119,13 +121,23 @@ bool YRPCCommandCursorC_instance::AddRecord(const void* bytes, unsigned length) 
 
 bool YRPCCommandCursorC_instance::QueueRecord(const void* bytes, unsigned length) {
     YRPCResultItemC* item = records_.NewRecord(bytes, length);
-    const int count = item != nullptr ? items_.PutUnannounced(item) : 0;
-    if (count == 0) {
-        delete item;
-        return false;
-    }
-    if (count >= kAnnounceBatch) items_.Announce();
+    if (item == nullptr) return false;
+    queued_[queuedCount_++] = item;
+    if (queuedCount_ == kAnnounceBatch) Announce();
     return true;
+}
+
+void YRPCCommandCursorC_instance::Announce() {
+    PutQueued();
+    items_.Announce();
+}
+
+// Items that find no node in the queue are lost, as a refused Put loses them.
+void YRPCCommandCursorC_instance::PutQueued() {
+    if (queuedCount_ == 0) return;
+    const int put = items_.PutManyUnannounced(queued_, queuedCount_);
+    for (int i = put; i < queuedCount_; ++i) delete queued_[i];
+    queuedCount_ = 0;
 }
 
 bool YRPCCommandCursorC_instance::AddError(int code, const StringC& text) {

@@ -40,9 +40,10 @@ public:
     void Init(YRPCClass* engine, uint8_t transactionId, const YRPCConfirmRequestQueue& confirmations);
     void Detach();
     bool AddRecord(const void* bytes, unsigned length);
-    // Unannounced up to kAnnounceBatch items; Announce wakes the caller.
+    // Held back up to kAnnounceBatch items; Announce hands them over and
+    // wakes the caller.
     bool QueueRecord(const void* bytes, unsigned length);
-    void Announce() { items_.Announce(); }
+    void Announce();
     bool AddError(int code, const StringC& text);
     bool AddFin();
 
@@ -51,6 +52,7 @@ private:
     static constexpr int kConfirmBatch = 64;
 
     bool Add(YRPCResultItemC* item);
+    void PutQueued();
     YRPCResultItemC* TakeItem();
     void RequestConfirmation(bool record);
     void AnnounceConfirmations();
@@ -64,6 +66,8 @@ private:
     uint8_t savedTransactionId_ = 0;
     EventQueueC<YRPCResultItemC*> items_;
     YRPCRecordPoolC records_;
+    YRPCResultItemC* queued_[kAnnounceBatch] = {};  // the engine's, not yet in items_
+    int queuedCount_ = 0;
     YRPCClass* engine_ = nullptr;
     YRPCConfirmRequestQueue confirmations_;
     int unconfirmed_ = 0;  // records taken and not yet put into the queue
