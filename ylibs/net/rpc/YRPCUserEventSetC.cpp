@@ -21,11 +21,15 @@ void YRPCUserEventSetC::Post(unsigned event) {
 }
 
 bool YRPCUserEventSetC::Take(unsigned* event) {
+    // The worker polls between its waits: nothing pending is seen without
+    // the lock (another thread's post meanwhile sets the event).
+    if (pending_.load(std::memory_order_acquire) == 0) return false;
     CriticalSectionGuardC guard(lock_);
-    if (pending_ == 0) return false;
+    const uint32_t pending = pending_;
+    if (pending == 0) return false;
     // Bit k of the rotated set is event lastServed_ + 1 + k.
     const unsigned start = (lastServed_ + 1) % kMaxEvents;
-    const int skipped = std::countr_zero(std::rotr(pending_, static_cast<int>(start)));
+    const int skipped = std::countr_zero(std::rotr(pending, static_cast<int>(start)));
     const unsigned i = (start + static_cast<unsigned>(skipped)) % kMaxEvents;
     if (--counters_[i] == 0) pending_ &= ~(1u << i);
     if (pending_ == 0) EventClass::Clear();

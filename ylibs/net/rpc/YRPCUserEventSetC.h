@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <thread>
 
@@ -27,7 +28,7 @@ public:
 
 private:
     std::array<uint32_t, kMaxEvents> counters_{};
-    uint32_t pending_ = 0;  // bit e: event e has a count
+    std::atomic<uint32_t> pending_ = 0;  // bit e: event e has a count; changed under the lock
     CriticalSectionClass lock_;
     unsigned lastServed_ = kMaxEvents - 1;
     std::thread::id worker_;

@@ -47,6 +47,9 @@ void ChannelBaseClass::QueueEvent(uint32_t code, uint32_t parameter) {
 }
 
 uint32_t ChannelBaseClass::TakeEvent(uint32_t* parameter) {
+    // Owners poll between their waits: an empty queue is seen without the
+    // locks (an event queued meanwhile sets the event and ends the next wait).
+    if (eventCount_.load(std::memory_order_acquire) == 0) return CH_NONE;
     CriticalSectionGuardC guard(eventLock_);
     CriticalSectionGuardC queue(events_.Lock());
     auto* oldest = events_.Oldest();

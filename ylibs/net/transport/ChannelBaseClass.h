@@ -104,7 +104,7 @@ private:
     int32_t responseHighWater_ = 0;
     CriticalSectionClass dataLock_;
     LockedListC<EventRecord> events_;  // newest first
-    int32_t eventCount_ = 0;
+    std::atomic<int32_t> eventCount_ = 0;  // changed under the locks only
     int32_t eventHighWater_ = 0;
     CriticalSectionClass eventLock_;
     std::atomic<CommunicationBaseClass*> transport_{nullptr};
