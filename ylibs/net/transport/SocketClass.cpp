@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -229,8 +230,10 @@ int SocketClass::Send(const uint8_t* buffer, int length, bool outOfBand) {
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
-// The watcher is told outside the lock, so that its report never waits for
-// the wake-up of the watcher itself.
+// A condition that holds already is reported here: the watcher thread is
+// woken only for one still to come, which spares two thread switches per
+// report on a busy connection. The watcher is told outside the lock, so that
+// its report never waits for the wake-up of the watcher itself.
 void SocketClass::SetWanted(uint32_t mask) {
     uint32_t request = 0;
     {
@@ -242,7 +245,21 @@ void SocketClass::SetWanted(uint32_t mask) {
             EventClass::Clear();
         }
     }
-    thread_->SetWanted(mask, request);
+    const uint32_t kind = mask != 0 ? ReadyNow(mask) : 0;
+    if (kind == 0) {
+        thread_->SetWanted(mask, request);
+        return;
+    }
+    thread_->Forget(request);
+    SetReady(kind, request);
+}
+
+// The readiness kind that holds now for the mask; 0 when none does.
+uint32_t SocketClass::ReadyNow(uint32_t mask) const {
+    if (socket_ < 0) return 0;
+    pollfd entry{socket_, SocketThreadClass::Events(mask), 0};
+    if (poll(&entry, 1, 0) != 1) return 0;
+    return SocketThreadClass::Kind(entry.revents, mask);
 }
 
 uint32_t SocketClass::GetWanted() const {

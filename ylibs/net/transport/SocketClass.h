@@ -12,8 +12,9 @@ class SocketThreadClass;
 enum class SocketHandle : int {};
 
 // A non-blocking IPv4 socket that is itself a waitable event: the owner says
-// which conditions it wants (SetWanted), the socket's watcher thread sets the
-// event when one holds, and WaitReady tells which one it was.
+// which conditions it wants (SetWanted), the event is set when one holds (at
+// once when it holds already, else by the socket's watcher thread), and
+// WaitReady tells which one it was.
 class SocketClass : public EventClass {
 public:
     enum { TYPE_STREAM = 1, TYPE_DATAGRAM = 2 };
@@ -66,6 +67,7 @@ public:
 
 protected:
     bool Fail(const char* what);
+    uint32_t ReadyNow(uint32_t mask) const;
     void RecordCallError(int error);
     void AdoptHandle(int handle);
 

@@ -60,6 +60,13 @@ void SocketThreadClass::SetWanted(uint32_t mask, uint32_t request) {
     wake_.Post();
 }
 
+void SocketThreadClass::Forget(uint32_t request) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (static_cast<int32_t>(request - requestNumber_) < 0) return;
+    requested_ = 0;
+    requestNumber_ = request;
+}
+
 short SocketThreadClass::Events(uint32_t mask) {
     short events = 0;
     if (mask & 1) events |= POLLIN;

@@ -25,6 +25,10 @@ public:
     // request than the last one is ignored; a request for the conditions
     // being watched already only renumbers the coming report.
     void SetWanted(uint32_t mask, uint32_t request);
+    // The socket reported this request itself: a report of the watch under
+    // way goes back under its older number (and is dropped), and the watcher
+    // is not woken.
+    void Forget(uint32_t request);
     void Run() override;
 
     // Readiness kind for poll's revents under the watched mask: 1 readable,

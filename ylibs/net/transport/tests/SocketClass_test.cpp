@@ -95,6 +95,24 @@ TEST_F(SocketTest, RepeatedRequestForTheWatchedConditionsKeepsItsReport) {
     EXPECT_NE(server->WaitReady(kWait), 0u) << "a changed request starts a new watch";
 }
 
+// A condition that holds when it is asked for is reported at once, and once:
+// the watch still running for the older request must not report it again.
+TEST_F(SocketTest, ConditionThatHoldsAtTheRequestIsReportedOnceAtOnce) {
+    std::unique_ptr<TCPSocketClass> client, server;
+    Pair(client, server);
+    server->SetWanted(SocketClass::SOCK_EV_READABLE);  // nothing to read yet: watched
+    EXPECT_EQ(server->WaitReady(100), 0u);
+    const uint8_t byte = 'x';
+    client->Send(&byte, 1, false);
+    // Wait until the byte is there, without asking the socket.
+    pollfd entry{server->Handle(), POLLIN, 0};
+    ASSERT_EQ(poll(&entry, 1, kWait), 1);
+    server->SetWanted(SocketClass::SOCK_EV_READABLE | SocketClass::SOCK_EV_ERROR);
+    EXPECT_EQ(server->WaitReady(0), 1u) << "reported by the request itself";
+    EXPECT_EQ(server->TakeReady(), 1u);
+    EXPECT_EQ(server->WaitReady(300), 0u) << "the older watch's report is dropped";
+}
+
 TEST_F(SocketTest, ReceiveTellsNothingYetFromPeerClosed) {
     std::unique_ptr<TCPSocketClass> client, server;
     Pair(client, server);
