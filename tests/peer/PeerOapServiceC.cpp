@@ -28,8 +28,7 @@ enum : uint16_t { kProcessed = 0, kBadRequest = 1, kNoTransaction = 2, kNotAuthe
 enum : uint8_t { kSetAutoCommit = 0, kCommit = 1, kExecute = 2, kFetch = 3, kClose = 4 };
 
 void SendRecord(YRPCClass& engine, uint8_t tid, const YMsgClass& record) {
-    const unsigned char* bytes = record.Message();
-    if (bytes != nullptr) engine.SendCallResp(tid, bytes, record.Size(), DefaultSignalQueue);
+    engine.SendCallResp(tid, record, DefaultSignalQueue);
 }
 
 YMsgDynValueC TransactionAnswer(uint32_t transaction, uint32_t status) {

@@ -12,6 +12,15 @@ bool YMsgArrayClass::SetData(const void* p, unsigned len) {
     return data_.Assign(p, len);
 }
 
+bool YMsgArrayClass::SetEncoding(const YMsgClass& value) {
+    const uint64_t size = value.WideSize();
+    if (size <= kMaxSize && data_.Assign(nullptr, static_cast<unsigned>(size)) &&
+        (size == 0 || value.EncodeInto(data_.Data())))
+        return true;
+    data_.Assign(nullptr, 0);
+    return false;
+}
+
 void YMsgArrayClass::GetData(const unsigned char** p, unsigned* len) const {
     if (p != nullptr) *p = data_.Data();
     if (len != nullptr) *len = data_.Length();

@@ -11,6 +11,9 @@ public:
 
     // Copies len bytes; len 0 empties the field. False when no memory.
     bool SetData(const void* p, unsigned len);
+    // The bytes become the encoding of value, written in place. False (the
+    // field emptied) when it would not fit the length or no memory.
+    bool SetEncoding(const YMsgClass& value);
     void GetData(const unsigned char** p, unsigned* len) const;
 
     bool Decode(const void* buf, int len) override;

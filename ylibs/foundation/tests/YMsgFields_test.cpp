@@ -196,6 +196,32 @@ TEST(YMsgFields, ArrayTakesAnInitialSizeOfZeros) {
     EXPECT_EQ(Hex(YMsgArrayClass(-1)), "00 00");
 }
 
+// The array holds exactly what the value's Message gives; a value too large
+// for the array's length leaves it empty.
+TEST(YMsgFields, ArrayTakesTheEncodingOfAValue) {
+    YMsgStructClass value;
+    YMsgUInt16Class number;
+    number.Set(0x1234);
+    YMsgStringClass text;
+    text.Set("ab");
+    value.AddField(&number);
+    value.AddField(&text);
+    YMsgArrayClass array;
+    ASSERT_TRUE(array.SetEncoding(value));
+    const unsigned char* bytes = nullptr;
+    unsigned length = 0;
+    array.GetData(&bytes, &length);
+    ASSERT_EQ(length, value.Size());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), length),
+              std::string(reinterpret_cast<const char*>(value.Message()), value.Size()));
+
+    const std::string big(70000, 'x');
+    YMsgStringClass tooLong;
+    tooLong.Set(big.c_str());
+    EXPECT_FALSE(array.SetEncoding(tooLong));
+    EXPECT_EQ(Hex(array), "00 00");
+}
+
 TEST(YMsgFields, FixedBuffer) {
     YMsgBufferClass buffer(4);
     EXPECT_FALSE(buffer.SetData("abcdef", 6));

@@ -565,6 +565,13 @@ unsigned YRPCClass::SendCallResp(uint8_t transactionId, const void* record, unsi
     return SendFrame(frame, signal);
 }
 
+unsigned YRPCClass::SendCallResp(uint8_t transactionId, const YMsgClass& record, YRPCSignalQueueC& signal) {
+    thread_local YRPCCallRespFrameC frame;
+    frame.SetTransactionId(transactionId);
+    if (!frame.record.SetEncoding(record)) return ERROR_SendError;
+    return SendFrame(frame, signal);  // refuses a record over kMaxRecord
+}
+
 unsigned YRPCClass::SendErrorResp(uint8_t transactionId, int errorCode, const char* text, YRPCSignalQueueC& signal) {
     YRPCErrorRespFrameC frame;
     frame.SetTransactionId(transactionId);

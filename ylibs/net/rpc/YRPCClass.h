@@ -77,6 +77,8 @@ public:
     unsigned Send(const void* data, unsigned length, YRPCSignalQueueC& signal);
     // One result record of the peer's call; ERROR_SendError when it does not fit a frame.
     unsigned SendCallResp(uint8_t transactionId, const void* record, unsigned length, YRPCSignalQueueC& signal);
+    // The same with the record's encoding written straight into the frame.
+    unsigned SendCallResp(uint8_t transactionId, const YMsgClass& record, YRPCSignalQueueC& signal);
     unsigned SendErrorResp(uint8_t transactionId, int errorCode, const char* text, YRPCSignalQueueC& signal);
     unsigned SendFinInd(uint8_t transactionId, YRPCSignalQueueC& signal);
     unsigned SendCancel(uint8_t transactionId, YRPCSignalQueueC& signal);
