@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "foundation/YMsgArrayClass.h"
 #include "net/client/OapResultRespC.h"
 #include "net/client/YMsgNamedValues.h"
 
@@ -53,7 +52,6 @@ uint8_t PeerSqlSessionC::Close(StringC* message) {
 bool PeerSqlSessionC::NextRow(const YMsgAnyArrayClass<OapColumnDefC>& columns, OapRowRespC* row) {
     if (!rowPending_) return false;
     const SQLiteRowC& current = db_.Row();
-    YMsgArrayClass bytes;
     for (int i = columns.NextUsed(-1); i >= 0; i = columns.NextUsed(i)) {
         const OapColumnDefC* column = columns.At(i);
         const char* text = i >= 1 && i <= current.Columns() ? current.Value(i - 1) : nullptr;
@@ -63,7 +61,7 @@ bool PeerSqlSessionC::NextRow(const YMsgAnyArrayClass<OapColumnDefC>& columns, O
             stored = slot->SetInteger(static_cast<uint32_t>(atoi(text)), YMSG_KIND_INTEGER);
         } else if (slot != nullptr && column->GetType() == kBufferColumn) {
             const unsigned length = static_cast<unsigned>(std::min<size_t>(strlen(text), column->GetSize()));
-            stored = bytes.SetData(text, length) && slot->SetValue(bytes, YMSG_KIND_STRING);
+            stored = text_.SetData(text, length) && slot->SetValue(text_, YMSG_KIND_STRING);
         }
         if (!stored) row->Row().Remove(i);  // NULL, no such column, or a type the row cannot carry
     }

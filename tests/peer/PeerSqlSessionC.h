@@ -4,6 +4,7 @@
 #include <string>
 
 #include "foundation/StringC.h"
+#include "foundation/YMsgArrayClass.h"
 #include "net/client/OapColumnDefC.h"
 #include "net/client/OapRowRespC.h"
 #include "params/SQLiteDbC.h"
@@ -39,5 +40,6 @@ private:
 
     SQLiteDbC db_;
     bool rowPending_ = false;  // the open query has a row to send
+    YMsgArrayClass text_;      // a text column's bytes, reused from row to row
     bool autoCommit_ = true;
 };

@@ -27,13 +27,10 @@ public:
         return true;
     }
 
-    // As Put, but the queue is signalled only by a later Put or Announce: a
-    // producer of many elements wakes the receiver once. The number of
-    // elements now held; 0 when no node could be allocated.
-    int PutUnannounced(const T& value) { return PutUnannounced(value, 1); }
-
-    // As PutUnannounced, the value copies times under one lock; 0 when not
-    // one node could be allocated.
+    // As Put, copies times under one lock, but the queue is signalled only by
+    // a later Put or Announce: a producer of many elements wakes the receiver
+    // once. The number of elements now held; 0 when not one node could be
+    // allocated.
     int PutUnannounced(const T& value, int copies) {
         CriticalSectionGuardC guard(list_.Lock());
         int added = 0;

@@ -42,8 +42,8 @@ TEST(EventQueueC, FifoAndEventFollowsCount) {
 
 TEST(EventQueueC, UnannouncedElementsSignalOnlyWhenAnnounced) {
     EventQueueC<int> q;
-    EXPECT_EQ(q.PutUnannounced(1), 1) << "the count held";
-    EXPECT_EQ(q.PutUnannounced(2), 2);
+    EXPECT_EQ(q.PutUnannounced(1, 1), 1) << "the count held";
+    EXPECT_EQ(q.PutUnannounced(2, 1), 2);
     EXPECT_EQ(q.Wait(0), 2);
     EXPECT_EQ(q.Count(), 2);
     q.Announce();
@@ -56,7 +56,7 @@ TEST(EventQueueC, UnannouncedElementsSignalOnlyWhenAnnounced) {
     EXPECT_EQ(q.Wait(0), 2);
     q.Announce();  // nothing held: stays clear
     EXPECT_EQ(q.Wait(0), 2);
-    EXPECT_EQ(q.PutUnannounced(3), 1);
+    EXPECT_EQ(q.PutUnannounced(3, 1), 1);
     ASSERT_TRUE(q.Put(4));  // a plain Put signals for both
     EXPECT_EQ(q.Wait(0), 3);
 }

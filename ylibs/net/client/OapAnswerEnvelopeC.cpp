@@ -11,7 +11,7 @@ OapAnswerEnvelopeC::OapAnswerEnvelopeC(uint32_t transactionId, uint16_t status) 
 }
 
 bool OapAnswerEnvelopeC::SetResponse(const YMsgClass& response) {
-    return FieldCount() == 3 && StoreEncoding(response_, response);
+    return FieldCount() == 3 && response_.SetEncoding(response);
 }
 
 bool OapAnswerEnvelopeC::GetResponse(YMsgClass& response) const { return DecodeCarried(response_, response); }

@@ -1,7 +1,5 @@
 #include "net/client/OapOctets.h"
 
-bool StoreEncoding(YMsgArrayClass& octets, const YMsgClass& value) { return octets.SetEncoding(value); }
-
 bool DecodeCarried(const YMsgArrayClass& octets, YMsgClass& value) {
     const unsigned char* bytes = nullptr;
     unsigned length = 0;

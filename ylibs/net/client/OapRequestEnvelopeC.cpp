@@ -9,7 +9,7 @@ OapRequestEnvelopeC::OapRequestEnvelopeC(uint32_t transactionId) {
 }
 
 bool OapRequestEnvelopeC::SetRequest(const YMsgClass& request) {
-    return FieldCount() == 2 && StoreEncoding(request_, request);
+    return FieldCount() == 2 && request_.SetEncoding(request);
 }
 
 bool OapRequestEnvelopeC::GetRequest(YMsgClass& request) const { return DecodeCarried(request_, request); }

@@ -165,11 +165,10 @@ bool YRPCClass::HandleConfirmRequest(EventQueueC<uint8_t>* confirmRequests) {
     if (confirmRequests == nullptr || confirmRequests->LooksEmpty()) return false;
     // All at once: they go out packed together.
     uint8_t ids[kConfirmChunk];
-    int count = confirmRequests->Take(ids, kConfirmChunk);
-    if (count == 0) return false;
-    do CallRespConfirmation(ids, count, DefaultSignalQueue);
-    while ((count = confirmRequests->Take(ids, kConfirmChunk)) > 0);
-    return true;
+    bool served = false;
+    for (int count; (count = confirmRequests->Take(ids, kConfirmChunk)) > 0; served = true)
+        CallRespConfirmation(ids, count, DefaultSignalQueue);
+    return served;
 }
 
 bool YRPCClass::HandleChannelEvents() {

@@ -36,7 +36,8 @@ public:
     uint8_t GetTransactionId() const;
     uint8_t GetSavedTransactionId() const;
 
-    // The engine's side, on one thread.
+    // The engine's side. Init runs on the calling thread; the items (records,
+    // errors, the end) come from the engine's worker alone.
     void Init(YRPCClass* engine, uint8_t transactionId, const YRPCConfirmRequestQueue& confirmations);
     void Detach();
     bool AddRecord(const void* bytes, unsigned length);
