@@ -8,7 +8,8 @@ and times, in this one run,
   - ordoparam --db-type oap export through the server with --yss off,
   - the same with --yss on,
 checks that all three print the same records, and prints the ratios to the
-sqlite export. Each timing is the best of --repeat runs.
+sqlite export. Each timing is the best of --repeat runs; the three exports
+take turns, so that a change in the machine's load meets all of them.
 
 Usage: bench/ordoparam_oap_bench.py [-n N] [--build build]
 """
@@ -38,9 +39,13 @@ def timed(command, env):
     return seconds, done.stdout
 
 
-def best(repeat, command, env):
-    runs = [timed(command, env) for _ in range(repeat)]
-    return min(seconds for seconds, _ in runs), runs[0][1]
+def best_of_turns(repeat, commands, env):
+    """(best seconds, first output) per command; the commands run in turns."""
+    runs = [[] for _ in commands]
+    for _ in range(repeat):
+        for command, results in zip(commands, runs):
+            results.append(timed(command, env))
+    return [(min(seconds for seconds, _ in results), results[0][1]) for results in runs]
 
 
 class Server:
@@ -91,16 +96,18 @@ def main():
         env = dict(os.environ, ORDOPARAM_YSS_PEER_KEY=key)
 
         export = ["--mode", "export"]
-        sqlite_time, sqlite_out = best(args.repeat, [ordoparam, "--db-type", "sqlite", "--db", db] + export, env)
-        results = {}
-        for secure in (False, True):
-            server = Server(ordopeer, db, users, secure, key)
-            try:
-                command = [ordoparam, "--db-type", "oap", "--db", server.address, "--user", "u", "--pass", "p",
-                           "--yss", "on" if secure else "off"] + export
-                results[secure] = best(args.repeat, command, env)
-            finally:
+        commands = [[ordoparam, "--db-type", "sqlite", "--db", db] + export]
+        servers = []
+        try:
+            for secure in (False, True):
+                servers.append(Server(ordopeer, db, users, secure, key))
+                commands.append([ordoparam, "--db-type", "oap", "--db", servers[-1].address, "--user", "u",
+                                 "--pass", "p", "--yss", "on" if secure else "off"] + export)
+            (sqlite_time, sqlite_out), *remote = best_of_turns(args.repeat, commands, env)
+        finally:
+            for server in servers:
                 server.close()
+        results = {False: remote[0], True: remote[1]}
 
         records = sqlite_out.count(b"\n")
         print(f"{args.n} parameters x 3 sets = {records} records, best of {args.repeat}")

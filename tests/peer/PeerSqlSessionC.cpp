@@ -1,7 +1,6 @@
 #include "PeerSqlSessionC.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "net/client/OapResultRespC.h"
@@ -54,12 +53,13 @@ bool PeerSqlSessionC::NextRow(const YMsgAnyArrayClass<OapColumnDefC>& columns, O
     const SQLiteRowC& current = db_.Row();
     for (int i = columns.NextUsed(-1); i >= 0; i = columns.NextUsed(i)) {
         const OapColumnDefC* column = columns.At(i);
-        const char* text = i >= 1 && i <= current.Columns() ? current.Value(i - 1) : nullptr;
-        YMsgDynValueC* slot = text != nullptr ? row->Row().At(i, true) : nullptr;
+        const bool present = i >= 1 && i <= current.Columns() && !current.IsNull(i - 1);
+        YMsgDynValueC* slot = present ? row->Row().At(i, true) : nullptr;
         bool stored = false;
         if (slot != nullptr && column->GetType() == kIntegerColumn) {
-            stored = slot->SetInteger(static_cast<uint32_t>(atoi(text)), YMSG_KIND_INTEGER);
+            stored = slot->SetInteger(static_cast<uint32_t>(current.Int(i - 1)), YMSG_KIND_INTEGER);
         } else if (slot != nullptr && column->GetType() == kBufferColumn) {
+            const char* text = current.Text(i - 1);
             const unsigned length = static_cast<unsigned>(std::min<size_t>(strlen(text), column->GetSize()));
             stored = text_.SetData(text, length) && slot->SetValue(text_, YMSG_KIND_STRING);
         }

@@ -25,17 +25,11 @@ public:
     // Element at i; with create an empty slot gets a new default element.
     // Null for an empty slot without create, or when memory runs out.
     T* At(int i, bool create = false) {
-        if (i < 0) return nullptr;
-        const int page = i / kPageSlots;
-        if (page >= pageCount_ && !Grow(page + 1 - pageCount_)) return nullptr;
-        T*& slot = pages_[page][i % kPageSlots];
-        if (!slot && create) {
-            slot = new (std::nothrow) T();
-            if (!slot) return nullptr;
-            ++count_;
-            if (i > highest_) highest_ = i;
+        if (i >= 0 && i / kPageSlots < pageCount_) {
+            T* element = pages_[i / kPageSlots][i % kPageSlots];
+            if (element || !create) return element;
         }
-        return slot;
+        return GrowAndAt(i, create);
     }
 
     bool Remove(int i) {
@@ -88,6 +82,22 @@ public:
     int PageCount() const { return pageCount_; }
 
 private:
+    // At for an index beyond the pages or an empty slot to fill: kept out of
+    // line so that the common read stays small.
+    [[gnu::noinline]] T* GrowAndAt(int i, bool create) {
+        if (i < 0) return nullptr;
+        const int page = i / kPageSlots;
+        if (page >= pageCount_ && !Grow(page + 1 - pageCount_)) return nullptr;
+        T*& slot = pages_[page][i % kPageSlots];
+        if (!slot && create) {
+            slot = new (std::nothrow) T();
+            if (!slot) return nullptr;
+            ++count_;
+            if (i > highest_) highest_ = i;
+        }
+        return slot;
+    }
+
     // The slot of index i, or null beyond the pages.
     T** Slot(int i) const {
         if (i < 0 || i / kPageSlots >= pageCount_) return nullptr;

@@ -14,6 +14,8 @@ const char* SQLiteRowC::Text(int column) const {
     return text ? text : "";
 }
 
+bool SQLiteRowC::IsNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+
 int SQLiteRowC::Columns() const { return stmt_ != nullptr ? sqlite3_column_count(stmt_) : 0; }
 
 // An integer's text read by atoi gives its low 32 bits; the text is not made.

@@ -9,6 +9,7 @@ public:
     explicit SQLiteRowC(sqlite3_stmt* stmt) : stmt_(stmt) {}
 
     int Columns() const;
+    bool IsNull(int column) const;
     // Text of a column; nullptr for NULL.
     const char* Value(int column) const;
     // Text of a column, "" for NULL.

@@ -73,7 +73,7 @@ OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC*
       receiveBuffer_(new uint8_t[kReceiveBufferSize]) {
     DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::OEPLinkC: %X.\n", Hex(this));
     if (options && options->IsValid()) options_ = *options;
-    taker_.SetMaxData(options_.maxData);
+    UseMaxData();
     for (uint32_t i = 0; i < kMaxLocalChannels; ++i) pairSets_.push_back(std::make_unique<BitSetC>(kPairSetBits));
 
     lower_ = CreateOEPLowerChannel(options_, KeyAt(KEY_LOWER));
@@ -150,7 +150,7 @@ bool OEPLinkC::SetOptions(const void* options) {
     next.peerIdent = options_.peerIdent;
     next.refusal = options_.refusal;
     options_ = next;
-    taker_.SetMaxData(options_.maxData);
+    UseMaxData();
     return true;
 }
 
@@ -180,9 +180,12 @@ void OEPLinkC::SetDebugLevel(int32_t level) {
 
 StringC OEPLinkC::GetName() { return "OEPLinkC"; }
 
-uint32_t OEPLinkC::GetMaxPacketSize() {
-    CriticalSectionGuardC guard(mainLock_);
-    return options_.maxData;
+// Asked at every channel event of a busy user: it does not wait for the link's thread.
+uint32_t OEPLinkC::GetMaxPacketSize() { return maxPacketSize_; }
+
+void OEPLinkC::UseMaxData() {
+    taker_.SetMaxData(options_.maxData);
+    maxPacketSize_ = options_.maxData;
 }
 
 uint32_t OEPLinkC::GetPortConnections(uint16_t port) {

@@ -212,10 +212,14 @@ private:
     void LinkDown();
 
     uintptr_t KeyAt(int offset) const { return Key() + offset; }
+    // The frame taker and GetMaxPacketSize follow options_.maxData.
+    void UseMaxData();
 
     std::atomic<uint32_t> state_{OEP_IDLE_S};
     std::atomic<uint32_t> lastError_{OEP_ERR_NONE};
     OEPOptionsC options_;
+    // options_.maxData for the channels' users, read without the main lock.
+    std::atomic<uint32_t> maxPacketSize_{0};
     CommunicationBaseClass* tcp_;
     ChannelBaseClass* lower_ = nullptr;
     std::atomic<bool> running_{false};

@@ -98,7 +98,7 @@ int OEPLinkC::CheckOptions() {
         options_.reconnectDelay = 100;
         options_.reconnectAttempts = 7;
     }
-    taker_.SetMaxData(options_.maxData);
+    UseMaxData();
     DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEP negotiated max data: %d\n", options_.maxData);
     DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEP negotiated window  : %d\n", options_.packetWindow);
     if (result == OEP_CONFIG_IND_E) {

@@ -458,6 +458,10 @@ void YRPCClass::StartHandler() {
 // ---- sending ----
 
 unsigned YRPCClass::Send(const void* data, unsigned length, YRPCSignalQueueC& signal) {
+    return Queue(data, length, signal, false);
+}
+
+unsigned YRPCClass::Queue(const void* data, unsigned length, YRPCSignalQueueC& signal, bool resultRecord) {
     if (!running_) {
         signal.Signal();
         return ERROR_SessionLost;
@@ -476,7 +480,8 @@ unsigned YRPCClass::Send(const void* data, unsigned length, YRPCSignalQueueC& si
         // While small pieces are held, only a completed piece is worth a turn
         // of the worker; the next confirmation sends the rest.
         const unsigned piece = pieceSize_;
-        wake = unconfirmedPieces_ < kSmallPiecesInFlight || piece == 0 || before / piece != outgoing_.Count() / piece;
+        const unsigned held = resultRecord ? 1 : kSmallPiecesInFlight;
+        wake = unconfirmedPieces_ < held || piece == 0 || before / piece != outgoing_.Count() / piece;
     }
     if (wake) userEvents_.Post(EV_DATA_TO_SEND);
     return result;
@@ -548,11 +553,11 @@ void YRPCClass::SessionFinished() {
     running_ = false;
 }
 
-unsigned YRPCClass::SendFrame(const YRPCFrameC& frame, YRPCSignalQueueC& signal) {
+unsigned YRPCClass::SendFrame(const YRPCFrameC& frame, YRPCSignalQueueC& signal, bool resultRecord) {
     const uint64_t size = frame.WideSize();
     const unsigned char* bytes = size <= kMaxFrame ? frame.Message() : nullptr;
     if (bytes == nullptr) return ERROR_SendError;
-    return Send(bytes, static_cast<unsigned>(size), signal);
+    return Queue(bytes, static_cast<unsigned>(size), signal, resultRecord);
 }
 
 unsigned YRPCClass::SendCallResp(uint8_t transactionId, const void* record, unsigned length,
@@ -561,14 +566,14 @@ unsigned YRPCClass::SendCallResp(uint8_t transactionId, const void* record, unsi
     thread_local YRPCCallRespFrameC frame;
     frame.SetTransactionId(transactionId);
     if (length > kMaxRecord || !frame.record.SetData(record, length)) return ERROR_SendError;
-    return SendFrame(frame, signal);
+    return SendFrame(frame, signal, true);
 }
 
 unsigned YRPCClass::SendCallResp(uint8_t transactionId, const YMsgClass& record, YRPCSignalQueueC& signal) {
     thread_local YRPCCallRespFrameC frame;
     frame.SetTransactionId(transactionId);
     if (!frame.record.SetEncoding(record)) return ERROR_SendError;
-    return SendFrame(frame, signal);  // refuses a record over kMaxRecord
+    return SendFrame(frame, signal, true);  // refuses a record over kMaxRecord
 }
 
 unsigned YRPCClass::SendErrorResp(uint8_t transactionId, int errorCode, const char* text, YRPCSignalQueueC& signal) {

@@ -144,7 +144,11 @@ private:
     // Signals and drops every pending send; trace (may be null) is written for each.
     void SignalPendingSends(const char* trace);
 
-    unsigned SendFrame(const YRPCFrameC& frame, YRPCSignalQueueC& signal);
+    // A result record is followed by more of its call (or its end) soon: it
+    // wakes the worker only for a link with nothing in flight or a completed
+    // piece, as a confirmation of the link sends what is held meanwhile.
+    unsigned Queue(const void* data, unsigned length, YRPCSignalQueueC& signal, bool resultRecord);
+    unsigned SendFrame(const YRPCFrameC& frame, YRPCSignalQueueC& signal, bool resultRecord = false);
     unsigned Receive(void* buffer, unsigned n);
     void StartFrame(YRPCFrameC& frame);
     void DecodeFrame(YRPCFrameC& frame);
