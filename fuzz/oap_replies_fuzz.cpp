@@ -86,8 +86,14 @@ void CheckAnswerEnvelope(const uint8_t* data, size_t size) {
     if (!envelope.Decode(data, static_cast<int>(size))) return;
     CheckDecoded(envelope, size);
     R response;
-    if (!envelope.GetResponse(response)) return;
+    const bool whole = envelope.GetResponse(response);
+    // Reading the response in place agrees with reading its copy.
+    OapAnswerEnvelopeC inPlace;
+    R direct;
+    FUZZ_CHECK(inPlace.DecodeWithResponse(data, static_cast<int>(size), direct) == whole);
+    if (!whole) return;
     const Bytes encoding = Encoding(response);
+    FUZZ_CHECK(Encoding(direct) == encoding);
     R again;
     FUZZ_CHECK(again.Decode(encoding.data(), static_cast<int>(encoding.size())) && Encoding(again) == encoding);
     response.GetMessage();

@@ -26,6 +26,16 @@ void YMsgArrayClass::GetData(const unsigned char** p, unsigned* len) const {
     if (len != nullptr) *len = data_.Length();
 }
 
+bool YMsgArrayClass::View(const void* buf, int len, const unsigned char** p, unsigned* n) const {
+    if (buf == nullptr || len < 2) return false;
+    const auto* bytes = static_cast<const unsigned char*>(buf);
+    const unsigned length = GetU16(bytes);
+    if (static_cast<unsigned>(len) - 2 < length) return false;
+    *p = bytes + 2;
+    *n = length;
+    return true;
+}
+
 bool YMsgArrayClass::Decode(const void* buf, int len) {
     const unsigned char* p = Bytes(buf, &len);
     if (len < 2) return Fail(2 - len);

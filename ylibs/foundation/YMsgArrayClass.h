@@ -15,6 +15,9 @@ public:
     // field emptied) when it would not fit the length or no memory.
     bool SetEncoding(const YMsgClass& value);
     void GetData(const unsigned char** p, unsigned* len) const;
+    // The bytes an encoding of this field at buf carries, left where they
+    // are; false when len bytes do not hold a whole encoding.
+    bool View(const void* buf, int len, const unsigned char** p, unsigned* n) const;
 
     bool Decode(const void* buf, int len) override;
     const unsigned char* Message() const override;

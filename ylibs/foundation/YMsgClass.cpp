@@ -84,10 +84,12 @@ const unsigned char* YMsgClass::Bytes(const void* buf, int* len) {
 bool YMsgClass::AssignText(StringC& text, const unsigned char* p, unsigned n) {
     const void* nul = memchr(p, 0, n);
     if (nul != nullptr) n = static_cast<unsigned>(static_cast<const unsigned char*>(nul) - p);
-    std::unique_ptr<char[]> copy(new (std::nothrow) char[n + 1]);
-    if (!copy) return false;
-    memcpy(copy.get(), p, n);
+    char local[256];  // a short text needs no block of its own on the way
+    std::unique_ptr<char[]> block(n < sizeof local ? nullptr : new (std::nothrow) char[n + 1]);
+    char* copy = n < sizeof local ? local : block.get();
+    if (copy == nullptr) return false;
+    memcpy(copy, p, n);
     copy[n] = '\0';
-    text = copy.get();
+    text = copy;
     return true;
 }

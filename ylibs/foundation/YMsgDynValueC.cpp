@@ -61,6 +61,11 @@ bool YMsgDynValueC::GetValue(YMsgClass& value) const {
     return HasValue() && value.Type() == ValueType() && DecodeAs(value);
 }
 
+bool YMsgDynValueC::ViewArray(const YMsgArrayClass& array, const unsigned char** p, unsigned* n) const {
+    return HasValue() && array.Type() == ValueType() &&
+           array.View(bytes_.Data() + kHeaderSize, static_cast<int>(bytes_.Length() - kHeaderSize), p, n);
+}
+
 // The stored value decoded as a V, or V's empty value.
 template <class V>
 auto YMsgDynValueC::Decoded() const {

@@ -4,6 +4,8 @@
 #include "foundation/StringC.h"
 #include "foundation/YMsgClass.h"
 
+class YMsgArrayClass;
+
 // Wire code 2: a self-describing value. A 16-bit total length in network
 // order (header included), the inner value's wire code, a flag byte, then the
 // inner value's encoding.
@@ -19,6 +21,9 @@ public:
     bool SetValue(const YMsgClass& value, unsigned char flag);
     // Decodes the stored value into value; false when its wire code differs.
     bool GetValue(YMsgClass& value) const;
+    // The bytes of a stored array of array's wire code, left in this value
+    // (valid until it changes); false when the code differs or they do not decode.
+    bool ViewArray(const YMsgArrayClass& array, const unsigned char** p, unsigned* n) const;
     // Stores the value as a code-11 integer.
     bool SetInteger(unsigned value, unsigned char flag);
     // A stored integer of codes 10 to 14; 0 for anything else.

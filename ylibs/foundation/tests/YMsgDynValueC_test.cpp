@@ -122,6 +122,22 @@ TEST(YMsgDynValueC, GetValueNeedsTheSameCode) {
     EXPECT_EQ(empty.Message(), nullptr);
 }
 
+TEST(YMsgDynValueC, ArrayBytesAreReadInPlace) {
+    YMsgArrayClass octets;
+    ASSERT_TRUE(octets.SetData("abc", 3));
+    YMsgDynValueC dyn;
+    ASSERT_TRUE(dyn.SetValue(octets, 2));
+    const unsigned char* data = nullptr;
+    unsigned length = 0;
+    ASSERT_TRUE(dyn.ViewArray(YMsgArrayClass(), &data, &length));
+    ASSERT_EQ(length, 3u);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), length), "abc");
+
+    EXPECT_FALSE(dyn.ViewArray(YMsgOctetStringClass(), &data, &length));  // code 4, not 6
+    EXPECT_FALSE(HoldingText<YMsgStringClass>("xy").ViewArray(YMsgArrayClass(), &data, &length));
+    EXPECT_FALSE(YMsgDynValueC().ViewArray(YMsgArrayClass(), &data, &length));
+}
+
 TEST(YMsgDynValueC, DecodeKeepsHeaderAndValue) {
     const unsigned char wire[] = {0x00, 0x06, 0x0D, 0x02, 0x12, 0x34, 0xEE};
     YMsgDynValueC dyn;

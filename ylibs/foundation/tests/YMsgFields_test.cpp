@@ -264,3 +264,15 @@ TEST(YMsgFields, OversizeValuesFailToEncode) {
     EXPECT_EQ(message[0], 0xFF);
     EXPECT_EQ(message[1], 0xFD);
 }
+
+TEST(YMsgFields, ArrayViewNeedsItsWholeEncoding) {
+    const unsigned char bytes[] = {0x00, 0x03, 'a', 'b', 'c'};
+    const YMsgArrayClass array;
+    const unsigned char* data = nullptr;
+    unsigned length = 0;
+    for (int len : {-1, 0, 1, 4}) EXPECT_FALSE(array.View(bytes, len, &data, &length)) << len;
+    EXPECT_FALSE(array.View(nullptr, 5, &data, &length));
+    ASSERT_TRUE(array.View(bytes, 5, &data, &length));
+    EXPECT_EQ(data, bytes + 2);
+    EXPECT_EQ(length, 3u);
+}

@@ -133,7 +133,10 @@ unsigned OAPClientC::SendRequest(uint8_t object, uint8_t method, const YMsgDynVa
 }
 
 unsigned OAPClientC::ReadAnswer(const YRPCResultItemC& item, YMsgClass& response) {
-    if (!item.DecodeInto(answer_) || answer_.GetStatus() != 0 || !answer_.GetResponse(response))
+    const BinaryBufferC& record = item.GetRecord();
+    if (item.GetKind() != RES_Record ||
+        !answer_.DecodeWithResponse(record.Data(), static_cast<int>(record.Length()), response) ||
+        answer_.GetStatus() != 0)
         return oap_c_Fatal;
     return oap_c_Success;
 }

@@ -15,3 +15,15 @@ bool OapAnswerEnvelopeC::SetResponse(const YMsgClass& response) {
 }
 
 bool OapAnswerEnvelopeC::GetResponse(YMsgClass& response) const { return DecodeCarried(response_, response); }
+
+bool OapAnswerEnvelopeC::DecodeWithResponse(const void* buf, int len, YMsgClass& response) {
+    const int id = static_cast<int>(transactionId_.WideSize());
+    const int header = id + static_cast<int>(status_.WideSize());
+    if (buf == nullptr || len < header) return false;
+    const auto* p = static_cast<const unsigned char*>(buf);
+    const unsigned char* carried = nullptr;
+    unsigned length = 0;
+    return transactionId_.Decode(p, len) && status_.Decode(p + id, len - id) &&
+           response_.View(p + header, len - header, &carried, &length) &&
+           response.Decode(carried, static_cast<int>(length)) && response.WideSize() == length;
+}

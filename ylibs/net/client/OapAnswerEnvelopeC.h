@@ -20,6 +20,10 @@ public:
     bool SetResponse(const YMsgClass& response);
     // Decodes the carried bytes into response; true only when they decode whole.
     bool GetResponse(YMsgClass& response) const;
+    // Decodes an answer record and its response straight from buf: the
+    // envelope keeps no copy of the response. True only when the envelope
+    // decodes and the response fills its carried bytes exactly.
+    bool DecodeWithResponse(const void* buf, int len, YMsgClass& response);
 
 private:
     YMsgUInt32Class transactionId_;

@@ -214,7 +214,7 @@ bool OrdoOapUniparamAPI::TextBytes(const YMsgDynValueC& value, const unsigned ch
     *data = nullptr;
     *length = 0;
     if (value.ValueType() == 6) {
-        if (value.GetValue(octets_)) octets_.GetData(data, length);
+        value.ViewArray(octets_, data, length);
         return true;
     }
     if (value.ValueType() != 9) return false;

@@ -81,6 +81,6 @@ private:
     bool atEnd_ = false;
     int resultWaitMs_;
     OapRowRespC row_;  // the fetched row, reused from row to row
-    YMsgArrayClass octets_;  // a text column's value, likewise
+    YMsgArrayClass octets_;  // the form of a code-6 text column, read in place
     StringC text_;
 };

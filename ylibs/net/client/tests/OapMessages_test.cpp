@@ -85,6 +85,34 @@ TEST(OapAnswerEnvelopeC, ResponsesMustDecodeWhole) {
     EXPECT_FALSE(decoded.GetResponse(shorter));
 }
 
+// The same answers read with the response decoded where it lies.
+TEST(OapAnswerEnvelopeC, ResponsesReadInPlaceMustDecodeWhole) {
+    OapAnswerEnvelopeC envelope(9, 0);
+    OapRowRespC row(1, "fine");
+    row.Row().At(2, true)->SetInteger(42, YMSG_KIND_INTEGER);
+    ASSERT_TRUE(envelope.SetResponse(row));
+    const Bytes bytes = Encoding(envelope);
+    const int size = static_cast<int>(bytes.size());
+
+    OapAnswerEnvelopeC decoded;
+    OapRowRespC response;
+    ASSERT_TRUE(decoded.DecodeWithResponse(bytes.data(), size, response));
+    EXPECT_EQ(decoded.GetTransactionId(), 9u);
+    EXPECT_EQ(decoded.GetStatus(), 0);
+    EXPECT_EQ(response.GetResult(), 1);
+    EXPECT_STREQ(response.GetMessage().CStr(), "fine");
+    ASSERT_NE(response.Row().At(2), nullptr);
+    EXPECT_EQ(response.Row().At(2)->GetInteger(), 42u);
+
+    OapResultRespC shorter;  // the row is left over
+    EXPECT_FALSE(decoded.DecodeWithResponse(bytes.data(), size, shorter));
+    for (int cut : {0, 3, 6, 7, size - 1}) {  // in the header, the length, the response
+        OapRowRespC partial;
+        EXPECT_FALSE(decoded.DecodeWithResponse(bytes.data(), cut, partial)) << cut;
+    }
+    EXPECT_FALSE(decoded.DecodeWithResponse(nullptr, size, response));
+}
+
 TEST(OapSessionWordsC, BigEndianWords) {
     EXPECT_EQ(Encoding(OapSessionWordsC(1, 2)), (Bytes{0, 0, 0, 1, 0, 0, 0, 2}));
 }
