@@ -1,6 +1,7 @@
 // The OAP envelopes, responses and statement texts.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,28 +66,9 @@ TEST(OapAnswerEnvelopeC, StatusAndResponseBytes) {
     EXPECT_EQ(Encoding(failed), (Bytes{0, 0, 0, 5, 0, 3, 0x05, 0x00, 0x01, 0x00, 0x02, 'o', 'k'}));
 }
 
+// Read from the envelope's copy (GetResponse) or where it lies in the record
+// (DecodeWithResponse), a response must fill its carried bytes exactly.
 TEST(OapAnswerEnvelopeC, ResponsesMustDecodeWhole) {
-    OapAnswerEnvelopeC envelope(1, 0);
-    OapRowRespC row(1, "fine");
-    row.Row().At(2, true)->SetInteger(42, YMSG_KIND_INTEGER);
-    ASSERT_TRUE(envelope.SetResponse(row));
-    const Bytes bytes = Encoding(envelope);
-
-    OapAnswerEnvelopeC decoded;
-    ASSERT_TRUE(decoded.Decode(bytes.data(), static_cast<int>(bytes.size())));
-    OapRowRespC response;
-    ASSERT_TRUE(decoded.GetResponse(response));
-    EXPECT_EQ(response.GetResult(), 1);
-    EXPECT_STREQ(response.GetMessage().CStr(), "fine");
-    ASSERT_NE(response.Row().At(2), nullptr);
-    EXPECT_EQ(response.Row().At(2)->GetInteger(), 42u);
-
-    OapResultRespC shorter;  // the row is left over
-    EXPECT_FALSE(decoded.GetResponse(shorter));
-}
-
-// The same answers read with the response decoded where it lies.
-TEST(OapAnswerEnvelopeC, ResponsesReadInPlaceMustDecodeWhole) {
     OapAnswerEnvelopeC envelope(9, 0);
     OapRowRespC row(1, "fine");
     row.Row().At(2, true)->SetInteger(42, YMSG_KIND_INTEGER);
@@ -94,22 +76,32 @@ TEST(OapAnswerEnvelopeC, ResponsesReadInPlaceMustDecodeWhole) {
     const Bytes bytes = Encoding(envelope);
     const int size = static_cast<int>(bytes.size());
 
-    OapAnswerEnvelopeC decoded;
-    OapRowRespC response;
-    ASSERT_TRUE(decoded.DecodeWithResponse(bytes.data(), size, response));
-    EXPECT_EQ(decoded.GetTransactionId(), 9u);
-    EXPECT_EQ(decoded.GetStatus(), 0);
-    EXPECT_EQ(response.GetResult(), 1);
-    EXPECT_STREQ(response.GetMessage().CStr(), "fine");
-    ASSERT_NE(response.Row().At(2), nullptr);
-    EXPECT_EQ(response.Row().At(2)->GetInteger(), 42u);
+    using Read = std::function<bool(OapAnswerEnvelopeC&, YMsgClass&)>;
+    const Read reads[] = {
+        [&](OapAnswerEnvelopeC& e, YMsgClass& r) { return e.Decode(bytes.data(), size) && e.GetResponse(r); },
+        [&](OapAnswerEnvelopeC& e, YMsgClass& r) { return e.DecodeWithResponse(bytes.data(), size, r); },
+    };
+    for (const Read& read : reads) {
+        OapAnswerEnvelopeC decoded;
+        OapRowRespC response;
+        ASSERT_TRUE(read(decoded, response));
+        EXPECT_EQ(decoded.GetTransactionId(), 9u);
+        EXPECT_EQ(decoded.GetStatus(), 0);
+        EXPECT_EQ(response.GetResult(), 1);
+        EXPECT_STREQ(response.GetMessage().CStr(), "fine");
+        ASSERT_NE(response.Row().At(2), nullptr);
+        EXPECT_EQ(response.Row().At(2)->GetInteger(), 42u);
 
-    OapResultRespC shorter;  // the row is left over
-    EXPECT_FALSE(decoded.DecodeWithResponse(bytes.data(), size, shorter));
+        OapResultRespC shorter;  // the row is left over
+        EXPECT_FALSE(read(decoded, shorter));
+    }
+
+    OapAnswerEnvelopeC decoded;
     for (int cut : {0, 3, 6, 7, size - 1}) {  // in the header, the length, the response
         OapRowRespC partial;
         EXPECT_FALSE(decoded.DecodeWithResponse(bytes.data(), cut, partial)) << cut;
     }
+    OapRowRespC response;
     EXPECT_FALSE(decoded.DecodeWithResponse(nullptr, size, response));
 }
 
