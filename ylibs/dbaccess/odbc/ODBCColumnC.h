@@ -21,7 +21,7 @@ public:
 private:
     int16_t sqlType_;
     ODBCULenT size_;
-    int16_t decimals_;
-    int16_t nullable_;
+    [[maybe_unused]] int16_t decimals_;  // as the driver described them; nothing reads them yet
+    [[maybe_unused]] int16_t nullable_;
     ODBCLenT indicator_ = -1;
 };
