@@ -38,10 +38,10 @@ bool YMsgArrayClass::View(const void* buf, int len, const unsigned char** p, uns
 
 bool YMsgArrayClass::Decode(const void* buf, int len) {
     const unsigned char* p = Bytes(buf, &len);
-    if (len < 2) return Fail(2 - len);
-    int length = GetU16(p);
-    if (len - 2 < length) return Fail(length - len + 2);
-    return data_.Assign(p + 2, length) ? Succeed() : Fail(-1);
+    const unsigned char* data = nullptr;
+    unsigned length = 0;
+    if (!View(p, len, &data, &length)) return Fail(len < 2 ? 2 - len : GetU16(p) - len + 2);  // bytes missing
+    return data_.Assign(data, length) ? Succeed() : Fail(-1);
 }
 
 const unsigned char* YMsgArrayClass::Message() const {

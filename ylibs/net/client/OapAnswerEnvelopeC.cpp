@@ -24,6 +24,5 @@ bool OapAnswerEnvelopeC::DecodeWithResponse(const void* buf, int len, YMsgClass&
     const unsigned char* carried = nullptr;
     unsigned length = 0;
     return transactionId_.Decode(p, len) && status_.Decode(p + id, len - id) &&
-           response_.View(p + header, len - header, &carried, &length) &&
-           response.Decode(carried, static_cast<int>(length)) && response.WideSize() == length;
+           response_.View(p + header, len - header, &carried, &length) && DecodeWhole(carried, length, response);
 }

@@ -208,8 +208,8 @@ bool OrdoOapUniparamAPI::StoreValue(int column, const YMsgDynValueC& value) {
     return false;
 }
 
-// The bytes of a text value, code-6 octets or a code-9 string, read through
-// holders reused from value to value.
+// The bytes of a text value: code-6 octets read where they lie in the value,
+// or a code-9 string through a holder reused from value to value.
 bool OrdoOapUniparamAPI::TextBytes(const YMsgDynValueC& value, const unsigned char** data, unsigned* length) {
     *data = nullptr;
     *length = 0;
