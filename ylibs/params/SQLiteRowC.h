@@ -3,7 +3,8 @@
 struct sqlite3_stmt;
 
 // The current row of a running query, valid only while SQLiteDbC hands it
-// out. Read each column once: reading a column as text may convert it.
+// out. Read each column once (IsNull may come first): reading a column as
+// text may convert it.
 class SQLiteRowC {
 public:
     explicit SQLiteRowC(sqlite3_stmt* stmt) : stmt_(stmt) {}

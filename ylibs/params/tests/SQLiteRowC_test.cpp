@@ -60,11 +60,14 @@ TEST_F(SQLiteRowCTest, IntegerValuesAreThoseEqualToAnInteger) {
 
 TEST_F(SQLiteRowCTest, TextsAndNulls) {
     std::vector<std::string> read;
+    std::vector<bool> nulls;
     ASSERT_TRUE(db.ForEachRow("SELECT v FROM t WHERE id IN (4, 7, 8) ORDER BY id", [&](const SQLiteRowC& row) {
+        nulls.push_back(row.IsNull(0));  // asked before the text is read
         read.push_back(row.Value(0) ? row.Text(0) : std::string("NULL:") + row.Text(0));
         return true;
     }));
     EXPECT_EQ(read, (std::vector<std::string>{"5.0", "x", "NULL:"}));
+    EXPECT_EQ(nulls, (std::vector<bool>{false, false, true}));
 }
 
 TEST_F(SQLiteRowCTest, StoppingEarlyIsNoFailureAndReleasesTheFile) {
