@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "foundation/BinaryBufferC.h"
+#include "foundation/DateTimeC.h"
 #include "foundation/StringC.h"
 #include "params/ParamNameTreeC.h"
 #include "params/UniParamC.h"
@@ -91,6 +93,27 @@ public:
 
     static uint32_t ValueChecksum(const StringC& text);
 
+    // Single values by parameter name, in a named set or in the current set.
+    // A read copies the value into `out`; a stored value marked deleted counts
+    // as missing.
+    bool GetParameter(const StringC& setName, const StringC& name, UniParamValueC& out);
+    bool GetCurrentParameter(const StringC& name, UniParamValueC& out);
+    // The empty value (kind none) when there is none.
+    UniParamValueC GetCurrentParameterValue(const StringC& name);
+    // A write replaces a value the set already holds in memory, and only with
+    // a value of the stored kind; the back end's result is the result.
+    bool SetIntegerParameter(const StringC& setName, const StringC& name, int32_t value);
+    bool SetStringParameter(const StringC& setName, const StringC& name, const StringC& value);
+    // An unset time (-1) is refused.
+    bool SetDateParameter(const StringC& setName, const StringC& name, const DateTimeC& value);
+    bool SetBinaryParameter(const StringC& setName, const StringC& name, const BinaryBufferC& value);
+    bool SetCurrentIntegerParameter(const StringC& name, int32_t value);
+    bool SetCurrentStringParameter(const StringC& name, const StringC& value);
+    bool SetCurrentDateParameter(const StringC& name, const DateTimeC& value);
+    bool SetCurrentBinaryParameter(const StringC& name, const BinaryBufferC& value);
+    // Empty when there is no such group.
+    StringC GetGroupDisplayName(const StringC& groupCode) const;
+
 protected:
     // Support for back ends.
     bool RegisterSet(NameList* list, int32_t id, const StringC& name);
@@ -129,6 +152,8 @@ private:
     // not be read (the code says why), else true with *set null for a set
     // that does not exist.
     bool FindReadableSet(const StringC& name, UniParamSetC** set);
+    // The four setters: `payload` points to a value of `kind`.
+    bool SetParameterPayload(const StringC& setName, const StringC& name, int kind, const void* payload);
 
     // Whether AddParam ever stored an encrypted definition: without one no
     // value needs the lookup of its definition while a set is read.
