@@ -1,5 +1,7 @@
 #include "foundation/BinaryBufferC.h"
 
+#include "foundation/HexCoding.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -63,4 +65,19 @@ StringC BinaryBufferC::ToHex() const {
     std::string text(2 * static_cast<size_t>(length_) + 1, '\0');
     for (uint32_t i = 0; i < length_; ++i) snprintf(&text[2 * i], 3, "%.2X", data_[i]);
     return StringC(text.c_str());
+}
+
+bool BinaryBufferC::FromHex(BinaryBufferC& out, const char* text) {
+    const size_t length = text ? strlen(text) : 0;
+    if (length % 2 != 0 || length / 2 > UINT32_MAX) return false;
+    BinaryBufferC bytes;
+    if (!bytes.Assign(nullptr, static_cast<unsigned>(length / 2))) return false;
+    for (size_t i = 0; i < length; i += 2) {
+        const int high = HexDigitValue(static_cast<unsigned char>(text[i]));
+        const int low = HexDigitValue(static_cast<unsigned char>(text[i + 1]));
+        if (high < 0 || low < 0) return false;
+        bytes.data_[i / 2] = static_cast<unsigned char>(high << 4 | low);
+    }
+    out = std::move(bytes);
+    return true;
 }

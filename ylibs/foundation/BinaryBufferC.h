@@ -29,6 +29,10 @@ public:
     unsigned Capacity() const { return capacity_; }
     // "%.2X" per byte, no separators.
     StringC ToHex() const;
+    // Two hexadecimal digits of either case per byte. False, and out unchanged,
+    // for an odd length or any other character; an empty or null text gives an
+    // empty buffer.
+    static bool FromHex(BinaryBufferC& out, const char* text);
 
 private:
     unsigned char* data_ = nullptr;

@@ -1,8 +1,7 @@
 #include "foundation/CSVParserC.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "foundation/Trace.h"
 
@@ -14,12 +13,19 @@ const char* const kStateNames[] = {"BEFORE_ENTRY", "IN_ENTRY", "IN_QUOTED_ENTRY"
                                    "ERROR_STATE"};
 const char* const kEventNames[] = {"PARSE_ERROR", "CHARACTER", "QUOTE", "SEPARATOR", "SPACE", "END_PARSE"};
 
-// Hash key of a column: its number as decimal text.
-struct ColumnKey {
-    explicit ColumnKey(int column) : length(snprintf(text, sizeof text, "%d", column)) {}
-    char text[12];
-    int length;
-};
+constexpr int kTraceLevel = 3;
+
+// The machine writes a line per step: only then does a line go through it.
+bool TraceIsOn() {
+    if (!IsDebugEnabled()) return false;
+    int level = 0;
+    unsigned mask = 0;
+    GetDebugLevelMask(&level, &mask);
+    return kTraceLevel <= level && (mask & TRACE_MASK_CSV) != 0;
+}
+
+// Past this size the text block is given back once a short line follows.
+constexpr int kKeptCapacity = 1 << 20;
 
 }  // namespace
 
@@ -37,10 +43,8 @@ const CSVParserC::Transition CSVParserC::kTable[kStateCount][kEventCount] = {
 };
 // clang-format on
 
-CSVParserC::CSVParserC()
-    : machine_(this, kStateNames, kStateCount, kEventNames, kEventCount),
-      buffer_(new (std::nothrow) char[kBufferSize]) {
-    machine_.SetTrace(3, TRACE_MASK_CSV, "CSV ");
+CSVParserC::CSVParserC() : machine_(this, kStateNames, kStateCount, kEventNames, kEventCount) {
+    machine_.SetTrace(kTraceLevel, TRACE_MASK_CSV, "CSV ");
     for (int state = 0; state < kStateCount; ++state) {
         for (int event = 0; event < kEventCount; ++event) {
             const Transition& t = kTable[state][event];
@@ -48,17 +52,63 @@ CSVParserC::CSVParserC()
             machine_.SetTransition(state, event, t.action ? machine_.NewAction(t.action) : nullptr, t.next);
         }
     }
+    CompileTable();
+    ClassifyAll();
+}
+
+CSVParserC::~CSVParserC() {
+    free(text_);
+    free(fields_);
+}
+
+// Each action of the table becomes the code that runs it; an unset transition
+// keeps the state and runs nothing, as the machine's default action does.
+void CSVParserC::CompileTable() {
+    struct Known {
+        Action action;
+        ActionCode code;
+    };
+    static const Known kKnown[] = {
+        {&P::AppendChar, APPEND_CHAR},         {&P::OnLeadingSpace, ON_LEADING_SPACE},
+        {&P::OnTrailingSpace, ON_TRAILING_SPACE}, {&P::OnOpenQuote, ON_OPEN_QUOTE},
+        {&P::EndField, END_FIELD},             {&P::OnSeparatorAfterEntry, ON_SEPARATOR_AFTER_ENTRY},
+    };
+    for (int state = 0; state < kStateCount; ++state) {
+        for (int event = 0; event < kEventCount; ++event) {
+            const Transition& t = kTable[state][event];
+            Step& step = steps_[state][event];
+            step = {NO_ACTION, static_cast<uint8_t>(t.next == kNotSet ? state : t.next), t.action};
+            if (t.next == kNotSet || t.action == nullptr) continue;
+            step.code = CALL_ACTION;
+            for (const Known& known : kKnown) {
+                if (t.action == known.action) step.code = known.code;
+            }
+        }
+    }
+}
+
+// Built again whenever the separator or the quote changes.
+void CSVParserC::ClassifyAll() {
+    for (int c = 0; c < 256; ++c) eventOf_[c] = static_cast<uint8_t>(Classify(static_cast<char>(c)));
+    for (int state = 0; state < kStateCount; ++state) {
+        for (int c = 0; c < 256; ++c) {
+            const Step& step = steps_[state][eventOf_[c]];
+            appendNext_[state][c] = step.code == APPEND_CHAR ? step.next : kNoAppend;
+        }
+    }
 }
 
 bool CSVParserC::SetSeparator(char c) {
     if (c == quote_) return false;
     separator_ = c;
+    ClassifyAll();
     return true;
 }
 
 bool CSVParserC::SetQuote(char c) {
     if (c == separator_) return false;
     quote_ = c;
+    ClassifyAll();
     return true;
 }
 
@@ -70,38 +120,115 @@ CSVParserC::Event CSVParserC::Classify(char c) const {
     return CHARACTER;
 }
 
+// Every character of a line adds at most one byte (itself, or the NUL that
+// ends a field), and the end of the line one more: size bytes always suffice.
+bool CSVParserC::Reserve(int size) {
+    if (size <= capacity_ && (capacity_ <= kKeptCapacity || size > kKeptCapacity / 4)) return true;
+    int capacity = size < 256 ? 256 : size;
+    // Growing by half at least, so lines of rising length do not move the block each time.
+    if (size > capacity_ && capacity_ < INT32_MAX / 3 * 2 && capacity < capacity_ + capacity_ / 2) {
+        capacity = capacity_ + capacity_ / 2;
+    }
+    char* text = static_cast<char*>(realloc(text_, static_cast<size_t>(capacity)));
+    if (text == nullptr) return size <= capacity_;
+    text_ = text;
+    capacity_ = capacity;
+    return true;
+}
+
 bool CSVParserC::ParseLine(const char* line) {
-    if (!buffer_) return false;
-    machine_.SetState(BEFORE_ENTRY);
-    RemoveFields();
     column_ = 1;
     length_ = 0;
+    fieldStart_ = 0;
     previous_ = 0;
-    for (const char* p = line ? line : ""; *p != '\0' && *p != '\r' && *p != '\n'; ++p) {
+    outOfMemory_ = false;
+    if (line == nullptr) line = "";
+    const size_t length = strcspn(line, "\r\n");
+    if (length > static_cast<size_t>(INT32_MAX - 2) || !Reserve(static_cast<int>(length) + 2)) return false;
+    const auto* begin = reinterpret_cast<const unsigned char*>(line);
+    bool parsed;
+    if (TraceIsOn()) {
+        ParseTraced(begin, begin + length);
+        parsed = machine_.State() != ERROR_STATE;
+    } else {
+        parsed = ParseFast(begin, begin + length);
+    }
+    if (!outOfMemory_) return parsed;
+    column_ = 1;
+    return false;
+}
+
+// The machine's loop, for a line whose steps are traced.
+void CSVParserC::ParseTraced(const unsigned char* p, const unsigned char* end) {
+    machine_.SetState(BEFORE_ENTRY);
+    for (; p < end; ++p) {
         if (machine_.State() == ERROR_STATE || length_ >= kBufferSize - 1) break;
-        current_ = *p;
+        current_ = static_cast<char>(*p);
         machine_.ProcessEvent(Classify(current_));
         previous_ = current_;
     }
     machine_.ProcessEvent(END_PARSE);
-    return machine_.State() != ERROR_STATE;
 }
 
-void CSVParserC::RemoveFields() {
-    for (int column = 1; column < column_; ++column) {
-        ColumnKey key(column);
-        fields_.Remove(key.text, key.length);
+// The same steps as ParseTraced, taken from the compiled table. A character
+// that the table appends starts a run of such characters, collected in a
+// tight loop while each of them appends and keeps the state.
+bool CSVParserC::ParseFast(const unsigned char* p, const unsigned char* end) {
+    int state = BEFORE_ENTRY;
+    while (p < end && state != ERROR_STATE && length_ < kBufferSize - 1) {
+        const int first = appendNext_[state][*p];
+        if (first != kNoAppend) {
+            state = first;
+            const uint8_t* next = appendNext_[state];
+            const int room = kBufferSize - 1 - length_;
+            const unsigned char* stop = end - p > room ? p + room : end;
+            char* field = text_ + fieldStart_;
+            int length = length_;
+            const unsigned char* q = p;
+            do {
+                field[length++] = static_cast<char>(*q++);
+            } while (q < stop && next[*q] == state);
+            length_ = length;
+            previous_ = static_cast<char>(q[-1]);
+            p = q;
+            continue;
+        }
+        current_ = static_cast<char>(*p++);
+        const Step& step = steps_[state][eventOf_[static_cast<unsigned char>(current_)]];
+        Run(step);
+        state = step.next;
+        previous_ = current_;
+    }
+    const Step& step = steps_[state][END_PARSE];
+    Run(step);
+    return step.next != ERROR_STATE;
+}
+
+inline void CSVParserC::Run(const Step& step) {
+    if (step.code == END_FIELD) {  // the common step between two runs: a plain branch, not the switch
+        EndField();
+        return;
+    }
+    switch (step.code) {
+        case NO_ACTION: break;
+        case APPEND_CHAR: AppendChar(); break;
+        case ON_LEADING_SPACE: OnLeadingSpace(); break;
+        case ON_TRAILING_SPACE: OnTrailingSpace(); break;
+        case ON_OPEN_QUOTE: OnOpenQuote(); break;
+        case END_FIELD: EndField(); break;
+        case ON_SEPARATOR_AFTER_ENTRY: OnSeparatorAfterEntry(); break;
+        case CALL_ACTION: (this->*step.action)(); break;
     }
 }
 
-bool CSVParserC::GetField(int n, StringC& out) {
-    if (n < 1 || n > ColumnCount()) return false;
-    ColumnKey key(n);
-    out = fields_.Find(key.text, key.length);
+bool CSVParserC::GetField(int n, StringC& out) const {
+    const char* text = nullptr;
+    if (!GetField(n, &text, nullptr)) return false;
+    out = text;
     return true;
 }
 
-void CSVParserC::AppendChar() { buffer_[length_++] = current_; }
+void CSVParserC::AppendChar() { text_[fieldStart_ + length_++] = current_; }
 
 void CSVParserC::OnLeadingSpace() {
     if (!trimLeading) AppendChar();
@@ -116,18 +243,33 @@ void CSVParserC::OnOpenQuote() {
 }
 
 void CSVParserC::EndField() {
-    buffer_[length_] = '\0';
     if (length_ == 0 && column_ != 1 && skipEmpty) return;
+    const char* field = text_ + fieldStart_;
     int start = 0;
     int end = length_;
     if (trimLeading)
-        while (start < end && IsBlank(buffer_[start])) ++start;
+        while (start < end && IsBlank(field[start])) ++start;
     if (trimTrailing)
-        while (end > start && IsBlank(buffer_[end - 1])) --end;
-    ColumnKey key(column_);
-    fields_.Insert(key.text, key.length, StringC(buffer_.get(), start, end - start));
+        while (end > start && IsBlank(field[end - 1])) --end;
+    if (column_ > fieldCapacity_ && !GrowFields()) {
+        outOfMemory_ = true;
+        return;
+    }
+    fields_[column_ - 1] = Span{fieldStart_ + start, end - start};
+    text_[fieldStart_ + end] = '\0';
+    fieldStart_ += end + 1;
     ++column_;
     length_ = 0;
+}
+
+bool CSVParserC::GrowFields() {
+    const int capacity = fieldCapacity_ < 16 ? 16 : (fieldCapacity_ < INT32_MAX / 2 ? fieldCapacity_ * 2 : INT32_MAX);
+    if (capacity <= fieldCapacity_) return false;
+    auto* fields = static_cast<Span*>(realloc(fields_, sizeof(Span) * static_cast<size_t>(capacity)));
+    if (fields == nullptr) return false;
+    fields_ = fields;
+    fieldCapacity_ = capacity;
+    return true;
 }
 
 void CSVParserC::OnSeparatorAfterEntry() {

@@ -1,6 +1,8 @@
 #include "foundation/DateTimeC.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -10,6 +12,13 @@ namespace {
 std::mutex& TimeZoneLock() {
     static std::mutex lock;
     return lock;
+}
+
+// atoi, clamped so that the field arithmetic below cannot overflow; mktime refuses such fields.
+int Number(const char* text) {
+    const long value = strtol(text, nullptr, 10);
+    constexpr long kLimit = 1000000000L;
+    return static_cast<int>(value < -kLimit ? -kLimit : (value > kLimit ? kLimit : value));
 }
 
 }  // namespace
@@ -53,6 +62,8 @@ bool DateTimeC::Split(int* year, int* month, int* day, int* hour, int* minute, i
 time_t DateTimeC::SetNow() { return value_ = time(nullptr); }
 
 const char* DateTimeC::ToString() {
+    // -1 is mktime's failure and Set's "before 1900": no time to show.
+    if (value_ == -1) return nullptr;
     int year, month, day, hour, minute, second;
     if (!Split(&year, &month, &day, &hour, &minute, &second)) return nullptr;
     // Compared unsigned: a negative year (the only part that can be one) is refused too.
@@ -65,10 +76,52 @@ const char* DateTimeC::ToString() {
     return text_;
 }
 
+time_t DateTimeC::Parse(const char* text) {
+    if (text == nullptr) text = "";
+    value_ = time(nullptr);
+    struct tm parts = {};
+    std::lock_guard<std::mutex> guard(TimeZoneLock());
+    if (localtime_r(&value_, &parts) == nullptr) return value_ = -1;
+    const char* rest = ParseDate(&parts.tm_year, &parts.tm_mon, &parts.tm_mday, text);
+    ParseTime(&parts.tm_hour, &parts.tm_min, &parts.tm_sec, rest);
+    // Daylight saving as the parsed date has it, not as today has it: a text of
+    // the other season would otherwise come back an hour off.
+    parts.tm_isdst = -1;
+    return value_ = mktime(&parts);
+}
+
+const char* DateTimeC::ParseDate(int* year, int* month, int* day, const char* text) {
+    while (*text == ' ') ++text;
+    if (*text == '\0' || (strchr(text, ' ') == nullptr && strchr(text, ':') != nullptr)) return text;
+    *day = Number(text);
+    const char* dash = strchr(text, '-');
+    if (dash == nullptr) return text;
+    *month = Number(dash + 1) - 1;
+    if (*month < 0) *month = 0;
+    if (const char* second = strchr(dash + 1, '-')) {
+        dash = second;
+        *year = Number(dash + 1);
+        if (*year >= 1900) *year -= 1900;
+    }
+    const char* blank = strchr(dash, ' ');
+    return blank ? blank + 1 : dash + 1;
+}
+
+const char* DateTimeC::ParseTime(int* hour, int* minute, int* second, const char* text) {
+    const char* colon = strchr(text, ':');
+    if (colon == nullptr) return text;
+    *second = 0;
+    *hour = Number(text);
+    *minute = Number(colon + 1);
+    if (const char* dot = strchr(colon + 1, '.')) *second = Number(dot + 1);
+    const char* blank = strchr(colon, ' ');
+    return blank ? blank + 1 : text + strlen(text);
+}
+
 // index: 0 year .. 5 second, in the order Split gives them.
 StringC DateTimeC::PartText(int index, const char* format) const {
-    int parts[6];
-    if (!Split(&parts[0], &parts[1], &parts[2], &parts[3], &parts[4], &parts[5])) return StringC();
+    int parts[6] = {};
+    Split(&parts[0], &parts[1], &parts[2], &parts[3], &parts[4], &parts[5]);
     char text[16];
     snprintf(text, sizeof text, format, parts[index]);
     return StringC(text);

@@ -23,9 +23,20 @@ public:
     // written, when the value has no local time.
     bool Split(int* year, int* month, int* day, int* hour, int* minute, int* second) const;
     time_t SetNow();
-    // The text form, or null when the value does not split into a plausible date.
+    // The text form, or null for -1 and when the value does not split into a plausible date.
     const char* ToString();
+    // Sets the value from the text form; a missing date or time part keeps the
+    // current day or time of day. Fields are not range-checked: mktime carries
+    // them over. Returns the value, -1 when mktime fails.
+    time_t Parse(const char* text);
+    // The "day-month-year" part in struct tm units (month 0-11, year - 1900 for
+    // a year of 1900 or more); returns where the time part begins.
+    static const char* ParseDate(int* year, int* month, int* day, const char* text);
+    // The "hour:minute.second" part; nothing is set without a ':'. Returns the
+    // text after the next blank.
+    static const char* ParseTime(int* hour, int* minute, int* second, const char* text);
 
+    // One field of the value, "%4d" or "%02d"; 0 in that format when the value has no local time.
     StringC YearText() const;
     StringC MonthText() const;
     StringC DayText() const;

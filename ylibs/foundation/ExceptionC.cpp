@@ -1,6 +1,7 @@
 #include "foundation/ExceptionC.h"
 
 #include <new>
+#include <utility>
 
 SharedPtrC<StringC> ExceptionC::NewText(const char* text) {
     if (text == nullptr) return SharedPtrC<StringC>();
@@ -28,3 +29,24 @@ void ExceptionC::SetCause(const ExceptionC* e) {
     delete cause_;
     cause_ = copy;
 }
+
+const char* ExceptionC::FullText() const {
+    StringC text(Message());
+    if (*Where() != '\0') {
+        text += "@";
+        text += Where();
+    }
+    if (*Detail() != '\0') {
+        text += "[";
+        text += Detail();
+        text += "]";
+    }
+    if (cause_ != nullptr) {
+        text += " -> ";
+        text += cause_->FullText();
+    }
+    fullText_ = std::move(text);
+    return fullText_.CStr();
+}
+
+const char* ExceptionText(const ExceptionC* e) { return e ? e->FullText() : ""; }

@@ -24,6 +24,9 @@ public:
     // "" when not given.
     const char* Where() const { return Text(where_); }
     const char* Detail() const { return Text(detail_); }
+    // Message, "@where", "[detail]" (each part only when not empty), then
+    // " -> " and the cause's full text. Kept in the exception until the next call.
+    const char* FullText() const;
 
 private:
     static SharedPtrC<StringC> NewText(const char* text);
@@ -32,4 +35,8 @@ private:
     SharedPtrC<StringC> where_;
     SharedPtrC<StringC> detail_;
     ExceptionC* cause_ = nullptr;
+    mutable StringC fullText_;
 };
+
+// The full text of e; "" for a null e.
+const char* ExceptionText(const ExceptionC* e);

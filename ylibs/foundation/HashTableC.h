@@ -21,6 +21,9 @@ public:
     HashTableC(const HashTableC&) = delete;
     HashTableC& operator=(const HashTableC&) = delete;
 
+    // Drops every entry and starts again with 2^k empty buckets.
+    void Init(int k);
+
     // False when the key is present (that entry becomes current, its value
     // stays) or when no memory could be had for the entry.
     bool Insert(const void* key, unsigned len, const V& value);
@@ -51,6 +54,7 @@ private:
     };
 
     static Node** NewBuckets(int k);
+    void DropAll();
     Node* Search(uint32_t hash, const void* key, unsigned len) const;
     void Grow();
     void Unlink(int bucket, Node* node);
@@ -71,22 +75,22 @@ typename HashTableC<V>::Node** HashTableC<V>::NewBuckets(int k) {
 }
 
 template <typename V>
-HashTableC<V>::HashTableC(int k) : k_(k < 0 ? 0 : (k > 30 ? 30 : k)), mask_((1u << k_) - 1) {
+HashTableC<V>::HashTableC(int k) {
     WarnUnless(k != 17,
                "HashTableC:: Initial size of hash table is set to 17.\n"
                "             it is very bad idea, because it takes 500KB\n"
                "             memory for empty table. Use 101 or 3 or any other\n"
                "             instead\n");
-    buckets_ = NewBuckets(k_);
-    if (buckets_ == nullptr) {  // keep a usable one-bucket table
-        k_ = 0;
-        mask_ = 0;
-        buckets_ = NewBuckets(0);
-    }
+    Init(k);
 }
 
 template <typename V>
 HashTableC<V>::~HashTableC() {
+    DropAll();
+}
+
+template <typename V>
+void HashTableC<V>::DropAll() {
     for (uint32_t b = 0; buckets_ != nullptr && b <= mask_; ++b) {
         while (Node* node = buckets_[b]) {
             buckets_[b] = node->next;
@@ -94,6 +98,25 @@ HashTableC<V>::~HashTableC() {
         }
     }
     free(buckets_);
+    buckets_ = nullptr;
+    count_ = 0;
+    currentBucket_ = 0;
+    current_ = nullptr;
+    k_ = 0;
+    mask_ = 0;
+}
+
+template <typename V>
+void HashTableC<V>::Init(int k) {
+    DropAll();
+    k_ = k < 0 ? 0 : (k > 30 ? 30 : k);
+    mask_ = (1u << k_) - 1;
+    buckets_ = NewBuckets(k_);
+    if (buckets_ == nullptr) {  // keep a usable one-bucket table
+        k_ = 0;
+        mask_ = 0;
+        buckets_ = NewBuckets(0);
+    }
 }
 
 template <typename V>

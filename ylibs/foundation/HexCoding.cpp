@@ -1,16 +1,24 @@
 #include "foundation/HexCoding.h"
 
+#include <array>
+
 namespace {
 
-// Value of an ASCII hex digit, -1 for anything else (bytes with the top bit included).
-int DigitValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+// Built at compile time, so there is nothing to fill at start-up.
+constexpr std::array<signed char, 256> kDigitValues = [] {
+    std::array<signed char, 256> values{};
+    for (int c = 0; c < 256; ++c) {
+        if (c >= '0' && c <= '9') values[c] = static_cast<signed char>(c - '0');
+        else if (c >= 'a' && c <= 'f') values[c] = static_cast<signed char>(c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') values[c] = static_cast<signed char>(c - 'A' + 10);
+        else values[c] = -1;
+    }
+    return values;
+}();
 
 }  // namespace
+
+int HexDigitValue(unsigned char c) { return kDigitValues[c]; }
 
 void HexEncode(char* out, const unsigned char* in, int len) {
     static const char kDigits[] = "0123456789abcdef";
@@ -27,7 +35,7 @@ bool HexDecode(unsigned char* out, int outSize, const char* in, int inLen) {
     int used = 0;
     int high = -1;
     for (int i = 0; i < inLen; ++i) {
-        int value = DigitValue(static_cast<unsigned char>(in[i]));
+        int value = HexDigitValue(static_cast<unsigned char>(in[i]));
         if (value < 0) {
             if (used < outSize) out[used] = 0;
             return false;

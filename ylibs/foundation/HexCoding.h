@@ -1,5 +1,9 @@
 #pragma once
 
+// Value of a hexadecimal digit of either case ('0'-'9' 0-9, 'A'-'F' and 'a'-'f'
+// 10-15), -1 for every other byte value.
+int HexDigitValue(unsigned char c);
+
 // Two lower-case digits per byte, high nibble first, then a NUL: out needs 2 * len + 1 bytes.
 void HexEncode(char* out, const unsigned char* in, int len);
 

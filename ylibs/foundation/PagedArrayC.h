@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 // Sparse array of owned heap elements in pages of 128 slots. Pages never
 // move, so element addresses stay valid while the table grows.
@@ -11,8 +12,23 @@ public:
     static constexpr int kPageSlots = 128;
 
     PagedArrayC() = default;
-    PagedArrayC(const PagedArrayC&) = delete;
-    PagedArrayC& operator=(const PagedArrayC&) = delete;
+
+    // A new element, copy-constructed, at every used index of other.
+    PagedArrayC(const PagedArrayC& other)
+        requires std::is_copy_constructible_v<T>
+    {
+        CopyFrom(other);
+    }
+
+    // Removes every element, then copies other as the copy constructor does.
+    PagedArrayC& operator=(const PagedArrayC& other)
+        requires std::is_copy_constructible_v<T>
+    {
+        if (this == &other) return *this;
+        for (int i = NextUsed(-1); i >= 0; i = NextUsed(i)) Remove(i);
+        CopyFrom(other);
+        return *this;
+    }
 
     ~PagedArrayC() {
         for (int p = 0; p < pageCount_; ++p) {
@@ -22,7 +38,8 @@ public:
         delete[] pages_;
     }
 
-    // Element at i; with create an empty slot gets a new default element.
+    // Element at i; with create an empty slot gets a new default element
+    // (never for a type that cannot be default-made: the slot stays empty).
     // Null for an empty slot without create, or when memory runs out.
     T* At(int i, bool create = false) {
         if (i >= 0 && i / kPageSlots < pageCount_) {
@@ -30,6 +47,34 @@ public:
             if (element || !create) return element;
         }
         return GrowAndAt(i, create);
+    }
+
+    // Element at i for reading; null for an empty slot or beyond the pages.
+    const T* Get(int i) const {
+        T* const* slot = Slot(i);
+        return slot ? *slot : nullptr;
+    }
+
+    // Stores element at i, deleting the element that was there; a null element
+    // empties the slot. False for a negative i or when no page could be made:
+    // element then stays the caller's.
+    bool Adopt(int i, T* element) {
+        if (i < 0) return false;
+        const int page = i / kPageSlots;
+        if (page >= pageCount_ && !Grow(page + 1 - pageCount_)) return false;
+        T*& slot = pages_[page][i % kPageSlots];
+        if (slot == element) return true;
+        if (element == nullptr) {
+            Remove(i);
+            return true;
+        }
+        if (slot == nullptr) {
+            ++count_;
+            if (i > highest_) highest_ = i;
+        }
+        delete slot;
+        slot = element;
+        return true;
     }
 
     bool Remove(int i) {
@@ -59,21 +104,28 @@ public:
 
     // Adds n empty pages; false when nothing was added.
     bool Grow(int n) {
-        if (n <= 0) return false;
-        T*** table = new (std::nothrow) T**[pageCount_ + n];
-        if (!table) return false;
-        if (pageCount_) std::memcpy(table, pages_, pageCount_ * sizeof(T**));
-        for (int p = 0; p < n; ++p) {
-            table[pageCount_ + p] = new (std::nothrow) T*[kPageSlots]();
-            if (!table[pageCount_ + p]) {
-                for (int q = 0; q < p; ++q) delete[] table[pageCount_ + q];
-                delete[] table;
+        if (n <= 0 || n > kMaxPages - pageCount_) return false;
+        const int needed = pageCount_ + n;
+        if (needed > tableSize_) {
+            // The table of page pointers doubles, so filling an array index by
+            // index copies it a logarithmic number of times.
+            int size = tableSize_ > 0 ? tableSize_ : 8;
+            while (size < needed) size = size > kMaxPages / 2 ? kMaxPages : size * 2;
+            T*** table = new (std::nothrow) T**[size];
+            if (!table) return false;
+            if (pageCount_) std::memcpy(table, pages_, pageCount_ * sizeof(T**));
+            delete[] pages_;
+            pages_ = table;
+            tableSize_ = size;
+        }
+        for (int p = pageCount_; p < needed; ++p) {
+            pages_[p] = new (std::nothrow) T*[kPageSlots]();
+            if (!pages_[p]) {
+                for (int q = pageCount_; q < p; ++q) delete[] pages_[q];
                 return false;
             }
         }
-        delete[] pages_;
-        pages_ = table;
-        pageCount_ += n;
+        pageCount_ = needed;
         return true;
     }
 
@@ -82,6 +134,9 @@ public:
     int PageCount() const { return pageCount_; }
 
 private:
+    // Enough pages for every non-negative int index.
+    static constexpr int kMaxPages = (0x7fffffff / kPageSlots) + 1;
+
     // At for an index beyond the pages or an empty slot to fill: kept out of
     // line so that the common read stays small.
     [[gnu::noinline]] T* GrowAndAt(int i, bool create) {
@@ -89,13 +144,23 @@ private:
         const int page = i / kPageSlots;
         if (page >= pageCount_ && !Grow(page + 1 - pageCount_)) return nullptr;
         T*& slot = pages_[page][i % kPageSlots];
-        if (!slot && create) {
-            slot = new (std::nothrow) T();
-            if (!slot) return nullptr;
-            ++count_;
-            if (i > highest_) highest_ = i;
+        if constexpr (std::is_default_constructible_v<T>) {
+            if (!slot && create) {
+                slot = new (std::nothrow) T();
+                if (!slot) return nullptr;
+                ++count_;
+                if (i > highest_) highest_ = i;
+            }
         }
         return slot;
+    }
+
+    // Used by the copy operations on an array without elements.
+    void CopyFrom(const PagedArrayC& other) {
+        for (int i = other.NextUsed(-1); i >= 0; i = other.NextUsed(i)) {
+            T* element = new (std::nothrow) T(*other.pages_[i / kPageSlots][i % kPageSlots]);
+            if (element && !Adopt(i, element)) delete element;
+        }
     }
 
     // The slot of index i, or null beyond the pages.
@@ -105,6 +170,7 @@ private:
     }
 
     int pageCount_ = 0;
+    int tableSize_ = 0;  // page pointers the table has room for
     T*** pages_ = nullptr;
     int highest_ = -1;
     int count_ = 0;

@@ -56,8 +56,10 @@ bool ReportCellC::CutLine(const StringC& text, int maxLength, StringC& line) {
         ++consumed_;
     }
     if (restLength <= 0) return false;
-    const bool tooLong = restLength > maxLength;
-    const int pieceLength = tooLong ? maxLength + 1 : restLength;
+    // Lengths count characters; a line is never cut inside a UTF-8 sequence.
+    const int maxBytes = TextCharOffset(rest, restLength, maxLength);
+    const bool tooLong = maxBytes < restLength;
+    const int pieceLength = tooLong ? TextCharOffset(rest, restLength, maxLength + 1) : restLength;
     int end = FindLineEnd(rest, pieceLength);
     if (end < 0 && tooLong) end = FindBlankBackwards(rest, pieceLength);
     if (end >= 0) {
@@ -65,7 +67,7 @@ bool ReportCellC::CutLine(const StringC& text, int maxLength, StringC& line) {
         consumed_ += end + 1;
         return true;
     }
-    const int take = tooLong ? (maxLength > 0 ? maxLength : 1) : restLength;
+    const int take = tooLong ? (maxLength > 0 ? maxBytes : TextCharOffset(rest, restLength, 1)) : restLength;
     line = StringC(rest, 0, take);
     consumed_ += take;
     return true;

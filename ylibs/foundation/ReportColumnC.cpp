@@ -3,5 +3,6 @@
 ReportColumnC::ReportColumnC(int id, int type, const char* header, int alignment, int width, int maxLines)
     : ReportCellC(header), columnType_(type), maxLines_(maxLines), alignment_(alignment) {
     SetColumnId(id);
-    width_ = width != 0 ? width : ToString().Length() + 2;
+    const StringC text = ToString();
+    width_ = width != 0 ? width : TextCharCount(text.CStr(), text.Length()) + 2;
 }

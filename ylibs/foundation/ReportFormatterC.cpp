@@ -1,6 +1,7 @@
 #include "foundation/ReportFormatterC.h"
 
 #include <cstdarg>
+#include <exception>
 #include <new>
 
 #include "foundation/ReportTableC.h"
@@ -49,17 +50,21 @@ void ReportFormatterC::Print(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
     if (intoString_) {
-        for (;;) {
-            va_list copy;
-            va_copy(copy, args);
-            const int length = vsnprintf(buffer_.data(), buffer_.size(), fmt, copy);
-            va_end(copy);
-            if (length < 0) break;
-            if (static_cast<size_t>(length) < buffer_.size()) {
-                output_ += buffer_.data();
-                break;
+        try {
+            for (;;) {
+                va_list copy;
+                va_copy(copy, args);
+                const int length = vsnprintf(buffer_.data(), buffer_.size(), fmt, copy);
+                va_end(copy);
+                if (length < 0) break;
+                if (static_cast<size_t>(length) < buffer_.size()) {
+                    output_.append(buffer_.data());  // up to a NUL, as a C string would take it
+                    break;
+                }
+                buffer_.resize(buffer_.size() * 2);
             }
-            buffer_.resize(buffer_.size() * 2);
+        } catch (const std::exception&) {
+            outputLost_ = true;
         }
     } else if (out_ != nullptr) {
         vfprintf(out_, fmt, args);
@@ -80,10 +85,35 @@ int ReportFormatterC::Decorations(int firstPosition, bool print) {
     return lines;
 }
 
-void ReportFormatterC::Format(StringC& out) {
+void ReportFormatterC::Format(StringC& out) { FormatRows(nullptr, nullptr, out); }
+
+ReportRowC* ReportFormatterC::NewRow() {
+    auto* row = new (std::nothrow) ReportRowC(table_);
+    if (row != nullptr && !rows_.Add(row)) {
+        delete row;
+        row = nullptr;
+    }
+    return row;
+}
+
+int ReportFormatterC::WriteRows(ReportRowCallback callback, void* context) {
+    StringC text;
+    const int result = FormatRows(callback, context, text);
+    if (result != ERROR_NO || out_ == nullptr) return result;
+    if (intoString_) {
+        const size_t length = static_cast<size_t>(text.Length());
+        if (fwrite(text.CStr(), 1, length, out_) != length) return REPORT_INTERNAL_ERROR;
+    }
+    // A full disk shows only when the buffered tail goes out.
+    if (fflush(out_) != 0 || ferror(out_)) return REPORT_INTERNAL_ERROR;
+    return ERROR_NO;
+}
+
+int ReportFormatterC::FormatRows(ReportRowCallback callback, void* context, StringC& out) {
     pageCounter_ = 1;
     lineCounter_ = 0;
-    output_ = "";
+    output_.clear();
+    outputLost_ = false;
     Decorations(PAGE_TOP_LEFT, true);
     PrintHeader(table_);
     const int linesPerPage = table_ ? table_->LinesPerPage() : 0;
@@ -99,7 +129,10 @@ void ReportFormatterC::Format(StringC& out) {
                 PrintHeader(table_);
             }
         }
+        if (callback != nullptr) callback(context);
         PrintRow(node->value);
     }
-    out = output_;
+    out = output_.c_str();
+    if (intoString_ && (outputLost_ || out.Length() != static_cast<int>(output_.size()))) return REPORT_INTERNAL_ERROR;
+    return ERROR_NO;
 }

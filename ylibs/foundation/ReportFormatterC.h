@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "foundation/LinkedListC.h"
@@ -19,6 +20,9 @@ enum ReportPagePosition {
     PAGE_BOTTOM_RIGHT = 5,
 };
 
+// Called with its context once before each row is printed.
+using ReportRowCallback = void (*)(void* context);
+
 // Renders the rows of a report table page by page to a FILE* or into a string.
 class ReportFormatterC {
 public:
@@ -34,6 +38,15 @@ public:
     void Print(const char* fmt, ...) __attribute__((format(printf, 2, 3)));
     // Renders every row; out receives the text when formatting into a string.
     void Format(StringC& out);
+    // An empty row for the table, printed after the rows added before it;
+    // null when out of memory.
+    ReportRowC* NewRow();
+    // Format, calling callback (when not null) with context before each row.
+    // 0, or REPORT_INTERNAL_ERROR when the text ran out of memory.
+    int FormatRows(ReportRowCallback callback, void* context, StringC& out);
+    // FormatRows, then, when formatting into a string, writes that text to the
+    // FILE* (if any). REPORT_INTERNAL_ERROR when writing to the file failed.
+    int WriteRows(ReportRowCallback callback, void* context);
 
 protected:
     virtual void PrintRow(ReportRowC* row) = 0;
@@ -55,7 +68,8 @@ private:
     const ReportTableC* table_;
     FILE* out_;
     std::vector<char> buffer_;
-    StringC output_;
+    std::string output_;  // grows geometrically: a report of a million rows is one text
+    bool outputLost_ = false;  // memory ran out while formatting into the string
     bool intoString_;
     int lineCounter_ = 0;
     int pageCounter_ = 0;

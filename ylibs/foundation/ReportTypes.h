@@ -22,6 +22,10 @@ enum ReportResult {
     REPORT_INTERNAL_ERROR = 8,
 };
 
+// The name of a result code ("ERROR_NO" ...), kept in one static buffer until
+// the next call; an unknown code leaves the buffer as it is ("" at first).
+const char* ReportErrorName(int code);
+
 // Column alignment: left, anything else is right aligned.
 constexpr int REPORT_ALIGN_LEFT = 1;
 constexpr int REPORT_ALIGN_RIGHT = 2;

@@ -14,6 +14,27 @@ constexpr int kArgLimit = 64000;
 
 uint32_t& CapacityOf(char* text) { return *reinterpret_cast<uint32_t*>(text - kHeader); }
 
+// Length of the valid UTF-8 sequence at p (of `available` bytes); 1 for ASCII and for a byte that starts none.
+int SequenceLength(const unsigned char* p, int available) {
+    const unsigned char c = p[0];
+    int length;
+    unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+    if (c < 0x80) return 1;
+    if (c >= 0xC2 && c <= 0xDF) length = 2;
+    else if (c >= 0xE0 && c <= 0xEF) length = 3;
+    else if (c >= 0xF0 && c <= 0xF4) length = 4;
+    else return 1;
+    if (c == 0xE0) low = 0xA0;       // no overlong forms
+    else if (c == 0xED) high = 0x9F;  // no surrogates
+    else if (c == 0xF0) low = 0x90;
+    else if (c == 0xF4) high = 0x8F;  // nothing above U+10FFFF
+    if (available < length || p[1] < low || p[1] > high) return 1;
+    for (int i = 2; i < length; ++i) {
+        if (p[i] < 0x80 || p[i] > 0xBF) return 1;
+    }
+    return length;
+}
+
 }  // namespace
 
 StringC::StringC(const char* text, int start, int count) {
@@ -213,6 +234,36 @@ StringC& StringC::ToUpper() {
     return *this;
 }
 
+char* StringC::At(int i) {
+    if (i < 0) return nullptr;
+    if (text_ == nullptr && !Reserve(1)) return nullptr;
+    const uint32_t needed = static_cast<uint32_t>(i) + 1;
+    if (needed > CapacityOf(text_)) {
+        const uint32_t end = static_cast<uint32_t>(Length()) + 1;
+        if (!Reserve(needed)) return nullptr;
+        // Everything past the text is cleared, so a character written there never shows garbage before it.
+        memset(text_ + end, 0, CapacityOf(text_) - end);
+    }
+    return text_ + i;
+}
+
+StringC& StringC::NextToken(StringC& token, const char* delimiters, StringC& rest, bool skip) const {
+    const StringC copy(*this);  // token and rest may be this string
+    const char* text = copy.CStr();
+    if (delimiters == nullptr) delimiters = "";
+    const size_t n = strlen(text);
+    const size_t start = strspn(text, delimiters);
+    const size_t end = start + strcspn(text + start, delimiters);
+    size_t next = end;
+    if (skip && end < n) {
+        const size_t after = end + strspn(text + end, delimiters);
+        if (after < n) next = after;
+    }
+    rest = StringC(text, static_cast<int>(next), -1);
+    token = StringC(text, static_cast<int>(start), static_cast<int>(end - start));
+    return token;
+}
+
 StringC StringC::Format(const char* fmt, ...) {
     char buffer[1024];
     va_list args;
@@ -273,7 +324,9 @@ char* SafeStrcpy(char* dst, const char* src, int size) {
 
 char* StrToUpper(char* s) {
     if (s == nullptr) return s;
-    for (char* p = s; *p != '\0'; ++p) *p = static_cast<char>(toupper(static_cast<unsigned char>(*p)));
+    for (char* p = s; *p != '\0'; ++p) {
+        if (*p >= 'a' && *p <= 'z') *p = static_cast<char>(*p - 'a' + 'A');
+    }
     return s;
 }
 
@@ -296,4 +349,18 @@ int StrFindChar(const char* buf, char c, int len) {
 int StrLenBounded(const char* s, int max) {
     if (s == nullptr || max <= 0) return 0;
     return static_cast<int>(strnlen(s, max));
+}
+
+int TextCharOffset(const char* text, int length, int chars) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    int offset = 0;
+    for (int n = 0; n < chars && offset < length; ++n) offset += SequenceLength(p + offset, length - offset);
+    return offset;
+}
+
+int TextCharCount(const char* text, int length) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    int count = 0;
+    for (int offset = 0; offset < length; ++count) offset += SequenceLength(p + offset, length - offset);
+    return count;
 }

@@ -37,7 +37,16 @@ public:
     StringC& Arg(int value, int base = 10);
     // Returns out, set to a copy of this string with every `find` replaced.
     StringC& ReplaceAll(StringC& out, const char* find, const char* replacement) const;
+    // Upper-cases ASCII letters in place; other bytes (UTF-8 sequences) stay.
     StringC& ToUpper();
+    // Writable character i. Past the end the block is first made to hold i + 1
+    // bytes (the text keeps its length); null for a negative i or without memory.
+    char* At(int i);
+    // Splits off the first token: leading delimiters are passed over, the token
+    // runs to the next delimiter, and rest gets the text from there on (with
+    // skip, from the first non-delimiter after it, unless only delimiters are
+    // left). Returns token. token or rest may be this string.
+    StringC& NextToken(StringC& token, const char* delimiters, StringC& rest, bool skip) const;
 
     static StringC Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
@@ -62,7 +71,13 @@ const char* TempFormat(const char* fmt, ...) __attribute__((format(printf, 1, 2)
 StringC IntToString(int value, int base);
 char DigitChar(int v);
 char* SafeStrcpy(char* dst, const char* src, int size);
+// ASCII letters only, so that UTF-8 text keeps its multi-byte sequences whatever the locale.
 char* StrToUpper(char* s);
 bool IsAllDigits(const char* s);
 int StrFindChar(const char* buf, char c, int len);
+// Characters of UTF-8 text: a valid multi-byte sequence is one character, any
+// other byte is one character of its own (text that is not UTF-8 counts bytes).
+// Bytes of the first `chars` characters of text[0..length).
+int TextCharOffset(const char* text, int length, int chars);
+int TextCharCount(const char* text, int length);
 int StrLenBounded(const char* s, int max);

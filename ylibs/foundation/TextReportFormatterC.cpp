@@ -1,5 +1,7 @@
 #include "foundation/TextReportFormatterC.h"
 
+#include <cstring>
+
 #include "foundation/ReportTableC.h"
 
 TextReportFormatterC::TextReportFormatterC(const ReportTableC* table, FILE* out, bool intoString)
@@ -43,8 +45,14 @@ void TextReportFormatterC::FormatCell(ReportCellC* cell, const ReportColumnC* co
     const int width = column->Width();
     const bool shown = cell && (column->MaxLines() <= 0 || line < column->MaxLines());
     const char* text = shown ? cell->Line(line, width).CStr() : "";
-    const char* cellFormat = column->IsLeftAligned() ? "%c%-*s" : "%c%*s";
-    Print(cellFormat, borders_[BORDER_COLUMN_SEPARATOR], width, text);
+    // Padded by characters, not bytes, so UTF-8 text lines up with ASCII.
+    const int chars = TextCharCount(text, static_cast<int>(strlen(text)));
+    const int pad = chars < width ? width - chars : 0;
+    if (column->IsLeftAligned()) {
+        Print("%c%s%*s", borders_[BORDER_COLUMN_SEPARATOR], text, pad, "");
+    } else {
+        Print("%c%*s%s", borders_[BORDER_COLUMN_SEPARATOR], pad, "", text);
+    }
 }
 
 template <typename CellOf>

@@ -98,3 +98,24 @@ TEST(BinaryBufferC, MovingLeavesTheSourceEmpty) {
     EXPECT_STREQ(target.ToHex().CStr(), "0102");
     EXPECT_EQ(moved.Length(), 0u);  // NOLINT(bugprone-use-after-move)
 }
+
+TEST(BinaryBufferC, FromHex) {
+    struct Case { const char* text; bool ok; const char* hex; };  // hex: ToHex of the result
+    const Case cases[] = {
+        {"0aFf", true, "0AFF"},
+        {"00", true, "00"},
+        {"", true, ""},
+        {"abc", false, "5A"},   // odd length
+        {"0g", false, "5A"},
+        {"0 ", false, "5A"},
+        {"\xc3\xa4", false, "5A"},  // bytes above 0x7F are no digits
+    };
+    for (const auto& c : cases) {
+        BinaryBufferC out("\x5a", 1);
+        EXPECT_EQ(BinaryBufferC::FromHex(out, c.text), c.ok) << c.text;
+        EXPECT_STREQ(out.ToHex().CStr(), c.hex) << c.text;  // a refused text leaves the buffer alone
+    }
+    BinaryBufferC out("\x5a", 1);
+    EXPECT_TRUE(BinaryBufferC::FromHex(out, nullptr));
+    EXPECT_EQ(out.Length(), 0u);
+}

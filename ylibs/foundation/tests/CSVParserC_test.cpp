@@ -124,3 +124,55 @@ TEST(CSVParserC, TracesEveryStep) {
     EXPECT_EQ(atLevel3, expected);
     EXPECT_EQ(after, before);  // the machine traces at level 3
 }
+
+TEST(CSVParserC, FieldsReadWithoutACopy) {
+    CSVParserC parser;
+    ASSERT_TRUE(parser.ParseLine(" a , \"b,c\" ,,d"));
+    const std::vector<std::string> expected = {"a", "b,c", "", "d"};
+    for (int n = 1; n <= 4; ++n) {
+        const char* text = nullptr;
+        int length = -1;
+        ASSERT_TRUE(parser.GetField(n, &text, &length));
+        EXPECT_EQ(std::string(text, length), expected[n - 1]);
+        EXPECT_EQ(text[length], '\0');
+    }
+    const char* text = "untouched";
+    EXPECT_FALSE(parser.GetField(5, &text, nullptr));
+    EXPECT_FALSE(parser.GetField(0, nullptr, nullptr));
+    EXPECT_STREQ(text, "untouched");
+}
+
+// Lines far longer than the last ones, and a short one after them, keep every field.
+TEST(CSVParserC, ManyFieldsAndLongLinesInTurn) {
+    CSVParserC parser;
+    for (int fields : {3, 5000, 2, 200000, 1}) {
+        std::string line;
+        for (int i = 0; i < fields; ++i) line += (i ? ",f" : "f") + std::to_string(i);
+        ASSERT_TRUE(parser.ParseLine(line.c_str()));
+        ASSERT_EQ(parser.ColumnCount(), fields);
+        StringC field;
+        ASSERT_TRUE(parser.GetField(fields, field));
+        EXPECT_EQ(field.CStr(), "f" + std::to_string(fields - 1));
+    }
+}
+
+// A traced line goes through the machine itself; it must split as an untraced one does.
+TEST(CSVParserC, TracedAndUntracedLinesSplitAlike) {
+    const char* lines[] = {"'a''b' , c,,'d' e", "  x  ,'y", "'q'r,s", ""};
+    for (const char* line : lines) {
+        CSVParserC parser;
+        parser.SetQuote('\'');
+        parser.trimLeading = false;
+        parser.skipEmpty = true;
+        parser.ParseLine(line);
+        const std::vector<std::string> untraced = Fields(parser);
+        SetTraceWriter([](std::string_view) {});
+        DebugStreamC::Enable(1);
+        SetDebugLevelMask(3, TRACE_MASK_CSV);
+        parser.ParseLine(line);
+        DebugStreamC::Enable(0);
+        SetDebugLevelMask(0, TRACE_MASK_DEFAULT);
+        SetTraceWriter(nullptr);
+        EXPECT_EQ(Fields(parser), untraced) << line;
+    }
+}

@@ -142,3 +142,16 @@ TEST(Checksums, HexDecode) {
         EXPECT_EQ(out[c.room], 0xEE) << '"' << c.text << "\" wrote past its room";
     }
 }
+
+TEST(HexCoding, DigitValues) {
+    int values = 0;
+    for (int c = 0; c < 256; ++c) {
+        const int v = HexDigitValue(static_cast<unsigned char>(c));
+        if (v >= 0) ++values;
+        if (c >= '0' && c <= '9') EXPECT_EQ(v, c - '0');
+        else if (c >= 'a' && c <= 'f') EXPECT_EQ(v, c - 'a' + 10);
+        else if (c >= 'A' && c <= 'F') EXPECT_EQ(v, c - 'A' + 10);
+        else EXPECT_EQ(v, -1) << c;
+    }
+    EXPECT_EQ(values, 22);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -67,7 +68,10 @@ TEST_F(DateTimeCTest, OutOfRangeYears) {
     EXPECT_FALSE(t.Split(&y, &mo, &d, &h, &mi, &s));
     EXPECT_EQ(y + mo + d + h + mi + s, 42);
     EXPECT_EQ(t.ToString(), nullptr);
-    EXPECT_TRUE(t.YearText().IsNull());
+    EXPECT_STREQ(t.YearText().CStr(), "   0");  // no local time: the field prints as 0
+    EXPECT_STREQ(t.SecondText().CStr(), "00");
+    t.SetTime(-1);  // Set's "before 1900" and mktime's failure
+    EXPECT_EQ(t.ToString(), nullptr);
 }
 
 TEST_F(DateTimeCTest, DefaultNowAndSetValue) {
@@ -95,4 +99,91 @@ TEST_F(DateTimeCTest, PartTexts) {
     EXPECT_STREQ(t.SecondText().CStr(), "09");
     t.SetValue(-59011459200);  // 0100-01-01 00:00 UTC
     EXPECT_STREQ(t.YearText().CStr(), " 100");
+}
+
+namespace {
+
+// The local fields of t, year in full and month 1-12.
+std::vector<int> Fields(time_t t) {
+    DateTimeC d;
+    d.SetValue(t);
+    int y = 0, mo = 0, da = 0, h = 0, mi = 0, s = 0;
+    d.Split(&y, &mo, &da, &h, &mi, &s);
+    return {y, mo, da, h, mi, s};
+}
+
+}  // namespace
+
+TEST_F(DateTimeCTest, ParseReadsTheTextFormBack) {
+    struct Case { const char* text; int year, month, day, hour, minute, second; };
+    const Case cases[] = {
+        {"13-12-2016 09:05.30", 2016, 12, 13, 9, 5, 30},
+        {" 5-03-2016 07:04.09", 2016, 3, 5, 7, 4, 9},    // as ToString writes it
+        {"1-0-2016 00:00", 2016, 1, 1, 0, 0, 0},         // month 0 is January
+        {"31-2-2016 10:00.00", 2016, 3, 2, 10, 0, 0},    // carried over by mktime
+        {"1-07-2016 12:00.00", 2016, 7, 1, 12, 0, 0},    // summer time, whatever the season today
+        {"1-1-16 08:00.00", 1916, 1, 1, 8, 0, 0},        // a short year counts from 1900
+    };
+    for (const auto& c : cases) {
+        DateTimeC t;
+        const time_t value = t.Parse(c.text);
+        EXPECT_EQ(value, t.GetTime());
+        EXPECT_EQ(Fields(value), (std::vector<int>{c.year, c.month, c.day, c.hour, c.minute, c.second})) << c.text;
+        DateTimeC expected;
+        EXPECT_EQ(value, expected.Set(c.year, c.month, c.day, c.hour, c.minute, c.second)) << c.text;
+    }
+}
+
+TEST_F(DateTimeCTest, ParseKeepsTheMissingPartsOfNow) {
+    struct Case { const char* text; bool hasDate, hasTime; std::vector<int> parts; };  // parts: given ones
+    const Case cases[] = {
+        {"", false, false, {}},
+        {"13-12-2016", true, false, {2016, 12, 13}},
+        {"09:05", false, true, {9, 5, 0}},
+        {"09:05.30", false, true, {9, 5, 30}},
+    };
+    for (const auto& c : cases) {
+        for (int attempt = 0; attempt < 3; ++attempt) {  // the second may turn during the parse
+            const std::vector<int> before = Fields(time(nullptr));
+            DateTimeC t;
+            const std::vector<int> got = Fields(t.Parse(c.text));
+            if (Fields(time(nullptr)) != before) continue;
+            std::vector<int> expected = before;
+            if (c.hasDate) std::copy(c.parts.begin(), c.parts.begin() + 3, expected.begin());
+            if (c.hasTime) std::copy(c.parts.begin(), c.parts.end(), expected.begin() + 3);
+            EXPECT_EQ(got, expected) << '"' << c.text << '"';
+            break;
+        }
+    }
+}
+
+TEST(DateTimeCParts, ParseDateAndParseTime) {
+    struct Case { const char* text; int year, month, day; const char* rest; };
+    const Case dates[] = {
+        {"13-12-2016 09:05.30", 116, 11, 13, "09:05.30"},
+        {"  7-8-1899 x", 1899, 7, 7, "x"},  // a year below 1900 stays as it is
+        {"5-3", 99, 2, 5, "3"},           // no year: the rest is the text behind the dash
+        {"1-0-16", 16, 0, 1, "16"},
+        {"5 09:00", 99, 99, 5, "5 09:00"},  // no dash: only the day, the rest is the text itself
+        {"09:05", 99, 99, 99, "09:05"},     // a time alone has no date
+        {"", 99, 99, 99, ""},
+    };
+    for (const auto& c : dates) {
+        int year = 99, month = 99, day = 99;
+        const char* rest = DateTimeC::ParseDate(&year, &month, &day, c.text);
+        EXPECT_EQ((std::vector<int>{year, month, day}), (std::vector<int>{c.year, c.month, c.day})) << c.text;
+        EXPECT_STREQ(rest, c.rest) << c.text;
+    }
+    struct TimeCase { const char* text; int hour, minute, second; const char* rest; };
+    const TimeCase times[] = {
+        {"09:05.30 tail", 9, 5, 30, "tail"},
+        {"23:59", 23, 59, 0, ""},
+        {"12", 99, 99, 99, "12"},  // no ':' leaves all three
+    };
+    for (const auto& c : times) {
+        int hour = 99, minute = 99, second = 99;
+        const char* rest = DateTimeC::ParseTime(&hour, &minute, &second, c.text);
+        EXPECT_EQ((std::vector<int>{hour, minute, second}), (std::vector<int>{c.hour, c.minute, c.second})) << c.text;
+        EXPECT_STREQ(rest, c.rest) << c.text;
+    }
 }

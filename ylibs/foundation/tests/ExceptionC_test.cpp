@@ -128,3 +128,24 @@ TEST(SharedPtrC, DefaultDeleterFreesStrings) {
     text.Release();
     EXPECT_STREQ(copy.Get()->CStr(), "kept");  // leak and use-after-free checks run under the sanitizers
 }
+
+TEST(ExceptionC, FullTextJoinsTheChainOfCauses) {
+    struct Case { const char* where; const char* detail; const char* text; };
+    const Case cases[] = {
+        {"W", "D", "test error@W[D]"},
+        {"", "", "test error"},
+        {nullptr, nullptr, "test error"},
+        {"W", nullptr, "test error@W"},
+        {nullptr, "D", "test error[D]"},
+    };
+    for (const auto& c : cases) {
+        TestErrorC e(1, c.where, c.detail);
+        EXPECT_STREQ(e.FullText(), c.text);
+        EXPECT_STREQ(ExceptionText(&e), c.text);
+    }
+    TestErrorC top(1, "open", nullptr), middle(2, nullptr, "no file"), bottom(3, "stat", "ENOENT");
+    middle.SetCause(&bottom);
+    top.SetCause(&middle);
+    EXPECT_STREQ(top.FullText(), "test error@open -> test error[no file] -> test error@stat[ENOENT]");
+    EXPECT_STREQ(ExceptionText(nullptr), "");
+}

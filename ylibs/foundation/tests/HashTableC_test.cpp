@@ -172,3 +172,20 @@ TEST(HashTableC, SeventeenIsWarnedAboutButBuilt) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].rfind("HashTableC:: Initial size of hash table is set to 17.\n", 0), 0u);
 }
+
+TEST(HashTableC, InitEmptiesTheTableAndTheNinthKeyOfEightBucketsDoubles) {
+    HashTableC<int> table(2);
+    for (int i = 0; i < 5; ++i) table.Insert(&i, sizeof i, i);
+    table.Init(3);
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(table.BucketCount(), 8);
+    EXPECT_FALSE(table.Remove(nullptr, 0));  // no current node is left over
+    const char* keys[] = {"k1", "k2", "k3", "k4", "k5", "k6", "k7", "k8", "k9"};
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(table.Insert(keys[i], 2, 1));
+    EXPECT_EQ(table.BucketCount(), 8);
+    ASSERT_TRUE(table.Insert(keys[8], 2, 1));
+    EXPECT_EQ(table.BucketCount(), 16);
+    EXPECT_FALSE(table.Insert(keys[0], 2, 2));
+    for (const char* key : keys) EXPECT_EQ(table.Find(key, 2), 1) << key;
+    EXPECT_EQ(table.Count(), 9);
+}

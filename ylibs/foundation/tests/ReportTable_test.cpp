@@ -211,3 +211,99 @@ TEST(ReportFormatterTest, FileOutputMatchesStringOutputAndLongLinesFit) {
     fclose(file);
     EXPECT_EQ(written, text);
 }
+
+namespace {
+
+void CountRow(void* context) { ++*static_cast<int*>(context); }
+
+// A one-column table whose formatter prints only its rows.
+struct RowsOnly {
+    RowsOnly(FILE* out, bool intoString) : table(0, 40), formatter(&table, out, intoString) {
+        table.AddColumn(REPORT_STRING, "S", REPORT_ALIGN_LEFT, 3, 0);
+        formatter.SetBorder(BORDER_HEADER, 0);
+        formatter.SetBorder(BORDER_PAGE_NUMBERS, 0);
+        formatter.SetBorder(BORDER_SINGLE_LINE, 0);
+        formatter.SetBorder(BORDER_DOUBLE_LINE, 0);
+    }
+    ReportTableC table;
+    TextReportFormatterC formatter;
+};
+
+std::string FileText(FILE* file) {
+    std::string text(4096, '\0');
+    rewind(file);
+    text.resize(fread(text.data(), 1, text.size(), file));
+    return text;
+}
+
+}  // namespace
+
+TEST(ReportFormatterTest, NewRowsPrintInTheOrderTheyWereMade) {
+    RowsOnly t(nullptr, true);
+    for (const char* text : {"a", "b", "c"}) {
+        ReportRowC* row = t.formatter.NewRow();
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->SetString(0, text), ERROR_NO);
+    }
+    EXPECT_EQ(t.formatter.NewRow()->SetString(1, "x"), COLUMN_NOT_STRING);  // an empty fourth row
+    int calls = 0;
+    StringC out;
+    EXPECT_EQ(t.formatter.FormatRows(CountRow, &calls, out), ERROR_NO);
+    EXPECT_STREQ(out.CStr(), "|a  |\n|b  |\n|c  |\n");
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(t.formatter.FormatRows(nullptr, nullptr, out), ERROR_NO);
+    EXPECT_STREQ(out.CStr(), "|a  |\n|b  |\n|c  |\n");
+}
+
+TEST(ReportFormatterTest, WriteRowsWritesTheTextOnce) {
+    for (bool intoString : {true, false}) {
+        FILE* file = tmpfile();
+        ASSERT_NE(file, nullptr);
+        RowsOnly t(file, intoString);
+        t.formatter.NewRow()->SetString(0, "ab");
+        int calls = 0;
+        EXPECT_EQ(t.formatter.WriteRows(CountRow, &calls), ERROR_NO);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(FileText(file), "|ab |\n") << intoString;
+        fclose(file);
+    }
+    RowsOnly noFile(nullptr, true);
+    EXPECT_EQ(noFile.formatter.WriteRows(nullptr, nullptr), ERROR_NO);
+}
+
+TEST(ReportFormatterTest, WriteRowsReportsAFullDisk) {
+    for (bool intoString : {true, false}) {
+        FILE* full = fopen("/dev/full", "w");
+        if (full == nullptr) GTEST_SKIP() << "no /dev/full";
+        RowsOnly t(full, intoString);
+        t.formatter.NewRow()->SetString(0, "ab");
+        EXPECT_EQ(t.formatter.WriteRows(nullptr, nullptr), REPORT_INTERNAL_ERROR) << intoString;
+        fclose(full);
+    }
+}
+
+TEST(ReportFormatterTest, Utf8TextIsPaddedAndCutByCharacters) {
+    ReportTableC table(0, 40);
+    table.AddColumn(REPORT_STRING, "Gr\xc3\xb6\xc3\x9f" "e", REPORT_ALIGN_LEFT, 0, 0);  // "Größe": 5 characters
+    table.AddColumn(REPORT_STRING, "R", REPORT_ALIGN_RIGHT, 4, 0);
+    TextReportFormatterC formatter(&table, nullptr, true);
+    formatter.SetBorder(BORDER_PAGE_NUMBERS, 0);
+    formatter.SetBorder(BORDER_SINGLE_LINE, 0);
+    formatter.AddRow(0, "\xc3\xa4\xc3\xb6\xc3\xbc\xc3\xa4\xc3\xb6\xc3\xbc\xc3\xa4", "\xe2\x82\xac");  // 7 umlauts, a euro sign
+    EXPECT_EQ(Render(formatter),
+              "|Gr\xc3\xb6\xc3\x9f" "e  |   R|\n"
+              "+=======+====+\n"
+              "|\xc3\xa4\xc3\xb6\xc3\xbc\xc3\xa4\xc3\xb6\xc3\xbc |   \xe2\x82\xac|\n"
+              "|\xc3\xa4      |    |\n");
+}
+
+TEST(ReportTypes, ErrorNames) {
+    const char* names[] = {"ERROR_NO",           "COLUMN_NOT_STRING",    "COLUMN_NOT_NUMBER",
+                           "COLUMN_NOT_REAL",    "COLUMN_NOT_BOOL",      "PARAM_IS_MANDATORY",
+                           "PARAM_TYPE_UNDEFINED", "NO_ROW_DEFINED",     "REPORT_INTERNAL_ERROR"};
+    EXPECT_STREQ(ReportErrorName(42), "");  // nothing written yet
+    for (int code = 0; code <= 8; ++code) EXPECT_STREQ(ReportErrorName(code), names[code]);
+    const char* buffer = ReportErrorName(2);
+    EXPECT_EQ(ReportErrorName(9), buffer);  // the one static buffer, left as it was
+    EXPECT_STREQ(ReportErrorName(-1), "COLUMN_NOT_NUMBER");
+}

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
+#include <string>
+#include <vector>
 
 TEST(StringC, NullIsEmpty) {
     StringC s(nullptr);
@@ -141,4 +144,91 @@ TEST(StringC, CStringHelpers) {
     EXPECT_EQ(StrFindChar("abc", 'a', 0), -1);
     EXPECT_EQ(StrLenBounded("abcdef", 3), 3);
     EXPECT_EQ(StrLenBounded(nullptr, 3), 0);
+}
+
+TEST(StringC, AtGrowsTheBlockButNotTheText) {
+    StringC null;
+    char* first = null.At(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(null.IsNull());
+    EXPECT_EQ(null.Length(), 0);
+
+    StringC s("abc");
+    *s.At(1) = 'X';
+    EXPECT_STREQ(s.CStr(), "aXc");
+    EXPECT_EQ(s.Capacity(), 4u);
+    char* far = s.At(40);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(s.Capacity(), 41u | 31u);
+    EXPECT_STREQ(s.CStr(), "aXc");
+    *far = 'z';  // inside the block, past the text: the text is unchanged
+    EXPECT_EQ(s.Length(), 3);
+    *s.At(3) = 'd';
+    EXPECT_STREQ(s.CStr(), "aXcd");  // the bytes up to the written one were cleared
+    EXPECT_EQ(s.At(-1), nullptr);
+}
+
+TEST(StringC, NextToken) {
+    struct Case { const char* text; const char* delimiters; bool skip; const char* token; const char* rest; };
+    const Case cases[] = {
+        {"a,b,,c", ",", true, "a", "b,,c"},
+        {"a,b,,c", ",", false, "a", ",b,,c"},
+        {"//x", "/", true, "x", ""},
+        {"a//b", "/\\", true, "a", "b"},
+        {"a/", "/\\", true, "a", "/"},
+        {"/", "/\\", true, "", ""},
+        {"", ",", true, "", ""},
+        {",,,", ",", true, "", ""},
+        {"abc", "", true, "abc", ""},
+        {"u::p:q", ":", true, "u", "p:q"},
+        {":p", ":", true, "p", ""},
+    };
+    for (const auto& c : cases) {
+        StringC token, rest;
+        EXPECT_STREQ(StringC(c.text).NextToken(token, c.delimiters, rest, c.skip).CStr(), c.token) << c.text;
+        EXPECT_STREQ(rest.CStr(), c.rest) << c.text;
+    }
+}
+
+TEST(StringC, NextTokenMayWriteItsRestOrTokenOverItself) {
+    StringC path("usr//local/lib");
+    StringC part;
+    std::vector<std::string> parts;
+    for (;;) {
+        path.NextToken(part, "/", path, true);
+        if (part.Length() == 0) break;
+        parts.emplace_back(part.CStr());
+    }
+    EXPECT_EQ(parts, (std::vector<std::string>{"usr", "local", "lib"}));
+    StringC text("a b"), rest;
+    text.NextToken(text, " ", rest, true);
+    EXPECT_STREQ(text.CStr(), "a");
+    EXPECT_STREQ(rest.CStr(), "b");
+}
+
+TEST(StringC, UpperCaseKeepsUtf8Sequences) {
+    StringC s("gr\xc3\xbc\xc3\x9f" "e \xe4");  // "grüße" and a Latin-1 byte
+    EXPECT_STREQ(s.ToUpper().CStr(), "GR\xc3\xbc\xc3\x9f" "E \xe4");
+    StringC null;
+    EXPECT_TRUE(null.ToUpper().IsNull());
+}
+
+TEST(StringC, CharactersOfUtf8Text) {
+    struct Case { const char* text; int chars; int offsetOf2; };
+    const Case cases[] = {
+        {"abc", 3, 2},
+        {"\xc3\xa4" "bc", 3, 3},              // two-byte sequence
+        {"\xe2\x82\xac\xe2\x82\xac", 2, 6},   // euro signs
+        {"\xf0\x9f\x98\x80x", 2, 5},          // four bytes
+        {"\xe4\xf6\xfc", 3, 2},               // Latin-1: a byte each
+        {"\xc3", 1, 1},                       // cut sequence
+        {"\xe0\x80\x80", 3, 2},               // overlong form
+        {"\xed\xa0\x80", 3, 2},               // surrogate
+        {"", 0, 0},
+    };
+    for (const auto& c : cases) {
+        const int length = static_cast<int>(strlen(c.text));
+        EXPECT_EQ(TextCharCount(c.text, length), c.chars) << c.text;
+        EXPECT_EQ(TextCharOffset(c.text, length, 2), c.offsetOf2) << c.text;
+    }
 }
