@@ -14,6 +14,8 @@ namespace {
 
 constexpr char kSQLite2Magic[] = "** This file contains an SQLite 2";
 
+constexpr char kSelectVersion[] = "SELECT ver_maj, ver_min FROM SQLiteDbVersionT";
+
 bool IsSQLite2File(const char* path) {
     FILE* file = fopen(path, "rb");
     if (file == nullptr) return false;
@@ -44,7 +46,7 @@ int StepInto(sqlite3_stmt* stmt, SQLiteTableC* table) {
     return rc;
 }
 
-// The format with every '%q' literal, %Q and %d made a parameter, and their
+// The format with every '%q' literal, %Q, %d and %lld made a parameter, and their
 // kinds in order; false for any other conversion or one inside a literal.
 bool ParameterizeFormat(const char* format, std::string* sql, std::string* kinds) {
     bool inLiteral = false;
@@ -56,6 +58,10 @@ bool ParameterizeFormat(const char* format, std::string* sql, std::string* kinds
         } else if (*p == '%' && p[1] == '%') {
             *sql += '%';
             p += 2;
+        } else if (!inLiteral && strncmp(p, "%lld", 4) == 0) {
+            *sql += '?';
+            *kinds += 'l';
+            p += 4;
         } else if (*p == '%') {
             if (inLiteral || (p[1] != 'd' && p[1] != 'Q')) return false;
             *sql += '?';
@@ -189,6 +195,10 @@ bool SQLiteDbC::RunBound(const BoundStatement& bound, SQLiteTableC* table, va_li
             rc = sqlite3_bind_int(stmt, index, va_arg(args, int));
             continue;
         }
+        if (bound.kinds[i] == 'l') {
+            rc = sqlite3_bind_int64(stmt, index, va_arg(args, long long));
+            continue;
+        }
         const char* text = va_arg(args, const char*);
         if (text == nullptr && bound.kinds[i] == 'Q') {
             rc = sqlite3_bind_null(stmt, index);
@@ -294,4 +304,21 @@ bool SQLiteDbC::Fail(int code, const char* message) {
     lastCode_ = code;
     error_ = message;
     return false;
+}
+
+bool SQLiteDbC::readVersion(const StringC& fileName, DbVersion& version, bool* busy, int busyTimeoutMs) {
+    SQLiteDbC db;
+    bool hasRow = false;
+    const bool read = db.Open(fileName.CStr(), busyTimeoutMs) && db.StartQuery(kSelectVersion, &hasRow) && hasRow;
+    if (busy != nullptr) *busy = !read && db.LastFailureWasBusy();
+    if (!read) return false;
+    // A NULL field keeps the caller's value.
+    const SQLiteRowC& row = db.Row();
+    if (!row.IsNull(0)) version.major = row.Int(0);
+    if (!row.IsNull(1)) version.minor = row.Int(1);
+    return true;
+}
+
+bool SQLiteDbC::compareVersion(const DbVersion& a, const DbVersion& b) {
+    return a.major > b.major || (a.major == b.major && a.minor > b.minor);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,13 @@
 class SQLiteTableC;
 struct sqlite3;
 struct sqlite3_stmt;
+
+// The version pair that a file keeps in the first row of its SQLiteDbVersionT
+// table; (-1, -1) when it could not be read.
+struct DbVersion {
+    int32_t major = -1;
+    int32_t minor = -1;
+};
 
 // One connection to an SQLite 3 database file, used by one thread at a time.
 // Operations return false on failure and keep SQLite's message in ErrorText().
@@ -35,9 +43,10 @@ public:
     bool Exec(const char* sql);
     // Runs a query and keeps every row of its result in `table`.
     bool GetTable(const char* sql, SQLiteTableC* table);
-    // As GetTable, on a statement formatted by SQLite: %d, %q and %Q only.
-    // A format of one statement whose conversions are all '%q', %Q or %d is
-    // prepared once per connection and its values are bound to it.
+    // As GetTable, on a statement formatted by SQLite: %d, %lld (a long long,
+    // for 64-bit values such as time_t), %q and %Q only. A format of one
+    // statement whose conversions are all '%q', %Q, %d or %lld is prepared
+    // once per connection and its values are bound to it.
     bool GetTablePrintf(SQLiteTableC* table, const char* format, ...);
     // Runs one query and hands its rows to visit as they are read, until
     // visit returns false (which is no failure).
@@ -62,9 +71,20 @@ public:
     bool LastFailureWasBusy() const;
     const StringC& ErrorText() const { return error_; }
 
+    // A locked file is waited for this long before its version counts as unread.
+    static constexpr int kVersionBusyTimeoutMs = 2000;
+    // Reads the file's version; false when the file cannot be opened or has
+    // no version row, `version` then unchanged. *busy (when given) tells
+    // whether another connection's lock was the cause: such a file is not
+    // unreadable, only busy.
+    static bool readVersion(const StringC& fileName, DbVersion& version, bool* busy = nullptr,
+                            int busyTimeoutMs = kVersionBusyTimeoutMs);
+    // True when a is newer than b.
+    static bool compareVersion(const DbVersion& a, const DbVersion& b);
+
 private:
     // A prepared statement with the kinds of its parameters: 'd' integer,
-    // 'q' text, 'Q' text or NULL.
+    // 'l' 64-bit integer, 'q' text, 'Q' text or NULL.
     struct BoundStatement {
         sqlite3_stmt* stmt;
         std::string kinds;

@@ -124,6 +124,8 @@ bool UniParamsDbC::InsertParamValue(int32_t, UniParamValueC*, StringC) { return 
 bool UniParamsDbC::BeginTransaction() { return false; }
 bool UniParamsDbC::CommitTransaction() { return false; }
 bool UniParamsDbC::ReadSets(NameList*) { return false; }
+bool UniParamsDbC::BeginRead() { return true; }
+bool UniParamsDbC::EndRead() { return true; }
 
 bool UniParamsDbC::FindParam(const StringC& codeName, UniParamC& out) const {
     const UniParamC* param = params_.Find(codeName.CStr());

@@ -62,6 +62,11 @@ public:
     virtual bool BeginTransaction();
     virtual bool CommitTransaction();
     virtual bool ReadSets(NameList* list);
+    // BeginRead .. EndRead: the reads between see one state of the database
+    // (one read transaction), so that a concurrent update shows wholly or
+    // not at all. False with a code when the transaction cannot begin.
+    virtual bool BeginRead();
+    virtual bool EndRead();
 
     // For callers.
     StringC GetCurrentSetName() const { return currentSetName_; }

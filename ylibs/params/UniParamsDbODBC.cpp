@@ -18,6 +18,8 @@ namespace {
 const char kSavepoint[] = "SAVEPOINT uniparams_step";
 const char kRollbackToSavepoint[] = "ROLLBACK TO SAVEPOINT uniparams_step";
 const char kReleaseSavepoint[] = "RELEASE SAVEPOINT uniparams_step";
+// Without it PostgreSQL gives every statement of a transaction its own snapshot.
+const char kRepeatableRead[] = "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ";
 const char kConnectionLost[] = "the connection to the database was lost; the changes are not stored";
 
 // A statement text for ODBC: every '%q' literal becomes a parameter marker
@@ -449,6 +451,20 @@ bool UniParamsDbODBC::CommitTransaction() {
     if (committed) SetError(UERR_DB_WRITE_ERROR, connection_->GetErrorText());
     return false;
 }
+
+// A driver without the isolation statement reads in one transaction anyway
+// (SQLite's are serializable); its refusal is not an error of the read.
+bool UniParamsDbODBC::BeginRead() {
+    if (!BeginTransaction()) {
+        lastError_ = UERR_DB_ERROR;
+        return false;
+    }
+    StatementPtr statement(connection_->CreateStatement(kRepeatableRead));
+    if (statement != nullptr && statement->IsValid()) statement->Execute();
+    return true;
+}
+
+bool UniParamsDbODBC::EndRead() { return CommitTransaction(); }
 
 void UniParamsDbODBC::Rollback() {
     connection_->Rollback();

@@ -41,6 +41,8 @@ public:
     bool BeginTransaction() override;
     bool CommitTransaction() override;
     bool ReadSets(NameList* list) override;
+    bool BeginRead() override;
+    bool EndRead() override;
 
 private:
     struct StatementDeleter {

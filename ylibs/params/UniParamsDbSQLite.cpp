@@ -57,6 +57,10 @@ void UniParamsDbSQLite::OpenForRead(StringC* message) {
         if (OpenOnce(message)) {
             writeMode_ = 0;
             db_.Exec(kReadCachePages);
+            if (reading_ && !db_.Exec(kBegin)) {
+                if (message != nullptr) *message = db_.ErrorText();
+                db_.Close();
+            }
             return;
         }
         // Only a locked file is worth waiting for.
@@ -78,7 +82,24 @@ void UniParamsDbSQLite::OpenForWrite(StringC* message) {
 }
 
 void UniParamsDbSQLite::Release() {
-    if (!keepOpen_ && !loading_) Close();
+    if (!keepOpen_ && !loading_ && !reading_) Close();
+}
+
+// The file opens (and the transaction begins) with the first read.
+bool UniParamsDbSQLite::BeginRead() {
+    if (!keepOpen_) {
+        Close();
+        reading_ = true;
+    }
+    return true;
+}
+
+bool UniParamsDbSQLite::EndRead() {
+    if (!reading_) return true;
+    reading_ = false;
+    const bool ok = !db_.InTransaction() || db_.Exec(kCommit);
+    Close();
+    return ok;
 }
 
 void UniParamsDbSQLite::Close() { db_.Close(); }

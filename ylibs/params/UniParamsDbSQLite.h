@@ -40,6 +40,8 @@ public:
     bool BeginTransaction() override;
     bool CommitTransaction() override;
     bool ReadSets(NameList* list) override;
+    bool BeginRead() override;
+    bool EndRead() override;
 
     // How OpenForRead waits between its attempts on a locked file, and the
     // busy time-out of every open (tests shorten both).
@@ -81,6 +83,7 @@ private:
     SleepFunction sleep_;
     int busyTimeoutMs_ = kBusyTimeoutMs;
     bool loading_ = false;  // Load keeps the file open for all its statements
+    bool reading_ = false;  // BeginRead .. EndRead: one open file, one read transaction
     bool definitionsCached_ = false;
     std::unordered_map<int32_t, RangeRows> ranges_;
     std::unordered_map<int32_t, EnumRows> enums_;
