@@ -1,0 +1,121 @@
+#include "sources/LogSource.h"
+
+#include <cstring>
+#include <string>
+
+#include "foundation/Trace.h"
+
+LogSource::LogSource(int32_t language) : language(language) {
+    for (const EventDef* row = EventDefTable; row->englishText != nullptr; ++row) {
+        eventIndex.Insert(row->code, static_cast<unsigned>(strlen(row->code)), row);  // first row of a code wins
+    }
+}
+
+LogSource::~LogSource() = default;
+
+StringC LogSource::lastError() const { return errorText; }
+
+bool LogSource::findEvent(const StringC& code, const EventDef** row) const {
+    return findEvent(code.CStr(), code.Length(), row);
+}
+
+bool LogSource::findEvent(const char* code, int length, const EventDef** row) const {
+    const EventDef* found = eventIndex.Find(code, static_cast<unsigned>(length));
+    if (found == nullptr) return false;
+    *row = found;
+    return true;
+}
+
+const char* LogSource::EventText(const EventDef& row, int32_t language) {
+    if (language == LANGUAGE_CODE) return row.code;
+    return language == LANGUAGE_GERMAN ? row.germanText : row.englishText;
+}
+
+int32_t LogSource::AppTypeOf(char first) {
+    switch (first) {
+        case 'H': return APP_TYPE_HOST;
+        case 'G': return APP_TYPE_GUEST;
+        case '*': return APP_TYPE_TAVO;
+        default: return 0;
+    }
+}
+
+void LogSource::ApplyEvent(const EventDef& row, LogEntry& entry) const {
+    entry.type = row.category;
+    entry.event = EventText(row, language);
+    entry.app_type = AppTypeOf(row.code[0]);
+}
+
+void LogSource::ApplyUnknownEvent(const StringC& code, LogEntry& entry) {
+    entry.type = -1;
+    entry.event = code;
+    entry.app_type = AppTypeOf(code.CStr()[0]);
+}
+
+StringC LogSource::FillPlaceholder(const char* text, const char* value, int valueLength) {
+    thread_local std::string out;  // reused: one allocation per text, for the result
+    out.clear();
+    const char* from = text;
+    for (const char* p = strstr(from, "%1"); p != nullptr; p = strstr(from, "%1")) {
+        out.append(from, p + 2 - from);
+        from = p + 2;
+        if (*from >= '0' && *from <= '9') continue;  // "%12" is another placeholder
+        out.resize(out.size() - 2);
+        out.append(value, static_cast<size_t>(valueLength));
+    }
+    out.append(from);
+    return StringC(out.c_str());
+}
+
+void LogSource::ClearEntries() {
+    for (int i = entries.HighestUsed(); i >= 0; i = entries.HighestUsed()) entries.Remove(i);
+    position = -1;
+    walkEnded = true;
+}
+
+bool LogSource::AppendEntry(LogEntry* entry) {
+    if (entries.Adopt(entries.HighestUsed() + 1, entry)) return true;
+    delete entry;
+    return false;
+}
+
+void LogSource::SetError(const StringC& text) {
+    errorText = text;
+    DebugStreamC line(1, TRACE_MASK_DEFAULT);
+    line << "ERROR:" << text;
+    line.Flush();
+}
+
+bool LogSource::first(LogEntry** out) {
+    filter.reset();
+    position = entries.NextUsed(-1);
+    walkEnded = position < 0;
+    *out = walkEnded ? nullptr : entries.At(position);
+    return !walkEnded;
+}
+
+bool LogSource::firstMatching(LogEntry** out, const EntryFilter* given) {
+    if (given == nullptr) return first(out);
+    filter = std::make_unique<EntryFilter>(*given);
+    position = -1;
+    walkEnded = false;
+    return advanceMatching(out);
+}
+
+bool LogSource::nextMatching(LogEntry** out) { return advanceMatching(out); }
+
+bool LogSource::advanceMatching(LogEntry** out) {
+    *out = nullptr;
+    if (walkEnded) return false;
+    for (position = entries.NextUsed(position); position >= 0; position = entries.NextUsed(position)) {
+        LogEntry* entry = entries.At(position);
+        if (match(*entry)) {
+            *out = entry;
+            return true;
+        }
+    }
+    walkEnded = true;
+    return false;
+}
+
+bool LogSource::match(const LogEntry& entry) { return EntryFilter::match(entry, filter.get()); }

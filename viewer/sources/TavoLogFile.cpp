@@ -1,0 +1,284 @@
+#include "sources/TavoLogFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "foundation/Trace.h"
+#include "sources/TextDecoding.h"
+
+namespace {
+
+bool Traced(int level) { return DebugStreamC(level, TRACE_MASK_DEFAULT).IsEnabled(); }
+
+void Trace(int level, const char* a, const char* b = "") {
+    if (!Traced(level)) return;
+    DebugStreamC line(level, TRACE_MASK_DEFAULT);
+    line << a << b;
+    line.Flush();
+}
+
+// Reads a file in large blocks and hands out whole lines, however long.
+class FileLines {
+public:
+    explicit FileLines(int fd) : fd_(fd), buffer_(kBlock + 1) {}
+
+    // The next line without its LF, NUL-terminated; complete tells whether a
+    // LF ended it. False at the end of the file or on a read error.
+    bool Next(char** line, int* length, bool* complete) {
+        for (;;) {
+            char* begin = buffer_.data() + begin_;
+            if (auto* lf = static_cast<char*>(memchr(begin, '\n', end_ - begin_))) {
+                *lf = '\0';
+                *line = begin;
+                *length = static_cast<int>(lf - begin);
+                *complete = true;
+                begin_ += *length + 1;
+                return true;
+            }
+            if (eof_) {
+                if (begin_ == end_) return false;
+                *line = begin;
+                *length = static_cast<int>(end_ - begin_);
+                *complete = false;
+                begin_ = end_;
+                return true;
+            }
+            if (!Fill()) return false;
+        }
+    }
+
+    int Error() const { return error_; }
+
+private:
+    static constexpr size_t kBlock = 1 << 20;
+
+    // Moves the unread rest to the front, makes room and reads more.
+    bool Fill() {
+        if (begin_ > 0) {
+            memmove(buffer_.data(), buffer_.data() + begin_, end_ - begin_);
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (buffer_.size() - 1 - end_ < kBlock / 2) buffer_.resize(buffer_.size() * 2);
+        ssize_t got;
+        do {
+            got = read(fd_, buffer_.data() + end_, buffer_.size() - 1 - end_);
+        } while (got < 0 && errno == EINTR);
+        if (got < 0) {
+            error_ = errno;
+            return false;
+        }
+        if (got == 0) eof_ = true;
+        end_ += static_cast<size_t>(got);
+        buffer_[end_] = '\0';
+        return true;
+    }
+
+    int fd_;
+    std::vector<char> buffer_;
+    size_t begin_ = 0;
+    size_t end_ = 0;
+    bool eof_ = false;
+    int error_ = 0;
+};
+
+bool IsBlankLine(const char* text, int length) {
+    for (int i = 0; i < length; ++i)
+        if (text[i] != ' ' && text[i] != '\t' && text[i] != '\r') return false;
+    return true;
+}
+
+// Characters first..first+count-1 (from 1) of the text, cut at its end.
+int PartValue(const char* text, int length, int first, int count, bool* empty) {
+    char part[8] = {};
+    int n = 0;
+    for (int i = first - 1; i < length && n < count; ++i) part[n++] = text[i];
+    if (n == 0) *empty = true;
+    return atoi(part);
+}
+
+// Blanks removed; false when the code does not fit the buffer.
+bool NormalizeInto(const char* code, int length, char* out, int size, int* outLength) {
+    int n = 0;
+    for (int i = 0; i < length; ++i) {
+        if (code[i] == ' ') continue;
+        if (n + 1 >= size) return false;
+        out[n++] = code[i];
+    }
+    out[n] = '\0';
+    *outLength = n;
+    return true;
+}
+
+}  // namespace
+
+TavoLogFile::TavoLogFile(const StringC& path, int32_t language) : LogSource(language), path(path) {}
+
+TavoLogFile::~TavoLogFile() = default;
+
+bool TavoLogFile::Init() {
+    Trace(4, "TavoLogFile::Init IN: ", path.CStr());
+    struct stat status;
+    bool ok = stat(path.CStr(), &status) == 0;
+    if (!ok) SetError(StringC("Error initialising Tavo file log. $1").Arg(StringC(strerror(errno))));
+    Trace(4, "TavoLogFile::Init OUT: result=", ok ? "1" : "0");
+    return ok;
+}
+
+StringC TavoLogFile::normalizeEvent(const StringC& code) {
+    StringC out;
+    return code.ReplaceAll(out, " ", "");
+}
+
+bool TavoLogFile::ParseDateTime(const StringC& date, const StringC& timeText, DateTimeC* out) {
+    return ParseDateTime(date.CStr(), date.Length(), timeText.CStr(), timeText.Length(), out);
+}
+
+bool TavoLogFile::ParseDateTime(const char* date, int dateLength, const char* timeText, int timeLength,
+                                DateTimeC* out) {
+    bool empty = false;
+    int year = PartValue(date, dateLength, 1, 4, &empty);
+    int month = PartValue(date, dateLength, 5, 2, &empty);
+    int day = PartValue(date, dateLength, 7, 2, &empty);
+    int hour = PartValue(timeText, timeLength, 1, 2, &empty);
+    int minute = PartValue(timeText, timeLength, 4, 2, &empty);
+    if (Traced(4)) {
+        DebugStreamC line(4, TRACE_MASK_DEFAULT);
+        line << "TavoLogFile::ParseDateTime IN: " << date << " " << timeText << " -> " << year << "/" << month
+             << "/" << day << " " << hour << ":" << minute;
+        line.Flush();
+    }
+    if (empty) return false;
+    TimeCache& c = timeCache_;
+    if (year != c.year || month != c.month || day != c.day || hour != c.hour || minute != c.minute) {
+        c = {year, month, day, hour, minute, DateTimeC().Set(year, month, day, hour, minute, 0)};
+    }
+    out->SetValue(c.value);
+    Trace(4, "TavoLogFile::ParseDateTime OUT");
+    return true;
+}
+
+void TavoLogFile::SetLineError(const char* text, int number) { SetError(StringC(text).Arg(number)); }
+
+void TavoLogFile::FillEvent(LogEntry& entry, const CSVParserC& parser) {
+    const char* field = nullptr;
+    int length = 0;
+    parser.GetField(7, &field, &length);
+    char small[64];
+    int codeLength = 0;
+    StringC large;
+    const char* code = small;
+    if (!NormalizeInto(field, length, small, sizeof small, &codeLength)) {
+        large = normalizeEvent(StringC(field));
+        code = large.CStr();
+        codeLength = large.Length();
+    }
+    Trace(3, "Event normalized:", code);
+    const char* arg = nullptr;
+    int argLength = 0;
+    const bool hasArg = parser.GetField(8, &arg, &argLength);
+    if (hasArg) entry.arg = arg;
+    const EventDef* row = nullptr;
+    if (!findEvent(code, codeLength, &row)) {
+        ApplyUnknownEvent(code, entry);  // the code stands as it is, whatever follows
+        return;
+    }
+    entry.type = row->category;
+    entry.app_type = AppTypeOf(row->code[0]);
+    const char* text = EventText(*row, language);
+    if (hasArg) {
+        if (row->argKind == 1) entry.remote_addr = entry.arg;
+    } else {
+        arg = strcmp(text, row->englishText) == 0 ? "<unknown>" : "<unbekannt>";
+        argLength = static_cast<int>(strlen(arg));
+    }
+    entry.event = strstr(text, "%1") ? FillPlaceholder(text, arg, argLength) : StringC(text);
+}
+
+TavoLogFile::LineResult TavoLogFile::ReadLine(const char* line, int number, bool complete, CSVParserC& parser,
+                                             bool& result) {
+    Trace(3, "Parsing line: ", line);
+    if (!parser.ParseLine(line)) {
+        if (!complete) return LineResult::Incomplete;
+        SetLineError("Error parsing log file on line $1.", number);
+        result = false;
+        return LineResult::Stop;
+    }
+    const bool hasEvent = parser.ColumnCount() >= 7;
+    if (!complete && !hasEvent) return LineResult::Incomplete;  // still being written
+
+    auto* entry = new LogEntry;
+    const char *date, *timeText, *local;
+    int dateLength, timeLength, localLength;
+    if (parser.GetField(1, &date, &dateLength) && parser.GetField(2, &timeText, &timeLength) &&
+        !ParseDateTime(date, dateLength, timeText, timeLength, &entry->time)) {
+        SetLineError("Error parsing log file on line $1. Wrong date format.", number);
+    }
+    if (parser.GetField(3, &local, &localLength) && localLength > 0) entry->local_addr = local;
+    if (hasEvent) {
+        FillEvent(*entry, parser);
+    } else {
+        result = false;
+    }
+    entry->mode_type = 1;
+    AppendEntry(entry);
+    if (!hasEvent) {
+        SetLineError("Error parsing log file on line $1.", number);
+        return LineResult::Stop;
+    }
+    return LineResult::Added;
+}
+
+bool TavoLogFile::Read() {
+    Trace(4, "TavoLogFile::Read IN: ", path.CStr());
+    ClearEntries();
+    errorText = "";
+    int fd = open(path.CStr(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        close(fd);
+        fd = -1;
+        errno = EISDIR;
+    }
+    if (fd < 0) {
+        SetError(StringC("Error openig file: \"$1\". ").Arg(path) + strerror(errno));
+        return false;
+    }
+
+    CSVParserC parser;  // separator ',', quote '"', blanks trimmed, empty fields kept
+    FileLines lines(fd);
+    bool result = true;
+    int number = 0;
+    char* line;
+    int length;
+    bool complete;
+    while (lines.Next(&line, &length, &complete)) {
+        ++number;
+        if (number == 1 && length >= 3 && memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
+            line += 3;
+            length -= 3;
+        }
+        if (IsBlankLine(line, length)) continue;
+        LineResult read;
+        if (IsValidUtf8(line, length)) {
+            read = ReadLine(line, number, complete, parser, result);
+        } else {
+            read = ReadLine(Latin1ToUtf8(line, length).c_str(), number, complete, parser, result);
+        }
+        if (read != LineResult::Added) break;
+    }
+    if (lines.Error() != 0) {
+        SetError(StringC("Error reading file: \"$1\". ").Arg(path) + strerror(lines.Error()));
+        result = false;
+    }
+    close(fd);
+    Trace(4, "TavoLogFile::Read OUT: result=", result ? "1" : "0");
+    return result;
+}

@@ -1,0 +1,200 @@
+#include "sources/TavoOdbcLog.h"
+
+#include <cstring>
+#include <new>
+
+#include "dbaccess/odbc/ODBCEnvironmentC.h"
+#include "dbaccess/serverdb/DbConnectionC.h"
+#include "dbaccess/serverdb/DbEnvironmentC.h"
+#include "dbaccess/serverdb/DbEventCursorC.h"
+#include "foundation/Trace.h"
+#include "sources/TextDecoding.h"
+
+namespace {
+
+constexpr int32_t kAllApplications = 7;
+constexpr int kCategoryCount = 6;
+// Codes of these categories do not all begin with the query's prefixes
+// (HESCGUEST+, *SECGWPW!), so they are never narrowed in SQL.
+constexpr int32_t kUnsafeCategories[] = {3, 5};
+// Created is local wall-clock text, which repeats an hour when daylight
+// saving ends; the filter cuts exactly what the wider bounds let through.
+constexpr time_t kBoundSlack = 3600;
+
+const char* const kConnectFailed = "Connection to database failed.";
+
+StringC Text(const char* column) { return column != nullptr ? TextFromBytes(column, strlen(column)) : StringC(); }
+
+StringC Trimmed(const StringC& text) {
+    const char* begin = text.CStr();
+    const char* end = begin + text.Length();
+    while (begin < end && strchr(" \t\r\n\v\f", *begin) != nullptr) ++begin;
+    while (end > begin && strchr(" \t\r\n\v\f", end[-1]) != nullptr) --end;
+    return StringC(begin, 0, static_cast<int>(end - begin));
+}
+
+StringC WithoutBlanks(const StringC& text) {
+    StringC out;
+    for (const char* p = text.CStr(); *p != '\0'; ++p)
+        if (*p != ' ') out += *p;
+    return out;
+}
+
+// Bit 1 << category for each chosen category; 0 (no condition) when a
+// category could miss rows.
+int32_t CategoryMask(const PagedArrayC<int32_t>& categories) {
+    int32_t mask = 0;
+    for (int i = categories.NextUsed(-1); i >= 0; i = categories.NextUsed(i)) {
+        const int32_t category = *categories.Get(i);
+        if (category < 0 || category >= kCategoryCount) return 0;
+        for (int32_t unsafe : kUnsafeCategories)
+            if (category == unsafe) return 0;
+        mask |= 1 << category;
+    }
+    return mask;
+}
+
+DateTimeC Shifted(const DateTimeC& time, time_t by) {
+    DateTimeC shifted;
+    shifted.SetTime(time.GetTime() + by);
+    return shifted;
+}
+
+}  // namespace
+
+ODBCEnvironmentC* TavoOdbcLog::sharedEnvironment = nullptr;
+
+TavoOdbcLog::TavoOdbcLog(int32_t language) : LogSource(language) {}
+
+TavoOdbcLog::~TavoOdbcLog() { releaseHolder(); }
+
+void TavoOdbcLog::releaseEnvironment() {
+    delete sharedEnvironment;
+    sharedEnvironment = nullptr;
+}
+
+void TavoOdbcLog::releaseHolder() {
+    if (!environmentHolder) return;
+    if (connection == opened) connection = nullptr;
+    environmentHolder->CloseConnection(opened);
+    opened = nullptr;
+    environmentHolder.reset();
+}
+
+DbConnectionC* TavoOdbcLog::connect(const char* dataSource, const char* user, const char* password,
+                                    StringC& error) {
+    releaseHolder();
+    error = "";
+    if (sharedEnvironment == nullptr) sharedEnvironment = new (std::nothrow) ODBCEnvironmentC();
+    environmentHolder.reset(new (std::nothrow) DbEnvironmentC());
+    if (environmentHolder == nullptr ||
+        !environmentHolder->Init(dataSource, user, password, sharedEnvironment)) {
+        error = kConnectFailed;
+        if (environmentHolder != nullptr) error += StringC(" Error message: ") + environmentHolder->GetLastErrorText();
+        environmentHolder.reset();
+        return nullptr;
+    }
+    DbConnectionC* made = environmentHolder->OpenConnection();
+    if (made != nullptr && made->IsInitialized() && made->Connect()) {
+        opened = made;
+        return made;
+    }
+    error = kConnectFailed;
+    const char* reason = made != nullptr ? made->GetErrorText() : environmentHolder->GetLastErrorText();
+    if (reason[0] != '\0') error += StringC(" Error message: ") + reason;
+    environmentHolder->CloseConnection(made);
+    environmentHolder.reset();
+    return nullptr;
+}
+
+void TavoOdbcLog::setConnection(DbConnectionC* given) { connection = given; }
+
+bool TavoOdbcLog::Init() {
+    if (connection != nullptr && connection->IsInitialized() && connection->Connect()) return true;
+    SetError("Not connected to Tavo Log database.");
+    return false;
+}
+
+bool TavoOdbcLog::Read() {
+    ClearEntries();
+    errorText = "";
+    return true;
+}
+
+StringC TavoOdbcLog::name() const {
+    if (connection == nullptr) return "odbc://";
+    return "odbc://" + connection->GetUser() + "@" + connection->GetDataSource();
+}
+
+bool TavoOdbcLog::first(LogEntry** out) {
+    if (!readFromDatabase(nullptr)) {
+        *out = nullptr;
+        return false;
+    }
+    return LogSource::first(out);
+}
+
+bool TavoOdbcLog::firstMatching(LogEntry** out, const EntryFilter* filter) {
+    if (filter == nullptr) return first(out);
+    if (!readFromDatabase(filter)) {
+        *out = nullptr;
+        return false;
+    }
+    return LogSource::firstMatching(out, filter);
+}
+
+DbRequestC TavoOdbcLog::buildConditions(const EntryFilter* filter) {
+    if (filter == nullptr) return DbRequestC(nullptr, nullptr, nullptr, nullptr, -1, nullptr, kAllApplications, 0);
+    // Host and description patterns stay out of SQL: LIKE may compare case,
+    // the filter does not. The event pattern tests texts, not codes.
+    const DateTimeC after = filter->lowerTime ? Shifted(*filter->lowerTime, -kBoundSlack) : DateTimeC();
+    const DateTimeC before = filter->upperTime ? Shifted(*filter->upperTime, kBoundSlack) : DateTimeC();
+    return DbRequestC(nullptr, nullptr, filter->lowerTime ? &after : nullptr, filter->upperTime ? &before : nullptr, -1,
+                      nullptr, kAllApplications, CategoryMask(filter->eventTypes));
+}
+
+bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
+    ClearEntries();
+    errorText = "";
+    if (connection == nullptr) {
+        SetError("Not connected to Tavo Log database.");
+        return false;
+    }
+    DbEventCursorC cursor(connection);
+    DbResultC result;
+    // No row count: the rows are fetched to the end in any case.
+    cursor.ExecuteRequest(result, buildConditions(filter), nullptr, false);
+    bool ok = result.handle != -1 && result.status == DB_RESULT_OK;
+    const DbRequestBaseC* row = nullptr;
+    while (ok && cursor.NextRow(result, &row)) rowToEntry(*row);
+    ok = ok && result.detail == 0;
+    if (!ok) {
+        errorText = StringC("Error reading Tavo log from database. Error code: ") + DbResultText(result.status) +
+                    ". Error Message " + result.message + " ";
+        DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "%s\n", errorText.CStr());
+    }
+    if (result.handle != -1) cursor.CloseQuery(result, true, true);
+    return ok;
+}
+
+void TavoOdbcLog::rowToEntry(const DbRequestBaseC& row) {
+    auto* entry = new (std::nothrow) LogEntry;
+    if (entry == nullptr) return;
+    entry->local_addr = Trimmed(Text(row.GetHost()));
+    const StringC code = WithoutBlanks(Text(row.GetEventType()));
+    const EventDef* def = nullptr;
+    const bool found = findEvent(code, &def);
+    if (found) {
+        ApplyEvent(*def, *entry);
+    } else {
+        ApplyUnknownEvent(code, *entry);
+    }
+    if (row.GetDescription() != nullptr) {
+        entry->arg = Trimmed(Text(row.GetDescription()));
+        if (found && def->argKind == 1) entry->remote_addr = entry->arg;
+    }
+    if (found) entry->event = FillPlaceholder(EventText(*def, language), entry->arg.CStr(), entry->arg.Length());
+    entry->mode_type = 1;
+    if (row.GetCreated() != nullptr) entry->time.SetValue(row.GetCreated()->GetTime());
+    AppendEntry(entry);
+}

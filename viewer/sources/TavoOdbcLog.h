@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+
+#include "dbaccess/serverdb/DbRequestC.h"
+#include "sources/LogSource.h"
+
+class DbConnectionC;
+class DbEnvironmentC;
+class DbRequestBaseC;
+class ODBCEnvironmentC;
+
+// The security server's event table RZEVNT read through an ODBC data
+// source. Each walk reads the table afresh: the query narrows the rows by the
+// filter's dates and, where that is safe, its categories; the whole filter is
+// then applied to the entries.
+class TavoOdbcLog : public LogSource {
+public:
+    explicit TavoOdbcLog(int32_t language);
+    // Closes the connection that connect opened.
+    ~TavoOdbcLog() override;
+
+    // A connected connection for setConnection, or null with the reason in
+    // error. A second call releases what the first one opened.
+    DbConnectionC* connect(const char* dataSource, const char* user, const char* password, StringC& error);
+    void setConnection(DbConnectionC* connection);
+
+    bool Init() override;
+    // Empties the entries; the rows are read by each walk.
+    bool Read() override;
+    // "odbc://user@DSN"; never the password.
+    StringC name() const override;
+    // Reads the table without conditions.
+    bool first(LogEntry** out) override;
+    bool firstMatching(LogEntry** out, const EntryFilter* filter) override;
+
+    // Deletes the ODBC environment that every source shares; at program end.
+    static void releaseEnvironment();
+
+    // The request whose rows include every row the filter accepts; null filter: every row.
+    static DbRequestC buildConditions(const EntryFilter* filter);
+
+private:
+    bool readFromDatabase(const EntryFilter* filter);
+    void rowToEntry(const DbRequestBaseC& row);
+    void releaseHolder();
+
+    DbConnectionC* connection = nullptr;
+    std::unique_ptr<DbEnvironmentC> environmentHolder;
+    DbConnectionC* opened = nullptr;  // the holder's connection
+
+    static ODBCEnvironmentC* sharedEnvironment;
+};

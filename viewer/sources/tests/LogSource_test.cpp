@@ -1,0 +1,124 @@
+#include "sources/LogSource.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A source that yields the entries it was given.
+class ListSource : public LogSource {
+public:
+    explicit ListSource(std::vector<int32_t> types) : LogSource(1), types_(std::move(types)) {}
+    bool Init() override { return true; }
+    bool Read() override {
+        ClearEntries();
+        for (int32_t type : types_) {
+            auto* e = new LogEntry;
+            e->type = type;
+            AppendEntry(e);
+        }
+        return true;
+    }
+    StringC name() const override { return "list"; }
+
+private:
+    std::vector<int32_t> types_;
+};
+
+std::vector<int32_t> Walk(LogSource& source, bool more, LogEntry* entry) {
+    std::vector<int32_t> types;
+    for (; more; more = source.nextMatching(&entry)) types.push_back(entry->type);
+    EXPECT_EQ(entry, nullptr);
+    return types;
+}
+
+TEST(LogSource, WalksWithAndWithoutAFilterCopy) {
+    ListSource source({1, 2, 3, 1, 5});
+    ASSERT_TRUE(source.Read());
+    LogEntry* entry = nullptr;
+
+    auto filter = std::make_unique<EntryFilter>();
+    filter->addEventType(1);
+    bool more = source.firstMatching(&entry, filter.get());
+    filter.reset();  // the source keeps its own copy
+    EXPECT_EQ(Walk(source, more, entry), (std::vector<int32_t>{1, 1}));
+
+    more = source.first(&entry);  // drops the filter copy
+    EXPECT_EQ(Walk(source, more, entry), (std::vector<int32_t>{1, 2, 3, 1, 5}));
+    more = source.firstMatching(&entry, nullptr);
+    EXPECT_EQ(Walk(source, more, entry), (std::vector<int32_t>{1, 2, 3, 1, 5}));
+
+    EntryFilter none;
+    none.addEventType(4);
+    EXPECT_FALSE(source.firstMatching(&entry, &none));
+    EXPECT_FALSE(source.nextMatching(&entry));  // an ended walk stays ended
+}
+
+TEST(LogSource, AnEmptySourceHasNoFirstEntry) {
+    ListSource source({});
+    ASSERT_TRUE(source.Read());
+    LogEntry* entry = reinterpret_cast<LogEntry*>(1);
+    EXPECT_FALSE(source.first(&entry));
+    EXPECT_EQ(entry, nullptr);
+    EntryFilter filter;
+    EXPECT_FALSE(source.firstMatching(&entry, &filter));
+}
+
+TEST(LogSource, FindEventTakesTheExactBytes) {
+    ListSource source({});
+    const EventDef* a = nullptr;
+    const EventDef* b = nullptr;
+    const EventDef* c = nullptr;
+    ASSERT_TRUE(source.findEvent("HCON+", &a));
+    ASSERT_TRUE(source.findEvent("START HOST", &b));
+    ASSERT_TRUE(source.findEvent("HCON     +", &c));
+    EXPECT_TRUE(a != b && b != c && a != c);
+    EXPECT_STREQ(a->englishText, c->englishText);
+    EXPECT_STREQ(a->germanText, b->germanText);
+    const EventDef* none = nullptr;
+    EXPECT_FALSE(source.findEvent("hcon+", &none));
+    EXPECT_FALSE(source.findEvent("HCON+ ", &none));
+    EXPECT_EQ(none, nullptr);
+    for (const EventDef* row = EventDefTable; row->englishText; ++row) {
+        const EventDef* found = nullptr;
+        ASSERT_TRUE(source.findEvent(row->code, &found)) << row->code;
+        EXPECT_EQ(found, row);
+    }
+}
+
+TEST(LogSource, TextAndApplicationByRow) {
+    ListSource source({});
+    const EventDef* row = nullptr;
+    ASSERT_TRUE(source.findEvent("HSES+", &row));
+    EXPECT_STREQ(LogSource::EventText(*row, LANGUAGE_CODE), "HSES+");
+    EXPECT_STREQ(LogSource::EventText(*row, LANGUAGE_GERMAN), "Beginn der Kommunikation. Guest: %1");
+    EXPECT_STREQ(LogSource::EventText(*row, 7), "Session started. Guest: %1.");
+    struct {
+        char first;
+        int32_t app;
+    } letters[] = {{'H', 1}, {'G', 4}, {'*', 2}, {'C', 0}, {'S', 0}, {'h', 0}, {'\0', 0}};
+    for (auto l : letters) EXPECT_EQ(LogSource::AppTypeOf(l.first), l.app) << l.first;
+}
+
+TEST(LogSource, FillPlaceholderReplacesEveryOneAndNothingElse) {
+    struct {
+        const char* text;
+        const char* value;
+        const char* out;
+    } cases[] = {
+        {"Guest: %1.", "g", "Guest: g."},
+        {"%1 and %1", "x", "x and x"},
+        {"no placeholder", "x", "no placeholder"},
+        {"%12 stays", "x", "%12 stays"},
+        {"%1", "%1 $1", "%1 $1"},  // an inserted text is not scanned again
+        {"end %1", "", "end "},
+    };
+    for (auto c : cases) {
+        StringC out = LogSource::FillPlaceholder(c.text, c.value, static_cast<int>(strlen(c.value)));
+        EXPECT_STREQ(out.CStr(), c.out) << c.text;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,200 @@
+#include "sources/TavoLogFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TavoLogFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "Europe/Berlin", 1);
+        tzset();
+        char pattern[] = "/tmp/tavologXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        for (const std::string& f : files_) unlink(f.c_str());
+        rmdir(dir_.c_str());
+    }
+
+    std::string Write(const std::string& name, const std::string& content) {
+        std::string path = dir_ + "/" + name;
+        FILE* f = fopen(path.c_str(), "wb");
+        fwrite(content.data(), 1, content.size(), f);
+        fclose(f);
+        files_.push_back(path);
+        return path;
+    }
+
+    static std::vector<LogEntry*> Entries(LogSource& source) {
+        std::vector<LogEntry*> out;
+        LogEntry* entry = nullptr;
+        for (bool more = source.first(&entry); more; more = source.nextMatching(&entry)) out.push_back(entry);
+        return out;
+    }
+
+    std::string dir_;
+    std::vector<std::string> files_;
+};
+
+struct Expected {
+    time_t time;
+    const char* local;
+    const char* remote;
+    const char* arg;
+    int32_t type;
+    int32_t appType;
+    const char* english;
+    const char* german;
+    const char* code;
+};
+
+const std::string kLongArg(1465, 'x');
+
+TEST_F(TavoLogFileTest, SampleFileIsReadFieldByFieldInEachLanguage) {
+    const std::string runProgram = "Run Program: " + kLongArg + ".";
+    const Expected expected[] = {
+        {1457942700, "HOSTA", "GUEST1", "GUEST1", 1, 1, "Session started. Guest: GUEST1.",
+         "Beginn der Kommunikation. Guest: GUEST1", "HSES+"},
+        {1457942700, "HOSTA", "", "", 1, 1, "Session started. Guest: <unknown>.",
+         "Beginn der Kommunikation. Guest: <unbekannt>", "HSES+"},
+        {1457946000, "HOSTB", "", "%1 arg", -1, 0, "ZZUNKNOWN", "ZZUNKNOWN", "ZZUNKNOWN"},
+        {1457942700, "HOSTB", "", "report, final.txt", 2, 2, "File received: report, final.txt.", nullptr,
+         "*ACTFILE+"},
+        {1457942700, "HOSTB", "host-9", "host-9", 0, 4, "Call Host: host-9", nullptr, "GCONCALL"},
+        {-1, "OLDHOST", "", "", 0, 1, "Host started.", "Host gestartet", "HCON+"},
+        {0, "HOSTC", "", "", 0, 1, "Host stopped.", nullptr, "HCON-"},
+        {1458037800, "HOSTC", "", "5551234", 0, 1, "Callback to number: 5551234.", "Callback (Rückruf): 5551234",
+         "HCONCALLB"},
+        {1458037860, "HOSTC", "", kLongArg.c_str(), 2, 1, runProgram.c_str(), nullptr, "HACTRUN"},
+        {1458037920, "H\xC3\xB6stD", "", "", -1, 0, "STARTHOST", "STARTHOST", "STARTHOST"},
+        {1458126000, "HOSTE", "", "", 3, 1, "Password enabled: .", nullptr, "HSECPW+"},
+    };
+    const std::string path = std::string(SOURCES_TEST_DATA) + "/tavo_sample.log";
+    for (int32_t language : {1, LANGUAGE_GERMAN, LANGUAGE_CODE}) {
+        SCOPED_TRACE(language);
+        TavoLogFile log(path.c_str(), language);
+        ASSERT_TRUE(log.Init());
+        EXPECT_TRUE(log.Read());
+        EXPECT_STREQ(log.lastError().CStr(), "Error parsing log file on line 7. Wrong date format.");
+        EXPECT_STREQ(log.name().CStr(), path.c_str());
+        std::vector<LogEntry*> entries = Entries(log);
+        ASSERT_EQ(entries.size(), std::size(expected));
+        for (size_t i = 0; i < entries.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Expected& e = expected[i];
+            const LogEntry& got = *entries[i];
+            EXPECT_EQ(got.time.GetTime(), e.time);
+            EXPECT_STREQ(got.local_addr.CStr(), e.local);
+            EXPECT_STREQ(got.remote_addr.CStr(), e.remote);
+            EXPECT_STREQ(got.arg.CStr(), e.arg);
+            EXPECT_EQ(got.type, e.type);
+            EXPECT_EQ(got.app_type, e.appType);
+            EXPECT_EQ(got.mode_type, 1);
+            if (language == 1) {
+                EXPECT_STREQ(got.event.CStr(), e.english);
+            } else if (language == LANGUAGE_GERMAN && e.german) {
+                EXPECT_STREQ(got.event.CStr(), e.german);
+            } else if (language == LANGUAGE_CODE) {
+                EXPECT_STREQ(got.event.CStr(), e.code);
+            }
+        }
+    }
+}
+
+TEST_F(TavoLogFileTest, ReadingStopsAtABrokenLineAndKeepsWhatCameBefore) {
+    const std::string ok = "20160314,10:00,H,1,2,3,HCON+\n";
+    struct Case {
+        const char* name;
+        std::string content;
+        bool result;
+        int entries;
+        const char* error;
+    } cases[] = {
+        {"six fields", ok + "20160314,10:00,H,1,2,3\n" + ok, false, 2, "Error parsing log file on line 2."},
+        {"date error then six fields", "2016,10:00,H,1,2,3,HCON+\n20160314,10:00,H,1,2,3\n", false, 2,
+         "Error parsing log file on line 2."},
+        {"blank lines count", "\n\r\n" + ok + "20160314,10:00\n", false, 2, "Error parsing log file on line 4."},
+        {"quote to the end swallows field 7", ok + "20160314,10:00,\"H,1,2,3,HCON+\n" + ok, false, 2,
+         "Error parsing log file on line 2."},
+        {"unfinished last line", ok + "20160314,10:00,H,1", true, 1, ""},
+        {"unfinished last quote", ok + "20160314,10:00,H,1,2,3,HCON+,\"arg", true, 2, ""},
+        {"finished last line", ok + "20160314,10:00,H,1,2,3,HCON-", true, 2, ""},
+        {"empty file", "", true, 0, ""},
+        {"byte-order mark only", "\xEF\xBB\xBF", true, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TavoLogFile log(Write("case.log", c.content).c_str(), 1);
+        EXPECT_EQ(log.Read(), c.result);
+        EXPECT_EQ(Entries(log).size(), static_cast<size_t>(c.entries));
+        EXPECT_STREQ(log.lastError().CStr(), c.error);
+    }
+}
+
+TEST_F(TavoLogFileTest, ATextThatIsNotUtf8IsReadAsLatin1) {
+    TavoLogFile log(Write("latin.log", "20160314,10:00,M\xFCller,1,2,3,HSES+,G\xE4st\n").c_str(), 1);
+    ASSERT_TRUE(log.Read());
+    LogEntry* entry = nullptr;
+    ASSERT_TRUE(log.first(&entry));
+    EXPECT_STREQ(entry->local_addr.CStr(), "M\xC3\xBCller");
+    EXPECT_STREQ(entry->event.CStr(), "Session started. Guest: G\xC3\xA4st.");
+}
+
+TEST_F(TavoLogFileTest, OpenErrorsNameTheCause) {
+    TavoLogFile missing((dir_ + "/none.log").c_str(), 1);
+    EXPECT_FALSE(missing.Init());
+    EXPECT_STREQ(missing.lastError().CStr(), "Error initialising Tavo file log. No such file or directory");
+    EXPECT_FALSE(missing.Read());
+
+    TavoLogFile folder(dir_.c_str(), 1);
+    EXPECT_TRUE(folder.Init());
+    EXPECT_FALSE(folder.Read());
+    EXPECT_EQ(folder.lastError(), StringC(("Error openig file: \"" + dir_ + "\". Is a directory").c_str()));
+    EXPECT_EQ(folder.EntryCount(), 0);
+}
+
+TEST_F(TavoLogFileTest, ReadAgainReplacesTheEntries) {
+    const std::string line = "20160314,10:00,H,1,2,3,HCON+\n";
+    std::string path = Write("grow.log", line);
+    TavoLogFile log(path.c_str(), 1);
+    ASSERT_TRUE(log.Read());
+    EXPECT_EQ(log.EntryCount(), 1);
+    Write("grow.log", line + line + line);
+    ASSERT_TRUE(log.Read());
+    EXPECT_EQ(Entries(log).size(), 3u);
+}
+
+TEST_F(TavoLogFileTest, ParseDateTimeCutsFixedColumns) {
+    struct Case {
+        const char* date;
+        const char* time;
+        bool ok;
+        time_t value;
+    } cases[] = {
+        {"20160314", "09:05:33", true, 1457942700},
+        {"20160314", "0905", true, 1457942700},
+        {"20160714", "09:05", true, 1468479900},  // summer time read in winter or not: same rule
+        {"201603", "09:05", false, 42},
+        {"20160314", "09", false, 42},
+        {"18990101", "00:00", true, -1},
+    };
+    TavoLogFile log("unused", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.date);
+        DateTimeC out;
+        out.SetValue(42);
+        EXPECT_EQ(log.ParseDateTime(c.date, c.time, &out), c.ok);
+        EXPECT_EQ(out.GetTime(), c.value);
+    }
+}
+
+}  // namespace
