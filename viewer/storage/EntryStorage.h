@@ -1,0 +1,27 @@
+#pragma once
+
+#include "foundation/StringC.h"
+
+class EntryFilter;
+class LogEntry;
+class LogSource;
+
+// The entries of several sources as one list in time order, read through a
+// filter. A storage never owns its sources: they must outlive it.
+class EntryStorage {
+public:
+    EntryStorage() = default;
+    EntryStorage(const EntryStorage&) = delete;
+    EntryStorage& operator=(const EntryStorage&) = delete;
+    virtual ~EntryStorage() = default;
+
+    virtual bool init() = 0;
+    virtual bool RegisterSource(LogSource* source) = 0;
+    // The first entry that passes the filter, or null; sourceName gets the
+    // name of the source it came from. May be called again with another
+    // filter at any time.
+    virtual LogEntry* query(const EntryFilter& filter, StringC& sourceName) = 0;
+    // The entry after the last one handed out, or null at the end.
+    virtual LogEntry* next(StringC& sourceName) = 0;
+    virtual StringC lastError() const = 0;
+};

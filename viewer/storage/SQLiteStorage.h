@@ -1,0 +1,45 @@
+#pragma once
+
+#include "params/SQLiteDbC.h"
+#include "params/SQLiteTableC.h"
+#include "sources/LogEntry.h"
+#include "storage/EntryStorage.h"
+
+// Copies every entry into a private temporary SQLite database and lets SQL
+// filter and sort them, so a new filter needs no new reading of the sources.
+// An entry handed out lives until the next query or next.
+class SQLiteStorage : public EntryStorage {
+public:
+    // Makes the temporary file ("TELSTORAGE..." in $TMPDIR, else /tmp).
+    SQLiteStorage();
+    // Closes the database and removes the file.
+    ~SQLiteStorage() override;
+
+    bool init() override;
+    // Stores every entry of the source in the one open transaction. A failed
+    // insert does not stop the others but makes the result false.
+    bool RegisterSource(LogSource* source) override;
+    LogEntry* query(const EntryFilter& filter, StringC& sourceName) override;
+    LogEntry* next(StringC& sourceName) override;
+    StringC lastError() const override { return errorText; }
+
+    const StringC& filePath() const { return path; }
+
+private:
+    bool open();
+    bool createTables();
+    bool beginTransaction();
+    bool commit();
+    bool exec(const char* sql);
+    bool startQuery(const char* sql, bool* hasRow);
+    bool notOpen();
+    bool insertEntry(const LogEntry& row, const StringC& sourceName);
+    // The row the query stands on into `entry`.
+    void readRow(StringC& sourceName);
+
+    StringC path;
+    StringC errorText;
+    SQLiteDbC db;
+    SQLiteTableC scratch;  // the (empty) result of each insert
+    LogEntry entry;
+};

@@ -1,0 +1,153 @@
+#include "storage/SessionsDb.h"
+
+#include "storage/UriQuery.h"
+
+namespace {
+
+constexpr char kNoSuchSession[] = "Session '%1' does not exists.";
+constexpr char kNoDefaultSession[] = "Default session not found";
+constexpr char kAddingFailed[] = "Adding failed. Internal error.";
+
+constexpr char kPassKey[] = "pass";
+
+// Source rows have no order column: they come back in the order they were stored.
+constexpr char kSelectFiles[] = "SELECT source FROM tavo_file_source WHERE session_id=%d ORDER BY rowid";
+constexpr char kSelectEventLogs[] = "SELECT source FROM tavo_syslog_source WHERE session_id=%d ORDER BY rowid";
+constexpr char kSelectOdbc[] = "SELECT source FROM tavo_odbc_source WHERE session_id=%d ORDER BY rowid";
+constexpr char kInsertFile[] = "INSERT INTO tavo_file_source (session_id, source) VALUES (%d, %Q)";
+constexpr char kInsertEventLog[] = "INSERT INTO tavo_syslog_source (session_id, source) VALUES (%d, %Q)";
+constexpr char kInsertOdbc[] = "INSERT INTO tavo_odbc_source (session_id, source) VALUES (%d, %Q)";
+
+bool UsableId(long long id) { return id >= 1 && id <= INT32_MAX; }
+
+}  // namespace
+
+SessionsDb::SessionsDb(const StringC& keyFile) : ViewerDb("SessionsDb"), cipher(keyFile) {}
+
+bool SessionsDb::listSessions(PagedArrayC<StringC>& names) {
+    return forEachRow(
+        [&](const SQLiteRowC& row) {
+            if (const char* name = row.Value(0)) SessionData::append(names, name);
+            return true;
+        },
+        "SELECT session_name FROM tel_sessions ORDER BY session_name ASC");
+}
+
+int32_t SessionsDb::getSessionId(const StringC& name) {
+    int32_t id = 0;
+    const bool ok = forEachRow(
+        [&](const SQLiteRowC& row) {
+            id = row.Int(0);
+            return false;
+        },
+        "SELECT session_id FROM tel_sessions WHERE session_name=%Q", name.CStr());
+    return ok ? id : -1;
+}
+
+bool SessionsDb::getSession(const StringC& name, SessionData& data) {
+    const int32_t id = getSessionId(name);
+    if (id < 0) return false;
+    if (id == 0) return fail(tr(kNoSuchSession, name));
+    return readSources(kSelectFiles, id, data.fileSources, false) &&
+           readSources(kSelectEventLogs, id, data.eventLogSources, false) &&
+           readSources(kSelectOdbc, id, data.odbcSources, true);
+}
+
+bool SessionsDb::readSources(const char* format, int32_t id, PagedArrayC<StringC>& list, bool odbc) {
+    bool revealed = true;
+    const bool ok = forEachRow(
+        [&](const SQLiteRowC& row) {
+            const char* text = row.Value(0);
+            if (text == nullptr) return true;
+            StringC source(text);
+            revealed = !odbc || revealPasswords(StringC(text), source);
+            if (revealed) SessionData::append(list, source);
+            return revealed;
+        },
+        format, id);
+    return ok && revealed;
+}
+
+bool SessionsDb::addSession(const StringC& name, const SessionData& data) {
+    if (getSessionId(name) != 0) return false;
+    return runTransaction([&] {
+        if (!exec("INSERT INTO tel_sessions (session_id, session_name, is_default) VALUES (NULL, %Q, 0)",
+                  name.CStr())) {
+            return false;
+        }
+        const long long id = lastInsertRowId();
+        if (!UsableId(id)) return fail(tr(kAddingFailed) + " " + name);
+        return insertSources(static_cast<int32_t>(id), data);
+    });
+}
+
+bool SessionsDb::insertSources(int32_t id, const SessionData& data) {
+    return insertList(kInsertFile, id, data.fileSources, false) &&
+           insertList(kInsertEventLog, id, data.eventLogSources, false) &&
+           insertList(kInsertOdbc, id, data.odbcSources, true);
+}
+
+bool SessionsDb::insertList(const char* format, int32_t id, const PagedArrayC<StringC>& list, bool odbc) {
+    for (int i = list.NextUsed(-1); i >= 0; i = list.NextUsed(i)) {
+        StringC source = *list.Get(i);
+        if (odbc && !protectPasswords(*list.Get(i), source)) return false;
+        if (!exec(format, id, source.CStr())) return false;
+    }
+    return true;
+}
+
+bool SessionsDb::updateSession(const StringC& name, const SessionData& data) {
+    const int32_t id = getSessionId(name);
+    if (id < 0) return false;
+    if (id == 0) return fail(tr(kNoSuchSession, name));
+    return runTransaction([&] { return deleteSources(id) && insertSources(id, data); });
+}
+
+bool SessionsDb::deleteSources(int32_t id) {
+    return exec("DELETE FROM tavo_file_source WHERE session_id=%d", id) &&
+           exec("DELETE FROM tavo_syslog_source WHERE session_id=%d", id) &&
+           exec("DELETE FROM tavo_odbc_source WHERE session_id=%d", id);
+}
+
+bool SessionsDb::deleteSession(const StringC& name) {
+    const int32_t id = getSessionId(name);
+    if (id <= 0) return false;
+    return runTransaction(
+        [&] { return exec("DELETE FROM tel_sessions WHERE session_id=%d", id) && deleteSources(id); });
+}
+
+bool SessionsDb::setDefaultSession(const StringC& name) {
+    const int32_t id = getSessionId(name);
+    if (id < 1) return fail(tr(kNoSuchSession, name));
+    return runTransaction([&] {
+        return exec("UPDATE tel_sessions SET is_default=0") &&
+               exec("UPDATE tel_sessions SET is_default=1 WHERE session_id=%d", id);
+    });
+}
+
+bool SessionsDb::getDefaultSessionName(StringC& name) {
+    bool found = false;
+    const bool ok = forEachRow(
+        [&](const SQLiteRowC& row) {
+            found = !row.IsNull(0);
+            if (found) name = row.Text(0);
+            return false;
+        },
+        "SELECT session_name FROM tel_sessions WHERE is_default=1");
+    return ok && (found || fail(tr(kNoDefaultSession)));
+}
+
+bool SessionsDb::getDefaultSession(SessionData& data) {
+    StringC name;
+    return getDefaultSessionName(name) && getSession(name, data);
+}
+
+bool SessionsDb::protectPasswords(const StringC& uri, StringC& stored) {
+    auto protect = [&](const StringC& clear, StringC& sealed) { return cipher.protect(clear, sealed); };
+    return UriQuery::replaceValues(uri, kPassKey, protect, stored) || fail(cipher.lastError());
+}
+
+bool SessionsDb::revealPasswords(const StringC& stored, StringC& uri) {
+    auto reveal = [&](const StringC& sealed, StringC& clear) { return cipher.reveal(sealed, clear); };
+    return UriQuery::replaceValues(stored, kPassKey, reveal, uri) || fail(cipher.lastError());
+}
