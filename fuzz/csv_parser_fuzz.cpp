@@ -24,6 +24,10 @@ void CheckFields(CSVParserC& parser, const std::string& line) {
     for (int n = 1; n <= count; ++n) {
         FUZZ_CHECK(parser.GetField(n, field));
         const int length = field.Length();
+        const char* text = nullptr;
+        int textLength = -1;
+        FUZZ_CHECK(parser.GetField(n, &text, &textLength));  // the copy-free read gives the same text
+        FUZZ_CHECK(textLength == length && memcmp(text, field.CStr(), length) == 0 && text[length] == '\0');
         FUZZ_CHECK(length < CSVParserC::kBufferSize);
         if (length > 0 && parser.trimLeading) FUZZ_CHECK(!IsBlank(field.CStr()[0]));
         if (length > 0 && parser.trimTrailing) FUZZ_CHECK(!IsBlank(field.CStr()[length - 1]));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ExitCodes.h"
+#include "ExportFileC.h"
 #include "ParamFileFormat.h"
 #include "ToolSettings.h"
 
@@ -12,26 +13,34 @@ namespace {
 
 constexpr size_t kExportBuffer = 1 << 16;
 
-// Flushes and closes out; false when any write or the close failed.
-bool CloseOutput(FILE* out) {
-    const bool written = fflush(out) == 0 && ferror(out) == 0;
-    return fclose(out) == 0 && written;
-}
-
-// Standard output, the named file, or null when it cannot be opened.
-FILE* OpenExportFile(bool autoFile, const char* autoPath, const char* file, const StringC& matchedName,
-                     StringC* name) {
+// The export file's name: --file, the auto file, or empty for standard
+// output; false for an auto file name that is refused.
+bool ExportFileName(bool autoFile, const char* autoPath, const char* file, const StringC& matchedName,
+                    StringC* name) {
     if (file[0] != '\0') {
         *name = file;
     } else if (autoFile) {
         const bool safe = AutoFilePath(autoPath, matchedName, name);
         VerbosePrintf("Export file name: %s\n", name->CStr());
-        if (!safe) return nullptr;
-    } else {
-        return stdout;
+        return safe;
     }
-    return fopen(name->CStr(), "w");
+    return true;
 }
+
+// The reads of one export or listing share one read transaction, so that
+// an import committing meanwhile shows wholly or not at all.
+class ReadTransaction {
+public:
+    explicit ReadTransaction(UniParamsDbC& model) : model_(model), begun_(model.BeginRead()) {}
+    ~ReadTransaction() {
+        if (begun_) model_.EndRead();
+    }
+    bool Begun() const { return begun_; }
+
+private:
+    UniParamsDbC& model_;
+    bool begun_;
+};
 
 // The verdict on a definition's code name, matched the first time only.
 bool Selected(const StringC& codeName, const UniParamC* param, YRegex& expression, PagedArrayC<StringC>& groups,
@@ -59,8 +68,8 @@ bool MatchParameterName(const StringC& codeName, YRegex& expression, PagedArrayC
 }
 
 void PrintReadError(const UniParamsDbC& model) {
-    printf("Error reading database\n");
-    printf("%s: %s\n", UniParamsErrorName(model.LastError()), model.GetErrorText().CStr());
+    ErrorPrintf("Error reading database\n");
+    ErrorPrintf("%s: %s\n", UniParamsErrorName(model.LastError()), model.GetErrorText().CStr());
 }
 
 bool ForEachParameter(FILE* out, UniParamsDbC& model, const StringC& setName, YRegex& expression, RecordWriter writer,
@@ -103,12 +112,12 @@ int CheckUniqueParameter(UniParamsDbC& model, YRegex& expression, StringC* match
         return EXIT_DB_READ;
     }
     if (count > 1) {
-        printf("More then one parameter matches specifies parameter name.\n"
+        ErrorPrintf("More then one parameter matches specifies parameter name.\n"
                "Options that you specify require unique parameter name.\n");
         return EXIT_TOO_MANY_VALUES;
     }
     if (count == 0) {
-        printf("No matching parameters found.\n");
+        ErrorPrintf("No matching parameters found.\n");
         return EXIT_NO_VALUE;
     }
     return EXIT_OK;
@@ -116,53 +125,54 @@ int CheckUniqueParameter(UniParamsDbC& model, YRegex& expression, StringC* match
 
 int ExportParameters(bool autoFile, const char* autoPath, const char* file, UniParamsDbC& model, YRegex& expression,
                      bool forceHidden) {
+    ReadTransaction transaction(model);
+    if (!transaction.Begun()) {
+        PrintReadError(model);
+        return EXIT_DB_READ;
+    }
     StringC matchedName;
     if (Settings().fileFormat == FILE_FORMAT_PLAIN) {
         const int unique = CheckUniqueParameter(model, expression, &matchedName, forceHidden);
         if (unique != EXIT_OK) return unique;
     }
     StringC name;
-    FILE* out = OpenExportFile(autoFile, autoPath, file, matchedName, &name);
-    if (out == nullptr) {
-        printf("Error opening export file %s\n", name.CStr());
+    ExportFileC out;
+    if (!ExportFileName(autoFile, autoPath, file, matchedName, &name) || !out.Open(name)) {
+        ErrorPrintf("Error opening export file %s\n", name.CStr());
         return EXIT_FILE_OPEN;
     }
     // Fewer, larger writes to a file; the buffer outlives it.
     std::vector<char> buffer;
-    if (out != stdout) {
+    if (!out.IsStdout()) {
         buffer.resize(kExportBuffer);
-        setvbuf(out, buffer.data(), _IOFBF, buffer.size());
+        setvbuf(out.File(), buffer.data(), _IOFBF, buffer.size());
     }
     StringC unused;
-    if (!ForEachSet(out, model, expression, WriteExportRecord, &unused, nullptr, forceHidden)) {
-        // Standard output stays open for the message.
-        if (out != stdout) CloseOutput(out);
+    if (!ForEachSet(out.File(), model, expression, WriteExportRecord, &unused, nullptr, forceHidden)) {
         PrintReadError(model);
         return EXIT_DB_READ;
     }
-    if (CloseOutput(out)) return EXIT_OK;
-    // A failing standard output cannot carry its own message.
-    if (out == stdout) {
-        fprintf(stderr, "Error writing export file (standard output)\n");
-    } else {
-        printf("Error writing export file %s\n", name.CStr());
-    }
+    if (out.Commit()) return EXIT_OK;
+    ErrorPrintf("Error writing export file %s\n", name.Length() > 0 ? name.CStr() : "(standard output)");
     return EXIT_FILE_OPEN;
 }
 
 int ListParameters(const char* file, UniParamsDbC& model, const char* setName, YRegex& expression, bool forceHidden) {
-    FILE* out = file[0] != '\0' ? fopen(file, "w") : stdout;
-    if (out == nullptr) return EXIT_FILE_OPEN;
-    StringC unused;
-    MatchCache cache;
-    if (!ForEachParameter(out, model, StringC(setName), expression, WriteListRecord, &unused, nullptr, forceHidden,
-                          &cache)) {
-        if (out != stdout) CloseOutput(out);
+    ReadTransaction transaction(model);
+    if (!transaction.Begun()) {
         PrintReadError(model);
         return EXIT_DB_READ;
     }
-    const bool written = out == stdout ? fflush(out) == 0 && ferror(out) == 0 : CloseOutput(out);
-    return written ? EXIT_OK : EXIT_FILE_OPEN;
+    ExportFileC out;
+    if (!out.Open(StringC(file))) return EXIT_FILE_OPEN;
+    StringC unused;
+    MatchCache cache;
+    if (!ForEachParameter(out.File(), model, StringC(setName), expression, WriteListRecord, &unused, nullptr,
+                          forceHidden, &cache)) {
+        PrintReadError(model);
+        return EXIT_DB_READ;
+    }
+    return out.Commit() ? EXIT_OK : EXIT_FILE_OPEN;
 }
 
 void WriteExportRecord(FILE* out, const StringC& setName, UniParamsDbC&, const UniParamC& param,

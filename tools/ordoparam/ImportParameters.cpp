@@ -61,7 +61,7 @@ int ImportRecord(UniParamsDbC& model, const ParamRecordC& record, int line, bool
             return EXIT_DB_ACCESS;
         }
         if (createSets) return ImportRecordToNewSet(model, record, line);
-        printf("error line %d: non-existent set '%s' specified. Use --create-sets option if you want to create it.\n",
+        ErrorPrintf("error line %d: non-existent set '%s' specified. Use --create-sets option if you want to create it.\n",
                line, record.setName.CStr());
         return EXIT_DB_ACCESS;
     }
@@ -79,10 +79,10 @@ int ImportCsvLine(ParamCsvReaderC& reader, UniParamsDbC& model, int line, bool c
         case ParamCsvReaderC::LINE_EMPTY:
             return EXIT_OK;
         case ParamCsvReaderC::LINE_PARSE_ERROR:
-            printf("parse error line %d\n", line);
+            ErrorPrintf("parse error line %d\n", line);
             return EXIT_IMPORT_ERROR;
         case ParamCsvReaderC::LINE_COLUMN_COUNT:
-            printf("error line %d: %d columns read. %d columns expected", line, reader.ColumnCount(), 4);
+            ErrorPrintf("error line %d: %d columns read. %d columns expected", line, reader.ColumnCount(), 4);
             return EXIT_IMPORT_ERROR;
         case ParamCsvReaderC::LINE_RECORD:
             break;
@@ -129,14 +129,14 @@ int ImportFile(bool autoFile, const char* autoPath, const char* file, UniParamsD
     StringC name;
     FILE* in = OpenImportFile(autoFile, autoPath, file, codeName, &name);
     if (in == nullptr) {
-        printf("Error reading import file %s\n", name.CStr());
+        ErrorPrintf("Error reading import file %s\n", name.CStr());
         return EXIT_FILE_OPEN;
     }
     int result = plain ? ImportPlain(in, model, StringC(setName), codeName, createSets)
                        : ImportCsv(in, model, createSets, ignoreErrors);
     // A read error would pass for the end of the input.
     if (ferror(in)) {
-        printf("Error reading import file %s\n", in == stdin ? "(standard input)" : name.CStr());
+        ErrorPrintf("Error reading import file %s\n", in == stdin ? "(standard input)" : name.CStr());
         result = EXIT_FILE_OPEN;
     }
     if (in != stdin) fclose(in);
@@ -146,8 +146,8 @@ int ImportFile(bool autoFile, const char* autoPath, const char* file, UniParamsD
 }  // namespace
 
 void PrintImportError(const StringC& message, const UniParamsDbC& model) {
-    printf("%s. Error code: %s\n", message.CStr(), UniParamsErrorName(model.LastError()));
-    if (model.GetErrorText().Length() > 0) printf("Error message: %s\n", model.GetErrorText().CStr());
+    ErrorPrintf("%s. Error code: %s\n", message.CStr(), UniParamsErrorName(model.LastError()));
+    if (model.GetErrorText().Length() > 0) ErrorPrintf("Error message: %s\n", model.GetErrorText().CStr());
 }
 
 int ImportParameters(bool autoFile, const char* autoPath, const char* file, UniParamsDbC& model, const char* setName,
@@ -174,7 +174,7 @@ int ImportCsv(FILE* in, UniParamsDbC& model, bool createSets, bool ignoreErrors)
     for (int line = 1; reader.ReadLine(in, &tooLong); ++line) {
         int lineResult = EXIT_OK;
         if (tooLong) {
-            printf("parse error line %d: input line too long\n", line);
+            ErrorPrintf("parse error line %d: input line too long\n", line);
             lineResult = EXIT_IMPORT_ERROR;
         } else {
             lineResult = ImportCsvLine(reader, model, line, createSets);
@@ -196,7 +196,7 @@ int ImportPlain(FILE* in, UniParamsDbC& model, const StringC& setName, const Str
             return EXIT_DB_ACCESS;
         }
         if (createSets) return ImportPlainToNewSet(model, setName, codeName, value);
-        printf("Non-existent set '%s' specified. Use --create-sets option if you want to create it.\n",
+        ErrorPrintf("Non-existent set '%s' specified. Use --create-sets option if you want to create it.\n",
                setName.CStr());
         return EXIT_DB_ACCESS;
     }

@@ -1,5 +1,6 @@
 #include "ParamCsvReaderC.h"
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -90,6 +91,13 @@ bool ParamCsvReaderC::ReadLine(FILE* in, bool* tooLong) {
         if (c == '\n') break;
         if (length < kLineBuffer - 1) line_[length] = static_cast<char>(c);
         if (length < kLineBuffer) ++length;
+    }
+    // Editors put it before the first set name; a line cut at the buffer stays too long.
+    const bool first = !started_;
+    started_ = true;
+    if (first && length >= 3 && length < kLineBuffer && memcmp(line_.get(), kByteOrderMark, 3) == 0) {
+        length -= 3;
+        memmove(line_.get(), line_.get() + 3, length);
     }
     // CR LF counts as one line end.
     int content = length;

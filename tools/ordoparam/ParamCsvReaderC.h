@@ -20,7 +20,8 @@ public:
 
     // Reads the next line; false at the end of the input or on a read error.
     // A line of kLineBuffer - 1 characters or more before its line end is read
-    // to its end and reported through tooLong.
+    // to its end and reported through tooLong. A UTF-8 byte-order mark at the
+    // start of the input is skipped.
     bool ReadLine(FILE* in, bool* tooLong);
     // Splits the line read last; LINE_RECORD fills record.
     LineKind Split(ParamRecordC* record);
@@ -30,4 +31,5 @@ public:
 private:
     CSVParserC parser_;
     std::unique_ptr<char[]> line_;
+    bool started_ = false;  // the first line was read
 };

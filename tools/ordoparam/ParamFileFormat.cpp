@@ -106,6 +106,7 @@ bool ReadPlainFile(FILE* in, StringC* value) {
     size_t got = 0;
     while ((got = fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
     if (ferror(in)) return false;
+    if (text.compare(0, 3, kByteOrderMark) == 0) text.erase(0, 3);
     *value = PlainFileText(StringC(text.c_str()));
     return true;
 }

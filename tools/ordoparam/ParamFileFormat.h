@@ -32,7 +32,11 @@ void AppendCsvRecord(std::string* line, const StringC& setName, const StringC& d
 
 // Plain file content of a value: CR LF pairs made single line feeds.
 StringC PlainFileText(const StringC& value);
-// The whole input as one value, CR LF read as LF; false on a read error.
+// A UTF-8 byte-order mark, skipped at the start of an import file.
+inline constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+// The whole input as one value, CR LF read as LF, without a leading
+// byte-order mark; false on a read error.
 bool ReadPlainFile(FILE* in, StringC* value);
 
 // Import or export file named after a parameter: autoPath/codeName, or the

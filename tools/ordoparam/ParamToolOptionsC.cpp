@@ -90,7 +90,7 @@ void ParamToolOptionsC::RegisterOptions() {
 void ParamToolOptionsC::PrintHelp(const char* text) { printf("%s\n", text); }
 
 int ParamToolOptionsC::OnPositional(const char* word, int itemIndex) {
-    printf("WARNING: Unrecognized parameter '%s' at position %d\n", word, itemIndex);
+    ErrorPrintf("WARNING: Unrecognized parameter '%s' at position %d\n", word, itemIndex);
     return StdOptionParserC::OnPositional(word, itemIndex);
 }
 
@@ -98,7 +98,7 @@ int ParamToolOptionsC::OnDbType(const char* value, int) {
     static const WordValue kWords[] = {{"SQLITE", DB_TYPE_SQLITE}, {"ODBC", DB_TYPE_ODBC}, {"OAP", DB_TYPE_OAP}};
     StringC upper;
     if (MatchWord(value, kWords, &dbType, &upper)) return OPTION_OK;
-    printf("ERROR: Invalid database type specification.  Valid types are: sqlite,odbc,oap\n");
+    ErrorPrintf("ERROR: Invalid database type specification.  Valid types are: sqlite,odbc,oap\n");
     return OPTION_HANDLER_ERROR;
 }
 
@@ -106,7 +106,7 @@ int ParamToolOptionsC::OnSecureChannel(const char* value, int) {
     static const WordValue kWords[] = {{"ON", 1}, {"OFF", 0}};
     StringC upper;
     if (MatchWord(value, kWords, &yss, &upper)) return OPTION_OK;
-    printf("ERROR: Invalid YSS option: '%s'. Valid options are: on,off\n", upper.CStr());
+    ErrorPrintf("ERROR: Invalid YSS option: '%s'. Valid options are: on,off\n", upper.CStr());
     return OPTION_HANDLER_ERROR;
 }
 
@@ -114,7 +114,7 @@ int ParamToolOptionsC::OnMode(const char* value, int) {
     static const WordValue kWords[] = {{"EXPORT", MODE_EXPORT}, {"IMPORT", MODE_IMPORT}, {"LIST", MODE_LIST}};
     StringC upper;
     if (MatchWord(value, kWords, &mode, &upper)) return OPTION_OK;
-    printf("ERROR: Invalid mode specification: '%s'. Valid modes are: export,import,list\n", upper.CStr());
+    ErrorPrintf("ERROR: Invalid mode specification: '%s'. Valid modes are: export,import,list\n", upper.CStr());
     return OPTION_HANDLER_ERROR;
 }
 
@@ -122,6 +122,6 @@ int ParamToolOptionsC::OnFileFormat(const char* value, int) {
     static const WordValue kWords[] = {{"CSV", FILE_FORMAT_CSV}, {"PLAIN", FILE_FORMAT_PLAIN}};
     StringC upper;
     if (MatchWord(value, kWords, &Settings().fileFormat, &upper)) return OPTION_OK;
-    printf("ERROR: Invalid file format specification: '%s'. Valid formats are: csv,plain\n", upper.CStr());
+    ErrorPrintf("ERROR: Invalid file format specification: '%s'. Valid formats are: csv,plain\n", upper.CStr());
     return OPTION_HANDLER_ERROR;
 }

@@ -15,3 +15,11 @@ void VerbosePrintf(const char* fmt, ...) {
     vprintf(fmt, args);
     va_end(args);
 }
+
+void ErrorPrintf(const char* fmt, ...) {
+    fflush(stdout);
+    va_list args;
+    va_start(args, fmt);
+    vfprintf(stderr, fmt, args);
+    va_end(args);
+}

@@ -22,9 +22,9 @@ constexpr int kParameterRegexFlags = YREG_NOSUB | YREG_NOTEOL;
 // Parse has printed the help text; the cause follows it.
 int OptionError(const ParamToolOptionsC& options, int result, int argc, char** argv) {
     if (result == OPTION_UNKNOWN && options.ArgIndex() < argc) {
-        printf("Unknown option %s\n", argv[options.ArgIndex()]);
+        ErrorPrintf("Unknown option %s\n", argv[options.ArgIndex()]);
     } else if (result == OPTION_VALUE_TOO_LONG) {
-        printf("ERROR: Value of option --%s is too long (more than %d characters).\n", options.LastOptionName(),
+        ErrorPrintf("ERROR: Value of option --%s is too long (more than %d characters).\n", options.LastOptionName(),
                kOptionTextMax);
     }
     return EXIT_OPTION_ERROR;
@@ -43,7 +43,7 @@ bool ConnectRemote(const ParamToolOptionsC& options, std::unique_ptr<ParamToolCo
     connection = std::make_unique<ParamToolConnectionC>(options.db, options.user, options.pass,
                                                          static_cast<uint8_t>(options.yss));
     if (connection->Connect(sessionWord1, sessionWord2)) return true;
-    printf("%s\n", connection->GetErrorText().CStr());
+    ErrorPrintf("%s\n", connection->GetErrorText().CStr());
     return false;
 }
 
@@ -55,7 +55,7 @@ std::unique_ptr<OapDBEnvironment> OpenDatabaseService(const ParamToolConnectionC
     if (environment == nullptr) return nullptr;
     environment->SetWaitTimeout(connection.GetWaitTimeout());
     if (environment->Init(connection.GetLink(), sessionWord1, sessionWord2, false)) return environment;
-    printf("%s\n", environment->GetErrorText().CStr());
+    ErrorPrintf("%s\n", environment->GetErrorText().CStr());
     return nullptr;
 }
 
@@ -86,11 +86,11 @@ int main(int argc, char** argv) {
         return EXIT_OK;
     }
     if (options.autoFile && options.file[0] != '\0') {
-        printf("--auto-file and --file options cannot be used together.\n");
+        ErrorPrintf("--auto-file and --file options cannot be used together.\n");
         return EXIT_AUTO_FILE_CONFLICT;
     }
     if (options.db[0] == '\0') {
-        printf("Missing database specification.\n");
+        ErrorPrintf("Missing database specification.\n");
         return EXIT_NO_DATABASE;
     }
     Settings().verbose = options.verbose != 0;
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
 
     YRegex expression;
     if (expression.Init(StringC(options.parameter), kParameterRegexFlags).Code() != yr_Success) {
-        printf("Wrong regular expression for parameter name\n");
+        ErrorPrintf("Wrong regular expression for parameter name\n");
         return EXIT_OPTION_ERROR;
     }
 
@@ -109,13 +109,13 @@ int main(int argc, char** argv) {
     uint32_t sessionWord1 = 0;
     uint32_t sessionWord2 = 0;
     if (remote && !ConnectRemote(options, connection, &sessionWord1, &sessionWord2)) {
-        printf("Database access error\n");
+        ErrorPrintf("Database access error\n");
         return EXIT_DB_ACCESS;
     }
     if (remote) environment = OpenDatabaseService(*connection, sessionWord1, sessionWord2);
     std::unique_ptr<UniParamsDbC> model = MakeBackEnd(options.dbType);
     if ((remote && environment == nullptr) || model == nullptr || model->LastError() != UERR_NONE) {
-        printf("Database access error\n");
+        ErrorPrintf("Database access error\n");
         return EXIT_DB_ACCESS;
     }
     if (remote) {

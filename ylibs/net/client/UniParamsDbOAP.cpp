@@ -343,6 +343,14 @@ bool UniParamsDbOAP::EndStep(bool ok) {
     return false;
 }
 
+bool UniParamsDbOAP::BeginRead() {
+    if (BeginTransaction()) return true;
+    lastError_ = UERR_DB_ERROR;
+    return false;
+}
+
+bool UniParamsDbOAP::EndRead() { return CommitTransaction(); }
+
 bool UniParamsDbOAP::BeginTransaction() {
     if (api_ == nullptr) return false;
     if (!api_->SetAutoCommit(false)) {

@@ -43,6 +43,8 @@ public:
     bool BeginTransaction() override;
     bool CommitTransaction() override;
     bool ReadSets(NameList* list) override;
+    bool BeginRead() override;
+    bool EndRead() override;
 
 private:
     using Args = std::initializer_list<OapSqlArgC>;

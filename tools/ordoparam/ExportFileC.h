@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdio>
+
+#include "foundation/StringC.h"
+
+// The output of an export or a listing. A regular file (or a new name) is
+// written to a temporary file beside it and renamed over the name only by
+// Commit, so that a failed run leaves the old file, or none, and never a
+// partial one. Standard output, devices and pipes are written directly.
+class ExportFileC {
+public:
+    ExportFileC() = default;
+    ExportFileC(const ExportFileC&) = delete;
+    ExportFileC& operator=(const ExportFileC&) = delete;
+    // Without Commit the temporary file is removed.
+    ~ExportFileC();
+
+    // Standard output for an empty name. False when the file cannot be made.
+    bool Open(const StringC& name);
+    FILE* File() const { return out_; }
+    bool IsStdout() const { return out_ == stdout; }
+    // Flushes, closes and puts the file in place; false when any write, the
+    // close or the rename failed (the name then keeps what it held).
+    bool Commit();
+
+private:
+    void Discard();
+
+    FILE* out_ = nullptr;
+    StringC name_;
+    StringC temporary_;  // empty when the name is written directly
+};
