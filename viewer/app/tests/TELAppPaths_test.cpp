@@ -46,7 +46,7 @@ protected:
     void MakeUserFolder() const { std::filesystem::create_directories(userFolder); }
 
     TempDir dir;
-    EnvVar appData{"APPDATA", dir.File("appdata")};
+    ScopedEnv appData{"APPDATA", dir.File("appdata")};
     std::string defaults = dir.File("defaults");
     std::string userFolder = dir.File("appdata/korvel/sorvi");
 };
@@ -66,17 +66,17 @@ TEST(TELAppPathsFolders, AppDataComesFromAbsoluteEnvironmentPaths) {
         {std::nullopt, "relative", "/home/tester/.local/share"},
         {std::nullopt, "", "/home/tester/.local/share"},
     };
-    EnvVar home("HOME", "/home/tester");
+    ScopedEnv home("HOME", "/home/tester");
     for (const Case& c : cases) {
-        EnvVar appData("APPDATA", c.appData);
-        EnvVar xdg("XDG_DATA_HOME", c.xdgDataHome);
+        ScopedEnv appData("APPDATA", c.appData);
+        ScopedEnv xdg("XDG_DATA_HOME", c.xdgDataHome);
         EXPECT_EQ(TELAppPaths::appDataFolder(), c.expected) << c.appData.value_or("(unset)");
         EXPECT_EQ(TELAppPaths::userDataFolder(), c.expected + "/korvel/sorvi");
     }
 }
 
 TEST(TELAppPathsFolders, UserFilePathsLieInTheUserFolder) {
-    EnvVar appData("APPDATA", "/srv/appdata");
+    ScopedEnv appData("APPDATA", "/srv/appdata");
     const std::pair<std::function<std::string()>, const char*> paths[] = {
         {TELAppPaths::configFilePath, "sorviconfig.dat"},
         {TELAppPaths::sessionsDbPath, "sessionsdb.db"},
@@ -89,7 +89,7 @@ TEST(TELAppPathsFolders, UserFilePathsLieInTheUserFolder) {
 
 TEST_F(TELAppPathsTest, FirstStartMakesPrivateFolderWithTheDefaults) {
     TELAppPaths::setDefaultFolders({SORVI_DEFAULTS_DIR});
-    EnvVar fresh("APPDATA", dir.File("new/appdata"));
+    ScopedEnv fresh("APPDATA", dir.File("new/appdata"));
     const std::string folder = dir.File("new/appdata/korvel/sorvi");
 
     EXPECT_TRUE(TELAppPaths::setupUserFiles(false));

@@ -71,7 +71,7 @@ protected:
     }
 
     TempDir dir;
-    EnvVar appData{"APPDATA", dir.File("appdata")};
+    ScopedEnv appData{"APPDATA", dir.File("appdata")};
     std::string config = dir.File("appdata/korvel/sorvi/sorviconfig.dat");
 };
 

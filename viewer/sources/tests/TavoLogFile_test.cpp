@@ -1,9 +1,8 @@
 #include "sources/TavoLogFile.h"
 
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "foundation/tests/TestFolders.h"
 
+#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,21 +15,13 @@ protected:
     void SetUp() override {
         setenv("TZ", "Europe/Berlin", 1);
         tzset();
-        char pattern[] = "/tmp/tavologXXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override {
-        for (const std::string& f : files_) unlink(f.c_str());
-        rmdir(dir_.c_str());
     }
 
     std::string Write(const std::string& name, const std::string& content) {
-        std::string path = dir_ + "/" + name;
+        std::string path = dir_.File(name);
         FILE* f = fopen(path.c_str(), "wb");
         fwrite(content.data(), 1, content.size(), f);
         fclose(f);
-        files_.push_back(path);
         return path;
     }
 
@@ -41,8 +32,7 @@ protected:
         return out;
     }
 
-    std::string dir_;
-    std::vector<std::string> files_;
+    testsupport::TempDir dir_;
 };
 
 struct Expected {
@@ -150,15 +140,15 @@ TEST_F(TavoLogFileTest, ATextThatIsNotUtf8IsReadAsLatin1) {
 }
 
 TEST_F(TavoLogFileTest, OpenErrorsNameTheCause) {
-    TavoLogFile missing((dir_ + "/none.log").c_str(), 1);
+    TavoLogFile missing(dir_.File("none.log").c_str(), 1);
     EXPECT_FALSE(missing.Init());
     EXPECT_STREQ(missing.lastError().CStr(), "Error initialising Tavo file log. No such file or directory");
     EXPECT_FALSE(missing.Read());
 
-    TavoLogFile folder(dir_.c_str(), 1);
+    TavoLogFile folder(dir_.Path().c_str(), 1);
     EXPECT_TRUE(folder.Init());
     EXPECT_FALSE(folder.Read());
-    EXPECT_EQ(folder.lastError(), StringC(("Error openig file: \"" + dir_ + "\". Is a directory").c_str()));
+    EXPECT_EQ(folder.lastError(), StringC(("Error openig file: \"" + dir_.Path() + "\". Is a directory").c_str()));
     EXPECT_EQ(folder.EntryCount(), 0);
 }
 

@@ -45,9 +45,9 @@ protected:
         ASSERT_FALSE(path.empty());
         ASSERT_TRUE(db.open(StringC(path.c_str()))) << db.lastError().CStr();
     }
-    std::vector<std::string> Raw(const std::string& sql) { return Rows(path, sql); }
+    std::vector<std::string> Raw(const std::string& sql) { return Query(path, sql); }
 
-    TempFolder folder;
+    TempDir folder;
     std::string path = MakeDefaultDb(folder, "filtersdb.sql");
     FiltersDb db;
 };
@@ -178,8 +178,8 @@ TEST(FiltersDbNotOpen, EveryOperationFailsAndSaysWhy) {
     EXPECT_FALSE(db.addFilter(StringC("A"), LogFilter()));
     EXPECT_STREQ(db.lastError().CStr(), "Database not set");
 
-    TempFolder folder;
-    EXPECT_FALSE(db.open(StringC(folder.file("missing.db").c_str())));
+    TempDir folder;
+    EXPECT_FALSE(db.open(StringC(folder.File("missing.db").c_str())));
     EXPECT_STRNE(db.lastError().CStr(), "Database not set");
     ASSERT_TRUE(db.open(StringC(MakeDefaultDb(folder, "filtersdb.sql").c_str())));
     EXPECT_FALSE(db.openDatabase()) << "already open";

@@ -25,14 +25,14 @@ TEST(PasswordCipher, KeyFileFollowsXdgConfigHomeElseHome) {
 }
 
 TEST(PasswordCipher, ProtectsWithAPrivateKeyAndRevealsWithIt) {
-    TempFolder folder;
-    const std::string keyFile = folder.file("cfg/korvel/sorvi/sessions.key");
+    TempDir folder;
+    const std::string keyFile = folder.File("cfg/korvel/sorvi/sessions.key");
     PasswordCipher cipher(StringC(keyFile.c_str()));
     StringC first, second;
     ASSERT_TRUE(cipher.protect(StringC("s3cr&t'pw"), first)) << cipher.lastError().CStr();
     ASSERT_TRUE(cipher.protect(StringC("s3cr&t'pw"), second));
     EXPECT_EQ(ModeOf(keyFile), 0600u);
-    EXPECT_EQ(ModeOf(folder.file("cfg/korvel/sorvi")), 0700u);
+    EXPECT_EQ(ModeOf(folder.File("cfg/korvel/sorvi")), 0700u);
 
     const std::string stored = first.CStr();
     EXPECT_EQ(stored.rfind("enc1.", 0), 0u);
@@ -49,8 +49,8 @@ TEST(PasswordCipher, ProtectsWithAPrivateKeyAndRevealsWithIt) {
 }
 
 TEST(PasswordCipher, ClearValuesPassAndDamageOrAnotherKeyIsRefused) {
-    TempFolder folder;
-    PasswordCipher cipher(StringC(folder.file("a.key").c_str()));
+    TempDir folder;
+    PasswordCipher cipher(StringC(folder.File("a.key").c_str()));
     StringC clear;
     ASSERT_TRUE(cipher.reveal(StringC("older-clear"), clear));
     EXPECT_STREQ(clear.CStr(), "older-clear");
@@ -59,7 +59,7 @@ TEST(PasswordCipher, ClearValuesPassAndDamageOrAnotherKeyIsRefused) {
     ASSERT_TRUE(cipher.protect(StringC("pw"), stored));
     std::string flipped = stored.CStr();
     flipped[10] = flipped[10] == 'A' ? 'B' : 'A';
-    PasswordCipher other(StringC(folder.file("b.key").c_str()));
+    PasswordCipher other(StringC(folder.File("b.key").c_str()));
     StringC otherStored;
     ASSERT_TRUE(other.protect(StringC("x"), otherStored));
     for (const std::string& bad : {flipped, std::string("enc1.AAAA"), std::string("enc1.*"),
@@ -72,16 +72,16 @@ TEST(PasswordCipher, ClearValuesPassAndDamageOrAnotherKeyIsRefused) {
 }
 
 TEST(PasswordCipher, MissingKeyFileIsNotMadeForReading) {
-    TempFolder folder;
+    TempDir folder;
     StringC stored;
     {
-        PasswordCipher writer(StringC(folder.file("k.key").c_str()));
+        PasswordCipher writer(StringC(folder.File("k.key").c_str()));
         ASSERT_TRUE(writer.protect(StringC("pw"), stored));
     }
-    PasswordCipher reader(StringC(folder.file("other.key").c_str()));
+    PasswordCipher reader(StringC(folder.File("other.key").c_str()));
     StringC clear;
     EXPECT_FALSE(reader.reveal(stored, clear));
-    EXPECT_EQ(ModeOf(folder.file("other.key")), 0u) << "no key made on a read";
+    EXPECT_EQ(ModeOf(folder.File("other.key")), 0u) << "no key made on a read";
 }
 
 }  // namespace

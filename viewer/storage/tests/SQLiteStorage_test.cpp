@@ -21,8 +21,8 @@ std::vector<std::string> FilesIn(const std::string& folder) {
 
 class SQLiteStorageTest : public ::testing::Test {
 protected:
-    TempFolder folder;
-    ScopedEnv tmpdir{"TMPDIR", folder.path()};
+    TempDir folder;
+    ScopedEnv tmpdir{"TMPDIR", folder.Path()};
 };
 
 TEST_F(SQLiteStorageTest, StoreIsAPrivateTempFileRemovedWithTheStorage) {
@@ -31,7 +31,7 @@ TEST_F(SQLiteStorageTest, StoreIsAPrivateTempFileRemovedWithTheStorage) {
     {
         SQLiteStorage storage;
         const std::string path = storage.filePath().CStr();
-        EXPECT_EQ(path.rfind(folder.path() + "/TELSTORAGE", 0), 0u) << path;
+        EXPECT_EQ(path.rfind(folder.Path() + "/TELSTORAGE", 0), 0u) << path;
         ASSERT_TRUE(storage.init()) << storage.lastError().CStr();
         ASSERT_TRUE(storage.RegisterSource(&source));
         StringC name;
@@ -41,11 +41,11 @@ TEST_F(SQLiteStorageTest, StoreIsAPrivateTempFileRemovedWithTheStorage) {
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_FALSE(storage.init()) << "a second init on the open store";
     }
-    EXPECT_TRUE(FilesIn(folder.path()).empty());
+    EXPECT_TRUE(FilesIn(folder.Path()).empty());
 }
 
 TEST_F(SQLiteStorageTest, WithoutATempFolderInitFailsAndNothingElseBreaks) {
-    ScopedEnv missing("TMPDIR", folder.file("no-such-folder"));
+    ScopedEnv missing("TMPDIR", folder.File("no-such-folder"));
     ListSource source("S");
     source.add({1, "a"});
     SQLiteStorage storage;

@@ -53,15 +53,15 @@ protected:
         ASSERT_FALSE(path.empty());
         ASSERT_TRUE(db.open(StringC(path.c_str()))) << db.lastError().CStr();
     }
-    std::vector<std::string> Raw(const std::string& sql) { return Rows(path, sql); }
+    std::vector<std::string> Raw(const std::string& sql) { return Query(path, sql); }
     SessionData Read(const char* name) {
         SessionData data;
         EXPECT_TRUE(db.getSession(StringC(name), data)) << db.lastError().CStr();
         return data;
     }
 
-    TempFolder folder;
-    ScopedEnv config{"XDG_CONFIG_HOME", folder.file("cfg")};
+    TempDir folder;
+    ScopedEnv config{"XDG_CONFIG_HOME", folder.File("cfg")};
     std::string path = MakeDefaultDb(folder, "sessionsdb.sql");
     SessionsDb db;
 };
@@ -199,7 +199,7 @@ TEST_F(SessionsDbTest, MessagesPassTheApplicationsCatalogue) {
 
 TEST_F(SessionsDbTest, APasswordThatCannotBeReadFailsWithoutShowingIt) {
     ASSERT_TRUE(db.addSession(StringC("S"), Sources({}, {}, {kOdbcUri})));
-    SessionsDb otherUser(StringC(folder.file("other/sessions.key").c_str()));
+    SessionsDb otherUser(StringC(folder.File("other/sessions.key").c_str()));
     ASSERT_TRUE(otherUser.open(StringC(path.c_str())));
     SessionData data;
     EXPECT_FALSE(otherUser.getSession(StringC("S"), data));

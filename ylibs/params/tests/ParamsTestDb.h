@@ -13,9 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "foundation/tests/TestFolders.h"
 #include "params/UniParamsDbSQLite.h"
 
 namespace paramstest {
+
+using testsupport::Exists;
+using testsupport::ReadText;
+using testsupport::TempDir;
 
 // "name=text" of every listed value of a set; deleted ones end in " (deleted)".
 inline std::vector<std::string> Values(UniParamsDbC& db, const char* set) {
@@ -40,37 +45,11 @@ inline std::vector<std::string> SetNames(UniParamsDbC& db) {
     return out;
 }
 
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The example database script shipped with ordoparam.
 inline std::string ExampleSql() {
     std::filesystem::path here(__FILE__);
     return ReadText((here.parent_path() / "../../../tools/ordoparam/examples/example.sql").lexically_normal());
 }
-
-// A fresh folder of its own under the temporary folder, removed with the object.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "params-test-XXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        path_ = mkdtemp(name.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    std::string File(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
 
 // Runs an SQL script on a database file, creating the file. Empty on success, else SQLite's message.
 inline std::string RunSql(const std::string& path, const std::string& sql) {
@@ -115,19 +94,17 @@ inline std::string QueryOne(const std::string& path, const std::string& sql) {
     return rows.empty() ? "<none>" : rows.front();
 }
 
-inline bool Exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
 // Holds an exclusive lock on a database file until destroyed or Unlock.
 class FileLock {
 public:
     explicit FileLock(const std::string& path) {
         sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr);
-        sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        locked_ = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~FileLock() { Unlock(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    bool Locked() const { return locked_; }
     void Unlock() {
         if (db_ == nullptr) return;
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -137,6 +114,7 @@ public:
 
 private:
     sqlite3* db_ = nullptr;
+    bool locked_ = false;
 };
 
 // The SQLite back end with its protected parts opened up for tests; sleeps are
