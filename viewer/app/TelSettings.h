@@ -32,6 +32,7 @@ public:
     bool showClassColumn() const { return showClassColumn_; }
     bool showLogFileColumn() const { return showLogFileColumn_; }
     bool useSQLiteStorage() const { return useSQLiteStorage_; }
+    bool autoloadDefaultFilter() const { return autoloadDefaultFilter_; }
     bool autoloadDefaultSession() const { return autoloadDefaultSession_; }
     StringC tavoPath() const { return tavoPath_; }
     // Reads CHOOSE_LANGUAGE again, so that a change made in the settings
@@ -62,7 +63,7 @@ private:
     bool showClassColumn_ = true;
     bool showLogFileColumn_ = true;
     bool useSQLiteStorage_ = false;
-    bool autoloadDefaultFilter_ = true;  // read and kept; the log window always applies the default filter
+    bool autoloadDefaultFilter_ = true;
     bool autoloadDefaultSession_ = true;
     int32_t language_ = 1;
     StringC tavoPath_;

@@ -1,7 +1,6 @@
 #include "app/TELApp.h"
 
 #include <gtest/gtest.h>
-
 #include <sqlite3.h>
 
 #include <QMessageBox>
@@ -35,8 +34,10 @@ protected:
     static void RemoveSetting(const char* key) {
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(TELAppPaths::configFilePath().c_str(), &db), SQLITE_OK);
-        const std::string sql = std::string("DELETE FROM param_value WHERE param_id = (SELECT param_id FROM "
-                                            "parameter WHERE param_code_name = '") + key + "')";
+        const std::string sql = std::string(
+                                    "DELETE FROM param_value WHERE param_id = (SELECT param_id FROM "
+                                    "parameter WHERE param_code_name = '") +
+                                key + "')";
         EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(db);
     }

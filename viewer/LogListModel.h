@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <vector>
+
+#include "LogListViewItem.h"
+#include "RowTextPool.h"
+#include "foundation/StringC.h"
+
+class LogEntry;
+
+// The rows of a log list as a table: one LogListViewItem per entry and the
+// columns the log window chose, each of a kind. Rows are made in batches: a
+// row made by append shows once flush() runs.
+class LogListModel : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    using Column = LogListViewItem::Column;
+
+    explicit LogListModel(QObject* parent);
+
+    // Returns the new column's position.
+    int addColumn(const QString& header, Column kind);
+    void removeColumns();
+    Column columnKind(int column) const { return columns[column]; }
+
+    // The text and icon that a LogSource or Class column shows for a value;
+    // a value without one shows the unknown text and no icon.
+    void setLabel(Column kind, int value, const QString& text, const QIcon& icon);
+    void setUnknownLabel(Column kind, const QString& text);
+
+    // Drops every row.
+    void clear();
+    // A row for the entry, numbered after the rows made before it.
+    void append(const LogEntry& entry, const StringC& sourceName);
+    // Room for so many more rows, so that a large fill never copies them.
+    void reserve(int moreRows);
+    // Shows the rows made since the last flush.
+    void flush();
+    int pendingRows() const { return static_cast<int>(rows.size()) - shown; }
+
+    const LogListViewItem& item(int row) const { return rows[row]; }
+    // The row's text in a column, as the list shows it.
+    QString text(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+private:
+    struct Label {
+        QString text;
+        QIcon icon;
+    };
+    struct LabelTable {
+        std::map<int, Label> known;
+        Label unknown;
+    };
+
+    const Label& label(Column kind, const LogListViewItem& row) const;
+    LabelTable& table(Column kind) { return kind == Column::Class ? classLabels : appTypeLabels; }
+    const LabelTable& table(Column kind) const { return kind == Column::Class ? classLabels : appTypeLabels; }
+    int sourceIndexOf(const StringC& name);
+    // Keys in the order of the texts shown, for the kinds whose texts come from the tables.
+    std::vector<int> tableKeys(Column kind) const;
+    void reorder(const std::vector<int32_t>& order);
+
+    std::vector<LogListViewItem> rows;
+    int shown = 0;
+    RowTextPool texts;
+    std::vector<Column> columns;
+    QStringList headers;
+    LabelTable classLabels;
+    LabelTable appTypeLabels;
+    std::vector<QString> sourceNames;
+    StringC lastSourceName;
+    int lastSourceIndex = -1;
+};

@@ -1,0 +1,88 @@
+#include "LogListView.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+
+#include "LogListModel.h"
+
+LogListView::LogListView(QWidget* parent, const char* name, Qt::WindowFlags flags)
+    : QTreeView(parent), listModel(new LogListModel(this)) {
+    setObjectName(QString::fromLatin1(name));
+    setWindowFlags(windowFlags() | flags);
+    setAccessibleName(tr("Log entries"));
+    // A flat list of rows of one height: the view never measures a million rows.
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    header()->setStretchLastSection(false);
+    header()->setSortIndicator(0, Qt::AscendingOrder);
+    setModel(listModel);
+    setSortingEnabled(true);
+
+    copyAction = new QAction(tr("&Copy"), this);
+    copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    copyAction->setShortcutContext(Qt::WidgetShortcut);
+    addAction(copyAction);
+    copyMenu = new QMenu(this);
+    copyMenu->setObjectName("copy_menu");
+    copyMenu->addAction(copyAction);
+    connect(copyAction, &QAction::triggered, this, &LogListView::onCopyToClipboard);
+    connect(copyMenu, &QMenu::aboutToShow, this, &LogListView::onRMenuShow);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &LogListView::showRMenu);
+}
+
+void LogListView::blockUpdates() {
+    setUpdatesEnabled(false);
+    blockSignals(true);
+}
+
+void LogListView::unblockUpdates() {
+    setUpdatesEnabled(true);
+    blockSignals(false);
+    viewport()->update();
+}
+
+QString LogListView::rowText(int row) const {
+    QString text;
+    for (int column = 0; column < listModel->columnCount(); ++column) {
+        if (column > 0) text += QLatin1String("  ,  ");
+        text += listModel->text(row, column);
+    }
+    return text;
+}
+
+int LogListView::selectedRow() const {
+    const QModelIndexList selected = selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
+}
+
+void LogListView::onCopyToClipboard() {
+    const int row = selectedRow();
+    if (row < 0) return;
+    bool anyText = false;
+    for (int column = 0; column < listModel->columnCount() && !anyText; ++column)
+        anyText = !listModel->text(row, column).isEmpty();
+    // A row of empty cells would copy only its separators.
+    if (anyText) QGuiApplication::clipboard()->setText(rowText(row));
+}
+
+void LogListView::onRMenuShow() { copyAction->setEnabled(selectedRow() >= 0); }
+
+void LogListView::showRMenu() { copyMenu->exec(QCursor::pos()); }
+
+// Ctrl+C belongs to copyAction: the view's own copy of one cell stays out.
+void LogListView::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}

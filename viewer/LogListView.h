@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QTreeView>
+
+class LogListModel;
+class QAction;
+class QMenu;
+
+// The entry list of a log window: a flat, sortable list over a LogListModel,
+// whose rows the user copies to the clipboard with a right-button menu or
+// Ctrl+C, and whose painting can be switched off while a window fills it.
+class LogListView : public QTreeView {
+    Q_OBJECT
+
+public:
+    LogListView(QWidget* parent, const char* name, Qt::WindowFlags flags = {});
+
+    LogListModel* rows() const { return listModel; }
+
+    void blockUpdates();
+    void unblockUpdates();
+    // The row's texts of every column, joined by "  ,  ".
+    QString rowText(int row) const;
+
+public slots:
+    void onCopyToClipboard();
+    void onRMenuShow();
+    void showRMenu();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int selectedRow() const;
+
+    LogListModel* listModel;
+    QAction* copyAction;
+    QMenu* copyMenu;
+};

@@ -1,0 +1,52 @@
+#include "LogListViewItem.h"
+
+#include <cstring>
+
+#include "RowTextPool.h"
+#include "sources/LogEntry.h"
+
+namespace {
+
+const char* Copy(const StringC& text, RowTextPool& texts) {
+    return text.IsNull() ? nullptr : texts.add(text.CStr(), text.Length());
+}
+
+const char* Share(const StringC& text, RowTextPool& texts) {
+    return text.IsNull() ? nullptr : texts.addShared(text.CStr(), text.Length());
+}
+
+template <typename T>
+int CompareValues(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
+
+int CompareTexts(const char* a, const char* b) { return std::strcmp(a ? a : "", b ? b : ""); }
+
+}  // namespace
+
+LogListViewItem::LogListViewItem(const LogEntry& entry, int number, int sourceIndex, RowTextPool& texts)
+    : time(entry.time.GetTime()),
+      partner(Share(entry.remote_addr, texts)),
+      source(Share(entry.local_addr, texts)),
+      event(Copy(entry.event, texts)),
+      number(number),
+      appType(entry.app_type),
+      type(entry.type),
+      sourceIndex(sourceIndex) {}
+
+int LogListViewItem::compare(const LogListViewItem& other, Column kind) const {
+    switch (kind) {
+        case Number:
+            return CompareValues(number, other.number);
+        case Timestamp:
+            return CompareValues(time, other.time);
+        case Partner:
+            return CompareTexts(partner, other.partner);
+        case Source:
+            return CompareTexts(source, other.source);
+        case Event:
+            return CompareTexts(event, other.event);
+        default:
+            return 0;
+    }
+}

@@ -1,0 +1,412 @@
+#include "LogMDI.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QImage>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <algorithm>
+
+#include "LogListModel.h"
+#include "LogListView.h"
+#include "app/TELApp.h"
+#include "app/TelSettings.h"
+#include "foundation/Trace.h"
+#include "sources/TavoLogFile.h"
+#include "sources/TavoOdbcLog.h"
+#include "sources/TavoSysLog.h"
+#include "storage/FiltersDb.h"
+#include "storage/LogFilter.h"
+#include "storage/MemoryStorage.h"
+#include "storage/SQLiteStorage.h"
+#include "storage/SessionData.h"
+#include "viewerlib/UriC.h"
+
+namespace {
+
+constexpr int kCaptionLength = 256;
+constexpr int kCaptionSources = 3;  // sources named in the caption; more are counted
+// Rows are shown and events processed at most this often while the list fills.
+constexpr qint64 kFillSliceMs = 100;
+constexpr int kRowsBetweenClockReads = 4096;
+
+const char* const kIconFiles[] = {"iconnection.bmp",    "isession.bmp",  "iaction.bmp",    "isecurity.bmp",
+                                  "iconfiguration.bmp", "igateway.bmp",  "itavo_host.bmp", "itavo.bmp",
+                                  "itavo_guest.bmp",    "tb_filter.png", "tb_refresh.png", "tb_raport.bmp",
+                                  "tb_print.bmp"};
+static_assert(sizeof kIconFiles / sizeof kIconFiles[0] == 13, "one file per icon of LogMDI");
+
+StringC ToStringC(const QString& text) { return StringC(text.toUtf8().constData()); }
+QString FromStringC(const StringC& text) { return QString::fromUtf8(text.CStr()); }
+
+// Fills each "%1" of the text with the next value, in order; a value is
+// never scanned for markers itself.
+QString FillByPosition(const QString& text, std::initializer_list<QString> values) {
+    QString result;
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%1"), from);
+        if (at < 0) break;
+        result += text.mid(from, at - from) + value;
+        from = at + 2;
+    }
+    return result + text.mid(from);
+}
+
+}  // namespace
+
+LogMDI::LogMDI(MainWindowBase* mainWindow, const char* /*name*/, Qt::WindowFlags flags, bool inWorkspace)
+    : MDIBase(mainWindow, tr("&Log Entries").toUtf8().constData(), flags, inWorkspace) {
+    init();
+}
+
+LogMDI::~LogMDI() { deleteSources(); }
+
+void LogMDI::init() {
+    settings = TELApp::settings();
+    setContextToolBarEnabled(true);
+    resize(500, 300);
+    filter = std::make_unique<LogFilter>();
+    setCaption(tr("Log Entries"));
+    setAccessibleName(tr("Log Entries"));
+
+    list = new LogListView(this, "log_list");
+    setFocusProxy(list);
+    list->setAllColumnsShowFocus(true);
+    setCentralWidget(list);
+    std::fill(std::begin(columnWidths), std::end(columnWidths), 0);
+
+    loadIcons();
+    setWindowIcon(QPixmap::fromImage(QImage(TELApp::resourcePath() + "tel_logo_16b.png")));
+    setClassTexts();
+    setAppTypeTexts();
+    createActions();
+}
+
+void LogMDI::loadIcons() {
+    const QString folder = TELApp::resourcePath();
+    // A missing picture leaves an empty one, without a message.
+    for (int i = 0; i < IconCount; ++i) icons[i] = QPixmap::fromImage(QImage(folder + kIconFiles[i]));
+}
+
+void LogMDI::setClassTexts() {
+    LogListModel* rows = list->rows();
+    const struct {
+        int type;
+        const char* text;
+        Icon icon;
+    } classes[] = {{0, QT_TR_NOOP("Connection"), IconConnection},
+                   {1, QT_TR_NOOP("Session"), IconSession},
+                   {2, QT_TR_NOOP("Action"), IconAction},
+                   {3, QT_TR_NOOP("Security"), IconSecurity},
+                   {4, QT_TR_NOOP("Configuration"), IconConfiguration},
+                   {5, QT_TR_NOOP("Gateway"), IconGateway}};
+    for (const auto& c : classes) rows->setLabel(ColumnKind::Class, c.type, tr(c.text), QIcon(icons[c.icon]));
+    rows->setUnknownLabel(ColumnKind::Class, tr("Unknown"));
+}
+
+void LogMDI::setAppTypeTexts() {
+    LogListModel* rows = list->rows();
+    rows->setLabel(ColumnKind::LogSource, APP_TYPE_HOST, tr("Tavo Host"), QIcon(icons[IconTavoHost]));
+    rows->setLabel(ColumnKind::LogSource, APP_TYPE_TAVO, tr("Tavo"), QIcon(icons[IconTavo]));
+    rows->setLabel(ColumnKind::LogSource, APP_TYPE_GUEST, tr("Tavo Guest"), QIcon(icons[IconTavoGuest]));
+    rows->setUnknownLabel(ColumnKind::LogSource, tr("Unknown"));
+}
+
+QAction* LogMDI::makeAction(Icon icon, const QString& text, int key, void (LogMDI::*slot)()) {
+    auto* action = new QAction(QIcon(icons[icon]), text, this);
+    action->setShortcut(QKeySequence(key));
+    // Only the window that holds the focus answers its keys.
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+void LogMDI::createActions() {
+    refreshAction = makeAction(IconRefresh, tr("&Refresh"), Qt::Key_F5, &LogMDI::onRefresh);
+    filterAction = makeAction(IconFilter, tr("&Filter"), Qt::Key_F6, &LogMDI::onFilter);
+    reportAction = makeAction(IconReport, tr("&Create Report"), Qt::Key_F7, &LogMDI::onReport);
+    printAction = makeAction(IconPrint, tr("&Print"), Qt::Key_F8, &LogMDI::onPrint);
+    if (QMenu* menu = contextPopupMenu()) menu->addActions({filterAction, refreshAction, reportAction, printAction});
+}
+
+void LogMDI::setCaption(const QString& text) { setWindowTitle(text.left(kCaptionLength)); }
+
+bool LogMDI::setSession(const SessionData* session) {
+    if (settings && settings->autoloadDefaultFilter() && TELApp::filtersDb())
+        TELApp::filtersDb()->getDefaultFilter(*filter);
+    filter->applyDates();
+    bool ok = true;
+    if (setupColumns(false) == 0) {
+        QMessageBox box(QMessageBox::Critical, tr("ERROR"),
+                        tr("There are no columns visible. Change your configuration."), QMessageBox::NoButton, this);
+        box.addButton(tr("Ok"), QMessageBox::AcceptRole);
+        box.exec();
+        ok = false;
+    }
+    ok = ok && session != nullptr && rebuildSources(*session);
+    if (!ok) {
+        // The tool bar lives in the main window, which would otherwise keep it.
+        hideToolBar();
+        return false;
+    }
+    list->blockUpdates();
+    show();
+    buildToolBar();
+    display(false);
+    const int columnsWidth = widenColumns();
+    list->unblockUpdates();
+    fitToMainWindow(columnsWidth);
+    return true;
+}
+
+int LogMDI::widenColumns() {
+    QHeaderView* header = list->header();
+    int sum = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        list->resizeColumnToContents(column);
+        header->resizeSection(column, header->sectionSize(column) + 10);
+        sum += header->sectionSize(column);
+    }
+    return sum;
+}
+
+void LogMDI::fitToMainWindow(int columnsWidth) {
+    QWidget* main = window();
+    if (columnsWidth == 0 || main == this) return;
+    const QSize size(std::min(main->width() - 20, columnsWidth + 20), static_cast<int>(main->height() * 0.75));
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (frame) {
+        frame->resize(size);
+    } else {
+        resize(size);
+    }
+}
+
+bool LogMDI::rebuildSources(const SessionData& session) {
+    deleteSources();
+    return readSources(session);
+}
+
+void LogMDI::deleteSources() {
+    storage.reset();
+    for (int i = sources.NextUsed(-1); i >= 0; i = sources.NextUsed(i)) sources.Remove(i);
+}
+
+bool LogMDI::readSources(const SessionData& session) {
+    bool goOn = true;
+    int started = 0;
+    const QString baseCaption = windowTitle();
+    auto count = [&](const QString& segment) {
+        if (started++ < kCaptionSources) setCaption(windowTitle() + segment);
+    };
+    const PagedArrayC<StringC>& files = session.fileSources;
+    for (int i = files.NextUsed(-1); goOn && i >= 0; i = files.NextUsed(i)) {
+        const QString path = FromStringC(*files.Get(i));
+        count(QString(" ; %1").arg(path));
+        goOn = addFileSource(path);
+    }
+    const int odbc = session.odbcSources.NextUsed(-1);
+    if (goOn && odbc >= 0) {
+        UriC uri(*session.odbcSources.Get(odbc));
+        const QString dataSource = FromStringC(uri.host());
+        count(QString(" ; %1").arg(dataSource));
+        goOn = addOdbcSource(dataSource, FromStringC(uri.queryItem("user")), FromStringC(uri.queryItem("pass")));
+    }
+    const int eventLog = session.eventLogSources.NextUsed(-1);
+    if (goOn && eventLog >= 0) {
+        const QString text = FromStringC(*session.eventLogSources.Get(eventLog));
+        count(tr(" ; Event Log") + " " + text);
+        goOn = addSysLogSource(text);
+    }
+    if (started > kCaptionSources) setCaption(baseCaption + tr(" Read %1 sources.").arg(started));
+    prepareStorage();
+    return goOn;
+}
+
+bool LogMDI::keepSource(std::unique_ptr<LogSource>& source) {
+    if (!source->Init() || !source->Read()) return false;
+    if (!sources.Adopt(sources.HighestUsed() + 1, source.get())) return false;
+    source.release();
+    return true;
+}
+
+bool LogMDI::askToGoOn(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, tr("ERROR"), text, QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+bool LogMDI::addFileSource(const QString& path) {
+    std::unique_ptr<LogSource> source = std::make_unique<TavoLogFile>(ToStringC(path), language());
+    if (keepSource(source)) return true;
+    return askToGoOn(FillByPosition(
+        tr("There was an errors during reading Tavo log source: %1.\r\n Error: %1\r\n Do you want to continue?"),
+        {path, FromStringC(source->lastError())}));
+}
+
+bool LogMDI::addOdbcSource(const QString& dataSource, const QString& user, const QString& password) {
+    auto odbc = std::make_unique<TavoOdbcLog>(language());
+    StringC error;
+    DbConnectionC* connection =
+        odbc->connect(ToStringC(dataSource).CStr(), ToStringC(user).CStr(), ToStringC(password).CStr(), error);
+    if (connection == nullptr) {
+        return askToGoOn(tr("Error connecting to database. Datasource: %1, user: %2 .\nError: %3\n Do you want to "
+                            "continue?")
+                             .arg(dataSource, user, FromStringC(error)));
+    }
+    odbc->setConnection(connection);
+    std::unique_ptr<LogSource> source = std::move(odbc);
+    if (keepSource(source)) return true;
+    return askToGoOn(
+        tr("There was an errors during reading Ordo Host log source:%1 .\r\nError: %2\r\n Do you want to continue?")
+            .arg(dataSource, FromStringC(source->lastError())));
+}
+
+// The text names the log in a session; the journal to read is the system's.
+bool LogMDI::addSysLogSource(const QString& /*text*/) {
+    std::unique_ptr<LogSource> source = std::make_unique<TavoSysLog>("Application", language());
+    if (keepSource(source)) return true;
+    return askToGoOn(tr("There was an errors during reading System Event Log source.\r\n Error: %1\r\n Do you want "
+                        "to continue?")
+                         .arg(FromStringC(source->lastError())));
+}
+
+int LogMDI::language() const { return settings ? settings->language() : 1; }
+
+bool LogMDI::prepareStorage() {
+    storage.reset();
+    std::unique_ptr<EntryStorage> fresh;
+    if (settings && settings->useSQLiteStorage()) {
+        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using slite storage");
+        fresh = std::make_unique<SQLiteStorage>();
+    } else {
+        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using memory storage");
+        fresh = std::make_unique<MemoryStorage>();
+    }
+    bool ok = fresh->init();
+    for (int i = sources.NextUsed(-1); ok && i >= 0; i = sources.NextUsed(i)) ok = fresh->RegisterSource(sources.At(i));
+    if (!ok) {
+        QMessageBox::critical(this, tr("ERROR"), tr("Internal Application Error."), QMessageBox::Ok);
+        return false;
+    }
+    storage = std::move(fresh);
+    return true;
+}
+
+void LogMDI::display(bool keepWidths) {
+    LogListModel* rows = list->rows();
+    QHeaderView* header = list->header();
+    // The user's sort survives the new columns.
+    const int sortColumn = header->sortIndicatorSection();
+    const Qt::SortOrder sortOrder = header->sortIndicatorOrder();
+    rows->clear();
+    list->setSortingEnabled(false);
+    setupColumns(keepWidths);
+    if (storage) {
+        int expected = 0;
+        for (int i = sources.NextUsed(-1); i >= 0; i = sources.NextUsed(i)) expected += sources.At(i)->EntryCount();
+        rows->reserve(expected);
+        QElapsedTimer slice;
+        slice.start();
+        StringC sourceName;
+        int sinceClock = 0;
+        for (LogEntry* entry = storage->query(*filter, sourceName); entry; entry = storage->next(sourceName)) {
+            rows->append(*entry, sourceName);
+            if (++sinceClock < kRowsBetweenClockReads) continue;
+            sinceClock = 0;
+            if (slice.elapsed() < kFillSliceMs) continue;
+            rows->flush();
+            // The window repaints; no command can run in the middle of a fill.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            slice.restart();
+        }
+        rows->flush();
+    }
+    header->setSortIndicator(sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
+    list->setSortingEnabled(true);
+    if (keepWidths) restoreColumnWidths();
+}
+
+int LogMDI::setupColumns(bool keepWidths) {
+    LogListModel* rows = list->rows();
+    QHeaderView* header = list->header();
+    for (int position = 0; position < rows->columnCount() && position < kColumnKinds; ++position)
+        columnWidths[position] = header->sectionSize(position);
+    rows->removeColumns();
+    const struct {
+        const char* header;
+        bool (TelSettings::*shown)() const;
+    } kinds[kColumnKinds] = {{QT_TR_NOOP("Number"), &TelSettings::showNoColumn},
+                             {QT_TR_NOOP("Partner"), &TelSettings::showPartnerColumn},
+                             {QT_TR_NOOP("Timestamp"), &TelSettings::showTimeColumn},
+                             {QT_TR_NOOP("Source"), &TelSettings::showSourceColumn},
+                             {QT_TR_NOOP("Event"), &TelSettings::showEventColumn},
+                             {QT_TR_NOOP("Log Source"), &TelSettings::showLogSourceColumn},
+                             {QT_TR_NOOP("Class"), &TelSettings::showClassColumn},
+                             {QT_TR_NOOP("Log File"), &TelSettings::showLogFileColumn}};
+    int added = 0;
+    for (int kind = 0; kind < kColumnKinds; ++kind) {
+        columnIndex[kind] = -1;
+        if (settings && !(settings->*kinds[kind].shown)()) continue;
+        columnIndex[kind] = rows->addColumn(tr(kinds[kind].header), static_cast<ColumnKind>(kind));
+        ++added;
+    }
+    if (keepWidths) restoreColumnWidths();
+    return added;
+}
+
+// Widths go by position: after a change of the visible columns a column may
+// take the width of the one that stood there before.
+void LogMDI::restoreColumnWidths() {
+    QHeaderView* header = list->header();
+    for (int position : columnIndex) {
+        if (position >= 0 && columnWidths[position] != 0) {
+            header->setSectionResizeMode(position, QHeaderView::Interactive);
+            header->resizeSection(position, columnWidths[position]);
+        }
+    }
+}
+
+void LogMDI::onRefresh() {
+    // A source that failed at the start stays out; failures are not shown again.
+    for (int i = sources.NextUsed(-1); i >= 0; i = sources.NextUsed(i)) sources.At(i)->Read();
+    if (prepareStorage()) display(true);
+}
+
+// The filter editor opens here once it is built.
+void LogMDI::onFilter() {}
+
+// The report creator opens here once it is built.
+void LogMDI::onReport() {}
+
+// Printing starts here once it is built.
+void LogMDI::onPrint() {}
+
+void LogMDI::addToolButton(QAction* action, const QString& label, const QString& tip, const char* objectName) {
+    QToolBar* bar = contextToolBar();
+    if (bar == nullptr) return;
+    auto* button = new QToolButton(bar);
+    button->setIcon(action->icon());
+    button->setIconSize(QSize(32, 32));
+    button->setText(label);
+    button->setAccessibleName(label);
+    button->setToolTip(tip);
+    button->setAutoRaise(false);
+    if (objectName) button->setObjectName(objectName);
+    connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    bar->addWidget(button);
+}
+
+void LogMDI::buildToolBar() {
+    addToolButton(refreshAction, tr("Refresh"), tr("Refresh"), "refresh_btn");
+    addToolButton(filterAction, tr("Open Filter"), tr("Filter"), "filter_btn");
+    addToolButton(reportAction, tr("Create Raport"), tr("Create Report"), nullptr);
+    addToolButton(printAction, tr("Print"), tr("Print"), nullptr);
+}

@@ -1,0 +1,157 @@
+#include "app/TELApp.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTranslator>
+#include <memory>
+
+#include "app/TELAppPaths.h"
+#include "app/TelSettings.h"
+#include "params/UniParamsDbC.h"
+#include "storage/FiltersDb.h"
+#include "storage/SessionsDb.h"
+
+namespace {
+
+// The catalogues in loading order; Qt 6 keeps its widget texts in qtbase_de.
+constexpr const char* kCatalogues[] = {"sorvi_de.qm", "uniparamui_de.qm", "qtbase_de.qm", "qt_de.qm"};
+constexpr int kCatalogueCount = sizeof kCatalogues / sizeof kCatalogues[0];
+
+struct ProgramObjects {
+    std::unique_ptr<TelSettings> settings;
+    std::unique_ptr<FiltersDb> filtersDb;
+    std::unique_ptr<SessionsDb> sessionsDb;
+    std::unique_ptr<QTranslator> translators[kCatalogueCount];
+};
+
+ProgramObjects& Objects() {
+    static ProgramObjects objects;
+    return objects;
+}
+
+QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
+QString FromUtf8(const StringC& text) { return QString::fromUtf8(text.CStr()); }
+
+StringC TranslateDbMessage(const char* context, const char* text) {
+    return StringC(QCoreApplication::translate(context, text).toUtf8().constData());
+}
+
+// A critical box without an escape button, its text shown as it stands.
+void ShowCritical(const QString& title, const QString& text, const QString& button) {
+    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(button, QMessageBox::AcceptRole);
+    box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
+    box.exec();
+}
+
+}  // namespace
+
+TELApp::TELApp(int& argc, char** argv) : QApplication(argc, argv) {}
+
+TELApp::~TELApp() {
+    releaseObjects();
+    removeTranslations();
+}
+
+void TELApp::init() {
+    releaseObjects();
+    ViewerDb::setTranslator(TranslateDbMessage);
+    setupUserFiles(false);
+    ProgramObjects& objects = Objects();
+    objects.settings = std::make_unique<TelSettings>();
+    const bool settingsRead = objects.settings->readConfiguration();
+    // Before any box, so that the boxes of the start speak the user's language.
+    loadTranslations();
+    if (!settingsRead && objects.settings->lastError().Length() > 0) showSettingsError();
+    openFiltersDb();
+    openSessionsDb();
+}
+
+void TELApp::showSettingsError() {
+    UniParamsDbC* db = settingsDatabase();
+    const QString text = tr("Error reading configuration. \r\nConfiguration file:") + "\"" + configFilePath() + "\"" +
+                         tr("\r\nLast database error: %1.\r\n Message : %2")
+                             .arg(QString::number(db->LastError()), FromUtf8(db->GetErrorText()));
+    ShowCritical(tr("Error"), text, tr("OK"));
+}
+
+void TELApp::openFiltersDb() {
+    auto db = std::make_unique<FiltersDb>();
+    if (!db->open(StringC(TELAppPaths::filtersDbPath().c_str()))) {
+        ShowCritical("Error", tr("Error initialising filter database. ERROR: %1").arg(FromUtf8(db->lastError())), "OK");
+    }
+    Objects().filtersDb = std::move(db);
+}
+
+void TELApp::openSessionsDb() {
+    auto db = std::make_unique<SessionsDb>();
+    if (!db->open(StringC(TELAppPaths::sessionsDbPath().c_str()))) {
+        ShowCritical(tr("Error"), tr("Error initialising session database. ERROR: %1").arg(FromUtf8(db->lastError())),
+                     tr("OK"));
+    }
+    Objects().sessionsDb = std::move(db);
+}
+
+void TELApp::loadTranslations() {
+    removeTranslations();
+    if (language() != 2) return;
+    const QString folder = applicationDirPath() + "/";
+    for (int i = 0; i < kCatalogueCount; ++i) {
+        auto translator = std::make_unique<QTranslator>();
+        // A missing catalogue leaves its texts in English.
+        (void)translator->load(folder + kCatalogues[i]);
+        installTranslator(translator.get());
+        Objects().translators[i] = std::move(translator);
+    }
+}
+
+void TELApp::removeTranslations() {
+    for (auto& translator : Objects().translators) {
+        if (translator) removeTranslator(translator.get());
+        translator.reset();
+    }
+}
+
+// The settings' parameter database goes first, then settings, sessions, filters.
+void TELApp::releaseObjects() {
+    ProgramObjects& objects = Objects();
+    if (objects.settings) objects.settings->releaseDatabase();
+    objects.settings.reset();
+    objects.sessionsDb.reset();
+    objects.filtersDb.reset();
+}
+
+TelSettings* TELApp::settings() { return Objects().settings.get(); }
+
+int TELApp::language() { return settings() ? settings()->language() : 1; }
+
+UniParamsDbC* TELApp::settingsDatabase() { return settings() ? settings()->database() : nullptr; }
+
+FiltersDb* TELApp::filtersDb() { return Objects().filtersDb.get(); }
+
+SessionsDb* TELApp::sessionsDb() { return Objects().sessionsDb.get(); }
+
+QString TELApp::appDataFolder() { return FromUtf8(TELAppPaths::appDataFolder()); }
+
+QString TELApp::configFilePath() { return FromUtf8(TELAppPaths::configFilePath()); }
+
+QString TELApp::sessionsDbPath() { return FromUtf8(TELAppPaths::sessionsDbPath()); }
+
+QString TELApp::filtersDbPath() { return FromUtf8(TELAppPaths::filtersDbPath()); }
+
+QString TELApp::exportSettingsPath() { return FromUtf8(TELAppPaths::exportSettingsPath()); }
+
+QString TELApp::fileGroupSettingsPath() { return FromUtf8(TELAppPaths::fileGroupSettingsPath()); }
+
+QString TELApp::resourcePath() { return FromUtf8(TELAppPaths::resourcePath()); }
+
+bool TELApp::setupUserFiles(bool reset) { return TELAppPaths::setupUserFiles(reset); }
+
+QString TELApp::defaultFilePath(const QString& file) {
+    return FromUtf8(TELAppPaths::defaultFilePath(file.toStdString()));
+}
+
+bool TELApp::copyFile(const QString& from, const QString& to) {
+    return TELAppPaths::copyFile(from.toStdString(), to.toStdString());
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+class FiltersDb;
+class SessionsDb;
+class TelSettings;
+class UniParamsDbC;
+
+// The viewer's application object: prepares the user data folder, the
+// settings, the translations and the filter and session databases, and
+// gives every window the program-wide objects and the paths of the user
+// files. The objects live in static storage until the object is destroyed.
+class TELApp : public QApplication {
+    Q_OBJECT
+
+public:
+    TELApp(int& argc, char** argv);
+    ~TELApp() override;
+
+    // User files, settings, translations, filter database, session database;
+    // a failure is shown and the program goes on. A second call starts afresh.
+    void init();
+    // The German catalogues beside the program when the language is 2; a
+    // missing one leaves its texts in English. Replaces those loaded before.
+    void loadTranslations();
+
+    static TelSettings* settings();
+    // 1 English, 2 German; 1 without settings.
+    static int language();
+    static UniParamsDbC* settingsDatabase();
+    static FiltersDb* filtersDb();
+    static SessionsDb* sessionsDb();
+
+    static QString appDataFolder();
+    static QString configFilePath();
+    static QString sessionsDbPath();
+    static QString filtersDbPath();
+    static QString exportSettingsPath();
+    static QString fileGroupSettingsPath();
+    static QString resourcePath();
+    static bool setupUserFiles(bool reset);
+    static QString defaultFilePath(const QString& file);
+    static bool copyFile(const QString& from, const QString& to);
+
+private:
+    static void releaseObjects();
+    static void removeTranslations();
+    void showSettingsError();
+    void openFiltersDb();
+    void openSessionsDb();
+};

@@ -1,0 +1,626 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE">
+<context>
+    <name>FiltersDb</name>
+    <message>
+        <source>Filter &apos;%1&apos; does not exists.</source>
+        <translation>Filter &apos;%1&apos; existiert nicht.</translation>
+    </message>
+    <message>
+        <source>Filter &apos;%1&apos; already exists.</source>
+        <translation>Filter &apos;%1&apos; existiert bereits.</translation>
+    </message>
+    <message>
+        <source>Adding failed. Internal error.</source>
+        <translation>Hinzufügen fehlgeschlagen. Interner Fehler.</translation>
+    </message>
+    <message>
+        <source>Default filter not found</source>
+        <translation>Standardfilter nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Database not set</source>
+        <translation>Keine Datenbank gesetzt</translation>
+    </message>
+</context>
+<context>
+    <name>LogListView</name>
+    <message>
+        <source>Log entries</source>
+        <translation>Protokolleinträge</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopieren</translation>
+    </message>
+</context>
+<context>
+    <name>LogMDI</name>
+    <message>
+        <source>&amp;Log Entries</source>
+        <translation>&amp;Protokolleinträge</translation>
+    </message>
+    <message>
+        <source>Log Entries</source>
+        <translation>Protokolleinträge</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Session</source>
+        <translation>Sitzung</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Sicherheit</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Konfiguration</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Unbekannt</translation>
+    </message>
+    <message>
+        <source>Tavo Host</source>
+        <translation>Tavo Host</translation>
+    </message>
+    <message>
+        <source>Tavo</source>
+        <translation>Tavo</translation>
+    </message>
+    <message>
+        <source>Tavo Guest</source>
+        <translation>Tavo Gast</translation>
+    </message>
+    <message>
+        <source>&amp;Refresh</source>
+        <translation>&amp;Aktualisieren</translation>
+    </message>
+    <message>
+        <source>&amp;Filter</source>
+        <translation>&amp;Filter</translation>
+    </message>
+    <message>
+        <source>&amp;Create Report</source>
+        <translation>&amp;Bericht erstellen</translation>
+    </message>
+    <message>
+        <source>&amp;Print</source>
+        <translation>&amp;Drucken</translation>
+    </message>
+    <message>
+        <source>ERROR</source>
+        <translation>FEHLER</translation>
+    </message>
+    <message>
+        <source>There are no columns visible. Change your configuration.</source>
+        <translation>Es sind keine Spalten sichtbar. Ändern Sie Ihre Konfiguration.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source> ; Event Log</source>
+        <translation> ; Ereignisprotokoll</translation>
+    </message>
+    <message>
+        <source> Read %1 sources.</source>
+        <translation> %1 Quellen gelesen.</translation>
+    </message>
+    <message>
+        <source>There was an errors during reading Tavo log source: %1.&#xd;
+ Error: %1&#xd;
+ Do you want to continue?</source>
+        <translation>Beim Lesen der Tavo-Protokollquelle %1 ist ein Fehler aufgetreten.&#xd;
+ Fehler: %1&#xd;
+ Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Error connecting to database. Datasource: %1, user: %2 .
+Error: %3
+ Do you want to continue?</source>
+        <translation>Fehler beim Verbinden mit der Datenbank. Datenquelle: %1, Benutzer: %2 .
+Fehler: %3
+ Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>There was an errors during reading Ordo Host log source:%1 .&#xd;
+Error: %2&#xd;
+ Do you want to continue?</source>
+        <translation>Beim Lesen der Ordo-Host-Protokollquelle %1 ist ein Fehler aufgetreten.&#xd;
+Fehler: %2&#xd;
+ Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>There was an errors during reading System Event Log source.&#xd;
+ Error: %1&#xd;
+ Do you want to continue?</source>
+        <translation>Beim Lesen des Systemereignisprotokolls ist ein Fehler aufgetreten.&#xd;
+ Fehler: %1&#xd;
+ Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>Internal Application Error.</source>
+        <translation>Interner Anwendungsfehler.</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Nummer</translation>
+    </message>
+    <message>
+        <source>Partner</source>
+        <translation>Partner</translation>
+    </message>
+    <message>
+        <source>Timestamp</source>
+        <translation>Zeitstempel</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Ereignis</translation>
+    </message>
+    <message>
+        <source>Log Source</source>
+        <translation>Protokollquelle</translation>
+    </message>
+    <message>
+        <source>Class</source>
+        <translation>Klasse</translation>
+    </message>
+    <message>
+        <source>Log File</source>
+        <translation>Protokolldatei</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Open Filter</source>
+        <translation>Filter öffnen</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Create Raport</source>
+        <translation>Bericht erstellen</translation>
+    </message>
+    <message>
+        <source>Create Report</source>
+        <translation>Bericht erstellen</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+</context>
+<context>
+    <name>SessionsDb</name>
+    <message>
+        <source>Session &apos;%1&apos; does not exists.</source>
+        <translation>Sitzung &apos;%1&apos; existiert nicht.</translation>
+    </message>
+    <message>
+        <source>Default session not found</source>
+        <translation>Standardsitzung nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Adding failed. Internal error.</source>
+        <translation>Hinzufügen fehlgeschlagen. Interner Fehler.</translation>
+    </message>
+    <message>
+        <source>Database not set</source>
+        <translation>Keine Datenbank gesetzt</translation>
+    </message>
+</context>
+<context>
+    <name>TELApp</name>
+    <message>
+        <source>Error reading configuration. &#xd;
+Configuration file:</source>
+        <translation>Fehler beim Lesen der Konfiguration. &#xd;
+Konfigurationsdatei:</translation>
+    </message>
+    <message>
+        <source>&#xd;
+Last database error: %1.&#xd;
+ Message : %2</source>
+        <translation>&#xd;
+Letzter Datenbankfehler: %1.&#xd;
+ Meldung : %2</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Error initialising filter database. ERROR: %1</source>
+        <translation>Fehler beim Initialisieren der Filterdatenbank. FEHLER: %1</translation>
+    </message>
+    <message>
+        <source>Error initialising session database. ERROR: %1</source>
+        <translation>Fehler beim Initialisieren der Sitzungsdatenbank. FEHLER: %1</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Auto-load default filter.</source>
+        <translation>Standardfilter automatisch laden.</translation>
+    </message>
+    <message>
+        <source>Auto-load default session on start.</source>
+        <translation>Standardsitzung beim Start automatisch laden.</translation>
+    </message>
+    <message>
+        <source>CSV</source>
+        <translation>CSV</translation>
+    </message>
+    <message>
+        <source>CSV File</source>
+        <translation>CSV-Datei</translation>
+    </message>
+    <message>
+        <source>Character around a CSV field that holds the separator or the quote.</source>
+        <translation>Zeichen um ein CSV-Feld, das das Trennzeichen oder das Anführungszeichen enthält.</translation>
+    </message>
+    <message>
+        <source>Character between the fields of a CSV line.</source>
+        <translation>Zeichen zwischen den Feldern einer CSV-Zeile.</translation>
+    </message>
+    <message>
+        <source>Characters in one column at most.</source>
+        <translation>Höchstzahl der Zeichen einer Spalte.</translation>
+    </message>
+    <message>
+        <source>Characters in one line of the table; wider columns are narrowed to fit.</source>
+        <translation>Zeichen einer Tabellenzeile; breitere Spalten werden passend verschmälert.</translation>
+    </message>
+    <message>
+        <source>Characters that a column keeps when it is narrowed to fit the line.</source>
+        <translation>Zeichen, die eine Spalte behält, wenn sie für die Zeile verschmälert wird.</translation>
+    </message>
+    <message>
+        <source>Choose Language</source>
+        <translation>Sprache wählen</translation>
+    </message>
+    <message>
+        <source>Choose application language</source>
+        <translation>Sprache der Anwendung wählen</translation>
+    </message>
+    <message>
+        <source>Date from</source>
+        <translation>Datum von</translation>
+    </message>
+    <message>
+        <source>Date to</source>
+        <translation>Datum bis</translation>
+    </message>
+    <message>
+        <source>Day match</source>
+        <translation>Treffer für den Tag</translation>
+    </message>
+    <message>
+        <source>Default Tavo Log path</source>
+        <translation>Standardpfad der Tavo-Protokolle</translation>
+    </message>
+    <message>
+        <source>Default path to tavo log files</source>
+        <translation>Standardpfad zu den Tavo-Protokolldateien</translation>
+    </message>
+    <message>
+        <source>Draw the borders of the table.</source>
+        <translation>Die Ränder der Tabelle zeichnen.</translation>
+    </message>
+    <message>
+        <source>End every page with a form feed.</source>
+        <translation>Jede Seite mit einem Seitenvorschub beenden.</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Englisch</translation>
+    </message>
+    <message>
+        <source>Field separator</source>
+        <translation>Feldtrennzeichen</translation>
+    </message>
+    <message>
+        <source>File Group</source>
+        <translation>Dateigruppe</translation>
+    </message>
+    <message>
+        <source>File Name Rule</source>
+        <translation>Regel für Dateinamen</translation>
+    </message>
+    <message>
+        <source>Filter match</source>
+        <translation>Treffer für den Filter</translation>
+    </message>
+    <message>
+        <source>German</source>
+        <translation>Deutsch</translation>
+    </message>
+    <message>
+        <source>Group Pattern</source>
+        <translation>Gruppenmuster</translation>
+    </message>
+    <message>
+        <source>Group directory</source>
+        <translation>Gruppenverzeichnis</translation>
+    </message>
+    <message>
+        <source>Group filter</source>
+        <translation>Gruppenfilter</translation>
+    </message>
+    <message>
+        <source>If you set value to &apos;Yes&apos; application will filter log events using internally SQLite database.</source>
+        <translation>Mit dem Wert &apos;Ja&apos; filtert die Anwendung die Protokollereignisse intern mit einer SQLite-Datenbank.</translation>
+    </message>
+    <message>
+        <source>Lines of one page of the table.</source>
+        <translation>Zeilen einer Seite der Tabelle.</translation>
+    </message>
+    <message>
+        <source>Lines per page</source>
+        <translation>Zeilen pro Seite</translation>
+    </message>
+    <message>
+        <source>Maximal column width</source>
+        <translation>Maximale Spaltenbreite</translation>
+    </message>
+    <message>
+        <source>Maximal line width</source>
+        <translation>Maximale Zeilenbreite</translation>
+    </message>
+    <message>
+        <source>Minimal column width</source>
+        <translation>Minimale Spaltenbreite</translation>
+    </message>
+    <message>
+        <source>Month match</source>
+        <translation>Treffer für den Monat</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Not Older</source>
+        <translation>Nicht älter</translation>
+    </message>
+    <message>
+        <source>Print header</source>
+        <translation>Kopfzeile drucken</translation>
+    </message>
+    <message>
+        <source>Print page numbers</source>
+        <translation>Seitenzahlen drucken</translation>
+    </message>
+    <message>
+        <source>Print the column headers.</source>
+        <translation>Die Spaltenköpfe drucken.</translation>
+    </message>
+    <message>
+        <source>Print the number of every page.</source>
+        <translation>Die Nummer jeder Seite drucken.</translation>
+    </message>
+    <message>
+        <source>Quote character</source>
+        <translation>Anführungszeichen</translation>
+    </message>
+    <message>
+        <source>Regular expression pattern used to match filenames. Regular expressions syntax used here is Perl-like.  The pattern given here should define &quot;captures&quot;, which will be interpreted as &quot;filter match&quot;, &quot;year match&quot; &quot;month match&quot; and &quot;day match&quot;. The order of matches is defined by &quot;Filter match&quot;, &quot;Year match&quot;, &quot;Month match&quot; and &quot;Day match&quot; parameters.  All this information is necessary for SORVI to parse file name and extract date information from file name.</source>
+        <translation>Regulärer Ausdruck, mit dem Dateinamen verglichen werden. Die Syntax ist Perl-ähnlich.  Das Muster soll &quot;Gruppen&quot; festlegen, die als &quot;Treffer für den Filter&quot;, &quot;Treffer für das Jahr&quot;, &quot;Treffer für den Monat&quot; und &quot;Treffer für den Tag&quot; gelesen werden. Ihre Reihenfolge legen die Parameter &quot;Treffer für den Filter&quot;, &quot;Treffer für das Jahr&quot;, &quot;Treffer für den Monat&quot; und &quot;Treffer für den Tag&quot; fest.  SORVI braucht diese Angaben, um den Dateinamen zu zerlegen und das Datum daraus zu lesen.</translation>
+    </message>
+    <message>
+        <source>Report</source>
+        <translation>Bericht</translation>
+    </message>
+    <message>
+        <source>Report type</source>
+        <translation>Berichtsart</translation>
+    </message>
+    <message>
+        <source>Show &apos;Class&apos; Column</source>
+        <translation>Spalte &apos;Klasse&apos; anzeigen</translation>
+    </message>
+    <message>
+        <source>Show &apos;Event&apos; Column</source>
+        <translation>Spalte &apos;Ereignis&apos; anzeigen</translation>
+    </message>
+    <message>
+        <source>Show &apos;Log File&apos; Column</source>
+        <translation>Spalte &apos;Protokolldatei&apos; anzeigen</translation>
+    </message>
+    <message>
+        <source>Show &apos;Log Source&apos; Column</source>
+        <translation>Spalte &apos;Protokollquelle&apos; anzeigen</translation>
+    </message>
+    <message>
+        <source>Show &apos;Number&apos; column</source>
+        <translation>Spalte &apos;Nummer&apos; anzeigen</translation>
+    </message>
+    <message>
+        <source>Show &apos;Partner&apos; column</source>
+        <translation>Spalte &apos;Partner&apos; anzeigen</translation>
+    </message>
+    <message>
+        <source>Show &apos;Source&apos; Column</source>
+        <translation>Spalte &apos;Quelle&apos; anzeigen</translation>
+    </message>
+    <message>
+        <source>Show &apos;Timestamp&apos; Column</source>
+        <translation>Spalte &apos;Zeitstempel&apos; anzeigen</translation>
+    </message>
+    <message>
+        <source>Show borders</source>
+        <translation>Ränder anzeigen</translation>
+    </message>
+    <message>
+        <source>Show/Hide Columns</source>
+        <translation>Spalten anzeigen/ausblenden</translation>
+    </message>
+    <message>
+        <source>Specify if column &apos;Class&apos; should be visible.</source>
+        <translation>Legt fest, ob die Spalte &apos;Klasse&apos; sichtbar ist.</translation>
+    </message>
+    <message>
+        <source>Specify if column &apos;Event&apos; should be visible.</source>
+        <translation>Legt fest, ob die Spalte &apos;Ereignis&apos; sichtbar ist.</translation>
+    </message>
+    <message>
+        <source>Specify if column &apos;Log File&apos; should be visible.</source>
+        <translation>Legt fest, ob die Spalte &apos;Protokolldatei&apos; sichtbar ist.</translation>
+    </message>
+    <message>
+        <source>Specify if column &apos;Log Source&apos; should be visible.</source>
+        <translation>Legt fest, ob die Spalte &apos;Protokollquelle&apos; sichtbar ist.</translation>
+    </message>
+    <message>
+        <source>Specify if column &apos;No&apos; should be visible.</source>
+        <translation>Legt fest, ob die Spalte &apos;Nr.&apos; sichtbar ist.</translation>
+    </message>
+    <message>
+        <source>Specify if column &apos;Partner&apos; should be visible.</source>
+        <translation>Legt fest, ob die Spalte &apos;Partner&apos; sichtbar ist.</translation>
+    </message>
+    <message>
+        <source>Specify if column &apos;Source&apos; should be visible.</source>
+        <translation>Legt fest, ob die Spalte &apos;Quelle&apos; sichtbar ist.</translation>
+    </message>
+    <message>
+        <source>Specify if column &apos;Timestamp&apos; should be visible.</source>
+        <translation>Legt fest, ob die Spalte &apos;Zeitstempel&apos; sichtbar ist.</translation>
+    </message>
+    <message>
+        <source>Specify if default session should be automatically loaded after application start.</source>
+        <translation>Legt fest, ob die Standardsitzung nach dem Start der Anwendung automatisch geladen wird.</translation>
+    </message>
+    <message>
+        <source>Specify if every opened session should be filtered by filter marked as default</source>
+        <translation>Legt fest, ob jede geöffnete Sitzung mit dem als Standard markierten Filter gefiltert wird</translation>
+    </message>
+    <message>
+        <source>Split the table into pages; without pages there are no form feeds and no page numbers.</source>
+        <translation>Die Tabelle in Seiten teilen; ohne Seiten gibt es weder Seitenvorschübe noch Seitenzahlen.</translation>
+    </message>
+    <message>
+        <source>Text Table</source>
+        <translation>Texttabelle</translation>
+    </message>
+    <message>
+        <source>Text table</source>
+        <translation>Texttabelle</translation>
+    </message>
+    <message>
+        <source>This parameter specifies which of the matches defined in
+&quot;Group Pattern&quot; parameter defines the part of file name, which is
+interpreted as day specification.</source>
+        <translation>Dieser Parameter legt fest, welcher der im Parameter
+&quot;Gruppenmuster&quot; festgelegten Treffer den Teil des Dateinamens bildet, der
+als Tag gelesen wird.</translation>
+    </message>
+    <message>
+        <source>This parameter specifies which of the matches defined in
+&quot;Group Pattern&quot; parameter defines the part of file name, which is
+interpreted as month specification.</source>
+        <translation>Dieser Parameter legt fest, welcher der im Parameter
+&quot;Gruppenmuster&quot; festgelegten Treffer den Teil des Dateinamens bildet, der
+als Monat gelesen wird.</translation>
+    </message>
+    <message>
+        <source>This parameter specifies which of the matches defined in
+&quot;Group Pattern&quot; parameter defines the part of file name, which is
+interpreted as year specification.</source>
+        <translation>Dieser Parameter legt fest, welcher der im Parameter
+&quot;Gruppenmuster&quot; festgelegten Treffer den Teil des Dateinamens bildet, der
+als Jahr gelesen wird.</translation>
+    </message>
+    <message>
+        <source>This parameter specifies which of the matches defined in
+&quot;Group Pattern&quot; parameter defines the part of file name, which is
+matched against &quot;Filter&quot; field of SORVI &quot;File Group Selection&quot; dialog.</source>
+        <translation>Dieser Parameter legt fest, welcher der im Parameter
+&quot;Gruppenmuster&quot; festgelegten Treffer den Teil des Dateinamens bildet, der
+mit dem Feld &quot;Filter&quot; des SORVI-Dialogs &quot;Dateigruppe auswählen&quot; verglichen wird.</translation>
+    </message>
+    <message>
+        <source>Use SQLite database</source>
+        <translation>SQLite-Datenbank verwenden</translation>
+    </message>
+    <message>
+        <source>Use form feed</source>
+        <translation>Seitenvorschub verwenden</translation>
+    </message>
+    <message>
+        <source>Use pages</source>
+        <translation>Seiten verwenden</translation>
+    </message>
+    <message>
+        <source>Write the report as a CSV file or as a text table.</source>
+        <translation>Den Bericht als CSV-Datei oder als Texttabelle schreiben.</translation>
+    </message>
+    <message>
+        <source>Year match</source>
+        <translation>Treffer für das Jahr</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+</context>
+<context>
+    <name>TelSettingsUI</name>
+    <message>
+        <source>SORVI Settings</source>
+        <translation>SORVI-Einstellungen</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>Alt+C</source>
+        <translation>Alt+S</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>TelSettingsDlg</name>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Language will be changed after next application start</source>
+        <translation>Die Sprache wird beim nächsten Start der Anwendung gewechselt</translation>
+    </message>
+</context>
+</TS>

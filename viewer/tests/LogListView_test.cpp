@@ -1,0 +1,162 @@
+#include "LogListView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTest>
+
+#include "LogListModel.h"
+#include "sources/LogEntry.h"
+
+namespace {
+
+using Column = LogListViewItem::Column;
+using Texts = std::vector<std::string>;
+
+struct Row {
+    const char* partner;
+    int day;  // of January 2024; 32 is the 1st of February
+    const char* event;
+    int type;
+    const char* file;
+};
+
+class LogListViewTest : public ::testing::Test {
+protected:
+    LogListViewTest() {
+        model()->setLabel(Column::Class, 0, "Connection", QIcon());
+        model()->setLabel(Column::Class, 1, "Session", QIcon());
+        model()->setUnknownLabel(Column::Class, "Unknown");
+    }
+
+    LogListModel* model() { return list.rows(); }
+
+    void addColumns(std::initializer_list<Column> kinds) {
+        for (Column kind : kinds) model()->addColumn(QString::number(kind), kind);
+    }
+    void addRows(std::initializer_list<Row> rows) {
+        for (const Row& row : rows) {
+            LogEntry entry;
+            entry.remote_addr = row.partner;
+            entry.event = row.event;
+            entry.type = row.type;
+            entry.time.Set(2024, 1, 1, 12, 0, 0);
+            entry.time.SetTime(entry.time.GetTime() + (row.day - 1) * 86400);
+            model()->append(entry, row.file);
+        }
+        model()->flush();
+    }
+    Texts column(int position) {
+        Texts texts;
+        for (int row = 0; row < model()->rowCount(); ++row) texts.push_back(model()->text(row, position).toStdString());
+        return texts;
+    }
+    void select(int row) { list.setCurrentIndex(model()->index(row, 0)); }
+
+    LogListView list{nullptr, "log_list"};
+};
+
+TEST_F(LogListViewTest, CopyJoinsTheSelectedRowsCellsInColumnOrder) {
+    addColumns({Column::Number, Column::Partner, Column::Timestamp});
+    addRows({{"alpha.site", 31, "", 0, "a.log"}, {"beta.site", 1, "", 0, "a.log"}});
+    QGuiApplication::clipboard()->setText("before");
+    select(1);
+    list.onCopyToClipboard();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "2  ,  beta.site  ,   1-01-2024 12:00.00");
+}
+
+TEST_F(LogListViewTest, WithoutASelectionOrTextNothingIsCopied) {
+    addColumns({Column::Partner, Column::Event});
+    addRows({{"", 1, "", 0, "a.log"}, {"host", 1, "event", 0, "a.log"}});
+    QGuiApplication::clipboard()->setText("kept");
+    list.show();
+    QApplication::setActiveWindow(&list);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.setFocus();
+
+    list.onRMenuShow();
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+    EXPECT_FALSE(list.findChild<QMenu*>("copy_menu")->actions().first()->isEnabled());
+
+    select(0);  // a row whose cells are all empty
+    list.onRMenuShow();
+    EXPECT_TRUE(list.findChild<QMenu*>("copy_menu")->actions().first()->isEnabled());
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "kept");
+
+    select(1);
+    QTest::keyClick(&list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "host  ,  event");
+}
+
+// Each column kind sorts by its own rule wherever it stands.
+TEST_F(LogListViewTest, ColumnsSortByTheirKindInBothDirections) {
+    addColumns({Column::Timestamp, Column::Partner, Column::Class, Column::LogFile, Column::Number});
+    // Made in this order: numbers 1 to 12.
+    addRows({{"9", 32, "", 1, "b.log"},
+             {"10", 31, "", 0, "a.log"},
+             {"x", 2, "", 7, "c.log"},
+             {"8", 3, "", 1, "a.log"},
+             {"9", 4, "", 0, "b.log"},
+             {"6", 5, "", 1, "a.log"},
+             {"5", 6, "", 0, "a.log"},
+             {"4", 7, "", 1, "a.log"},
+             {"3", 8, "", 0, "a.log"},
+             {"2", 9, "", 1, "a.log"},
+             {"1", 10, "", 0, "a.log"},
+             {"0", 11, "", 1, "a.log"}});
+    struct Case {
+        int position;
+        Qt::SortOrder order;
+        int shown;  // the column whose texts are compared
+        Texts expected;
+    };
+    const Case cases[] = {
+        {4, Qt::AscendingOrder, 4, {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12"}},
+        {4, Qt::DescendingOrder, 4, {"12", "11", "10", "9", "8", "7", "6", "5", "4", "3", "2", "1"}},
+        // Texts by character codes, even when they hold numbers; equal ones keep their order.
+        {1, Qt::AscendingOrder, 4, {"12", "11", "2", "10", "9", "8", "7", "6", "4", "1", "5", "3"}},
+        {1, Qt::DescendingOrder, 4, {"3", "1", "5", "4", "6", "7", "8", "9", "10", "2", "11", "12"}},
+        // The 31st of January before the 1st of February, although its text is greater.
+        {0, Qt::AscendingOrder, 4, {"3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "2", "1"}},
+        {0, Qt::DescendingOrder, 4, {"1", "2", "12", "11", "10", "9", "8", "7", "6", "5", "4", "3"}},
+        {2,
+         Qt::AscendingOrder,
+         2,
+         {"Connection", "Connection", "Connection", "Connection", "Connection", "Session", "Session", "Session",
+          "Session", "Session", "Session", "Unknown"}},
+        {3, Qt::DescendingOrder, 4, {"3", "1", "5", "2", "4", "6", "7", "8", "9", "10", "11", "12"}},
+    };
+    for (const Case& c : cases) {
+        list.sortByColumn(c.position, c.order);
+        EXPECT_EQ(column(c.shown), c.expected) << "column " << c.position << " order " << c.order;
+        list.sortByColumn(4, Qt::AscendingOrder);
+    }
+}
+
+TEST_F(LogListViewTest, TheSelectionFollowsItsRowThroughASort) {
+    addColumns({Column::Number, Column::Partner});
+    addRows({{"b", 1, "", 0, "a.log"}, {"c", 1, "", 0, "a.log"}, {"a", 1, "", 0, "a.log"}});
+    select(0);
+    list.sortByColumn(1, Qt::AscendingOrder);
+    ASSERT_EQ(list.selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(model()->text(list.selectionModel()->selectedRows().first().row(), 1), "b");
+}
+
+TEST_F(LogListViewTest, RowsShowOnlyAfterFlushAndClearStartsTheNumbersAgain) {
+    addColumns({Column::Number});
+    LogEntry entry;
+    model()->append(entry, "a.log");
+    EXPECT_EQ(model()->rowCount(), 0);
+    model()->flush();
+    EXPECT_EQ(column(0), (Texts{"1"}));
+    model()->clear();
+    addRows({{"", 1, "", 0, "a.log"}});
+    EXPECT_EQ(column(0), (Texts{"1"}));
+}
+
+}  // namespace

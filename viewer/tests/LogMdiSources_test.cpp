@@ -1,0 +1,128 @@
+// A session of an ODBC source (the SQLite ODBC driver) and the journal, read
+// into one window: the entries merge by time in either storage.
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "LogMdiFixture.h"
+#include "ModalAnswerer.h"
+#include "dbaccess/odbc/tests/OdbcTestSources.h"
+
+namespace {
+
+using logmditest::LogMdiTest;
+using logmditest::Texts;
+
+// Journal export text of the Tavo host service's five-line messages.
+std::string JournalExport(const std::vector<std::pair<std::string, std::string>>& events) {
+    std::string text;
+    long long realtime = 1457942700000000;
+    for (const auto& [host, typeAndDate] : events) {
+        realtime += 1000000;
+        const std::string type = typeAndDate.substr(0, typeAndDate.find('|'));
+        const std::string date = typeAndDate.substr(typeAndDate.find('|') + 1);
+        const std::string message = "Tavo Host event 17 on " + host + "\nThe service logged an event.\nType= " + type +
+                                    "\nDetails follow.\nLogged at <" + date + ">";
+        text += "__REALTIME_TIMESTAMP=" + std::to_string(realtime) +
+                "\n__MONOTONIC_TIMESTAMP=" + std::to_string(realtime / 1000) +
+                "\n_BOOT_ID=0123456789abcdef0123456789abcdef\n" +
+                "SYSLOG_IDENTIFIER=Tavo Host for NT Service\nPRIORITY=6\nMESSAGE\n";
+        for (int i = 0; i < 8; ++i) text += static_cast<char>((message.size() >> (8 * i)) & 0xFF);
+        text += message + "\n\n";
+    }
+    return text;
+}
+
+class LogMdiSourcesTest : public LogMdiTest {
+protected:
+    void SetUp() override {
+        LogMdiTest::SetUp();
+        const OdbcTestSource& source = OdbcTestSources::Get().Source("sqlite");
+        ODBC_REQUIRE_SOURCE(source);
+        dsn = source.dsn;
+        FillEventTable(OdbcTestSources::Get().Folder() + "/test.db");
+        UseJournal();
+    }
+    void TearDown() override {
+        unsetenv("SORVI_REGISTRY_FILE");
+        LogMdiTest::TearDown();
+    }
+
+    static void FillEventTable(const std::string& path) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const char* sql =
+            "DROP TABLE IF EXISTS RZEVNT;"
+            "CREATE TABLE RZEVNT (ID integer, Created timestamp, EventType varchar(20), SerialNo integer,"
+            " Host varchar(100), Description varchar(1000));"
+            "INSERT INTO RZEVNT VALUES (1, '2016-03-14 09:00:00', 'HCON+', 1, 'dbhost', NULL);"
+            "INSERT INTO RZEVNT VALUES (2, '2016-03-14 09:10:00', 'HSES+', 2, 'dbhost', 'GUEST7');"
+            "INSERT INTO RZEVNT VALUES (3, '2016-03-14 09:20:00', '*SECPW!', 3, 'dbhost', 'eve');";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
+    void UseJournal() {
+        const std::string input = folder + "/tavo.export";
+        const std::string journal = folder + "/tavo.journal";
+        std::ofstream(input, std::ios::binary) << JournalExport(
+            {{"HOSTJ", "HSES + Arg= <GUEST1>|20160314 09:05"}, {"HOSTJ", "HCON + Arg= <x>|20160314 09:15"}});
+        const std::string command = std::string(JOURNAL_REMOTE) + " -o " + journal + " " + input + " 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string registry = folder + "/registry.ini";
+        std::ofstream(registry) << "[SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tavo Host for NT "
+                                   "Service\\]\nEventMessageFile="
+                                << journal << "\n";
+        setenv("SORVI_REGISTRY_FILE", registry.c_str(), 1);
+    }
+
+    // Temporary entry stores open now.
+    static int EntryStores() {
+        int count = 0;
+        for (const auto& file : std::filesystem::directory_iterator(getenv("TMPDIR")))
+            count += file.path().filename().string().rfind("TELSTORAGE", 0) == 0;
+        return count;
+    }
+
+    // Every cell of every row, a row per line.
+    Texts Grid(bool inSQLite) {
+        viewertest::ModalAnswerer answerer;
+        SessionData session;
+        SessionData::append(session.odbcSources, ("odbc://" + dsn + "?user=&pass=secret").c_str());
+        SessionData::append(session.eventLogSources, "localhost");
+        LogMDI* window = Open(session);
+        EXPECT_NE(window, nullptr);
+        if (window == nullptr) return {};
+        EXPECT_EQ(window->windowTitle().toStdString(), "Log Entries ; " + dsn + " ; Event Log localhost");
+        EXPECT_EQ(EntryStores(), inSQLite ? 1 : 0);
+        Texts rows;
+        for (int row = 0; row < window->logList()->rows()->rowCount(); ++row)
+            rows.push_back(window->logList()->rowText(row).toStdString());
+        delete window;
+        return rows;
+    }
+
+    std::string dsn;
+};
+
+TEST_F(LogMdiSourcesTest, OdbcAndJournalEntriesMergeByTimeInEitherStorage) {
+    const Texts inMemory = Grid(false);
+    ASSERT_EQ(inMemory.size(), 5u);
+    Texts times;
+    for (const std::string& row : inMemory) {
+        const QStringList cells = QString::fromStdString(row).split("  ,  ");
+        times.push_back(cells.value(2).toStdString());
+    }
+    EXPECT_EQ(times, (Texts{"14-03-2016 09:00.00", "14-03-2016 09:05.00", "14-03-2016 09:10.00", "14-03-2016 09:15.00",
+                            "14-03-2016 09:20.00"}));
+    EXPECT_NE(inMemory[1].find("HOSTJ"), std::string::npos);
+    EXPECT_NE(inMemory[2].find("dbhost"), std::string::npos);
+    EXPECT_EQ(inMemory[3].find("secret"), std::string::npos);
+
+    Set("USE_SQLITE_STORAGE", 1);
+    EXPECT_EQ(Grid(true), inMemory);
+    EXPECT_EQ(EntryStores(), 0);
+}
+
+}  // namespace
