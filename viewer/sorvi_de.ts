@@ -623,4 +623,476 @@ mit dem Feld &quot;Filter&quot; des SORVI-Dialogs &quot;Dateigruppe auswählen&q
         <translation>Die Sprache wird beim nächsten Start der Anwendung gewechselt</translation>
     </message>
 </context>
+<context>
+    <name>ConnectDlg</name>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>ERROR</source>
+        <translation>FEHLER</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Session Name</source>
+        <translation>Sitzungsname</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Session: %1 already exists. Please choose different name.</source>
+        <translation>Sitzung: %1 existiert bereits. Bitte wählen Sie einen anderen Namen.</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Default session removing is not allowed</source>
+        <translation>Die Standardsitzung darf nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>Tavo Sources: %1</source>
+        <translation>Tavo-Quellen: %1</translation>
+    </message>
+</context>
+<context>
+    <name>ConnectUI</name>
+    <message>
+        <source>Log Source Configuration</source>
+        <translation>Konfiguration der Protokollquellen</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Remove</source>
+        <translation>Entfernen</translation>
+    </message>
+    <message>
+        <source>Remove All</source>
+        <translation>Alle entfernen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Add Group</source>
+        <translation>Gruppe hinzufügen</translation>
+    </message>
+    <message>
+        <source>Read Windows System Log</source>
+        <translation>Windows-Systemprotokoll lesen</translation>
+    </message>
+    <message>
+        <source>ODBC Log Source</source>
+        <translation>ODBC-Protokollquelle</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Pass</source>
+        <translation>Kennwort</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Saved Sessions</source>
+        <translation>Gespeicherte Sitzungen</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Alt+S</source>
+        <translation>Alt+S</translation>
+    </message>
+    <message>
+        <source>Dele&amp;te</source>
+        <translation>Lösc&amp;hen</translation>
+    </message>
+    <message>
+        <source>Alt+T</source>
+        <translation>Alt+H</translation>
+    </message>
+    <message>
+        <source>Set As De&amp;fault...</source>
+        <translation>Als Standard &amp;festlegen...</translation>
+    </message>
+    <message>
+        <source>Alt+F</source>
+        <translation>Alt+F</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Alt+O</source>
+        <translation>Alt+O</translation>
+    </message>
+    <message>
+        <source>&amp;Exit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>Alt+E</source>
+        <translation>Alt+B</translation>
+    </message>
+</context>
+<context>
+    <name>FileBrowserUI</name>
+    <message>
+        <source>Select File</source>
+        <translation>Datei auswählen</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>&amp;Browse....</source>
+        <translation>&amp;Durchsuchen....</translation>
+    </message>
+    <message>
+        <source>Alt+B</source>
+        <translation>Alt+D</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Alt+O</source>
+        <translation>Alt+O</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Alt+C</source>
+        <translation>Alt+A</translation>
+    </message>
+</context>
+<context>
+    <name>FileGroupDlg</name>
+    <message>
+        <source>ERROR</source>
+        <translation>FEHLER</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>File pattern has wrong format.</source>
+        <translation>Das Dateimuster hat ein falsches Format.</translation>
+    </message>
+    <message>
+        <source>Filter pattern has wrong format.</source>
+        <translation>Das Filtermuster hat ein falsches Format.</translation>
+    </message>
+    <message>
+        <source>Filter pattern is not specified.</source>
+        <translation>Es ist kein Filtermuster angegeben.</translation>
+    </message>
+    <message>
+        <source>Error writing configuration.</source>
+        <translation>Fehler beim Schreiben der Konfiguration.</translation>
+    </message>
+    <message>
+        <source>Last database error: %1.</source>
+        <translation>Letzter Datenbankfehler: %1.</translation>
+    </message>
+    <message>
+        <source> Message : %2</source>
+        <translation> Meldung : %2</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Choose a directory</source>
+        <translation>Verzeichnis auswählen</translation>
+    </message>
+</context>
+<context>
+    <name>FileGroupUI</name>
+    <message>
+        <source>Choose Files</source>
+        <translation>Dateien auswählen</translation>
+    </message>
+    <message>
+        <source>File Group Selection</source>
+        <translation>Auswahl der Dateigruppe</translation>
+    </message>
+    <message>
+        <source>Directory</source>
+        <translation>Verzeichnis</translation>
+    </message>
+    <message>
+        <source>&amp;Browse</source>
+        <translation>&amp;Durchsuchen</translation>
+    </message>
+    <message>
+        <source>Alt+B</source>
+        <translation>Alt+D</translation>
+    </message>
+    <message>
+        <source>Filter</source>
+        <translation>Filter</translation>
+    </message>
+    <message>
+        <source>Date Selection</source>
+        <translation>Datumsauswahl</translation>
+    </message>
+    <message>
+        <source>Not Older Than</source>
+        <translation>Nicht älter als</translation>
+    </message>
+    <message>
+        <source>day(s)</source>
+        <translation>Tag(e)</translation>
+    </message>
+    <message>
+        <source>Date Between</source>
+        <translation>Datum zwischen</translation>
+    </message>
+    <message>
+        <source>and</source>
+        <translation>und</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Konfiguration</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Alt+O</source>
+        <translation>Alt+O</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Alt+C</source>
+        <translation>Alt+A</translation>
+    </message>
+</context>
+<context>
+    <name>FilterNameUI</name>
+    <message>
+        <source>Filter Name</source>
+        <translation>Filtername</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Alt+O</source>
+        <translation>Alt+O</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Alt+C</source>
+        <translation>Alt+A</translation>
+    </message>
+</context>
+<context>
+    <name>LogFilterDlg</name>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Save &amp;As...</source>
+        <translation>Speichern &amp;unter...</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Filter: %1 already exists. Please choose different name.</source>
+        <translation>Filter: %1 existiert bereits. Bitte wählen Sie einen anderen Namen.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Fehler</translation>
+    </message>
+    <message>
+        <source>Default filter removing is not allowed</source>
+        <translation>Der Standardfilter darf nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>ERROR</source>
+        <translation>FEHLER</translation>
+    </message>
+</context>
+<context>
+    <name>LogFilterUI</name>
+    <message>
+        <source>Sorvi Filter</source>
+        <translation>Sorvi-Filter</translation>
+    </message>
+    <message>
+        <source>Filter Parameters</source>
+        <translation>Filterparameter</translation>
+    </message>
+    <message>
+        <source>Source</source>
+        <translation>Quelle</translation>
+    </message>
+    <message>
+        <source>Partner</source>
+        <translation>Partner</translation>
+    </message>
+    <message>
+        <source>Event</source>
+        <translation>Ereignis</translation>
+    </message>
+    <message>
+        <source>Events Added Before</source>
+        <translation>Ereignisse hinzugefügt vor</translation>
+    </message>
+    <message>
+        <source>Events Added After</source>
+        <translation>Ereignisse hinzugefügt nach</translation>
+    </message>
+    <message>
+        <source>Not Older Than</source>
+        <translation>Nicht älter als</translation>
+    </message>
+    <message>
+        <source>days</source>
+        <translation>Tage</translation>
+    </message>
+    <message>
+        <source>Log Source</source>
+        <translation>Protokollquelle</translation>
+    </message>
+    <message>
+        <source>Tavo</source>
+        <translation>Tavo</translation>
+    </message>
+    <message>
+        <source>Tavo Host</source>
+        <translation>Tavo-Host</translation>
+    </message>
+    <message>
+        <source>Tavo Guest</source>
+        <translation>Tavo-Gast</translation>
+    </message>
+    <message>
+        <source>Class</source>
+        <translation>Klasse</translation>
+    </message>
+    <message>
+        <source>Connection</source>
+        <translation>Verbindung</translation>
+    </message>
+    <message>
+        <source>Session</source>
+        <translation>Sitzung</translation>
+    </message>
+    <message>
+        <source>Action</source>
+        <translation>Aktion</translation>
+    </message>
+    <message>
+        <source>Security</source>
+        <translation>Sicherheit</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Konfiguration</translation>
+    </message>
+    <message>
+        <source>Gateway</source>
+        <translation>Gateway</translation>
+    </message>
+    <message>
+        <source>Saved Filters</source>
+        <translation>Gespeicherte Filter</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>&amp;Speichern</translation>
+    </message>
+    <message>
+        <source>Alt+S</source>
+        <translation>Alt+S</translation>
+    </message>
+    <message>
+        <source>&amp;Delete</source>
+        <translation>&amp;Löschen</translation>
+    </message>
+    <message>
+        <source>Alt+D</source>
+        <translation>Alt+L</translation>
+    </message>
+    <message>
+        <source>Set &amp;As Default</source>
+        <translation>Als S&amp;tandard festlegen</translation>
+    </message>
+    <message>
+        <source>Alt+A</source>
+        <translation>Alt+T</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Alt+O</source>
+        <translation>Alt+O</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Abbrechen</translation>
+    </message>
+    <message>
+        <source>Alt+C</source>
+        <translation>Alt+A</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,287 @@
+#include "dialogs/ConnectDlg.h"
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStringList>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/TELApp.h"
+#include "app/TelSettings.h"
+#include "dialogs/DialogText.h"
+#include "dialogs/FileBrowserUI.h"
+#include "dialogs/FileGroupDlg.h"
+#include "dialogs/FilterNameUI.h"
+#include "storage/SessionsDb.h"
+#include "viewerlib/UriC.h"
+
+namespace {
+
+constexpr const char* kEventLogSource = "localhost";
+
+// The driver manager's data-source names, user and system ones alike.
+QStringList DataSourceNames() {
+    QStringList names;
+    SQLHENV env = SQL_NULL_HENV;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return names;
+    if (SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
+        SQLCHAR name[80];
+        SQLCHAR description[256];
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT descriptionLength = 0;
+        SQLUSMALLINT direction = SQL_FETCH_FIRST;
+        while (SQL_SUCCEEDED(SQLDataSources(env, direction, name, sizeof name, &nameLength, description,
+                                            sizeof description, &descriptionLength))) {
+            names << QString::fromUtf8(reinterpret_cast<const char*>(name));
+            direction = SQL_FETCH_NEXT;
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    return names;
+}
+
+StringC Text(const QString& text) { return dialogtext::ToStringC(text); }
+
+}  // namespace
+
+ConnectDlg::ConnectDlg(QWidget* parent)
+    : ConnectUI(parent, "ConnectDlg"),
+      sessions(TELApp::sessionsDb()),
+      normalIcon(TELApp::resourcePath() + "session_norm.bmp"),
+      defaultIcon(TELApp::resourcePath() + "session_def.bmp"),
+      statusLabel(new QLabel(this)) {
+    statusLabel->setObjectName("statusLabel");
+    statusLabel->setTextFormat(Qt::PlainText);
+    auto* statusBar = new QStatusBar(this);
+    statusBar->setObjectName("statusBar");
+    statusBar->setSizeGripEnabled(true);
+    statusBar->addWidget(statusLabel, 1);
+    ConnectUILayout->addWidget(statusBar);
+
+    connect(sessionList, &QComboBox::activated, this, &ConnectDlg::onSessionListChanged);
+    auto* menu = new QMenu(saveBtn);
+    menu->addAction(tr("&Save"), this, &ConnectDlg::onSave);
+    menu->addAction(tr("Save &As..."), this, &ConnectDlg::onSaveAs);
+    saveBtn->setMenu(menu);
+
+    fillOdbcSources();
+    fillSessionList();
+    onSessionListChanged();
+    updateStatusBar();
+}
+
+bool ConnectDlg::execSession(SessionData& data) {
+    if (exec() != QDialog::Accepted) return false;
+    data = dialogToSessionData();
+    return true;
+}
+
+void ConnectDlg::fillOdbcSources() { odbcSource->addItems(DataSourceNames()); }
+
+QString ConnectDlg::currentSession() const { return sessionList->currentText(); }
+
+void ConnectDlg::showDbError() {
+    const QString text = sessions ? dialogtext::FromStringC(sessions->lastError()) : QString();
+    dialogtext::ShowMessage(QMessageBox::Critical, QApplication::activeWindow(), tr("ERROR"), text, tr("OK"));
+}
+
+void ConnectDlg::fillSessionList() {
+    sessionList->clear();
+    StringC defaultName;
+    if (!sessions || !sessions->getDefaultSessionName(defaultName)) defaultName = StringC();
+    PagedArrayC<StringC> names;
+    if (!sessions || !sessions->listSessions(names)) {
+        showDbError();
+        return;
+    }
+    const QString shownDefault = dialogtext::FromStringC(defaultName);
+    for (int i = names.NextUsed(-1); i >= 0; i = names.NextUsed(i)) {
+        const QString name = dialogtext::FromStringC(*names.Get(i));
+        sessionList->addItem(QIcon(name == shownDefault ? defaultIcon : normalIcon), name);
+    }
+    const int index = sessionList->findText(shownDefault, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) sessionList->setCurrentIndex(index);
+}
+
+void ConnectDlg::refreshSessionList(const QString& name) {
+    const QString kept = name.isNull() ? currentSession() : name;
+    fillSessionList();
+    const int index = sessionList->findText(kept, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index >= 0) sessionList->setCurrentIndex(index);
+}
+
+void ConnectDlg::sessionDataToDialog(const SessionData& data) {
+    fileList->clear();
+    for (int i = data.fileSources.NextUsed(-1); i >= 0; i = data.fileSources.NextUsed(i))
+        appendPath(dialogtext::FromStringC(*data.fileSources.Get(i)));
+    useSysLog->setChecked(data.eventLogSources.Count() > 0);
+    const int first = data.odbcSources.NextUsed(-1);
+    odbcSourceEnabled->setChecked(first >= 0);
+    if (first >= 0) showOdbcSource(*data.odbcSources.Get(first));
+    updateStatusBar();
+}
+
+// A data source that the driver manager does not list keeps its name: the
+// session must never connect to another database with its password.
+void ConnectDlg::showOdbcSource(const StringC& text) {
+    const UriC uri(text);
+    odbcUser->setText(dialogtext::FromStringC(uri.queryItem("user")));
+    odbcPass->setText(dialogtext::FromStringC(uri.queryItem("pass")));
+    const QString host = dialogtext::FromStringC(uri.host());
+    if (odbcSource->findText(host, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) odbcSource->addItem(host);
+    odbcSource->setCurrentIndex(odbcSource->findText(host, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+SessionData ConnectDlg::dialogToSessionData() {
+    SessionData data;
+    for (int i = 0; i < fileList->topLevelItemCount(); ++i)
+        SessionData::append(data.fileSources, Text(fileList->topLevelItem(i)->text(0)));
+    if (useSysLog->isChecked()) SessionData::append(data.eventLogSources, kEventLogSource);
+    if (odbcSourceEnabled->isChecked()) {
+        UriC uri;
+        uri.setScheme("odbc");
+        uri.addQueryItem("user", Text(odbcUser->text()));
+        uri.addQueryItem("pass", Text(odbcPass->text()));
+        uri.setHost(Text(odbcSource->currentText()));
+        SessionData::append(data.odbcSources, uri.toString());
+    }
+    updateStatusBar();
+    return data;
+}
+
+void ConnectDlg::onSessionListChanged() {
+    SessionData data;
+    if (sessions && sessions->getSession(Text(currentSession()), data))
+        sessionDataToDialog(data);
+    else
+        showDbError();
+}
+
+void ConnectDlg::onSave() {
+    if (!sessions || !sessions->updateSession(Text(currentSession()), dialogToSessionData())) showDbError();
+}
+
+void ConnectDlg::onSaveAs() {
+    FilterNameUI ask(this);
+    ask.setWindowTitle(tr("Session Name"));
+    ask.groupBox1->setTitle(tr("Session Name"));
+    QString name;
+    while (ask.exec() == QDialog::Accepted) {
+        name = ask.filterName->text();
+        if (!sessions || sessions->getSessionId(Text(name)) < 1) break;
+        dialogtext::ShowMessage(QMessageBox::Information, this, tr("Information"),
+                                tr("Session: %1 already exists. Please choose different name.").arg(name), tr("OK"));
+        name = QString();
+    }
+    if (!name.isEmpty() && (!sessions || !sessions->addSession(Text(name), dialogToSessionData()))) showDbError();
+    refreshSessionList(name);
+}
+
+void ConnectDlg::onSetAsDefault() {
+    if (sessions && sessions->setDefaultSession(Text(currentSession())))
+        refreshSessionList(QString());
+    else
+        showDbError();
+}
+
+void ConnectDlg::onDeleteSession() {
+    StringC defaultName;
+    if (!sessions || !sessions->getDefaultSessionName(defaultName)) {
+        showDbError();
+    } else if (currentSession() == dialogtext::FromStringC(defaultName)) {
+        dialogtext::ShowMessage(QMessageBox::Critical, this, tr("Error"), tr("Default session removing is not allowed"),
+                                tr("OK"));
+    } else if (!sessions->deleteSession(Text(currentSession()))) {
+        showDbError();
+    } else {
+        refreshSessionList(QString());
+        // The sources follow the entry that became current, so that a later
+        // Save cannot write the deleted session's sources over it.
+        if (sessionList->count() > 0) onSessionListChanged();
+    }
+}
+
+bool ConnectDlg::containsPath(const QString& path) const {
+    for (int i = 0; i < fileList->topLevelItemCount(); ++i)
+        if (fileList->topLevelItem(i)->text(0) == path) return true;
+    return false;
+}
+
+void ConnectDlg::appendPath(const QString& path) { new QTreeWidgetItem(fileList, QStringList(path)); }
+
+// Runs the file-name question; the chosen path becomes the new TAVO_PATH.
+bool ConnectDlg::askFileName(QString& name) {
+    FileBrowserUI ask(this);
+    ask.fileName->setText(name);
+    if (ask.exec() != QDialog::Accepted) return false;
+    name = ask.fileName->text();
+    if (TelSettings* settings = TELApp::settings()) settings->setTavoPath(Text(name));
+    return true;
+}
+
+void ConnectDlg::onAddFile() {
+    TelSettings* settings = TELApp::settings();
+    QString name = settings ? dialogtext::FromStringC(settings->tavoPath()) : QString();
+    if (askFileName(name) && !containsPath(name)) appendPath(name);
+    updateStatusBar();
+}
+
+void ConnectDlg::onEditFile() {
+    QTreeWidgetItem* item = fileList->currentItem();
+    if (item && item->isSelected()) {
+        QString name = item->text(0);
+        if (askFileName(name)) item->setText(0, name);
+    }
+    updateStatusBar();
+}
+
+void ConnectDlg::onRemoveFile() {
+    QTreeWidgetItem* item = fileList->currentItem();
+    if (item && item->isSelected()) {
+        const int row = fileList->indexOfTopLevelItem(item);
+        QTreeWidgetItem* next = fileList->topLevelItem(row + 1);
+        if (!next) next = fileList->topLevelItem(row - 1);
+        if (next) fileList->setCurrentItem(next);
+        delete item;
+    }
+    updateStatusBar();
+}
+
+void ConnectDlg::tavoListChanged() {
+    const bool selected = !fileList->selectedItems().isEmpty();
+    editFBtn->setEnabled(selected);
+    removeFBtn->setEnabled(selected);
+    updateStatusBar();
+}
+
+void ConnectDlg::onTavoAddGroup() {
+    FileGroupDlg group(this);
+    QStringList files;
+    if (group.exec(true) == QDialog::Accepted && group.getFiles(files)) {
+        for (const QString& path : files)
+            if (!containsPath(path)) appendPath(path);
+    }
+    updateStatusBar();
+}
+
+void ConnectDlg::onTavoRemoveAll() {
+    fileList->clear();
+    tavoListChanged();
+    updateStatusBar();
+}
+
+void ConnectDlg::updateStatusBar() {
+    const int count = fileList->topLevelItemCount() + (useSysLog->isChecked() ? 1 : 0) +
+                      (odbcSourceEnabled->isChecked() ? 1 : 0);
+    statusLabel->setText(tr("Tavo Sources: %1").arg(count));
+}

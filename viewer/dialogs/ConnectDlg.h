@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QPixmap>
+#include <QString>
+
+#include "dialogs/ConnectUI.h"
+#include "storage/SessionData.h"
+
+class QLabel;
+class SessionsDb;
+
+// The "Log Source Configuration" dialog: picks the sources of a log window
+// and manages the saved sessions of the application's session database.
+class ConnectDlg : public ConnectUI {
+    Q_OBJECT
+
+public:
+    explicit ConnectDlg(QWidget* parent = nullptr);
+
+    // Runs the dialog; on OK fills data with the dialog's sources.
+    bool execSession(SessionData& data);
+    void fillOdbcSources();
+    void fillSessionList();
+    // Refills the list and selects name, or the current text when name is null.
+    void refreshSessionList(const QString& name);
+    void showDbError();
+
+public slots:
+    void sessionDataToDialog(const SessionData& data);
+    SessionData dialogToSessionData();
+    void onSaveAs();
+    void onSave();
+    void onAddFile() override;
+    void onRemoveFile() override;
+    void onEditFile() override;
+    void tavoListChanged() override;
+    void onTavoAddGroup() override;
+    void onTavoRemoveAll() override;
+    void onDeleteSession() override;
+    void onSetAsDefault() override;
+    void onSessionListChanged() override;
+    void updateStatusBar() override;
+
+private:
+    bool containsPath(const QString& path) const;
+    void appendPath(const QString& path);
+    void showOdbcSource(const StringC& text);
+    bool askFileName(QString& name);
+    QString currentSession() const;
+
+    SessionsDb* sessions;
+    QPixmap normalIcon;
+    QPixmap defaultIcon;
+    QLabel* statusLabel;
+};
