@@ -1,5 +1,7 @@
 #include "foundation/CSVWriterC.h"
 
+#include "foundation/CSVParserC.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,4 +55,28 @@ TEST(CSVWriterC, WalksTheListToItsEnd) {
     StringC line("old text");
     EXPECT_STREQ(writer.buildLine(line, list).CStr(), "a,b\r\n");
     EXPECT_EQ(list.Next(), nullptr);  // the cursor is left at the end
+}
+
+TEST(CSVWriterC, LinesReadBackThroughTheParser) {
+    const std::vector<std::vector<const char*>> records = {
+        {"a", "b,c", "say \"hi\"", "", "last"},
+        {"\"", ",", "x\"y,z"},
+        {"plain"},
+    };
+    for (char separator : {',', ';'}) {
+        CSVWriterC writer;
+        writer.setSeparator(separator);
+        CSVParserC parser;
+        ASSERT_TRUE(parser.SetSeparator(separator));
+        for (const auto& fields : records) {
+            const std::string line = Line(writer, fields);
+            ASSERT_TRUE(parser.ParseLine(line.c_str())) << line;
+            ASSERT_EQ(parser.ColumnCount(), static_cast<int>(fields.size())) << line;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                StringC field;
+                ASSERT_TRUE(parser.GetField(static_cast<int>(i) + 1, field));
+                EXPECT_STREQ(field.CStr(), fields[i]) << line;
+            }
+        }
+    }
 }
