@@ -1095,4 +1095,128 @@ mit dem Feld &quot;Filter&quot; des SORVI-Dialogs &quot;Dateigruppe auswählen&q
         <translation>Alt+A</translation>
     </message>
 </context>
+<context>
+    <name>RaportCreator</name>
+    <message>
+        <source>Save</source>
+        <translation>Speichern</translation>
+    </message>
+    <message>
+        <source>INFORMATION</source>
+        <translation>INFORMATION</translation>
+    </message>
+    <message>
+        <source>File already exists. Do you want to replace it?</source>
+        <translation>Die Datei existiert bereits. Möchten Sie sie ersetzen?</translation>
+    </message>
+    <message>
+        <source>Error opening file.</source>
+        <translation>Fehler beim Öffnen der Datei.</translation>
+    </message>
+    <message>
+        <source>APPLICATION ERROR</source>
+        <translation>ANWENDUNGSFEHLER</translation>
+    </message>
+    <message>
+        <source>Error writing file.</source>
+        <translation>Fehler beim Schreiben der Datei.</translation>
+    </message>
+    <message>
+        <source>WARNING</source>
+        <translation>WARNUNG</translation>
+    </message>
+    <message>
+        <source>It was impossible to optimize column length.
+Length of all columns is larger than &apos;Maximal line width&apos; parameter value.
+Probably value of parameter &apos;Minimal column width&apos; is too big.
+Do you want to continue?</source>
+        <translation>Die Spaltenbreiten konnten nicht angepasst werden.
+Die Spalten sind zusammen breiter als der Wert des Parameters &apos;Maximale Zeilenbreite&apos;.
+Wahrscheinlich ist der Wert des Parameters &apos;Minimale Spaltenbreite&apos; zu groß.
+Möchten Sie fortfahren?</translation>
+    </message>
+    <message>
+        <source>ERROR</source>
+        <translation>FEHLER</translation>
+    </message>
+    <message>
+        <source>Error parsing data.</source>
+        <translation>Fehler beim Verarbeiten der Daten.</translation>
+    </message>
+    <message>
+        <source>Error writing data.</source>
+        <translation>Fehler beim Schreiben der Daten.</translation>
+    </message>
+    <message>
+        <source>File Name: %1</source>
+        <translation>Dateiname: %1</translation>
+    </message>
+    <message>
+        <source>Error Code:%1</source>
+        <translation>Fehlercode:%1</translation>
+    </message>
+    <message>
+        <source>Message:   %1</source>
+        <translation>Meldung:   %1</translation>
+    </message>
+    <message>
+        <source>RAPORT MODULE ERROR</source>
+        <translation>FEHLER IM BERICHTSMODUL</translation>
+    </message>
+    <message>
+        <source>ERROR CODE: (%1) %2 </source>
+        <translation>FEHLERCODE: (%1) %2 </translation>
+    </message>
+    <message>
+        <source>Data saved successfully</source>
+        <translation>Daten erfolgreich gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>ReportCreatorUI</name>
+    <message>
+        <source>Report Creator</source>
+        <translation>Berichtsgenerator</translation>
+    </message>
+    <message>
+        <source>File Name:</source>
+        <translation>Dateiname:</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Dateiname</translation>
+    </message>
+    <message>
+        <source>Report settings</source>
+        <translation>Berichtseinstellungen</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>Fortschritt</translation>
+    </message>
+    <message>
+        <source>&amp;Browse...</source>
+        <translation>&amp;Durchsuchen...</translation>
+    </message>
+    <message>
+        <source>Alt+B</source>
+        <translation>Alt+D</translation>
+    </message>
+    <message>
+        <source>&amp;Export</source>
+        <translation>&amp;Exportieren</translation>
+    </message>
+    <message>
+        <source>Alt+E</source>
+        <translation>Alt+E</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+    <message>
+        <source>Alt+C</source>
+        <translation>Alt+S</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+#include "report/ReportCreatorUI.h"
+
+class QTreeView;
+class TextReportFormatterC;
+class UniParamsDbSQLite;
+
+// The report dialog of a list: shows and edits the report settings file and
+// writes every row of the list, with every visible column, as a CSV file or
+// as a bordered text table, in UTF-8.
+class RaportCreator : public ReportCreatorUI {
+    Q_OBJECT
+
+public:
+    // The list is also the dialog's parent; its model gives the header and
+    // the rows in the list's order.
+    RaportCreator(QTreeView* list, const QString& settingsPath);
+    ~RaportCreator() override;
+
+    // Attaches the settings file and runs the dialog modally; -1 at once,
+    // without showing it, when the file cannot be attached.
+    int exec() override;
+    // Ignored while an export runs, so that neither Close nor Escape nor the
+    // window's close button ends the dialog under the writer.
+    void done(int result) override;
+
+    // The row callback of the text table's formatter; context is the creator.
+    static void progressCallback(void* context);
+
+public slots:
+    void onExport() override;
+    void onClose() override;
+    void onBrowse() override;
+    virtual void stepProgress();
+
+private:
+    bool initParamList();
+    bool loadSettings();
+    QString targetFileName();
+    bool writeCsv();
+    bool writeTextTable();
+    int maxTextLength(int column) const;
+
+    QString extension() const;
+    QString askFileName();
+    // Logical indexes of the list's columns that its header shows.
+    QList<int> reportColumns() const;
+    int rowCount() const;
+    QString cellText(int row, int column) const;
+    void setBusy(bool busy);
+    void resetProgress(int total);
+    void setProgress(int value);
+    void setupBorders(TextReportFormatterC& formatter) const;
+    int showBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
+                QMessageBox::StandardButtons buttons);
+    void showFileError(const QString& first, const QString& caption, const QString& name, int code);
+    void showReportError(const QString& text, int code);
+    void showSaved();
+
+    std::unique_ptr<UniParamsDbSQLite> settingsDb;
+    QString settingsPath;
+    QTreeView* list;
+    bool reportType = true;
+    int32_t maxColumnWidth = 200;
+    int32_t minColumnWidth = 3;
+    int32_t maxLineWidth = 2000;
+    int32_t linesPerPage = 60;
+    bool printPageNumber = true;
+    bool showBorders = true;
+    bool useFormFeed = false;
+    bool printHead = true;
+    bool usePages = true;
+    char csvQuote = '"';
+    char csvSeparator = ',';
+
+    bool exporting = false;
+    int progress = 0;
+    QElapsedTimer sinceEvents;
+};

@@ -1,0 +1,326 @@
+#include "report/RaportCreator.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ModalAnswerer.h"
+#include "TelTestMain.h"
+#include "app/TELApp.h"
+#include "app/TELAppPaths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using viewertest::ModalAnswerer;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+class RaportCreatorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TELAppPaths::setDefaultFolders({SORVI_DEFAULTS_DIR});
+        fs::remove_all(TELAppPaths::userDataFolder());
+        teltest::App().init();
+        settingsPath = TELApp::exportSettingsPath();
+        folder = teltest::TestFolder() + "/reports";
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        view.setModel(&model);
+        SetRows({"Number", "Partner", "Event"}, {{"1", "host-a", "started"}, {"2", "host-b", "a <b> & c"}});
+    }
+    void TearDown() override { TELAppPaths::setDefaultFolders({}); }
+
+    void SetRows(const QStringList& headers, const std::vector<QStringList>& rows) {
+        model.clear();
+        model.setHorizontalHeaderLabels(headers);
+        for (const QStringList& row : rows) {
+            QList<QStandardItem*> items;
+            for (const QString& text : row) items.append(new QStandardItem(text));
+            model.appendRow(items);
+        }
+    }
+
+    // Runs one SQL statement on the settings file: ?1 is the value, ?2 the key.
+    void Sql(const char* sql, const char* key, const char* value) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(settingsPath.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt* statement = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, sql, -1, &statement, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_bind_text(statement, 1, value, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(statement, 2, key, -1, SQLITE_TRANSIENT);
+        EXPECT_EQ(sqlite3_step(statement), SQLITE_DONE);
+        EXPECT_EQ(sqlite3_changes(db), 1) << key;
+        sqlite3_finalize(statement);
+        sqlite3_close(db);
+    }
+
+    void Set(const char* key, const char* value) {
+        Sql("UPDATE param_value SET param_value = ?1 "
+            "WHERE param_id = (SELECT param_id FROM parameter WHERE param_code_name = ?2)",
+            key, value);
+    }
+
+    void Drop(const char* key) {
+        Sql("DELETE FROM param_value WHERE param_id = (SELECT param_id FROM parameter WHERE param_code_name = ?2)",
+            key, nullptr);
+    }
+
+    // Exports to fileName from the dialog, pressing the given buttons of the
+    // boxes that come, then closes it. The message boxes seen.
+    std::vector<ModalAnswerer::Record> Export(const std::string& fileName,
+                                              std::vector<QMessageBox::StandardButton> boxes = {QMessageBox::Ok}) {
+        RaportCreator creator(&view, settingsPath);
+        std::vector<ModalAnswerer::Record> seen;
+        {
+            ModalAnswerer answerer;
+            answerer.Next().Fill("fName", QString::fromStdString(fileName)).Press("ybExport");
+            for (QMessageBox::StandardButton button : boxes) answerer.Next().Press(button);
+            answerer.Next().Press("ybClose");
+            EXPECT_EQ(creator.exec(), -1);
+            for (const ModalAnswerer::Record& record : answerer.Records())
+                if (record.className == "QMessageBox") seen.push_back(record);
+        }
+        return seen;
+    }
+
+    std::set<std::string> Files() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        return names;
+    }
+
+    QString settingsPath;
+    std::string folder;
+    QStandardItemModel model;
+    QTreeView view;
+};
+
+TEST_F(RaportCreatorTest, CsvRowsAreQuotedAsTheSettingsSayWithoutAHeaderLine) {
+    struct Case {
+        const char* separator;
+        const char* quote;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        {";", "'", "a;b;'c;d'\r\n'it''s';'two\nlines';x\r\n;\xc3\xbc;\"q\"\r\n"},
+        // An empty setting keeps the default.
+        {"", "", "a,b,c;d\r\nit's,\"two\nlines\",x\r\n,\xc3\xbc,\"\"\"q\"\"\"\r\n"},
+    };
+    SetRows({"One", "Two", "Three"}, {{"a", "b", "c;d"}, {"it's", "two\nlines", "x"}, {"", "\u00fc", "\"q\""}});
+    Set("REPORT_TYPE", "0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.separator);
+        Set("CSV_SEPARATOR", c.separator);
+        Set("CSV_QUOTA", c.quote);
+        const std::string path = folder + "/out" + c.separator + ".csv";
+        const auto boxes = Export(path);
+        EXPECT_EQ(ReadFile(path), c.bytes);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "INFORMATION");
+        EXPECT_EQ(boxes[0].text, "Data saved successfully");
+    }
+}
+
+TEST_F(RaportCreatorTest, TheExtensionOfTheReportTypeIsAppendedUnlessTheNameEndsInIt) {
+    struct Case {
+        const char* type;
+        const char* name;
+        const char* created;
+    };
+    const Case cases[] = {
+        {"0", "out", "out.csv"},     {"0", "out.csv", "out.csv"}, {"0", "out.txt", "out.txt.csv"},
+        {"0", "out.CSV", "out.CSV.csv"}, {"1", "out", "out.txt"},     {"1", "out.csv", "out.csv.txt"},
+        {"1", "out.txt", "out.txt"}, {"1", "out.CSV", "out.CSV.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.name);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        Set("REPORT_TYPE", c.type);
+        Export(folder + "/" + c.name);
+        EXPECT_EQ(Files(), std::set<std::string>{c.created});
+    }
+}
+
+TEST_F(RaportCreatorTest, TheTextTablePadsByCharactersAndKeepsMarkupAsItStands) {
+    SetRows({"Name", "Event"}, {{"\u00fc", "a <b> & c"}, {"ab", "x"}});
+    const std::string path = folder + "/table.txt";
+    const auto boxes = Export(path);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Data saved successfully");
+    const std::string table = ReadFile(path);
+    EXPECT_TRUE(Contains(table, "|\xc3\xbc  |a <b> & c |\n")) << table;
+    EXPECT_TRUE(Contains(table, "|ab |x         |\n")) << table;
+    EXPECT_TRUE(Contains(table, "Page 1\n")) << table;
+    EXPECT_FALSE(Contains(table, "\f"));
+}
+
+TEST_F(RaportCreatorTest, ColumnsThatCannotFitAskFirstAndNoWritesNoFile) {
+    const QStringList row(20, QString(20, 'x'));
+    SetRows(QStringList(20, "H"), {row});
+    Set("TR_MIN_COLUMN_WIDTH", "10");
+    Set("TR_MAX_LINE_WIDTH", "100");
+    const std::string path = folder + "/wide.txt";
+    auto boxes = Export(path, {QMessageBox::No});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "WARNING");
+    EXPECT_EQ(boxes[0].text,
+              "It was impossible to optimize column length.\n"
+              "Length of all columns is larger than 'Maximal line width' parameter value.\n"
+              "Probably value of parameter 'Minimal column width' is too big.\n"
+              "Do you want to continue?");
+    EXPECT_FALSE(fs::exists(path));
+
+    boxes = Export(path, {QMessageBox::Yes, QMessageBox::Ok});
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "Data saved successfully");
+    // Each column keeps the minimum: ten characters of each text per line, then the blank.
+    EXPECT_TRUE(Contains(ReadFile(path), "|xxxxxxxxxx |xxxxxxxxxx |")) << ReadFile(path);
+}
+
+TEST_F(RaportCreatorTest, PagesEndWithFormFeedsOnlyWhenPagesAreUsed) {
+    std::vector<QStringList> rows;
+    for (int i = 1; i <= 12; ++i) rows.push_back({QString::number(i), "host"});
+    SetRows({"Number", "Partner"}, rows);
+    Set("TR_USE_FORM_FEED", "1");
+    Set("TR_LINE_PER_PAGE", "10");
+    struct Case {
+        const char* usePages;
+        bool paged;
+    };
+    for (const Case& c : {Case{"1", true}, Case{"0", false}}) {
+        SCOPED_TRACE(c.usePages);
+        Set("TR_USE_PAGES", c.usePages);
+        const std::string path = folder + "/pages" + c.usePages + ".txt";
+        Export(path);
+        const std::string table = ReadFile(path);
+        EXPECT_EQ(Contains(table, "\f"), c.paged) << table;
+        EXPECT_EQ(Contains(table, "Page "), c.paged) << table;
+        EXPECT_TRUE(Contains(table, "|12 |host |\n")) << table;
+    }
+}
+
+TEST_F(RaportCreatorTest, AMissingFolderShowsTheOpenErrorOfEachFormat) {
+    struct Case {
+        const char* type;
+        const char* name;
+        const char* title;
+    };
+    for (const Case& c : {Case{"0", "out.csv", "APPLICATION ERROR"}, Case{"1", "out.txt", "ERROR"}}) {
+        SCOPED_TRACE(c.type);
+        Set("REPORT_TYPE", c.type);
+        const std::string path = folder + "/missing/" + c.name;
+        const auto boxes = Export(path);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, c.title);
+        EXPECT_EQ(boxes[0].text.toStdString(), "Error opening file.\r\nFile Name: " + path +
+                                                   "\r\nError Code:2\r\nMessage:   No such file or directory");
+    }
+}
+
+TEST_F(RaportCreatorTest, AFullDiskIsAWriteErrorAndNeverASuccess) {
+    for (const char* type : {"0", "1"}) {
+        SCOPED_TRACE(type);
+        Set("REPORT_TYPE", type);
+        const std::string path = folder + (type[0] == '0' ? "/full.csv" : "/full.txt");
+        fs::create_symlink("/dev/full", path);
+        const auto boxes = Export(path, {QMessageBox::Yes, QMessageBox::Ok});
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].title, "INFORMATION");  // the replacement question
+        EXPECT_EQ(boxes[1].title, "APPLICATION ERROR");
+        EXPECT_EQ(boxes[1].text.toStdString(), "Error writing file.\r\nFile Name: " + path +
+                                                   "\r\nError Code:28\r\nMessage:   No space left on device");
+    }
+}
+
+TEST_F(RaportCreatorTest, AnEmptyListWritesAnEmptyCsvOrOnlyTheHeader) {
+    SetRows({"Number", "Partner"}, {});
+    Set("REPORT_TYPE", "0");
+    auto boxes = Export(folder + "/empty.csv");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Data saved successfully");
+    EXPECT_EQ(fs::file_size(folder + "/empty.csv"), 0u);
+
+    Set("REPORT_TYPE", "1");
+    boxes = Export(folder + "/empty.txt");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Data saved successfully");
+    const std::string table = ReadFile(folder + "/empty.txt");
+    EXPECT_TRUE(Contains(table, "|Number  |Partner  |\n")) << table;
+}
+
+TEST_F(RaportCreatorTest, ARefusedReplacementLeavesTheFileAsItWas) {
+    Set("REPORT_TYPE", "0");
+    const std::string path = folder + "/kept.csv";
+    std::ofstream(path) << "old";
+    const auto boxes = Export(path, {QMessageBox::No});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "INFORMATION");
+    EXPECT_EQ(boxes[0].text.toStdString(), "File already exists. Do you want to replace it? " + path);
+    EXPECT_EQ(ReadFile(path), "old");
+}
+
+TEST_F(RaportCreatorTest, AMissingSettingRefusesEveryExportSilently) {
+    Drop("TR_USE_PAGES");
+    const auto boxes = Export(folder + "/none.txt", {});
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(RaportCreatorTest, ASettingsFileThatCannotBeAttachedShowsNothing) {
+    RaportCreator creator(&view, QString::fromStdString(folder + "/no-such.dat"));
+    ModalAnswerer answerer;  // any modal widget would fail the test
+    EXPECT_EQ(creator.exec(), -1);
+    EXPECT_TRUE(answerer.Records().empty());
+}
+
+TEST_F(RaportCreatorTest, WhileAnExportRunsItsButtonsAreOffAndClosingIsIgnored) {
+    Set("REPORT_TYPE", "0");
+    RaportCreator creator(&view, settingsPath);
+    bool closeEnabled = true;
+    ModalAnswerer answerer;
+    answerer.Next()
+        .Fill("fName", QString::fromStdString(folder + "/busy.csv"))
+        .Do([&](QWidget*) {
+            // Runs from the writer's event processing, in the middle of the export.
+            QTimer::singleShot(0, &creator, [&] {
+                closeEnabled = creator.ybClose->isEnabled();
+                creator.onClose();
+            });
+        })
+        .Press("ybExport");
+    answerer.Next().Press(QMessageBox::Ok);
+    answerer.Next().Do([](QWidget* modal) {
+        auto* dialog = qobject_cast<RaportCreator*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_TRUE(dialog->ybClose->isEnabled());
+        EXPECT_FALSE(dialog->progressBar->isVisible());
+    }).Press("ybClose");
+    EXPECT_EQ(creator.exec(), -1);
+    EXPECT_FALSE(closeEnabled);
+    EXPECT_TRUE(fs::exists(folder + "/busy.csv"));
+}
+
+}  // namespace
