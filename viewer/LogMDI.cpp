@@ -1,5 +1,6 @@
 #include "LogMDI.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -8,6 +9,11 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPageRanges>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -16,7 +22,11 @@
 #include "LogListView.h"
 #include "app/TELApp.h"
 #include "app/TelSettings.h"
+#include "dialogs/ConnectDlg.h"
+#include "dialogs/LogFilterDlg.h"
+#include "dialogs/SharedConnectDlg.h"
 #include "foundation/Trace.h"
+#include "report/RaportCreator.h"
 #include "sources/TavoLogFile.h"
 #include "sources/TavoOdbcLog.h"
 #include "sources/TavoSysLog.h"
@@ -34,6 +44,8 @@ constexpr int kCaptionSources = 3;  // sources named in the caption; more are co
 // Rows are shown and events processed at most this often while the list fills.
 constexpr qint64 kFillSliceMs = 100;
 constexpr int kRowsBetweenClockReads = 4096;
+// Device pixels between the bottom of a page's body and the top of its number.
+constexpr int kPageNumberGap = 10;
 
 const char* const kIconFiles[] = {"iconnection.bmp",    "isession.bmp",  "iaction.bmp",    "isecurity.bmp",
                                   "iconfiguration.bmp", "igateway.bmp",  "itavo_host.bmp", "itavo.bmp",
@@ -380,14 +392,105 @@ void LogMDI::onRefresh() {
     if (prepareStorage()) display(true);
 }
 
-// The filter editor opens here once it is built.
-void LogMDI::onFilter() {}
+bool LogMDI::chooseSources() {
+    SessionData session;
+    return setSession(execConnectDlg(session));
+}
 
-// The report creator opens here once it is built.
-void LogMDI::onReport() {}
+SessionData* LogMDI::execConnectDlg(SessionData& session) {
+    ConnectDlg* dialog = SharedConnectDlg::connectDialog(TELApp::mainWidget());
+    return dialog->execSession(session) ? &session : nullptr;
+}
 
-// Printing starts here once it is built.
-void LogMDI::onPrint() {}
+void LogMDI::onFilter() {
+    if (!filterDlg) filterDlg = new LogFilterDlg(this);
+    if (filterDlg->exec() != QDialog::Accepted) return;
+    filter->assign(filterDlg->currentFilter());
+    display(true);
+}
+
+void LogMDI::onReport() {
+    RaportCreator creator(list, TELApp::exportSettingsPath());  // gone when it returns
+    creator.exec();
+}
+
+void LogMDI::onPrint() {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    QPainter painter;
+    if (!painter.begin(&printer)) return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    printPages(painter, printer);
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    QApplication::restoreOverrideCursor();
+    painter.end();
+}
+
+void LogMDI::printPages(QPainter& painter, QPrinter& printer) {
+    const int margin = printMargin(printer.logicalDpiY());
+    const QRect body(margin, margin, printer.width() - 2 * margin, printer.height() - 2 * margin);
+    QTextDocument document;
+    layOutForPrinter(document, printer, body.size());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette = palette();
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int pages = document.pageCount();
+    int printed = 0;
+    for (int page = 1; page <= pages; ++page) {
+        if (!pageInRange(page, printer)) continue;
+        // A range that starts later leaves no empty sheet before it.
+        if (printed++ > 0) printer.newPage();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        context.clip = QRectF(0, (page - 1) * body.height(), body.width(), body.height());
+        painter.save();
+        painter.translate(body.left(), body.top() - context.clip.top());
+        painter.setClipRect(context.clip);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+        const QString number = QString::number(page);
+        painter.drawText(body.right() - metrics.horizontalAdvance(number),
+                         body.bottom() + metrics.ascent() + kPageNumberGap, number);
+    }
+}
+
+void LogMDI::layOutForPrinter(QTextDocument& document, QPrinter& printer, const QSize& body) const {
+    document.setDefaultFont(list->font());
+    document.documentLayout()->setPaintDevice(&printer);
+    // Paged before the table goes in, so that it is never laid out unpaged;
+    // a row that would cross a page break starts the next page.
+    document.setPageSize(body);
+    document.setHtml(listToHtml());
+}
+
+QString LogMDI::listToHtml() const {
+    const LogListModel* rows = list->rows();
+    const QHeaderView* header = list->header();
+    // The user may have dragged the columns into another order.
+    std::vector<int> columns;
+    for (int visual = 0; visual < header->count(); ++visual) columns.push_back(header->logicalIndex(visual));
+    // Log texts are data: "<" or "&" in them prints as it stands.
+    QString html = QStringLiteral("<TABLE><TR>");
+    for (int column : columns)
+        html += "<TD>" + rows->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toHtmlEscaped() + "</TD>";
+    html += "</TR>";
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        html += "<TR>";
+        for (int column : columns) html += "<TD>" + rows->text(row, column).toHtmlEscaped() + "</TD>";
+        html += "\n</TR>";
+    }
+    return html + "</TABLE>";
+}
+
+bool LogMDI::pageInRange(int page, const QPrinter& printer) {
+    const QPageRanges ranges = printer.pageRanges();
+    return ranges.isEmpty() || ranges.contains(page);
+}
+
+// Exact in integers: a floating product loses a pixel at some resolutions (127 dpi).
+int LogMDI::printMargin(int dotsPerInch) { return dotsPerInch * 200 / 254; }
 
 void LogMDI::addToolButton(QAction* action, const QString& label, const QString& tip, const char* objectName) {
     QToolBar* bar = contextToolBar();

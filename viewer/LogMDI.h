@@ -10,8 +10,12 @@
 
 class EntryStorage;
 class LogFilter;
+class LogFilterDlg;
 class LogListView;
 class QAction;
+class QPainter;
+class QPrinter;
+class QTextDocument;
 class SessionData;
 class TelSettings;
 
@@ -31,11 +35,24 @@ public:
     // Reads the session and shows it; false leaves the window hidden for
     // its owner to delete.
     bool setSession(const SessionData* session);
+    // Sources chosen in the shared session dialog; false when cancelled or
+    // when the window could not start.
+    bool chooseSources();
+    // The session filled by the shared session dialog, or null when cancelled.
+    static SessionData* execConnectDlg(SessionData& session);
     // Refills the list from the storage.
     void display(bool keepWidths);
     // Keeps the first 256 characters.
     void setCaption(const QString& text);
     LogListView* logList() const { return list; }
+
+    // The list as one HTML table: the header row, then every row in list
+    // order, the columns in the order the user sees; texts escaped.
+    QString listToHtml() const;
+    // True when the printer's page ranges hold the page; no range means all pages.
+    static bool pageInRange(int page, const QPrinter& printer);
+    // 2 cm in device pixels at the resolution, truncated.
+    static int printMargin(int dotsPerInch);
 
 public slots:
     void init();
@@ -85,6 +102,8 @@ private:
     void addToolButton(QAction* action, const QString& label, const QString& tip, const char* objectName);
     int widenColumns();
     void fitToMainWindow(int columnsWidth);
+    void layOutForPrinter(QTextDocument& document, QPrinter& printer, const QSize& body) const;
+    void printPages(QPainter& painter, QPrinter& printer);
 
     int columnWidths[kColumnKinds] = {};
     PagedArrayC<LogSource> sources;
@@ -96,6 +115,7 @@ private:
     QAction* reportAction = nullptr;
     QAction* printAction = nullptr;
     std::unique_ptr<LogFilter> filter;
+    LogFilterDlg* filterDlg = nullptr;  // made on first use; a child of the window
     TelSettings* settings = nullptr;
     int columnIndex[kColumnKinds] = {};
 };

@@ -1219,4 +1219,114 @@ Möchten Sie fortfahren?</translation>
         <translation>Alt+S</translation>
     </message>
 </context>
+<context>
+    <name>AboutUI</name>
+    <message>
+        <source>About Sorvi</source>
+        <translation>Über Sorvi</translation>
+    </message>
+    <message>
+        <source>Sorvi</source>
+        <translation>Sorvi</translation>
+    </message>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;OK</translation>
+    </message>
+    <message>
+        <source>Alt+O</source>
+        <translation>Alt+O</translation>
+    </message>
+    <message>
+        <source>Version: </source>
+        <translation>Version: </translation>
+    </message>
+    <message>
+        <source>Copyright (C) 2003-2026 The Sorvi developers</source>
+        <translation>Copyright (C) 2003-2026 Die Sorvi-Entwickler</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindow</name>
+    <message>
+        <source>Sorvi</source>
+        <translation>Sorvi</translation>
+    </message>
+    <message>
+        <source>&amp;Source</source>
+        <translation>&amp;Quelle</translation>
+    </message>
+    <message>
+        <source>&amp;New source...</source>
+        <translation>&amp;Neue Quelle...</translation>
+    </message>
+    <message>
+        <source>E&amp;xit</source>
+        <translation>&amp;Beenden</translation>
+    </message>
+    <message>
+        <source>&amp;Window</source>
+        <translation>&amp;Fenster</translation>
+    </message>
+    <message>
+        <source>&amp;Cascade</source>
+        <translation>Ü&amp;berlappend</translation>
+    </message>
+    <message>
+        <source>&amp;Tile</source>
+        <translation>&amp;Nebeneinander</translation>
+    </message>
+    <message>
+        <source>Cl&amp;ose Window</source>
+        <translation>Fenster sch&amp;ließen</translation>
+    </message>
+    <message>
+        <source>Close A&amp;ll Windows</source>
+        <translation>&amp;Alle Fenster schließen</translation>
+    </message>
+    <message>
+        <source>&amp;Tools</source>
+        <translation>&amp;Werkzeuge</translation>
+    </message>
+    <message>
+        <source>&amp;Settings</source>
+        <translation>&amp;Einstellungen</translation>
+    </message>
+    <message>
+        <source>Edit &amp;Filters</source>
+        <translation>&amp;Filter bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Edit Sources</source>
+        <translation>&amp;Quellen bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Hilfe</translation>
+    </message>
+    <message>
+        <source>&amp;About</source>
+        <translation>Ü&amp;ber</translation>
+    </message>
+    <message>
+        <source>Open new source</source>
+        <translation>Neue Quelle öffnen</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Edit Sessions</source>
+        <translation>Sitzungen bearbeiten</translation>
+    </message>
+    <message>
+        <source>&amp;Log Entries</source>
+        <translation>&amp;Protokolleinträge</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Schließen</translation>
+    </message>
+</context>
 </TS>

@@ -3,10 +3,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTranslator>
+#include <cstdio>
 #include <memory>
 
 #include "app/TELAppPaths.h"
 #include "app/TelSettings.h"
+#include "foundation/StdOptionParserC.h"
+#include "foundation/Trace.h"
 #include "params/UniParamsDbC.h"
 #include "storage/FiltersDb.h"
 #include "storage/SessionsDb.h"
@@ -22,6 +25,7 @@ struct ProgramObjects {
     std::unique_ptr<FiltersDb> filtersDb;
     std::unique_ptr<SessionsDb> sessionsDb;
     std::unique_ptr<QTranslator> translators[kCatalogueCount];
+    QPointer<QWidget> mainWidget;
 };
 
 ProgramObjects& Objects() {
@@ -121,6 +125,37 @@ void TELApp::releaseObjects() {
     objects.sessionsDb.reset();
     objects.filtersDb.reset();
 }
+
+bool TELApp::processArgs(int argc, char** argv) {
+    StdOptionParserC parser(argc, argv, true, 4, 25, 46);
+    int reset = 0;
+    parser.AddFlag(&reset, 0, "reset", "Reset application setting to factory defaults");
+    parser.SetUsage((StringC("USAGE: ") + argv[0] + " [options]\n").CStr());
+    const int result = parser.Parse();
+    const bool parsed = result == OPTION_OK || result == OPTION_NO_ARGUMENTS;
+    const bool goOn = parsed && !parser.HelpRequested();
+    commandLineExitCode_ = parsed ? 0 : 2;
+    if (!goOn) showUsage(QString::fromLocal8Bit(parser.HelpText().CStr()).replace('\t', ":  "));
+    int level = 0;
+    unsigned mask = 0;
+    GetDebugLevelMask(&level, &mask);
+    if (level > 0 && mask == 0) SetDebugLevelMask(level, TRACE_MASK_DEFAULT);
+    if (reset) setupUserFiles(true);
+    return goOn;
+}
+
+// Also on standard output: a terminal user sees it without the box.
+void TELApp::showUsage(const QString& text) {
+    fputs(text.toLocal8Bit().constData(), stdout);
+    fflush(stdout);
+    QMessageBox box(QMessageBox::Information, "Sorvi Executable", text, QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void TELApp::setMainWidget(QWidget* widget) { Objects().mainWidget = widget; }
+
+QWidget* TELApp::mainWidget() { return Objects().mainWidget; }
 
 TelSettings* TELApp::settings() { return Objects().settings.get(); }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
 
 class FiltersDb;
@@ -25,6 +26,16 @@ public:
     // The German catalogues beside the program when the language is 2; a
     // missing one leaves its texts in English. Replaces those loaded before.
     void loadTranslations();
+    // The command line: --reset, --help and the debug options. False when the
+    // program is to end without a main window; commandLineExitCode() then
+    // tells a help request (0) from a bad command line (2).
+    bool processArgs(int argc, char** argv);
+    int commandLineExitCode() const { return commandLineExitCode_; }
+
+    // The main window, which parents the shared session dialog; null before
+    // it is made and after it is gone.
+    static void setMainWidget(QWidget* widget);
+    static QWidget* mainWidget();
 
     static TelSettings* settings();
     // 1 English, 2 German; 1 without settings.
@@ -50,4 +61,7 @@ private:
     void showSettingsError();
     void openFiltersDb();
     void openSessionsDb();
+    static void showUsage(const QString& text);
+
+    int commandLineExitCode_ = 0;
 };

@@ -25,6 +25,11 @@ const Picture kPictures[] = {
     {"itavo.bmp", 16, 0xff00688b, Shape::Disc},        {"itavo_guest.bmp", 16, 0xffcd6600, Shape::Triangle},
     {"tb_refresh.png", 32, 0xff228b22, Shape::Arrows}, {"tb_filter.png", 32, 0xff1e90ff, Shape::Funnel},
     {"tb_raport.bmp", 32, 0xff555555, Shape::Page},    {"tb_print.bmp", 32, 0xff333333, Shape::Printer},
+    {"tb_tavo_log.png", 32, 0xff00688b, Shape::Page},  {"settings.png", 32, 0xff708090, Shape::Bars},
+    {"edit_filters.png", 32, 0xff1e90ff, Shape::Funnel}, {"edit_session.png", 32, 0xff4169e1, Shape::Square},
+    {"session_norm.png", 16, 0xff4169e1, Shape::Square}, {"session_def.png", 16, 0xffdaa520, Shape::Diamond},
+    {"session_norm.bmp", 16, 0xff4169e1, Shape::Square}, {"session_def.bmp", 16, 0xffdaa520, Shape::Diamond},
+    {"filtr_norm.bmp", 16, 0xff1e90ff, Shape::Funnel},   {"filtr_def.bmp", 16, 0xffdaa520, Shape::Funnel},
 };
 
 void Draw(QPainter& p, const Picture& picture) {

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QPixmap>
+
+#include "viewerlib/MainWindowBase.h"
+
+class LogMDI;
+class QAction;
+class QMenu;
+class QToolButton;
+class SessionData;
+
+// The viewer's frame: its workspace holds the log windows; the Source menu
+// offers the stored sessions, the Tools and Help menus the dialogs, and the
+// Window menu the open log windows.
+class MainWindow : public MainWindowBase {
+    Q_OBJECT
+
+public:
+    MainWindow(QWidget* parent, const char* name, Qt::WindowFlags flags, bool useWorkspace);
+    ~MainWindow() override;
+
+public slots:
+    void updateWindowMenu();
+    void updateSessionMenu();
+    // Opens a log window on the stored session of that name.
+    void openSession(const QString& name);
+    void openNewSource();
+    void openAboutDlg();
+    void openSettingsDlg();
+    void openFiltersDlg();
+    void openSessionsDlg();
+    // Shows the window, then opens the default session when the settings ask for it.
+    void show();
+
+private:
+    void createMenus();
+    void createToolBar();
+    QAction* makeAction(const QString& text, const QPixmap& icon, const QKeySequence& key, void (MainWindow::*slot)());
+    QToolButton* makeToolButton(const QString& label, const QPixmap& icon, void (MainWindow::*slot)());
+    void addSessionItems();
+    // A new log window on the session; one that fails to start is deleted.
+    void openLogWindow(const SessionData& session);
+    void fitToScreen();
+
+    QMenu* sourceMenu = nullptr;
+    QMenu* windowMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QMenu* toolsMenu = nullptr;
+    QPixmap newSourceIcon;
+    QPixmap sessionIcon;
+    QPixmap defaultSessionIcon;
+    QAction* newSourceAction = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* windowActions[4] = {};
+};

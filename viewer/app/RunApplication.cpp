@@ -1,0 +1,35 @@
+#include "app/RunApplication.h"
+
+#include <memory>
+
+#include "app/MainWindow.h"
+#include "app/TELApp.h"
+#include "sources/TavoOdbcLog.h"
+
+namespace {
+
+void RunMainWindow() {
+    auto window = std::make_unique<MainWindow>(nullptr, "Main Window", Qt::Window, true);
+    TELApp::setMainWidget(window.get());
+    window->show();
+    QApplication::exec();
+}
+
+}  // namespace
+
+int runApplication(int argc, char** argv) {
+    int exitCode = 0;
+    {
+        TELApp app(argc, argv);
+        // Before any file is opened, so that --reset shows the defaults in this run.
+        const bool goOn = app.processArgs(argc, argv);
+        exitCode = app.commandLineExitCode();
+        if (goOn) {
+            app.init();
+            app.loadTranslations();
+            RunMainWindow();
+        }
+        TavoOdbcLog::releaseEnvironment();
+    }
+    return exitCode;
+}

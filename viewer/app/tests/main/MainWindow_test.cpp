@@ -1,0 +1,258 @@
+// The main window over a real TELApp: its Source and Window menus, its
+// shortcuts and dialogs, and the log windows it opens.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ModalAnswerer.h"
+#include "TelTestMain.h"
+#include "app/MainWindow.h"
+#include "app/TELApp.h"
+#include "app/TelSettings.h"
+#include "params/UniParamsDbC.h"
+#include "storage/SessionData.h"
+#include "storage/SessionsDb.h"
+
+namespace {
+
+using Texts = std::vector<QString>;
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { teltest::App().init(); }
+
+    void SetUp() override {
+        ClearSessions();
+        SetAutoload(false);
+        std::filesystem::create_directories(LogFolder());
+        window = std::make_unique<MainWindow>(nullptr, "Main Window", Qt::Window, true);
+    }
+    void TearDown() override {
+        window.reset();
+        std::filesystem::remove_all(LogFolder());
+    }
+
+    static std::string LogFolder() { return teltest::TestFolder() + "/logs"; }
+
+    static void ClearSessions() {
+        PagedArrayC<StringC> names;
+        ASSERT_TRUE(TELApp::sessionsDb()->listSessions(names));
+        for (int i = names.NextUsed(-1); i >= 0; i = names.NextUsed(i))
+            ASSERT_TRUE(TELApp::sessionsDb()->deleteSession(*names.Get(i)));
+    }
+
+    static void SetAutoload(bool on) {
+        ASSERT_TRUE(TELApp::settingsDatabase()->SetCurrentIntegerParameter("AUTOLOAD_DEFAULT_SESSION", on ? 1 : 0));
+        TELApp::settings()->readConfiguration();
+    }
+
+    // A session of one log file of one entry; an empty file name gives a missing file.
+    static void AddSession(const char* name, const std::string& file, const char* host = "HOSTA") {
+        SessionData session;
+        const std::string path = LogFolder() + "/" + (file.empty() ? "missing.log" : file);
+        if (!file.empty()) std::ofstream(path) << "20160314,09:05:33," << host << ",1,2,3,HSES     +,GUEST1\n";
+        SessionData::append(session.fileSources, path.c_str());
+        ASSERT_TRUE(TELApp::sessionsDb()->addSession(name, session));
+    }
+
+    QMenu* BarMenu(int index) const { return window->menuBar()->actions().at(index)->menu(); }
+
+    Texts BarTexts() const {
+        Texts texts;
+        for (QAction* action : window->menuBar()->actions()) texts.push_back(action->text());
+        return texts;
+    }
+
+    // Opens the menu's contents as the menu bar would; separators read "-".
+    static Texts Items(QMenu* menu) {
+        emit menu->aboutToShow();
+        Texts texts;
+        for (QAction* action : menu->actions()) texts.push_back(action->isSeparator() ? "-" : action->text());
+        return texts;
+    }
+
+    static QAction* Item(QMenu* menu, const QString& text) {
+        for (QAction* action : menu->actions())
+            if (action->text() == text) return action;
+        return nullptr;
+    }
+
+    QList<QMdiSubWindow*> Frames() const { return window->workspace()->subWindowList(); }
+
+    void ShowActive() {
+        window->QMainWindow::show();
+        QApplication::setActiveWindow(window.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowTest, SourceMenuWithoutSessionsHasTwoSeparatorsBeforeExit) {
+    EXPECT_EQ(Items(BarMenu(0)), (Texts{"&New source...", "-", "-", "E&xit"}));
+}
+
+TEST_F(MainWindowTest, SourceMenuListsSessionsByNameWithTheirAmpersandsAndMarksTheDefault) {
+    AddSession("b", "b.log");
+    AddSession("a&c", "ac.log");
+    AddSession("E&xit", "exit.log");
+    ASSERT_TRUE(TELApp::sessionsDb()->setDefaultSession("b"));
+    QMenu* menu = BarMenu(0);
+    EXPECT_EQ(Items(menu), (Texts{"&New source...", "-", "E&&xit", "a&&c", "b", "-", "E&xit"}));
+
+    const QImage normal(TELApp::resourcePath() + "session_norm.png");
+    const QImage marked(TELApp::resourcePath() + "session_def.png");
+    ASSERT_FALSE(marked.isNull());
+    for (const char* text : {"E&&xit", "a&&c", "b"}) {
+        const QImage shown = Item(menu, text)->icon().pixmap(marked.size()).toImage().convertToFormat(marked.format());
+        EXPECT_EQ(shown, QString(text) == "b" ? marked : normal.convertToFormat(marked.format())) << text;
+    }
+}
+
+TEST_F(MainWindowTest, SessionItemOpensItsSessionEvenWhenNamedLikeExit) {
+    AddSession("E&xit", "exit.log");
+    QMenu* menu = BarMenu(0);
+    Items(menu);
+    Item(menu, "E&&xit")->trigger();
+    ASSERT_EQ(Frames().size(), 1);
+    EXPECT_TRUE(Frames()[0]->windowTitle().contains("exit.log"));
+}
+
+TEST_F(MainWindowTest, LogWindowThatFailsToStartLeavesNoFrame) {
+    AddSession("gone", "");
+    viewertest::ModalAnswerer answerer;
+    answerer.Next().Press(QMessageBox::No);
+    window->openSession("gone");
+    EXPECT_TRUE(Frames().isEmpty());
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].title, "ERROR");
+}
+
+TEST_F(MainWindowTest, UnknownSessionNameOpensNothing) {
+    viewertest::ModalAnswerer answerer;
+    window->openSession("nobody");
+    EXPECT_TRUE(Frames().isEmpty());
+}
+
+TEST_F(MainWindowTest, AutoloadWithoutDefaultSessionShowsAnEmptyWindowAndNoBox) {
+    AddSession("plain", "plain.log");
+    SetAutoload(true);
+    viewertest::ModalAnswerer answerer;
+    window->show();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(Frames().isEmpty());
+    SetAutoload(false);
+}
+
+TEST_F(MainWindowTest, AutoloadOpensTheDefaultSession) {
+    AddSession("daily", "daily.log");
+    ASSERT_TRUE(TELApp::sessionsDb()->setDefaultSession("daily"));
+    SetAutoload(true);
+    window->show();
+    ASSERT_EQ(Frames().size(), 1);
+    EXPECT_TRUE(Frames()[0]->windowTitle().contains("daily.log"));
+    SetAutoload(false);
+}
+
+TEST_F(MainWindowTest, WindowMenuChecksTheActiveWindowAndActivatesTheChosenOne) {
+    ShowActive();
+    AddSession("one", "one&x.log");
+    AddSession("two", "two.log", "HOSTB");
+    window->openSession("one");
+    window->openSession("two");
+    ASSERT_EQ(Frames().size(), 2);
+    QMdiSubWindow* first = Frames()[0];
+    QMdiSubWindow* second = Frames()[1];
+    window->workspace()->setActiveSubWindow(second);
+
+    QMenu* menu = BarMenu(3);
+    const Texts items = Items(menu);
+    ASSERT_EQ(items.size(), 7u);
+    EXPECT_EQ((Texts{items.begin(), items.begin() + 5}),
+              (Texts{"&Cascade", "&Tile", "Cl&ose Window", "Close A&ll Windows", "-"}));
+    const QList<QAction*> actions = menu->actions();
+    EXPECT_EQ(actions[5]->text(), QString(first->windowTitle()).replace("&", "&&"));
+    EXPECT_FALSE(actions[5]->isChecked());
+    EXPECT_TRUE(actions[6]->isChecked());
+
+    first->showMinimized();
+    actions[5]->trigger();
+    EXPECT_EQ(window->workspace()->currentSubWindow(), first);
+    EXPECT_FALSE(first->isMinimized());
+}
+
+TEST_F(MainWindowTest, LogEntriesMenuShowsOnlyWhileALogWindowExists) {
+    ShowActive();
+    EXPECT_EQ(BarTexts(), (Texts{"&Source", "&Tools", "&Window", "&Help"}));
+    AddSession("one", "one.log");
+    window->openSession("one");
+    EXPECT_EQ(BarTexts(), (Texts{"&Source", "&Tools", "&Log Entries", "&Window", "&Help"}));
+    window->closeAllWindows();
+    QApplication::processEvents();
+    EXPECT_TRUE(Frames().isEmpty());
+    EXPECT_EQ(BarTexts(), (Texts{"&Source", "&Tools", "&Window", "&Help"}));
+}
+
+struct ShortcutCase {
+    QKeySequence key;
+    const char* dialogClass;
+    const char* closeButton;  // renamed "&Close" while its OK button is hidden; "" for none
+};
+
+TEST_F(MainWindowTest, ShortcutsOpenTheirDialogs) {
+    AddSession("plain", "plain.log");
+    ASSERT_TRUE(TELApp::sessionsDb()->setDefaultSession("plain"));
+    const ShortcutCase cases[] = {
+        {QKeySequence(Qt::Key_F1), "AboutUI", ""},
+        {QKeySequence(Qt::Key_F3), "LogFilterDlg", "cancelBtn"},
+        {QKeySequence(Qt::Key_F4), "ConnectDlg", "exitBtn"},
+        {QKeySequence(Qt::Key_F11), "TelSettingsDlg", ""},
+    };
+    for (const ShortcutCase& shortcut : cases) {
+        ShowActive();
+        viewertest::ModalAnswerer answerer;
+        answerer.Next()
+            .Do([&](QWidget* dialog) {
+                if (*shortcut.closeButton == '\0') return;
+                auto* close = dialog->findChild<QPushButton*>(shortcut.closeButton);
+                ASSERT_NE(close, nullptr);
+                EXPECT_EQ(close->text(), "&Close");
+                EXPECT_FALSE(dialog->findChild<QPushButton*>("okBtn")->isVisible());
+            })
+            .Reject();
+        QTest::keySequence(window.get(), shortcut.key);
+        ASSERT_EQ(answerer.Records().size(), 1u) << shortcut.dialogClass;
+        EXPECT_EQ(answerer.Records()[0].className, shortcut.dialogClass);
+    }
+}
+
+TEST_F(MainWindowTest, AboutShowsVersionAndCopyright) {
+    viewertest::ModalAnswerer answerer;
+    answerer.Next()
+        .Do([](QWidget* dialog) {
+            EXPECT_EQ(dialog->findChild<QLabel*>("versionLabel")->text(), "Version: 3.0.0.2 ");
+            EXPECT_TRUE(dialog->findChild<QLabel*>("copyrightLabel")->text().startsWith("Copyright"));
+            EXPECT_GE(dialog->width(), 318);
+        })
+        .Press("&OK");
+    window->openAboutDlg();
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].title, "About Sorvi");
+}
+
+}  // namespace

@@ -1,0 +1,229 @@
+"""Drives the built sorvi from outside, as a user would: under Xvfb with the
+xcb platform, read and worked through the accessibility bus. Run the tests
+inside a private session bus: dbus-run-session -- /usr/bin/python3 <test>.
+
+Every wait has a deadline; everything started here is stopped at the end.
+A missing tool is a failure, never a skip.
+"""
+
+import os
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+WAIT = 20.0  # seconds for anything to appear
+
+
+class Failure(Exception):
+    pass
+
+
+def require_tools():
+    missing = [tool for tool in ("Xvfb", "xdotool", "import") if shutil.which(tool) is None]
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        missing.append("a session bus (run under dbus-run-session, package dbus)")
+    try:
+        import pyatspi  # noqa: F401
+        from gi.repository import Gio  # noqa: F401
+    except ImportError as error:
+        missing.append("python3-pyatspi / gir1.2-atspi-2.0 (%s)" % error)
+    if missing:
+        raise Failure("missing: " + ", ".join(missing) + " (scripts/install-deps installs them)")
+
+
+def wait_for(probe, what, seconds=WAIT):
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            found = probe()
+        except Exception:  # objects vanish while a window closes
+            found = None
+        if found:
+            return found
+        if time.monotonic() > deadline:
+            raise Failure("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+class Display:
+    """An Xvfb server on a display it chooses itself."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            start_new_session=True)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + WAIT
+        while not number.endswith(b"\n"):
+            left = deadline - time.monotonic()
+            if left <= 0 or not select.select([read_end], [], [], left)[0]:
+                self.close()
+                raise Failure("Xvfb did not report its display")
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                self.close()
+                raise Failure("Xvfb ended before reporting its display")
+            number += chunk
+        os.close(read_end)
+        self.name = ":" + number.decode().strip()
+        os.environ["DISPLAY"] = self.name
+
+    def close(self):
+        stop(self.process)
+
+
+def stop(process, seconds=5.0):
+    if process.poll() is not None:
+        return
+    try:
+        os.killpg(process.pid, signal.SIGTERM)
+        process.wait(seconds)
+    except (ProcessLookupError, subprocess.TimeoutExpired):
+        try:
+            os.killpg(process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        process.wait(seconds)
+
+
+class UserFolders:
+    """A fresh home for one user: APPDATA, XDG_CONFIG_HOME, TMPDIR, XDG_RUNTIME_DIR."""
+
+    def __init__(self, root=None):
+        self.root = root or tempfile.mkdtemp(prefix="sorvi-e2e-")
+        self.appdata = os.path.join(self.root, "appdata")
+        self.data = os.path.join(self.appdata, "korvel", "sorvi")
+        for sub in ("appdata", "config", "tmp", "runtime"):
+            os.makedirs(os.path.join(self.root, sub), exist_ok=True)
+        os.chmod(os.path.join(self.root, "runtime"), 0o700)
+
+    def environment(self, extra=None):
+        env = dict(os.environ)
+        env.update({
+            "APPDATA": self.appdata,
+            "XDG_CONFIG_HOME": os.path.join(self.root, "config"),
+            "TMPDIR": os.path.join(self.root, "tmp"),
+            "XDG_RUNTIME_DIR": os.path.join(self.root, "runtime"),
+            "QT_QPA_PLATFORM": "xcb",
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+            "TZ": "UTC",
+            "LANG": "C.UTF-8",
+        })
+        env.update(extra or {})
+        return env
+
+    def remove(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Sorvi:
+    """One run of the program, with its standard output and error in files."""
+
+    def __init__(self, program, folders, args=(), extra_env=None):
+        import pyatspi
+        self.pyatspi = pyatspi
+        pyatspi.Registry.getDesktop(0)  # starts the accessibility bus before the program looks for it
+        self.out_path = os.path.join(folders.root, "stdout.txt")
+        self.err_path = os.path.join(folders.root, "stderr.txt")
+        with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
+            self.process = subprocess.Popen([program, *args], env=folders.environment(extra_env),
+                                            stdout=out, stderr=err, start_new_session=True)
+        self._bus = None
+
+    def stdout(self):
+        with open(self.out_path, encoding="utf-8", errors="replace") as text:
+            return text.read()
+
+    def stderr(self):
+        with open(self.err_path, encoding="utf-8", errors="replace") as text:
+            return text.read()
+
+    def application(self):
+        def probe():
+            desktop = self.pyatspi.Registry.getDesktop(0)
+            for index in range(desktop.childCount):
+                app = desktop.getChildAtIndex(index)
+                if app is not None and app.get_process_id() == self.process.pid:
+                    return app
+            return None
+        return wait_for(probe, "sorvi on the accessibility bus")
+
+    def find(self, role, name, root=None, seconds=WAIT, showing=True):
+        """The first object of that role whose name is `name` (or passes it, when callable)."""
+        matches = name if callable(name) else (lambda text: text == name)
+
+        def probe():
+            start = root or self.application()
+            return self.pyatspi.findDescendant(
+                start, lambda acc: acc.getRoleName() == role and matches(acc.name)
+                and (not showing or acc.getState().contains(self.pyatspi.STATE_SHOWING)))
+        return wait_for(probe, "%s %r" % (role, name), seconds)
+
+    def find_all(self, role, root):
+        return self.pyatspi.findAllDescendants(root, lambda acc: acc.getRoleName() == role)
+
+    def click(self, acc):
+        """Runs the object's first action and waits for its answer."""
+        acc.queryAction().doAction(0)
+
+    def click_async(self, acc):
+        """Runs the first action without waiting: the program answers only when
+        the modal dialog that the action opens has closed."""
+        from gi.repository import Gio, GLib
+        if self._bus is None:
+            session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+            address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                        None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000,
+                                        None).unpack()[0]
+            self._bus = Gio.DBusConnection.new_for_address_sync(
+                address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self._bus.call(acc.app.bus_name, acc.path, "org.a11y.atspi.Action", "DoAction",
+                       GLib.Variant("(i)", (0,)), None, Gio.DBusCallFlags.NONE, -1, None, None, None)
+
+    def key(self, keys):
+        """Real key presses, for popups that the accessibility bus does not list."""
+        subprocess.run(["xdotool", "key", "--clearmodifiers", keys], check=True, timeout=WAIT)
+
+    def set_text(self, acc, text):
+        acc.queryEditableText().setTextContents(text)
+
+    def menu_item(self, menu_title, item_name):
+        """Opens a menu of the menu bar (so that it is rebuilt) and returns its item."""
+        bar = self.find("menu bar", lambda text: True)
+        title = self.find("menu item", menu_title, bar, showing=False)
+        self.click(title)
+        # Rebuilt while it opens; a popup left open by the last item may hide it again.
+        return self.find("menu item", item_name, title, showing=False)
+
+    def rows(self, tree):
+        table = tree.queryTable()
+        return [[table.getAccessibleAt(row, column).name for column in range(table.nColumns)]
+                for row in range(table.nRows)]
+
+    def wait_exit(self, seconds=WAIT):
+        try:
+            return self.process.wait(seconds)
+        except subprocess.TimeoutExpired:
+            raise Failure("sorvi did not end")
+
+    def close(self):
+        stop(self.process)
+        if self._bus is not None:
+            self._bus.close_sync(None)
+
+
+def screenshot(path, title):
+    """The top-level window of that title, as a PNG."""
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
+                           capture_output=True, text=True, timeout=WAIT).stdout.split()
+    if not found:
+        raise Failure("no window %r to take a picture of" % title)
+    subprocess.run(["import", "-window", found[0], path], check=True, timeout=WAIT)

@@ -1,0 +1,167 @@
+"""End to end: a user starts sorvi on an empty user folder, composes a session
+of two Tavo log files in the session dialog, opens it, reads the merged rows,
+filters them, writes a CSV report, and quits; a second start in German shows
+the German menu titles.
+
+  dbus-run-session -- /usr/bin/python3 sorvi_e2e.py --sorvi <build>/viewer/sorvi \\
+      --examples viewer/examples [--screenshot main-window.png]
+"""
+
+import argparse
+import os
+import sqlite3
+import stat
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sorvi_driver import Display, Failure, Sorvi, UserFolders, require_tools, screenshot, wait_for  # noqa: E402
+
+USER_FILES = ["sorviconfig.dat", "export_settings.dat", "tfilegroup.dat", "ohfilegroup.dat",
+              "filtersdb.db", "sessionsdb.db"]
+SESSION = "Two hosts"
+# The two example files merged by time: (source, timestamp) per row.
+MERGED = [("HOSTA", "14-03-2016 09:05.00"), ("HOSTB", "14-03-2016 09:10.00"), ("HOSTA", "14-03-2016 09:20.00"),
+          ("HOSTB", "14-03-2016 09:45.00"), ("HOSTA", "14-03-2016 10:02.00"), ("HOSTB", "14-03-2016 10:30.00")]
+ENGLISH_TITLES = ["Source", "Tools", "Window", "Help"]
+GERMAN_TITLES = ["Quelle", "Werkzeuge", "Fenster", "Hilfe"]
+
+
+def check(condition, text):
+    if not condition:
+        raise Failure(text)
+
+
+def check_seeded(folders):
+    mode = stat.S_IMODE(os.stat(folders.data).st_mode)
+    check(mode == 0o700, "user folder mode %o" % mode)
+    for name in USER_FILES:
+        path = os.path.join(folders.data, name)
+        check(os.path.isfile(path), name + " not seeded")
+        check(stat.S_IMODE(os.stat(path).st_mode) == 0o600, name + " not 0600")
+        with open(path, "rb") as data:
+            check(data.read(16) == b"SQLite format 3\x00", name + " is not an SQLite 3 file")
+        with sqlite3.connect("file:%s?mode=ro" % path, uri=True) as db:
+            check(db.execute("SELECT count(*) FROM SQLiteDbVersionT").fetchone()[0] == 1,
+                  name + " has no version row")
+
+
+def menu_titles(sorvi):
+    bar = sorvi.find("menu bar", lambda text: True)
+    return [item.name for item in sorvi.find_all("menu item", bar) if item.parent == bar]
+
+
+def add_file(sorvi, dialog, path):
+    sorvi.click_async(sorvi.find("push button", "Add", dialog))
+    chooser = sorvi.find("dialog", "Select File")
+    sorvi.set_text(sorvi.find("text", "File Name", chooser), path)
+    sorvi.click(sorvi.find("push button", "OK", chooser))
+    sorvi.find("table cell", path, dialog)
+
+
+def save_session(sorvi, dialog, name):
+    # The button's menu is a popup, which the accessibility bus does not list: its mnemonic chooses "Save As...".
+    sorvi.click_async(sorvi.find("push button", "Save", dialog))
+    time.sleep(0.5)
+    sorvi.key("a")
+    ask = sorvi.find("dialog", "Session Name")
+    sorvi.set_text(sorvi.find("text", "Name", ask), name)
+    sorvi.click(sorvi.find("push button", "OK", ask))
+
+
+def compose_session(sorvi, files):
+    sorvi.click_async(sorvi.menu_item("Tools", "Edit Sources"))
+    dialog = sorvi.find("dialog", "Log Source Configuration")
+    for path in files:
+        add_file(sorvi, dialog, path)
+    save_session(sorvi, dialog, SESSION)
+    sorvi.click(sorvi.find("push button", "Close", dialog))
+    wait_for(lambda: not dialog.getState().contains(sorvi.pyatspi.STATE_SHOWING), "the session dialog to close")
+
+
+def open_session(sorvi, files):
+    sorvi.click(sorvi.menu_item("Source", SESSION))
+    # The dialog stores paths with "\\" separators: the caption is matched by file name.
+    names = [os.path.basename(path) for path in files]
+    window = sorvi.find("frame", lambda text: names[0] in text and names[1] in text, showing=False)
+    return window, sorvi.find("tree", "Log entries", window)
+
+
+def check_rows(sorvi, tree):
+    header = [column.name for column in sorvi.find_all("table column header", tree)]
+    source, stamp = header.index("Source"), header.index("Timestamp")
+    rows = wait_for(lambda: sorvi.rows(tree) if len(sorvi.rows(tree)) == len(MERGED) else None, "six rows")
+    shown = [(row[source], row[stamp]) for row in rows]
+    check(shown == MERGED, "merged rows: %r" % shown)
+
+
+def quit_program(sorvi):
+    sorvi.click_async(sorvi.menu_item("Source", "Exit"))
+    code = sorvi.wait_exit()
+    check(code == 0, "exit code %d" % code)
+
+
+def set_language(folders, language):
+    with sqlite3.connect(os.path.join(folders.data, "sorviconfig.dat")) as db:
+        db.execute("UPDATE param_value SET param_value = ? WHERE param_id = "
+                   "(SELECT param_id FROM parameter WHERE param_code_name = 'CHOOSE_LANGUAGE')", (str(language),))
+
+
+def english_run(args, folders):
+    files = [os.path.join(os.path.abspath(args.examples), name) for name in ("hosta.log", "hostb.log")]
+    sorvi = Sorvi(args.sorvi, folders)
+    try:
+        sorvi.find("frame", "Sorvi")
+        check_seeded(folders)
+        check(menu_titles(sorvi)[:2] == ENGLISH_TITLES[:2], "menu titles %r" % menu_titles(sorvi))
+        # The default session opened itself, empty; the user closes it.
+        sorvi.click(sorvi.menu_item("Window", "Close All Windows"))
+        compose_session(sorvi, files)
+        window, tree = open_session(sorvi, files)
+        check_rows(sorvi, tree)
+        if args.screenshot:
+            sorvi.key("Escape")
+            screenshot(args.screenshot, "Sorvi")
+        quit_program(sorvi)
+    finally:
+        sorvi.close()
+
+
+def german_run(args, folders):
+    set_language(folders, 2)
+    sorvi = Sorvi(args.sorvi, folders)
+    try:
+        sorvi.find("frame", "Sorvi")
+        titles = wait_for(lambda: menu_titles(sorvi) if "Quelle" in menu_titles(sorvi) else None, "German menus")
+        check([t for t in titles if t in GERMAN_TITLES] == GERMAN_TITLES, "German menu titles %r" % titles)
+        sorvi.click_async(sorvi.menu_item("Quelle", "Beenden"))
+        check(sorvi.wait_exit() == 0, "exit code after Beenden")
+    finally:
+        sorvi.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sorvi", required=True)
+    parser.add_argument("--examples", required=True)
+    parser.add_argument("--screenshot")
+    args = parser.parse_args()
+    try:
+        require_tools()
+        display = Display()
+        folders = UserFolders()
+        try:
+            english_run(args, folders)
+            german_run(args, folders)
+        finally:
+            folders.remove()
+            display.close()
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

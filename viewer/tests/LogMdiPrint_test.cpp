@@ -1,0 +1,219 @@
+#include <QHeaderView>
+#include <QPageRanges>
+#include <QPrinter>
+#include <QProcess>
+#include <numeric>
+#include <sstream>
+
+#include "LogMDI.h"
+#include "LogMdiFixture.h"
+#include "ModalAnswerer.h"
+
+namespace {
+
+using logmditest::kColumnKeys;
+using logmditest::LogMdiTest;
+using Fills = std::vector<std::pair<QString, QString>>;
+
+const char kLine[] = "20240105,10:00:00,HOSTA,1,2,3,HCON+\n";
+
+std::string Run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
+    EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
+    return process.readAllStandardOutput().toStdString();
+}
+
+int PageCount(const std::string& pdf) {
+    std::istringstream info(Run("pdfinfo", {QString::fromStdString(pdf)}));
+    for (std::string line; std::getline(info, line);)
+        if (line.rfind("Pages:", 0) == 0) return std::stoi(line.substr(6));
+    return -1;
+}
+
+// The text of each page, in page order.
+std::vector<std::string> PageTexts(const std::string& pdf) {
+    const std::string text = Run("pdftotext", {QString::fromStdString(pdf), "-"});
+    std::vector<std::string> pages;
+    std::istringstream in(text);
+    // pdftotext ends every page with a form feed.
+    for (std::string page; std::getline(in, page, '\f');) pages.push_back(page);
+    if (!pages.empty() && pages.back().find_first_not_of(" \n") == std::string::npos) pages.pop_back();
+    return pages;
+}
+
+// The numbers of a page in reading order: row numbers, then the page number at its foot.
+std::vector<int> Numbers(const std::string& page) {
+    std::vector<int> numbers;
+    std::istringstream in(page);
+    for (std::string word; in >> word;)
+        if (word.find_first_not_of("0123456789") == std::string::npos) numbers.push_back(std::stoi(word));
+    return numbers;
+}
+
+class LogMdiPrintTest : public LogMdiTest {
+protected:
+    // Only the row number and a text column, so that every number on a page is a row's or the page's.
+    static void NumberAndSourceOnly() {
+        for (const char* key : kColumnKeys) Set(key, 0);
+        Set("SHOW_NO_COLUMN", 1);
+        Set("SHOW_SOURCE_COLUMN", 1);
+    }
+
+    LogMDI* OpenLines(int count, const std::string& line = kLine) {
+        std::string lines;
+        for (int i = 0; i < count; ++i) lines += line;
+        return Open(Files({Write("print.log", lines)}));
+    }
+
+    // The Print command as a user gives it: a PDF file and the page choices
+    // in the printer set-up dialog.
+    void Print(LogMDI* window, const std::string& pdf, const Fills& pages = {}) {
+        viewertest::ModalAnswerer answerer;
+        auto& answer =
+            answerer.Next().Fill("printers", "Print to File (PDF)").Fill("filename", QString::fromStdString(pdf));
+        for (const auto& [child, value] : pages) answer.Fill(child, value);
+        answer.Accept();
+        window->onPrint();
+        EXPECT_EQ(answerer.Records().size(), 1u);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+
+    std::string Pdf(const std::string& name) { return folder + "/" + name + ".pdf"; }
+};
+
+TEST_F(LogMdiPrintTest, ALongListPrintsEveryRowOnceOnNumberedPages) {
+    NumberAndSourceOnly();
+    LogMDI* window = OpenLines(300);
+    ASSERT_NE(window, nullptr);
+    const std::string pdf = Pdf("all");
+    Print(window, pdf);
+
+    const std::vector<std::string> pages = PageTexts(pdf);
+    EXPECT_GT(PageCount(pdf), 1);
+    ASSERT_EQ(static_cast<int>(pages.size()), PageCount(pdf));
+    std::vector<int> rows;
+    for (size_t page = 0; page < pages.size(); ++page) {
+        std::vector<int> numbers = Numbers(pages[page]);
+        ASSERT_FALSE(numbers.empty());
+        EXPECT_EQ(numbers.back(), static_cast<int>(page + 1)) << "the number at the foot of page " << page + 1;
+        rows.insert(rows.end(), numbers.begin(), numbers.end() - 1);
+    }
+    std::vector<int> expected(300);
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(rows, expected);
+    delete window;
+}
+
+TEST_F(LogMdiPrintTest, PageRangesPrintTheirPagesAsNumberedInTheWholePrint) {
+    NumberAndSourceOnly();
+    LogMDI* window = OpenLines(300);
+    ASSERT_NE(window, nullptr);
+    Print(window, Pdf("whole"));
+    const std::vector<std::string> whole = PageTexts(Pdf("whole"));
+    ASSERT_GE(whole.size(), 4u);
+    std::vector<int> fromThree(whole.size() - 2);
+    std::iota(fromThree.begin(), fromThree.end(), 3);
+    struct Case {
+        const char* name;
+        Fills choice;
+        std::vector<int> pages;
+    };
+    const Case cases[] = {
+        {"from-to", {{"printRange", "1"}, {"from", "2"}, {"to", "3"}}, {2, 3}},
+        {"to-past-the-end", {{"printRange", "1"}, {"from", "3"}, {"to", "999"}}, fromThree},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string pdf = Pdf(c.name);
+        Print(window, pdf, c.choice);
+        std::vector<std::string> expected;
+        for (int page : c.pages) expected.push_back(whole[page - 1]);
+        EXPECT_EQ(PageCount(pdf), static_cast<int>(c.pages.size()));
+        EXPECT_EQ(PageTexts(pdf), expected);
+    }
+    delete window;
+}
+
+TEST_F(LogMdiPrintTest, AnEmptyListPrintsOnePageWithTheHeaders) {
+    LogMDI* window = Open(Files({}));
+    ASSERT_NE(window, nullptr);
+    const std::string pdf = Pdf("empty");
+    Print(window, pdf);
+    EXPECT_EQ(PageCount(pdf), 1);
+    const std::vector<std::string> pages = PageTexts(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    for (const char* header :
+         {"Number", "Partner", "Timestamp", "Source", "Event", "Log Source", "Class", "Log File"})
+        EXPECT_NE(pages[0].find(header), std::string::npos) << header;
+    EXPECT_EQ(Numbers(pages[0]), std::vector<int>{1});
+    delete window;
+}
+
+TEST_F(LogMdiPrintTest, MarkupInALogTextPrintsAsItStands) {
+    LogMDI* window = OpenLines(1, "20240105,10:00:00,a <b> & c,1,2,3,HCON+\n");
+    ASSERT_NE(window, nullptr);
+    const std::string pdf = Pdf("markup");
+    Print(window, pdf);
+    const std::vector<std::string> pages = PageTexts(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("a <b> & c"), std::string::npos) << pages[0];
+    delete window;
+}
+
+TEST_F(LogMdiPrintTest, ACancelledDialogOrAnUnwritableFilePrintsNothingAndSaysNothing) {
+    LogMDI* window = OpenLines(3);
+    ASSERT_NE(window, nullptr);
+    const std::string cancelled = Pdf("cancelled"), unwritable = folder + "/missing/folder/print.pdf";
+    {
+        viewertest::ModalAnswerer answerer;
+        answerer.Next().Fill("filename", QString::fromStdString(cancelled)).Reject();
+        window->onPrint();
+    }
+    // The painter cannot start on a file it cannot create; no box follows the dialog.
+    Print(window, unwritable);
+    EXPECT_FALSE(std::filesystem::exists(cancelled));
+    EXPECT_FALSE(std::filesystem::exists(unwritable));
+    delete window;
+}
+
+TEST_F(LogMdiPrintTest, TheListPrintsInTheOrderAndColumnOrderTheUserSees) {
+    NumberAndSourceOnly();
+    LogMDI* window = Open(Files({Write("two.log", "20240105,10:00:00,HOSTA,1,2,3,HCON+\n"
+                                                  "20240105,10:01:00,HOSTB,1,2,3,HCON+\n")}));
+    ASSERT_NE(window, nullptr);
+    window->logList()->sortByColumn(0, Qt::DescendingOrder);
+    window->logList()->header()->moveSection(1, 0);
+    EXPECT_EQ(window->listToHtml().toStdString(),
+              "<TABLE><TR><TD>Source</TD><TD>Number</TD></TR>"
+              "<TR><TD>HOSTB</TD><TD>2</TD>\n</TR>"
+              "<TR><TD>HOSTA</TD><TD>1</TD>\n</TR></TABLE>");
+    delete window;
+}
+
+TEST(LogMdiPrintGeometry, TheMarginIsTwoCentimetresInDevicePixels) {
+    const std::pair<int, int> cases[] = {{600, 472}, {300, 236}, {1200, 944}, {127, 100}, {72, 56}};
+    for (const auto& [resolution, margin] : cases) EXPECT_EQ(LogMDI::printMargin(resolution), margin) << resolution;
+}
+
+TEST(LogMdiPrintGeometry, APageIsInRangeWhenThePrinterRangesHoldIt) {
+    struct Case {
+        const char* ranges;  // as typed in the dialog; empty: all pages
+        std::vector<std::pair<int, bool>> pages;
+    };
+    const Case cases[] = {
+        {"", {{1, true}, {500, true}}},
+        {"2-3", {{1, false}, {2, true}, {3, true}, {4, false}}},
+        {"4", {{3, false}, {4, true}, {5, false}}},
+        {"1-2,5-6", {{2, true}, {3, false}, {4, false}, {5, true}, {7, false}}},
+    };
+    for (const Case& c : cases) {
+        QPrinter printer;
+        printer.setPageRanges(QPageRanges::fromString(c.ranges));
+        for (const auto& [page, inRange] : c.pages)
+            EXPECT_EQ(LogMDI::pageInRange(page, printer), inRange) << "\"" << c.ranges << "\" page " << page;
+    }
+}
+
+}  // namespace
