@@ -88,7 +88,8 @@ std::string Undoubled(const std::string& text) {
 bool Escapable(const std::string& text) { return Without(text, '\r').find("\\\n") == std::string::npos; }
 
 bool Quoted(const std::string& name) {
-    return name.find_first_of(",'\r\n") != std::string::npos || name.find("\\n") != std::string::npos;
+    return name.find_first_of(",'\r\n") != std::string::npos || name.find("\\n") != std::string::npos ||
+           name.rfind("\xEF\xBB\xBF", 0) == 0;
 }
 
 // The four texts between the first three NULs of the input.

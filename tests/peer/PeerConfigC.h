@@ -13,8 +13,7 @@ struct PeerConfigC {
     uint16_t port = 0;  // 0: an ephemeral port
     PeerUsersC users;
     PeerLoginScriptC script;
-    // Links over YSS with the server's own key pair. The link's secure-channel
-    // operations are process-wide: run a secure server in a process of its own (ordopeer).
+    // Links over YSS with the server's own key pair (one per process).
     bool secure = false;
     bool linkSilent = false;  // accepts TCP connections but never starts a link on them
     // The SQLite parameter database that port 11 serves, and how port 11 answers.

@@ -19,13 +19,13 @@ constexpr unsigned kFirstPieceSize = 4096;
 
 constexpr uint32_t kAuthenticated = 0;
 constexpr uint32_t kAccessDenied = 3;
-constexpr uint8_t kCreateTransaction = 1;
-constexpr uint8_t kRemoveTransaction = 5;
 // Envelope statuses of this server: processed, undecodable, no such
 // transaction, not authenticated, unknown method.
 enum : uint16_t { kProcessed = 0, kBadRequest = 1, kNoTransaction = 2, kNotAuthenticated = 3, kBadMethod = 4 };
 
-enum : uint8_t { kSetAutoCommit = 0, kCommit = 1, kExecute = 2, kFetch = 3, kClose = 4 };
+using oap::kCreateTransaction;
+using oap::kRemoveTransaction;
+using enum oap::DatabaseMethod;
 
 void SendRecord(YRPCClass& engine, uint8_t tid, const YMsgClass& record) {
     engine.SendCallResp(tid, record, DefaultSignalQueue);

@@ -11,6 +11,7 @@
 #include "PeerLogC.h"
 #include "PeerOapHandlerC.h"
 #include "PeerSqlSessionC.h"
+#include "net/client/OapCodes.h"
 #include "net/client/OapRequestEnvelopeC.h"
 #include "net/rpc/YRPCClass.h"
 #include "net/transport/ChannelClass.h"
@@ -30,9 +31,9 @@ public:
     static constexpr uint16_t kPort = 11;
     // The channel's key in its owner's wait set, clear of the login channel's.
     static constexpr uintptr_t kChannelKey = 3;
-    static constexpr uint8_t kAuthenticationObject = 0;
-    static constexpr uint8_t kTransactionObject = 1;
-    static constexpr uint8_t kDatabaseObject = 3;
+    static constexpr uint8_t kAuthenticationObject = oap::kAuthenticationObject;
+    static constexpr uint8_t kTransactionObject = oap::kTransactionObject;
+    static constexpr uint8_t kDatabaseObject = oap::kDatabaseObject;
 
     using SessionWords = std::function<bool(uint32_t* word1, uint32_t* word2)>;
 

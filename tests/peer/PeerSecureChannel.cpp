@@ -2,7 +2,6 @@
 
 #include <mutex>
 
-#include "net/link/OEPLowerChannel.h"
 #include "net/secure/RSAKeyC.h"
 #include "net/secure/YSSChannelClass.h"
 #include "net/secure/YSSLinkChannel.h"
@@ -22,9 +21,11 @@ RSAKeyC& ServerKey() {
     return key;
 }
 
-// A link's secure channel with the server's key pair in place of a fresh one.
-// It accepts any client key: a client makes a fresh key pair per link.
-ChannelBaseClass* CreateServerChannel(uintptr_t key) {
+}  // namespace
+
+// The link's channel with the server's key pair in place of a fresh one. It
+// accepts any client key: a client makes a fresh key pair per link.
+YSSChannelClass* CreatePeerSecureChannel(uintptr_t key) {
     auto* channel = static_cast<YSSChannelClass*>(YSSLinkCreate(key));
     if (channel == nullptr) return nullptr;
     std::lock_guard<std::mutex> guard(KeyLock());
@@ -36,19 +37,9 @@ ChannelBaseClass* CreateServerChannel(uintptr_t key) {
     return channel;
 }
 
-}  // namespace
-
-bool InstallPeerSecureChannel() {
-    {
-        std::lock_guard<std::mutex> guard(KeyLock());
-        if (!ServerKey().HasPrivate() && !ServerKey().Generate(kKeyBits, kKeyExponent)) return false;
-    }
-    OEPSecureChannelOpsC ops;
-    ops.create = CreateServerChannel;
-    ops.takeResult = YSSLinkTakeResult;
-    ops.lastError = YSSLinkLastError;
-    SetOEPSecureChannelOps(ops);
-    return true;
+bool PreparePeerKey() {
+    std::lock_guard<std::mutex> guard(KeyLock());
+    return ServerKey().HasPrivate() || ServerKey().Generate(kKeyBits, kKeyExponent);
 }
 
 BinaryBufferC PeerPublicKey() {

@@ -35,7 +35,7 @@ PeerServerC::~PeerServerC() {
 }
 
 bool PeerServerC::Start() {
-    if (started_ || (config_.secure && !InstallPeerSecureChannel())) return false;
+    if (started_ || (config_.secure && !PreparePeerKey())) return false;
     TCPConnectionOptionsC options;
     listener_->GetOptions(&options);
     options.listenPort = config_.port;

@@ -1,5 +1,6 @@
 #include "PeerSessionC.h"
 
+#include "PeerSecureChannel.h"
 #include "foundation/PollWait.h"
 #include "foundation/Trace.h"
 #include "net/link/OEPLinkC.h"
@@ -23,14 +24,16 @@ PeerSessionC::PeerSessionC(TCPConnectionClass* tcp, const PeerConfigC& config, P
     : config_(config), log_(log), tcp_(tcp), ended_(ended) {
     waitSet_.Add(&stop_);
     if (config_.linkSilent) {
+        stack_.Hold(std::unique_ptr<TCPConnectionClass>(tcp));
         waitSet_.Add(tcp_->GetHandle());  // only the connection tells when the client has gone
         return;
     }
-    const OEPOptionsC options = PeerLinkOptions(config_.secure);
-    link_ = std::make_unique<OEPLinkC>(linkKey, tcp_.get(), &options);
-    login_ = std::make_unique<PeerLoginResponderC>(link_.get(), config_.users, config_.script, log_);
+    if (config_.secure) stack_.SetSecureMaker(CreatePeerSecureChannel);
+    stack_.Adopt(std::unique_ptr<TCPConnectionClass>(tcp), linkKey, PeerLinkOptions(config_.secure));
+    link_ = stack_.Link();
+    login_ = std::make_unique<PeerLoginResponderC>(link_, config_.users, config_.script, log_);
     oap_ = std::make_unique<PeerOapServiceC>(
-        link_.get(), config_, log_, [this](uint32_t* word1, uint32_t* word2) { return GetSessionWords(word1, word2); },
+        link_, config_, log_, [this](uint32_t* word1, uint32_t* word2) { return GetSessionWords(word1, word2); },
         [this] { tcp_->Close(); });
     waitSet_.Add(link_->GetHandle());
     waitSet_.Add(login_->GetHandle());
@@ -51,8 +54,6 @@ PeerSessionC::~PeerSessionC() {
     if (oapWaited_) waitSet_.Remove(oap_->GetHandle());
     oap_.reset();
     login_.reset();
-    link_.reset();
-    tcp_.reset();
 }
 
 void PeerSessionC::Run() {

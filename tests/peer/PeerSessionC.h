@@ -8,6 +8,7 @@
 #include "PeerLogC.h"
 #include "PeerLoginResponderC.h"
 #include "PeerOapServiceC.h"
+#include "net/client/RemoteStackC.h"
 #include "foundation/EventClass.h"
 #include "foundation/MultBasicSemClass.h"
 #include "foundation/ThreadClass.h"
@@ -36,7 +37,7 @@ public:
     bool GetSessionWords(uint32_t* word1, uint32_t* word2);
     bool Online() const { return online_; }
     bool Finished() const { return finished_; }
-    OEPLinkC* Link() const { return link_.get(); }
+    OEPLinkC* Link() const { return link_; }
 
 private:
     enum : uintptr_t { KEY_STOP = 2 };
@@ -49,8 +50,9 @@ private:
 
     const PeerConfigC& config_;
     PeerLogC& log_;
-    std::unique_ptr<TCPConnectionClass> tcp_;
-    std::unique_ptr<OEPLinkC> link_;
+    RemoteStackC stack_;                 // the connection and, unless the link stays silent, the link
+    TCPConnectionClass* tcp_ = nullptr;  // the stack's
+    OEPLinkC* link_ = nullptr;           // the stack's
     std::unique_ptr<PeerLoginResponderC> login_;
     std::unique_ptr<PeerOapServiceC> oap_;
     bool oapWaited_ = false;  // the session waits on port 11 until the service's engine takes it

@@ -15,12 +15,11 @@ constexpr size_t kExportBuffer = 1 << 16;
 
 // The export file's name: --file, the auto file, or empty for standard
 // output; false for an auto file name that is refused.
-bool ExportFileName(bool autoFile, const char* autoPath, const char* file, const StringC& matchedName,
-                    StringC* name) {
-    if (file[0] != '\0') {
-        *name = file;
-    } else if (autoFile) {
-        const bool safe = AutoFilePath(autoPath, matchedName, name);
+bool ExportFileName(const ParamToolOptionsC& options, const StringC& matchedName, StringC* name) {
+    if (options.file[0] != '\0') {
+        *name = options.file;
+    } else if (options.autoFile) {
+        const bool safe = AutoFilePath(options.autoPath, matchedName, name);
         VerbosePrintf("Export file name: %s\n", name->CStr());
         return safe;
     }
@@ -43,18 +42,17 @@ private:
 };
 
 // The verdict on a definition's code name, matched the first time only.
-bool Selected(const StringC& codeName, const UniParamC* param, YRegex& expression, PagedArrayC<StringC>& groups,
-              MatchCache* cache, StringC* matchedName) {
+bool Selected(ParamWalkC& walk, const StringC& codeName, const UniParamC* param, PagedArrayC<StringC>& groups) {
     try {
-        auto known = cache->try_emplace(param, false);
+        auto known = walk.cache.try_emplace(param, false);
         if (known.second) {
-            known.first->second = MatchParameterName(codeName, expression, groups, matchedName);
+            known.first->second = MatchParameterName(codeName, walk.expression, groups, &walk.matchedName);
         } else if (known.first->second) {
-            *matchedName = codeName;
+            walk.matchedName = codeName;
         }
         return known.first->second;
     } catch (const std::bad_alloc&) {
-        return MatchParameterName(codeName, expression, groups, matchedName);
+        return MatchParameterName(codeName, walk.expression, groups, &walk.matchedName);
     }
 }
 
@@ -72,48 +70,44 @@ void PrintReadError(const UniParamsDbC& model) {
     ErrorPrintf("%s: %s\n", UniParamsErrorName(model.LastError()), model.GetErrorText().CStr());
 }
 
-bool ForEachParameter(FILE* out, UniParamsDbC& model, const StringC& setName, YRegex& expression, RecordWriter writer,
-                      StringC* matchedName, int* counter, bool forceHidden, MatchCache* cache) {
-    UniParamsDbC::ValueList* values = model.GetSetValues(setName);
+bool ForEachParameter(ParamWalkC& walk, const StringC& setName) {
+    UniParamsDbC::ValueList* values = walk.model.GetSetValues(setName);
     if (values == nullptr) return false;
     PagedArrayC<StringC> groups;
     const UniParamC* param = nullptr;
     while (const UniParamValueC* value = UniParamsDbC::NextValue(values, &param)) {
-        if ((param->GetAttributes() & UNIPARAM_IS_HIDDEN) && !forceHidden) continue;
+        if ((param->GetAttributes() & UNIPARAM_IS_HIDDEN) && !walk.forceHidden) continue;
         const StringC codeName = value->GetName();
-        if (!Selected(codeName, param, expression, groups, cache, matchedName)) continue;
-        writer(out, setName, model, *param, *value, codeName, counter);
+        if (!Selected(walk, codeName, param, groups)) continue;
+        walk.visit(ParamRecordViewC{setName, *param, *value, codeName});
     }
     UniParamsDbC::FreeValueList(values);
     return true;
 }
 
-bool ForEachSet(FILE* out, UniParamsDbC& model, YRegex& expression, RecordWriter writer, StringC* matchedName,
-                int* counter, bool forceHidden) {
-    MatchCache cache;
-    if (!ForEachParameter(out, model, model.GetCurrentSetName(), expression, writer, matchedName, counter, forceHidden,
-                          &cache)) {
-        return false;
-    }
-    UniParamsDbC::NameList* names = model.GetSetNames();
+bool ForEachSet(ParamWalkC& walk) {
+    if (!ForEachParameter(walk, walk.model.GetCurrentSetName())) return false;
+    UniParamsDbC::NameList* names = walk.model.GetSetNames();
     bool read = names != nullptr;
     for (StringC name = UniParamsDbC::NextSetName(names); read && name.Length() > 0;
          name = UniParamsDbC::NextSetName(names)) {
-        read = ForEachParameter(out, model, name, expression, writer, matchedName, counter, forceHidden, &cache);
+        read = ForEachParameter(walk, name);
     }
     UniParamsDbC::FreeNameList(names);
     return read;
 }
 
-int CheckUniqueParameter(UniParamsDbC& model, YRegex& expression, StringC* matchedName, bool forceHidden) {
+int CheckUniqueParameter(UniParamsDbC& model, YRegex& expression, bool forceHidden, StringC* matchedName) {
     int count = 0;
-    if (!ForEachSet(nullptr, model, expression, CountRecord, matchedName, &count, forceHidden)) {
+    ParamWalkC walk(model, expression, forceHidden, [&count](const ParamRecordViewC&) { ++count; });
+    if (!ForEachSet(walk)) {
         PrintReadError(model);
         return EXIT_DB_READ;
     }
+    *matchedName = walk.matchedName;
     if (count > 1) {
         ErrorPrintf("More then one parameter matches specifies parameter name.\n"
-               "Options that you specify require unique parameter name.\n");
+                    "Options that you specify require unique parameter name.\n");
         return EXIT_TOO_MANY_VALUES;
     }
     if (count == 0) {
@@ -123,21 +117,21 @@ int CheckUniqueParameter(UniParamsDbC& model, YRegex& expression, StringC* match
     return EXIT_OK;
 }
 
-int ExportParameters(bool autoFile, const char* autoPath, const char* file, UniParamsDbC& model, YRegex& expression,
-                     bool forceHidden) {
+int ExportParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {
     ReadTransaction transaction(model);
     if (!transaction.Begun()) {
         PrintReadError(model);
         return EXIT_DB_READ;
     }
+    const bool forceHidden = options.forceHidden != 0;
     StringC matchedName;
-    if (Settings().fileFormat == FILE_FORMAT_PLAIN) {
-        const int unique = CheckUniqueParameter(model, expression, &matchedName, forceHidden);
+    if (options.fileFormat == FILE_FORMAT_PLAIN) {
+        const int unique = CheckUniqueParameter(model, expression, forceHidden, &matchedName);
         if (unique != EXIT_OK) return unique;
     }
     StringC name;
     ExportFileC out;
-    if (!ExportFileName(autoFile, autoPath, file, matchedName, &name) || !out.Open(name)) {
+    if (!ExportFileName(options, matchedName, &name) || !out.Open(name)) {
         ErrorPrintf("Error opening export file %s\n", name.CStr());
         return EXIT_FILE_OPEN;
     }
@@ -147,8 +141,11 @@ int ExportParameters(bool autoFile, const char* autoPath, const char* file, UniP
         buffer.resize(kExportBuffer);
         setvbuf(out.File(), buffer.data(), _IOFBF, buffer.size());
     }
-    StringC unused;
-    if (!ForEachSet(out.File(), model, expression, WriteExportRecord, &unused, nullptr, forceHidden)) {
+    FILE* file = out.File();
+    const int format = options.fileFormat;
+    ParamWalkC walk(model, expression, forceHidden,
+                    [file, format](const ParamRecordViewC& record) { WriteExportRecord(file, format, record); });
+    if (!ForEachSet(walk)) {
         PrintReadError(model);
         return EXIT_DB_READ;
     }
@@ -157,47 +154,41 @@ int ExportParameters(bool autoFile, const char* autoPath, const char* file, UniP
     return EXIT_FILE_OPEN;
 }
 
-int ListParameters(const char* file, UniParamsDbC& model, const char* setName, YRegex& expression, bool forceHidden) {
+int ListParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {
     ReadTransaction transaction(model);
     if (!transaction.Begun()) {
         PrintReadError(model);
         return EXIT_DB_READ;
     }
     ExportFileC out;
-    if (!out.Open(StringC(file))) return EXIT_FILE_OPEN;
-    StringC unused;
-    MatchCache cache;
-    if (!ForEachParameter(out.File(), model, StringC(setName), expression, WriteListRecord, &unused, nullptr,
-                          forceHidden, &cache)) {
+    if (!out.Open(StringC(options.file))) return EXIT_FILE_OPEN;
+    FILE* file = out.File();
+    const int format = options.fileFormat;
+    ParamWalkC walk(model, expression, options.forceHidden != 0,
+                    [file, format](const ParamRecordViewC& record) { WriteListRecord(file, format, record); });
+    if (!ForEachParameter(walk, StringC(options.set))) {
         PrintReadError(model);
         return EXIT_DB_READ;
     }
     return out.Commit() ? EXIT_OK : EXIT_FILE_OPEN;
 }
 
-void WriteExportRecord(FILE* out, const StringC& setName, UniParamsDbC&, const UniParamC& param,
-                       const UniParamValueC& value, const StringC& codeName, int*) {
-    if (Settings().fileFormat == FILE_FORMAT_PLAIN) {
-        fputs(PlainFileText(value.GetText()).CStr(), out);
+void WriteExportRecord(FILE* out, int fileFormat, const ParamRecordViewC& record) {
+    if (fileFormat == FILE_FORMAT_PLAIN) {
+        fputs(PlainFileText(record.value.GetText()).CStr(), out);
         return;
     }
     // One buffer for all records.
     thread_local std::string line;
     line.clear();
-    AppendCsvRecord(&line, setName, param.GetDisplayName(), codeName, value.GetText());
+    AppendCsvRecord(&line, record.setName, record.param.GetDisplayName(), record.codeName, record.value.GetText());
     fwrite(line.data(), 1, line.size(), out);
 }
 
-void WriteListRecord(FILE* out, const StringC& setName, UniParamsDbC&, const UniParamC&, const UniParamValueC&,
-                     const StringC& codeName, int*) {
-    if (Settings().fileFormat == FILE_FORMAT_PLAIN) {
-        fprintf(out, "%s,%s\n", setName.CStr(), codeName.CStr());
+void WriteListRecord(FILE* out, int fileFormat, const ParamRecordViewC& record) {
+    if (fileFormat == FILE_FORMAT_PLAIN) {
+        fprintf(out, "%s,%s\n", record.setName.CStr(), record.codeName.CStr());
     } else {
-        fprintf(out, "%s,", codeName.CStr());
+        fprintf(out, "%s,", record.codeName.CStr());
     }
-}
-
-void CountRecord(FILE*, const StringC&, UniParamsDbC&, const UniParamC&, const UniParamValueC&, const StringC&,
-                 int* counter) {
-    ++*counter;
 }

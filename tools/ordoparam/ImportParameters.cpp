@@ -105,11 +105,11 @@ int ImportPlainToNewSet(UniParamsDbC& model, const StringC& setName, const Strin
 }
 
 // Standard input, the named file, or null when it cannot be opened.
-FILE* OpenImportFile(bool autoFile, const char* autoPath, const char* file, const StringC& codeName, StringC* name) {
-    if (file[0] != '\0') {
-        *name = file;
-    } else if (autoFile && Settings().fileFormat == FILE_FORMAT_PLAIN) {
-        const bool safe = AutoFilePath(autoPath, codeName, name);
+FILE* OpenImportFile(const ParamToolOptionsC& options, const StringC& codeName, StringC* name) {
+    if (options.file[0] != '\0') {
+        *name = options.file;
+    } else if (options.autoFile && options.fileFormat == FILE_FORMAT_PLAIN) {
+        const bool safe = AutoFilePath(options.autoPath, codeName, name);
         VerbosePrintf("Import file name: %s\n", name->CStr());
         if (!safe) return nullptr;
     } else {
@@ -118,22 +118,22 @@ FILE* OpenImportFile(bool autoFile, const char* autoPath, const char* file, cons
     return fopen(name->CStr(), "r");
 }
 
-int ImportFile(bool autoFile, const char* autoPath, const char* file, UniParamsDbC& model, const char* setName,
-               YRegex& expression, bool createSets, bool ignoreErrors, bool forceHidden) {
-    const bool plain = Settings().fileFormat == FILE_FORMAT_PLAIN;
+int ImportFile(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {
+    const bool plain = options.fileFormat == FILE_FORMAT_PLAIN;
+    const bool createSets = options.createSets != 0;
     StringC codeName;
     if (plain) {
-        const int unique = CheckUniqueParameter(model, expression, &codeName, forceHidden);
+        const int unique = CheckUniqueParameter(model, expression, options.forceHidden != 0, &codeName);
         if (unique != EXIT_OK) return unique;
     }
     StringC name;
-    FILE* in = OpenImportFile(autoFile, autoPath, file, codeName, &name);
+    FILE* in = OpenImportFile(options, codeName, &name);
     if (in == nullptr) {
         ErrorPrintf("Error reading import file %s\n", name.CStr());
         return EXIT_FILE_OPEN;
     }
-    int result = plain ? ImportPlain(in, model, StringC(setName), codeName, createSets)
-                       : ImportCsv(in, model, createSets, ignoreErrors);
+    int result = plain ? ImportPlain(in, model, StringC(options.set), codeName, createSets)
+                       : ImportCsv(in, model, createSets, options.ignoreErrors != 0);
     // A read error would pass for the end of the input.
     if (ferror(in)) {
         ErrorPrintf("Error reading import file %s\n", in == stdin ? "(standard input)" : name.CStr());
@@ -150,16 +150,14 @@ void PrintImportError(const StringC& message, const UniParamsDbC& model) {
     if (model.GetErrorText().Length() > 0) ErrorPrintf("Error message: %s\n", model.GetErrorText().CStr());
 }
 
-int ImportParameters(bool autoFile, const char* autoPath, const char* file, UniParamsDbC& model, const char* setName,
-                     YRegex& expression, bool createSets, bool ignoreErrors, bool forceHidden) {
+int ImportParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {
     // One update: the back end holds the whole run in one transaction. Without
     // one, a failure half-way would leave part of the file stored.
     if (!model.BeginUpdate()) {
         PrintImportError("Failed to begin the import", model);
         return EXIT_IMPORT_ERROR;
     }
-    int result =
-        ImportFile(autoFile, autoPath, file, model, setName, expression, createSets, ignoreErrors, forceHidden);
+    int result = ImportFile(options, model, expression);
     if (!model.EndUpdate()) {
         PrintImportError("Failed to store the imported values", model);
         result = EXIT_IMPORT_ERROR;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "ParamToolOptionsC.h"
 #include "foundation/StringC.h"
 #include "foundation/YRegex.h"
 #include "params/UniParamsDbC.h"
@@ -9,8 +10,7 @@
 // Imports a CSV file of records, or in the plain format one value, from
 // --file, the auto file or standard input, inside one update of the back
 // end. Returns the exit code.
-int ImportParameters(bool autoFile, const char* autoPath, const char* file, UniParamsDbC& model, const char* setName,
-                     YRegex& expression, bool createSets, bool ignoreErrors, bool forceHidden);
+int ImportParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression);
 
 // Imports every line of in; stops at the first failing line unless
 // ignoreErrors. The result is the code of the last failing line, else 0.

@@ -8,10 +8,12 @@ namespace {
 constexpr char kQuote = '\'';
 constexpr size_t kPlainChunk = 31999;
 
-// Names that would not read back bare: separators, quotes, line ends, and the
-// two characters backslash and n, which the escaping doubles.
+// Names that would not read back bare: separators, quotes, line ends, the
+// two characters backslash and n, which the escaping doubles, and a leading
+// byte-order mark, which an import skips at the start of its file.
 bool NeedsQuotes(const StringC& name) {
-    return strpbrk(name.CStr(), ",'\r\n") != nullptr || strstr(name.CStr(), "\\n") != nullptr;
+    return strpbrk(name.CStr(), ",'\r\n") != nullptr || strstr(name.CStr(), "\\n") != nullptr ||
+           strncmp(name.CStr(), kByteOrderMark, 3) == 0;
 }
 
 // The next character after i that is not a CR (CRs are dropped before

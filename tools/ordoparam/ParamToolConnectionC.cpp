@@ -2,31 +2,19 @@
 
 #include <climits>
 #include <cstdlib>
-#include <mutex>
-#include <utility>
 
 #include "ToolSettings.h"
 #include "net/client/OUAPClientC.h"
 #include "net/link/OEPLinkC.h"
-#include "net/link/OEPLowerChannel.h"
-#include "net/secure/YSSChannelClass.h"
-#include "net/secure/YSSLinkChannel.h"
 #include "net/secure/YSSSettings.h"
-#include "net/transport/CBSC.h"
-#include "net/transport/TCPConnectionClass.h"
-#include "net/transport/WinSockClass.h"
 
 namespace {
 
-constexpr uintptr_t kTcpKey = 0;
-constexpr uintptr_t kLinkKey = 1;
 constexpr uintptr_t kResultKey = 1;
 constexpr uint16_t kAuthenticationPort = 0;
 constexpr uint32_t kTextMax = 255;
 // The client bounds each of its three waits; the holder allows a little more.
 constexpr uint32_t kLoginMarginMs = 1000;
-
-int WaitArgument(uint32_t ms) { return ms > INT_MAX ? INT_MAX : static_cast<int>(ms); }
 
 // The link options of the tool: the link's defaults, byte 7 = 4, and YSS when asked for.
 OEPOptionsC ToolLinkOptions(uint8_t secure) {
@@ -51,58 +39,20 @@ bool WaitFromEnvironment(uint32_t* ms, StringC* error) {
     return true;
 }
 
-// The secure channel the link constructor made on this thread, for its error text.
-thread_local YSSChannelClass* t_createdSecureChannel = nullptr;
-
-ChannelBaseClass* CreateSecureChannel(uintptr_t key) {
-    ChannelBaseClass* channel = YSSLinkCreate(key);
-    t_createdSecureChannel = static_cast<YSSChannelClass*>(channel);
-    return channel;
-}
-
-// The link makes its secure lower channel through these operations.
-void InstallSecureChannel() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        OEPSecureChannelOpsC ops;
-        ops.create = CreateSecureChannel;
-        ops.takeResult = YSSLinkTakeResult;
-        ops.lastError = YSSLinkLastError;
-        SetOEPSecureChannelOps(ops);
-    });
-}
-
 }  // namespace
 
 ParamToolConnectionC::ParamToolConnectionC(const char* address, const char* user, const char* password,
                                            uint8_t secure)
-    : winSock_(std::make_unique<WinSockClass>()),
-      tcp_(std::make_unique<TCPConnectionClass>(*winSock_, kTcpKey)),
-      tcpConnector_(std::make_unique<CBSC>(tcp_.get(), kTcpKey)),
-      address_(address),
-      user_(user),
-      password_(password),
-      secure_(secure) {
+    : address_(address), user_(user), password_(password), secure_(secure) {
     WaitFromEnvironment(&waitMs_, &waitSettingError_);
+    stack_.SetProgress([](const char* line) { VerbosePrintf("%s\n", line); });
 }
 
-ParamToolConnectionC::~ParamToolConnectionC() {
-    loginClient_.reset();
-    linkConnector_.reset();
-    link_.reset();
-    tcpConnector_.reset();
-    tcp_.reset();
-    winSock_.reset();
-}
+ParamToolConnectionC::~ParamToolConnectionC() { loginClient_.reset(); }
 
 bool ParamToolConnectionC::Connect(uint32_t* sessionWord1, uint32_t* sessionWord2) {
     if (!CheckSettings()) return false;
-    VerbosePrintf("Connecting to %s\n", address_.CStr());
-    if (!ConnectTcp()) return false;
-    VerbosePrintf("Connected\n");
-    if (!StartLink()) return false;
-    VerbosePrintf("OEP connection established\n");
-    linkConnector_.reset();
+    if (!stack_.Connect(address_, ToolLinkOptions(secure_), waitMs_)) return Fail(stack_.GetErrorText());
     return LogIn(sessionWord1, sessionWord2);
 }
 
@@ -123,33 +73,8 @@ bool ParamToolConnectionC::CheckSettings() {
     return true;
 }
 
-bool ParamToolConnectionC::ConnectTcp() {
-    tcpConnector_->SetWaitTimeout(WaitArgument(waitMs_));
-    if (!tcpConnector_->Connect(address_.CStr())) return Fail("Network connection failed");
-    return true;
-}
-
-bool ParamToolConnectionC::StartLink() {
-    const OEPOptionsC options = ToolLinkOptions(secure_);
-    if (secure_ == 1) InstallSecureChannel();
-    t_createdSecureChannel = nullptr;
-    link_ = std::make_unique<OEPLinkC>(kLinkKey, tcp_.get(), &options);
-    secureChannel_ = std::exchange(t_createdSecureChannel, nullptr);
-    linkConnector_ = std::make_unique<CBSC>(link_.get(), link_->Key());
-    linkConnector_->SetWaitTimeout(WaitArgument(waitMs_));
-    VerbosePrintf("Staring OEP connection\n");
-    if (linkConnector_->Connect(nullptr)) return true;
-    const uint32_t error = link_->GetLastError();
-    if (error == OEP_ERR_NONE)
-        return Fail(StringC::Format("OEP connection failed (no answer within %u ms)", waitMs_));
-    StringC text = StringC("OEP connection failed (") + OEPErrorName(error) + ")";
-    const bool secureError = error >= OEP_ERR_YSS && error <= OEP_ERR_YSS_COMMUNICATION_ERROR;
-    if (secureError && secureChannel_) text += ": " + secureChannel_->GetLastErrorText();
-    return Fail(text);
-}
-
 bool ParamToolConnectionC::LogIn(uint32_t* sessionWord1, uint32_t* sessionWord2) {
-    loginClient_ = std::make_unique<OUAPClientC>(kResultKey, link_.get(), kAuthenticationPort);
+    loginClient_ = std::make_unique<OUAPClientC>(kResultKey, stack_.Link(), kAuthenticationPort);
     OUAPLoginDataC data;
     loginClient_->GetLoginData(data);
     data.credentials.Assign(LoginCredentialsC(user_, password_));

@@ -4,18 +4,15 @@
 #include <memory>
 
 #include "foundation/StringC.h"
+#include "net/client/RemoteStackC.h"
 
-class CBSC;
 class OEPLinkC;
 class OUAPClientC;
-class TCPConnectionClass;
-class WinSockClass;
-class YSSChannelClass;
 
 // The protocol stack of --db-type oap, built synchronously on the caller's
-// thread: TCP connection, OEP link (over YSS or a plain channel) and the
-// OUAP login. Each layer runs its own threads; the holder keeps them alive
-// and tears them down in reverse order. Every wait is bounded.
+// thread: the remote stack (TCP connection, OEP link over YSS or a plain
+// channel) and the OUAP login. Each layer runs its own threads; the holder
+// keeps them alive and tears them down in reverse order. Every wait is bounded.
 class ParamToolConnectionC {
 public:
     // Names the bound of each wait in ms, when set.
@@ -32,7 +29,7 @@ public:
     bool Connect(uint32_t* sessionWord1, uint32_t* sessionWord2);
     StringC GetErrorText() const { return errorText_; }
     // Null until Connect has built the link.
-    OEPLinkC* GetLink() const { return link_.get(); }
+    OEPLinkC* GetLink() const { return stack_.Link(); }
 
     // The bound of the TCP connect, of the link's start and of each answer of
     // the login (the login as a whole gets three of them); 0 is refused.
@@ -44,19 +41,12 @@ public:
 
 private:
     bool CheckSettings();
-    bool ConnectTcp();
-    bool StartLink();
     bool LogIn(uint32_t* sessionWord1, uint32_t* sessionWord2);
     bool Fail(const StringC& text);
 
-    // Members are destroyed in reverse order: the login client first, the socket library last.
-    std::unique_ptr<WinSockClass> winSock_;
-    std::unique_ptr<TCPConnectionClass> tcp_;
-    std::unique_ptr<CBSC> tcpConnector_;
-    std::unique_ptr<OEPLinkC> link_;
-    std::unique_ptr<CBSC> linkConnector_;
+    // Members are destroyed in reverse order: the login client before the stack.
+    RemoteStackC stack_;
     std::unique_ptr<OUAPClientC> loginClient_;
-    YSSChannelClass* secureChannel_ = nullptr;  // the link's lower channel with --yss on; owned by the link
     StringC address_;
     StringC user_;
     StringC password_;

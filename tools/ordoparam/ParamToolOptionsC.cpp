@@ -121,7 +121,7 @@ int ParamToolOptionsC::OnMode(const char* value, int) {
 int ParamToolOptionsC::OnFileFormat(const char* value, int) {
     static const WordValue kWords[] = {{"CSV", FILE_FORMAT_CSV}, {"PLAIN", FILE_FORMAT_PLAIN}};
     StringC upper;
-    if (MatchWord(value, kWords, &Settings().fileFormat, &upper)) return OPTION_OK;
+    if (MatchWord(value, kWords, &fileFormat, &upper)) return OPTION_OK;
     ErrorPrintf("ERROR: Invalid file format specification: '%s'. Valid formats are: csv,plain\n", upper.CStr());
     return OPTION_HANDLER_ERROR;
 }

@@ -4,6 +4,7 @@
 
 enum ParamDbType { DB_TYPE_SQLITE = 0, DB_TYPE_ODBC = 1, DB_TYPE_OAP = 2 };
 enum ParamToolMode { MODE_EXPORT = 0, MODE_IMPORT = 1, MODE_LIST = 2 };
+enum ParamFileFormat { FILE_FORMAT_CSV = 0, FILE_FORMAT_PLAIN = 1 };
 
 // ordoparam's command line: the option values and the handlers of the word options.
 class ParamToolOptionsC : public StdOptionParserC {
@@ -39,4 +40,5 @@ public:
     int ignoreErrors = 0;
     int expand = 0;
     int forceHidden = 0;
+    int fileFormat = FILE_FORMAT_CSV;
 };

@@ -1,10 +1,8 @@
 #pragma once
 
-// Process-wide settings of ordoparam, set once by main from the options.
-enum ParamFileFormat { FILE_FORMAT_CSV = 0, FILE_FORMAT_PLAIN = 1 };
-
+// Process-wide settings of ordoparam, set once by main from the options: what
+// the output helpers and the value expansion need wherever they are called.
 struct ToolSettings {
-    int fileFormat = FILE_FORMAT_CSV;
     bool verbose = false;
     bool expand = false;
 };

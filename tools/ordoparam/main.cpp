@@ -1,18 +1,13 @@
 #include <cstdio>
 #include <memory>
-#include <new>
 
 #include "ExitCodes.h"
 #include "ExportParameters.h"
 #include "ImportParameters.h"
-#include "ParamToolConnectionC.h"
+#include "ParamToolBackEndC.h"
 #include "ParamToolOptionsC.h"
 #include "ToolSettings.h"
 #include "foundation/YRegex.h"
-#include "net/client/OapDBEnvironment.h"
-#include "net/client/UniParamsDbOAP.h"
-#include "params/UniParamsDbODBC.h"
-#include "params/UniParamsDbSQLite.h"
 
 namespace {
 
@@ -24,52 +19,20 @@ int OptionError(const ParamToolOptionsC& options, int result, int argc, char** a
     if (result == OPTION_UNKNOWN && options.ArgIndex() < argc) {
         ErrorPrintf("Unknown option %s\n", argv[options.ArgIndex()]);
     } else if (result == OPTION_VALUE_TOO_LONG) {
-        ErrorPrintf("ERROR: Value of option --%s is too long (more than %d characters).\n", options.LastOptionName(),
-               kOptionTextMax);
+        ErrorPrintf("ERROR: Value of option --%s is too long (more than %d characters).\n",
+                    options.LastOptionName(), kOptionTextMax);
     }
     return EXIT_OPTION_ERROR;
 }
 
-// The back end of --db-type; null when it cannot be made.
-std::unique_ptr<UniParamsDbC> MakeBackEnd(int dbType) {
-    if (dbType == DB_TYPE_SQLITE) return std::unique_ptr<UniParamsDbC>(new (std::nothrow) UniParamsDbSQLite);
-    if (dbType == DB_TYPE_ODBC) return std::unique_ptr<UniParamsDbC>(new (std::nothrow) UniParamsDbODBC);
-    return std::unique_ptr<UniParamsDbC>(new (std::nothrow) UniParamsDbOAP);
-}
-
-// oap: builds the protocol stack and logs in; on failure prints the holder's error text.
-bool ConnectRemote(const ParamToolOptionsC& options, std::unique_ptr<ParamToolConnectionC>& connection,
-                   uint32_t* sessionWord1, uint32_t* sessionWord2) {
-    connection = std::make_unique<ParamToolConnectionC>(options.db, options.user, options.pass,
-                                                         static_cast<uint8_t>(options.yss));
-    if (connection->Connect(sessionWord1, sessionWord2)) return true;
-    ErrorPrintf("%s\n", connection->GetErrorText().CStr());
-    return false;
-}
-
-// oap: opens the database service on the holder's link, with the holder's
-// wait bound; on failure prints the environment's error text.
-std::unique_ptr<OapDBEnvironment> OpenDatabaseService(const ParamToolConnectionC& connection, uint32_t sessionWord1,
-                                                      uint32_t sessionWord2) {
-    std::unique_ptr<OapDBEnvironment> environment(new (std::nothrow) OapDBEnvironment);
-    if (environment == nullptr) return nullptr;
-    environment->SetWaitTimeout(connection.GetWaitTimeout());
-    if (environment->Init(connection.GetLink(), sessionWord1, sessionWord2, false)) return environment;
-    ErrorPrintf("%s\n", environment->GetErrorText().CStr());
-    return nullptr;
-}
-
-int RunMode(ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {
-    const bool forceHidden = options.forceHidden != 0;
+int RunMode(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {
     switch (options.mode) {
         case MODE_IMPORT:
-            return ImportParameters(options.autoFile != 0, options.autoPath, options.file, model, options.set,
-                                    expression, options.createSets != 0, options.ignoreErrors != 0, forceHidden);
+            return ImportParameters(options, model, expression);
         case MODE_LIST:
-            return ListParameters(options.file, model, options.set, expression, forceHidden);
+            return ListParameters(options, model, expression);
         default:
-            return ExportParameters(options.autoFile != 0, options.autoPath, options.file, model, expression,
-                                    forceHidden);
+            return ExportParameters(options, model, expression);
     }
 }
 
@@ -102,30 +65,8 @@ int main(int argc, char** argv) {
         return EXIT_OPTION_ERROR;
     }
 
-    // The holder outlives the environment, and the environment the back end.
-    const bool remote = options.dbType == DB_TYPE_OAP;
-    std::unique_ptr<ParamToolConnectionC> connection;
-    std::unique_ptr<OapDBEnvironment> environment;
-    uint32_t sessionWord1 = 0;
-    uint32_t sessionWord2 = 0;
-    if (remote && !ConnectRemote(options, connection, &sessionWord1, &sessionWord2)) {
-        ErrorPrintf("Database access error\n");
-        return EXIT_DB_ACCESS;
-    }
-    if (remote) environment = OpenDatabaseService(*connection, sessionWord1, sessionWord2);
-    std::unique_ptr<UniParamsDbC> model = MakeBackEnd(options.dbType);
-    if ((remote && environment == nullptr) || model == nullptr || model->LastError() != UERR_NONE) {
-        ErrorPrintf("Database access error\n");
-        return EXIT_DB_ACCESS;
-    }
-    if (remote) {
-        static_cast<UniParamsDbOAP&>(*model).SetEnvironment(environment.get());
-    } else {
-        model->SetConnectionInfo(options.db, options.user, options.pass);
-    }
-    if (!model->Load(0)) {
-        PrintReadError(*model);
-        return EXIT_DB_READ;
-    }
-    return RunMode(options, *model, expression);
+    int exitCode = EXIT_OK;
+    const std::unique_ptr<ParamToolBackEndC> backEnd = OpenBackEnd(options, &exitCode);
+    if (backEnd == nullptr) return exitCode;
+    return RunMode(options, backEnd->Model(), expression);
 }

@@ -8,8 +8,9 @@
 #include "foundation/LockedListC.h"
 
 // FIFO of small plain values that is itself a manual-reset event, set while
-// the queue holds anything. Any thread may Put; the owner Gets after a wait.
-// Elements are copied; what they point to belongs to the receiver.
+// the queue holds anything. Any thread may Put; the owner Gets after a wait,
+// or looks at the oldest element (Peek) before it takes it. Elements are
+// copied; what they point to belongs to the receiver.
 template <typename T>
 class EventQueueC : public EventClass {
 public:
@@ -69,6 +70,38 @@ public:
         list_.RemoveOldest();
         if (--count_ == 0) EventClass::Clear();
         return true;
+    }
+
+    // The oldest element, left queued; false when the queue is empty.
+    bool Peek(T& out) const {
+        CriticalSectionGuardC guard(list_.Lock());
+        if (count_ == 0) return false;
+        out = list_.Oldest()->value;
+        return true;
+    }
+
+    // Drops the oldest element; false when the queue is empty.
+    bool DropOldest() {
+        T dropped;
+        return Get(dropped);
+    }
+
+    // Takes the oldest element only when it equals value.
+    bool GetIfOldest(const T& value) {
+        CriticalSectionGuardC guard(list_.Lock());
+        if (count_ == 0 || !(list_.Oldest()->value == value)) return false;
+        T taken;
+        return Get(taken);
+    }
+
+    // Whether any element satisfies predicate, looked at oldest first.
+    template <typename P>
+    bool Contains(P predicate) const {
+        CriticalSectionGuardC guard(list_.Lock());
+        for (auto* node = list_.Oldest(); node != nullptr; node = node->newer) {
+            if (predicate(node->value)) return true;
+        }
+        return false;
     }
 
     // Up to max of the oldest elements into out, oldest first, under one

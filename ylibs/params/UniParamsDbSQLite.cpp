@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <string>
 
 #include "foundation/TimeFunctions.h"
 #include "params/SQLiteRowC.h"
@@ -28,6 +29,61 @@ bool RowParamId(const SQLiteRowC& row, int column, int32_t* id) {
     long long value = 0;
     if (!row.IntegerValue(column, &value) || value != static_cast<int32_t>(value)) return false;
     *id = static_cast<int32_t>(value);
+    return true;
+}
+
+// Calls call with the statement's values as SQLite's printf-like calls take
+// them (%d an int, %q a text); the fixed statements take at most three. The
+// call's result, or false when the values match no statement.
+template <typename Call>
+bool WithValues(std::initializer_list<UniParamsSqlArgC> args, const Call& call) {
+    std::string kinds;
+    std::string texts[3];
+    int ids[3] = {0, 0, 0};
+    int i = 0;
+    for (const UniParamsSqlArgC& arg : args) {
+        if (i == 3) return false;
+        kinds += arg.isText ? 'q' : 'd';
+        if (arg.isText) texts[i] = std::string(arg.text);
+        ids[i] = arg.id;
+        ++i;
+    }
+    const char* t[3] = {texts[0].c_str(), texts[1].c_str(), texts[2].c_str()};
+    if (kinds == "d") return call(ids[0]);
+    if (kinds == "q") return call(t[0]);
+    if (kinds == "dq") return call(ids[0], t[1]);
+    if (kinds == "qq") return call(t[0], t[1]);
+    if (kinds == "qd") return call(t[0], ids[1]);
+    if (kinds == "dd") return call(ids[0], ids[1]);
+    if (kinds == "dqd") return call(ids[0], t[1], ids[2]);
+    return false;
+}
+
+// A row of SQLite into the columns of a row buffer: integers as integers,
+// everything else as text.
+bool FillRow(const SQLiteRowC& from, UniParamsRowBufferC& row) {
+    for (int column = 0; column < row.Columns(); ++column) {
+        if (from.IsNull(column)) {
+            row.SetNull(column);
+        } else if (row.TextSize(column) == 0) {
+            row.SetNumber(column, from.Int(column));
+        } else if (!row.SetText(column, from.Text(column))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FillRow(const SQLiteTableC& table, int at, UniParamsRowBufferC& row) {
+    for (int column = 0; column < row.Columns(); ++column) {
+        if (table.Value(at, column) == nullptr) {
+            row.SetNull(column);
+        } else if (row.TextSize(column) == 0) {
+            row.SetNumber(column, table.Int(at, column));
+        } else if (!row.SetText(column, table.Text(at, column))) {
+            return false;
+        }
+    }
     return true;
 }
 
@@ -122,14 +178,14 @@ bool UniParamsDbSQLite::EndUpdate() {
 bool UniParamsDbSQLite::BeginTransaction() {
     if (!db_.IsOpen()) return false;
     if (db_.Exec(kBegin)) return true;
-    SetError(UERR_DB_GROUP_READ_ERROR, db_.ErrorText());
+    SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
     return false;
 }
 
 bool UniParamsDbSQLite::CommitTransaction() {
     if (!db_.IsOpen()) return false;
     if (db_.Exec(kCommit)) return true;
-    SetError(UERR_DB_GROUP_READ_ERROR, db_.ErrorText());
+    SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
     return false;
 }
 
@@ -248,70 +304,6 @@ bool UniParamsDbSQLite::ReadSets(NameList* list) {
     return ok;
 }
 
-bool UniParamsDbSQLite::ReadSetValues(UniParamSetC* set) {
-    bool added = true;
-    const bool read = db_.ForEachRowPrintf(
-        [&](const SQLiteRowC& row) {
-            added = AddSetValue(set, row.Text(1), row.Int(2), row.Text(3));
-            return added;
-        },
-        kSelectSetValues, set->GetId());
-    if (!read) SetError(UERR_DB_ERROR, db_.ErrorText());
-    return read && added;
-}
-
-bool UniParamsDbSQLite::ReadParamValue(UniParamSetC* set, StringC codeName, UniParamValueC* value) {
-    OpenForRead(nullptr);
-    if (!db_.IsOpen()) return false;
-    SQLiteTableC table;
-    bool found = false;
-    if (!db_.GetTablePrintf(&table, kSelectValue, set->GetId(), codeName.CStr())) {
-        SetError(UERR_DB_ERROR, db_.ErrorText());
-    } else if (table.Rows() > 0) {
-        *value = MakeValue(codeName, table.Int(0, 2), table.Text(0, 3));
-        found = value->GetKind() != UNIPARAM_NONE;
-    }
-    Release();
-    return found;
-}
-
-bool UniParamsDbSQLite::ReadSingleSet(StringC name) {
-    StringC message;
-    OpenForRead(&message);
-    if (!db_.IsOpen()) {
-        SetError(UERR_DB_OPEN_ERROR, message);
-        return false;
-    }
-    SQLiteTableC table;
-    bool ok = false;
-    if (!db_.GetTablePrintf(&table, kSelectSetId, name.CStr())) {
-        SetError(UERR_DB_SETS_READ_ERROR, db_.ErrorText());
-    } else if (table.Rows() > 0) {
-        auto* set = new (std::nothrow) UniParamSetC(name, table.Int(0, 0));
-        ReplaceSingleSet(set);
-        ok = set != nullptr && ReadSetValues(set);
-        // A set that was not read whole is not kept.
-        if (!ok) ReplaceSingleSet(nullptr);
-    }
-    Release();
-    return ok;
-}
-
-bool UniParamsDbSQLite::GetSetId(StringC name, int32_t* id) {
-    OpenForRead(nullptr);
-    if (!db_.IsOpen()) return false;
-    SQLiteTableC table;
-    bool found = false;
-    if (!db_.GetTablePrintf(&table, kSelectSetId, name.CStr())) {
-        SetError(UERR_DB_GROUP_READ_ERROR, db_.ErrorText());
-    } else if (table.Rows() > 0) {
-        *id = table.Int(0, 0);
-        found = true;
-    }
-    Release();
-    return found;
-}
-
 bool UniParamsDbSQLite::ReadRange(StringC, int32_t paramId, StringC* minimum, StringC* maximum) {
     if (!definitionsCached_) return ReadRangeRow(paramId, minimum, maximum);
     auto range = ranges_.find(paramId);
@@ -359,194 +351,82 @@ UniParamEnumC* UniParamsDbSQLite::MakeEnums(const StringC& codeName, int kind, c
     return enums;
 }
 
-bool UniParamsDbSQLite::WriteParamValue(StringC setName, UniParamValueC& stored, const void* payload) {
+bool UniParamsDbSQLite::Enter(Access access) {
     StringC message;
-    OpenForWrite(&message);
-    if (!db_.IsOpen()) {
-        SetError(UERR_DB_OPEN_ERROR, message);
-        return false;
+    if (access == Access::write) {
+        OpenForWrite(&message);
+    } else {
+        OpenForRead(&message);
     }
-    bool ok = WriteValue(setName, stored, payload);
+    if (db_.IsOpen()) return true;
+    SetError(UERR_DB_OPEN_ERROR, message);
     Release();
-    return ok;
+    return false;
 }
 
-bool UniParamsDbSQLite::WriteValue(const StringC& setName, UniParamValueC& stored, const void* payload) {
+void UniParamsDbSQLite::Leave() { Release(); }
+
+bool UniParamsDbSQLite::Run(const char* format, Args args) {
     SQLiteTableC table;
-    if (!db_.GetTablePrintf(&table, kSelectValueId, stored.GetName().CStr(), setName.CStr())) {
-        SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
-        return false;
+    const bool ran = args.size() == 0 ? db_.Exec(format) : WithValues(args, [&](auto... values) {
+        return db_.GetTablePrintf(&table, format, values...);
+    });
+    if (!ran) errorText_ = db_.ErrorText();
+    return ran;
+}
+
+// The values of a set stream row by row; every other statement is a lookup
+// of a row or two, run prepared with its values bound (the connection keeps
+// it for the next one).
+int UniParamsDbSQLite::Query(const char* format, Args args, UniParamsRowBufferC& row,
+                             const std::function<bool()>& each, Lookup) {
+    int rows = 0;
+    bool filled = true;
+    bool read = false;
+    if (args.size() > 0 && format != kSelectSetValues) {
+        SQLiteTableC table;
+        read = WithValues(args, [&](auto... values) { return db_.GetTablePrintf(&table, format, values...); });
+        for (int at = 0; read && filled && at < table.Rows(); ++at) {
+            filled = FillRow(table, at, row);
+            if (filled) ++rows;
+            if (filled && !each()) break;
+        }
+    } else {
+        const SQLiteDbC::RowVisitor visit = [&](const SQLiteRowC& from) {
+            filled = FillRow(from, row);
+            if (!filled) return false;
+            ++rows;
+            return each();
+        };
+        read = args.size() == 0 ? db_.ForEachRow(format, visit) : WithValues(args, [&](auto... values) {
+            return db_.ForEachRowPrintf(visit, format, values...);
+        });
     }
-    if (table.Rows() != 1) {
-        SetError(UERR_PARAM_DOES_NOT_EXIST);
-        return false;
-    }
-    int valueId = table.Int(0, 0);
-    bool built = false;
-    UniParamValueC value(stored.GetName(), stored.GetKind(), nullptr, payload, &built);
-    if (!built) {
-        SetError(UERR_BAD_FORMAT);
-        return false;
-    }
-    if (!CheckValue(value.GetName(), value)) {
-        SetError(UERR_OUT_OF_RANGE);
-        return false;
-    }
-    StringC text = value.GetText();
-    if (EncodeStoredValue(value.GetName(), &text, value.GetKind(), nullptr) == UNIPARAM_NONE) {
-        SetError(UERR_CRYPT_ERROR);
-        return false;
-    }
-    if (!db_.GetTablePrintf(&table, kUpdateValue, text.CStr(), valueId)) {
-        SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
-        return false;
-    }
-    stored = value;
+    if (!filled) errorText_ = "out of memory";
+    if (!read) errorText_ = db_.ErrorText();
+    return read && filled ? rows : -1;
+}
+
+bool UniParamsDbSQLite::LastSetId(const StringC&, int32_t* id) {
+    *id = static_cast<int32_t>(db_.LastInsertRowId());
     return true;
 }
 
-bool UniParamsDbSQLite::InsertParamValue(int32_t setId, UniParamValueC* value, StringC text) {
-    StringC message;
-    OpenForWrite(&message);
-    if (!db_.IsOpen()) {
-        SetError(UERR_DB_OPEN_ERROR, message);
-        return false;
-    }
-    bool ok = InsertValue(setId, value, text);
-    Release();
-    return ok;
-}
+bool UniParamsDbSQLite::InTransaction() { return db_.InTransaction(); }
+bool UniParamsDbSQLite::Begin() { return BeginTransaction(); }
+bool UniParamsDbSQLite::Commit() { return CommitTransaction(); }
+void UniParamsDbSQLite::Rollback() { db_.Exec("ROLLBACK"); }
 
-bool UniParamsDbSQLite::InsertValue(int32_t setId, UniParamValueC* value, StringC text) {
-    SQLiteTableC table;
-    if (!db_.GetTablePrintf(&table, kSelectParamId, value->GetName().CStr())) {
-        SetError(UERR_DB_PARAM_READ_ERROR, db_.ErrorText());
-        return false;
-    }
-    if (table.Rows() == 0) {
-        SetError(UERR_PARAM_DOES_NOT_EXIST);
-        return false;
-    }
-    int paramId = table.Int(0, 0);
-    if (EncodeStoredValue(value->GetName(), &text, value->GetKind(), nullptr) == UNIPARAM_NONE) {
-        SetError(UERR_PARAM_DOES_NOT_EXIST);
-        return false;
-    }
-    if (!db_.GetTablePrintf(&table, kInsertValue, paramId, text.CStr(), setId)) {
-        SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
-        return false;
-    }
-    return true;
-}
-
-bool UniParamsDbSQLite::AddSet(StringC name) {
-    StringC message;
-    OpenForWrite(&message);
-    if (!db_.IsOpen()) {
-        SetError(UERR_DB_OPEN_ERROR, message);
-        return false;
-    }
-    SQLiteTableC table;
-    bool ok = db_.GetTablePrintf(&table, kInsertSet, name.CStr());
-    if (!ok) {
-        SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
-    } else if (loadMode_ & UNIPARAMS_LOAD_ALL_SETS) {
-        auto* set = new (std::nothrow) UniParamSetC(name, static_cast<int32_t>(db_.LastInsertRowId()));
-        if (set != nullptr) sets_.Insert(name.CStr(), set);
-    }
-    Release();
-    return ok;
-}
-
-bool UniParamsDbSQLite::DeleteSet(StringC name) {
-    UniParamSetC* set = FindSet(name);
-    if (set == nullptr) {
-        SetError(UERR_SET_NOT_FOUND);
-        return false;
-    }
-    StringC message;
-    OpenForWrite(&message);
-    if (!db_.IsOpen()) {
-        SetError(UERR_DB_OPEN_ERROR, message);
-        return false;
-    }
-    bool nested = false;
-    bool ok = BeginStep(&nested);
-    if (ok) ok = EndStep(nested, DeleteSetRows(set));
-    if (ok) set->MarkDeleted();
-    Release();
-    return ok;
-}
-
-// The set's row goes before its values.
-bool UniParamsDbSQLite::DeleteSetRows(UniParamSetC* set) {
-    SQLiteTableC table;
-    if (db_.GetTablePrintf(&table, kDeleteSet, set->GetId()) &&
-        db_.GetTablePrintf(&table, kDeleteSetValues, set->GetId())) {
-        return true;
-    }
+bool UniParamsDbSQLite::Savepoint() {
+    if (db_.Exec("SAVEPOINT uniparams_step")) return true;
     SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
     return false;
 }
 
-bool UniParamsDbSQLite::DeleteParamValue(StringC setName, StringC codeName) {
-    UniParamSetC* set = FindSet(setName);
-    if (set == nullptr) {
-        SetError(UERR_SET_NOT_FOUND);
-        return false;
-    }
-    StringC message;
-    OpenForWrite(&message);
-    if (!db_.IsOpen()) {
-        SetError(UERR_DB_OPEN_ERROR, message);
-        return false;
-    }
-    bool nested = false;
-    bool ok = BeginStep(&nested);
-    if (ok) ok = EndStep(nested, DeleteValueRow(set, codeName));
-    if (ok) {
-        // The set in memory holds its values in every load mode.
-        UniParamValueC* value = set->Values().Find(codeName.CStr());
-        if (value != nullptr) value->MarkDeleted();
-    }
-    Release();
-    return ok;
-}
-
-bool UniParamsDbSQLite::DeleteValueRow(UniParamSetC* set, const StringC& codeName) {
-    SQLiteTableC table;
-    if (!db_.GetTablePrintf(&table, kSelectParamId, codeName.CStr())) {
-        SetError(UERR_PARAM_DOES_NOT_EXIST, db_.ErrorText());
-        return false;
-    }
-    if (table.Rows() == 0) {
-        SetError(UERR_PARAM_DOES_NOT_EXIST);
-        return false;
-    }
-    int paramId = table.Int(0, 0);
-    if (!db_.GetTablePrintf(&table, kDeleteValue, set->GetId(), paramId)) {
-        SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
-        return false;
-    }
-    return true;
-}
-
-bool UniParamsDbSQLite::BeginStep(bool* nested) {
-    *nested = db_.InTransaction();
-    if (!*nested) return BeginTransaction();
-    if (db_.Exec("SAVEPOINT uniparams_step")) return true;
-    SetError(UERR_DB_GROUP_READ_ERROR, db_.ErrorText());
-    return false;
-}
-
-// Commits (or releases the savepoint) after success, rolls back after a failure.
-bool UniParamsDbSQLite::EndStep(bool nested, bool ok) {
-    if (!ok) {
-        db_.Exec(nested ? "ROLLBACK TO uniparams_step; RELEASE uniparams_step" : "ROLLBACK");
-        return false;
-    }
-    if (!nested) return CommitTransaction();
+bool UniParamsDbSQLite::ReleaseSavepoint() {
     if (db_.Exec("RELEASE uniparams_step")) return true;
     SetError(UERR_DB_WRITE_ERROR, db_.ErrorText());
     return false;
 }
+
+void UniParamsDbSQLite::RollbackToSavepoint() { db_.Exec("ROLLBACK TO uniparams_step; RELEASE uniparams_step"); }

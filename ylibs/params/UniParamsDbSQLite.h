@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "params/SQLiteDbC.h"
-#include "params/UniParamsDbC.h"
+#include "params/UniParamsStatementDbC.h"
 
 // Back end on an SQLite 3 database file. The file is opened for each unit of
 // work and closed again, except inside BeginUpdate .. EndUpdate, where it
-// stays open in one transaction.
-class UniParamsDbSQLite : public UniParamsDbC {
+// stays open in one transaction. Load reads the tables itself; the other
+// storage operations are UniParamsStatementDbC's, and this class runs their
+// statements.
+class UniParamsDbSQLite : public UniParamsStatementDbC {
 public:
     using SleepFunction = std::function<void(int ms)>;
 
@@ -22,21 +24,12 @@ public:
     bool Load(int mode) override;
     bool BeginUpdate() override;
     bool EndUpdate() override;
-    bool AddSet(StringC name) override;
-    bool DeleteParamValue(StringC setName, StringC codeName) override;
-    bool DeleteSet(StringC name) override;
-    bool WriteParamValue(StringC setName, UniParamValueC& stored, const void* payload) override;
     void Close() override;
-    bool ReadSetValues(UniParamSetC* set) override;
-    bool ReadParamValue(UniParamSetC* set, StringC codeName, UniParamValueC* value) override;
-    bool ReadSingleSet(StringC name) override;
     bool ReadRange(StringC codeName, int32_t paramId, StringC* minimum, StringC* maximum) override;
     UniParamEnumC* ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) override;
     void OpenForWrite(StringC* message) override;
     void OpenForRead(StringC* message) override;
     void Release() override;
-    bool GetSetId(StringC name, int32_t* id) override;
-    bool InsertParamValue(int32_t setId, UniParamValueC* value, StringC text) override;
     bool BeginTransaction() override;
     bool CommitTransaction() override;
     bool ReadSets(NameList* list) override;
@@ -48,17 +41,29 @@ public:
     void SetSleepFunction(SleepFunction sleep) { sleep_ = std::move(sleep); }
     void SetBusyTimeout(int ms) { busyTimeoutMs_ = ms; }
 
+protected:
+    bool IsOpen() const override { return db_.IsOpen(); }
+    // Opens the file for the operation (it stays open inside an update or a read).
+    bool Enter(Access access) override;
+    void Leave() override;
+    bool Run(const char* format, Args args) override;
+    int Query(const char* format, Args args, UniParamsRowBufferC& row, const std::function<bool()>& each,
+              Lookup lookup) override;
+    // The row id of the insert.
+    bool LastSetId(const StringC& name, int32_t* id) override;
+    // The statements of a write step: inside an update, a savepoint.
+    bool InTransaction() override;
+    bool Begin() override;
+    bool Commit() override;
+    void Rollback() override;
+    bool Savepoint() override;
+    bool ReleaseSavepoint() override;
+    void RollbackToSavepoint() override;
+
 private:
     bool OpenOnce(StringC* message);
     void LoadGroups();
     bool LoadParams();
-    bool WriteValue(const StringC& setName, UniParamValueC& stored, const void* payload);
-    bool InsertValue(int32_t setId, UniParamValueC* value, StringC text);
-    bool DeleteSetRows(UniParamSetC* set);
-    bool DeleteValueRow(UniParamSetC* set, const StringC& codeName);
-    // A transaction of its own, or a savepoint inside an update's transaction.
-    bool BeginStep(bool* nested);
-    bool EndStep(bool nested, bool ok);
 
     // Ranges and enumerations of every parameter, read once by Load.
     struct RangeRows {

@@ -1,5 +1,6 @@
 #include "params/UniParamsRowBufferC.h"
 
+#include <cstring>
 #include <new>
 
 UniParamsRowBufferC::UniParamsRowBufferC(std::initializer_list<uint32_t> sizes) {
@@ -27,6 +28,25 @@ UniParamsRowBufferC UniParamsRowBufferC::Ranges() { return UniParamsRowBufferC{0
 UniParamsRowBufferC UniParamsRowBufferC::Enums() { return UniParamsRowBufferC{65, 4001, 0}; }
 
 UniParamsRowBufferC UniParamsRowBufferC::Id() { return UniParamsRowBufferC{0}; }
+
+void UniParamsRowBufferC::SetNumber(int column, int32_t value) {
+    columns_[column].number = value;
+    columns_[column].indicator = 0;
+}
+
+bool UniParamsRowBufferC::SetText(int column, const char* text) {
+    Column& c = columns_[column];
+    const size_t length = strlen(text);
+    try {
+        if (c.text.size() < length + 1) c.text.resize(length + 1);
+    } catch (const std::bad_alloc&) {
+        c.indicator = kNull;
+        return false;
+    }
+    memcpy(c.text.data(), text, length + 1);
+    c.indicator = static_cast<int64_t>(length);
+    return true;
+}
 
 const char* UniParamsRowBufferC::Text(int column) const {
     const Column& c = columns_[column];

@@ -33,6 +33,13 @@ public:
     int32_t* Number(int column) { return &columns_[column].number; }
     int64_t* Indicator(int column) { return &columns_[column].indicator; }
 
+    // For a back end that reads a row column by column instead of binding
+    // it: a NULL, an integer, or a text of any length (its buffer grows;
+    // false when it cannot).
+    void SetNull(int column) { columns_[column].indicator = kNull; }
+    void SetNumber(int column, int32_t value);
+    bool SetText(int column, const char* text);
+
     bool IsNull(int column) const { return columns_[column].indicator == kNull; }
     int32_t Int(int column) const { return IsNull(column) ? 0 : columns_[column].number; }
     // Valid while the buffer lives and until the next row.

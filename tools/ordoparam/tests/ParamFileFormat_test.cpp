@@ -60,6 +60,8 @@ TEST(CsvRecordTextTest, QuotesOnlyNamesThatNeedIt) {
     EXPECT_STREQ(CsvRecordText({"site,'x'", "d", "a,b", "v"}).CStr(), "'site,''x''','d','a,b','v'\n");
     EXPECT_STREQ(CsvRecordText({"s'", "d", "c'", "v"}).CStr(), "'s''','d','c''','v'\n");
     EXPECT_STREQ(CsvRecordText({"two\nlines", "d", "c\r", "v"}).CStr(), "'two\\nlines','d','c','v'\n");
+    // A leading byte-order mark is skipped at the start of an import file: quoted, it reads back.
+    EXPECT_STREQ(CsvRecordText({"\xEF\xBB\xBFset", "d", "c", "v"}).CStr(), "'\xEF\xBB\xBFset','d',c,'v'\n");
 }
 
 TEST(PlainFileTest, LineEndsAreLineFeeds) {

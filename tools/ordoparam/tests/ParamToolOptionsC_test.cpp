@@ -19,7 +19,9 @@ struct Parsed {
         options = std::make_unique<ParamToolOptionsC>(static_cast<int>(storage.size()), pointers.data());
         options->RegisterOptions();
         testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         result = options->Parse();
+        err = testing::internal::GetCapturedStderr();
         out = testing::internal::GetCapturedStdout();
         DebugStreamC::Enable(0);
         SetDebugLevelMask(0, TRACE_MASK_DEFAULT);
@@ -29,6 +31,7 @@ struct Parsed {
     std::unique_ptr<ParamToolOptionsC> options;
     int result = -1;
     std::string out;
+    std::string err;
 };
 
 }  // namespace
@@ -50,7 +53,7 @@ TEST(ParamToolOptionsTest, Defaults) {
     for (int flag : {o.autoFile, o.createSets, o.version, o.verbose, o.ignoreErrors, o.expand, o.forceHidden}) {
         EXPECT_EQ(flag, 0);
     }
-    EXPECT_EQ(Settings().fileFormat, FILE_FORMAT_CSV);
+    EXPECT_EQ(o.fileFormat, FILE_FORMAT_CSV);
 }
 
 TEST(ParamToolOptionsTest, WordsSelectTheirNumbersInAnyCase) {
@@ -68,6 +71,8 @@ TEST(ParamToolOptionsTest, WordsSelectTheirNumbersInAnyCase) {
         {{"-d", "Oap"}, &ParamToolOptionsC::dbType, DB_TYPE_OAP},
         {{"--yss", "OFF"}, &ParamToolOptionsC::yss, 0},
         {{"--yss", "on"}, &ParamToolOptionsC::yss, 1},
+        {{"--file-format", "PLAIN"}, &ParamToolOptionsC::fileFormat, FILE_FORMAT_PLAIN},
+        {{"-fi", "Csv"}, &ParamToolOptionsC::fileFormat, FILE_FORMAT_CSV},
     };
     for (const auto& c : cases) {
         Parsed run(c.words);
@@ -76,10 +81,6 @@ TEST(ParamToolOptionsTest, WordsSelectTheirNumbersInAnyCase) {
         EXPECT_EQ(run.out, "") << c.words[1];
     }
 
-    Parsed plain({"--file-format", "PLAIN"});
-    EXPECT_EQ(Settings().fileFormat, FILE_FORMAT_PLAIN);
-    Parsed csv({"-fi", "Csv"});
-    EXPECT_EQ(Settings().fileFormat, FILE_FORMAT_CSV);
 }
 
 TEST(ParamToolOptionsTest, ShortNamesAndValues) {
@@ -104,8 +105,6 @@ TEST(ParamToolOptionsTest, HandlerErrorEndsParsing) {
     Parsed run({"--mode", "foo", "--verbose"});
     EXPECT_EQ(run.result, OPTION_HANDLER_ERROR);
     EXPECT_EQ(run.options->verbose, 0);
-    EXPECT_EQ(run.out.rfind("ERROR: Invalid mode specification: 'FOO'. Valid modes are: export,import,list\n"
-                            "ORDOPARAM, v. 2.0.1.968 \n",
-                            0),
-              0u);
+    EXPECT_EQ(run.err, "ERROR: Invalid mode specification: 'FOO'. Valid modes are: export,import,list\n");
+    EXPECT_EQ(run.out.rfind("ORDOPARAM, v. 2.0.1.968 \n", 0), 0u);
 }

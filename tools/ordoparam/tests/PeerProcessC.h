@@ -1,8 +1,7 @@
 #pragma once
 
-// The test server as the program ordopeer, for tests whose server must run in
-// a process of its own (a secure server: the link's secure-channel operations
-// are process-wide). Needs ORDOPEER_BINARY.
+// The test server as the program ordopeer, for tests whose server runs in a
+// process of its own, as a real server would. Needs ORDOPEER_BINARY.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>

@@ -136,14 +136,14 @@ TEST_F(OrdoparamDbTest, PlainExportNeedsExactlyOneValue) {
     // Name has values in GLOBAL and in B.
     run = Tool(db, {"--file-format", "plain", "--parameter", "^Name$", "--file", Path("out.txt")});
     EXPECT_EQ(run.exitCode, 6);
-    EXPECT_EQ(run.out,
+    EXPECT_EQ(run.err,
               "More then one parameter matches specifies parameter name.\n"
               "Options that you specify require unique parameter name.\n");
     EXPECT_NE(access(Path("out.txt").c_str(), F_OK), 0);
 
     run = Tool(db, {"--file-format", "plain", "--parameter", "^Nothing$"});
     EXPECT_EQ(run.exitCode, 7);
-    EXPECT_EQ(run.out, "No matching parameters found.\n");
+    EXPECT_EQ(run.err, "No matching parameters found.\n");
 }
 
 TEST_F(OrdoparamDbTest, AutoFileIsNamedAfterTheParameter) {
@@ -165,7 +165,7 @@ TEST_F(OrdoparamDbTest, AutoFileIsNamedAfterTheParameter) {
     // The csv format has no single name to take.
     run = Tool(db, {"--auto-file", "--auto-path", Path("out")});
     EXPECT_EQ(run.exitCode, 4);
-    EXPECT_EQ(run.out, "Error opening export file " + Path("out") + "/\n");
+    EXPECT_EQ(run.err, "Error opening export file " + Path("out") + "/\n");
 }
 
 TEST_F(OrdoparamDbTest, AutoFileNamesCannotLeadOutOfTheAutoPath) {
@@ -190,12 +190,12 @@ TEST_F(OrdoparamDbTest, AutoFileNamesCannotLeadOutOfTheAutoPath) {
         ToolRun run = Tool(db, {"--file-format", "plain", "--parameter", c.expression, "--auto-file",
                                 "--auto-path", Path("out")});
         EXPECT_EQ(run.exitCode, 4) << c.name;
-        EXPECT_EQ(run.out, "Error opening export file " + Path("out/") + c.name + "\n");
+        EXPECT_EQ(run.err, "Error opening export file " + Path("out/") + c.name + "\n");
 
         run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", c.expression, "--auto-file",
                         "--auto-path", Path("out")});
         EXPECT_EQ(run.exitCode, 4) << c.name;
-        EXPECT_EQ(run.out, "Error reading import file " + Path("out/") + c.name + "\n");
+        EXPECT_EQ(run.err, "Error reading import file " + Path("out/") + c.name + "\n");
     }
     EXPECT_EQ(ReadFile(Path("out/sub/file")), "outside");
     EXPECT_EQ(Dump(db), dump);
@@ -205,7 +205,7 @@ TEST_F(OrdoparamDbTest, WriteErrorsOfTheExportAreReported) {
     const std::string db = MakeDb();
     ToolRun run = Tool(db, {"--file", "/dev/full"});
     EXPECT_EQ(run.exitCode, 4);
-    EXPECT_EQ(run.out, "Error writing export file /dev/full\n");
+    EXPECT_EQ(run.err, "Error writing export file /dev/full\n");
 
     run = Tool(db, {"--file-format", "plain", "--parameter", "^Motd$", "--file", "/dev/full"});
     EXPECT_EQ(run.exitCode, 4);
@@ -218,7 +218,53 @@ TEST_F(OrdoparamDbTest, WriteErrorsOfTheExportAreReported) {
 
     run = Tool(db, {"--file", Path("no/such/file.csv")});
     EXPECT_EQ(run.exitCode, 4);
-    EXPECT_EQ(run.out, "Error opening export file " + Path("no/such/file.csv") + "\n");
+    EXPECT_EQ(run.err, "Error opening export file " + Path("no/such/file.csv") + "\n");
+}
+
+// Set B holds a value that cannot be read: the export fails after GLOBAL's records.
+TEST_F(OrdoparamDbTest, AFailedExportKeepsItsErrorOutOfTheDataAndTheFileAsItWas) {
+    const std::string db = MakeDb("INSERT INTO param_value VALUES (99, 3, 3, 'not a number', '');");
+    ToolRun run = Tool(db, {});
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_TRUE(run.out.starts_with("GLOBAL,")) << run.out;
+    EXPECT_EQ(run.out.find("Error"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.rfind("Error reading database\nUERR_DB_PARAM_READ_ERROR: ", 0), 0u) << run.err;
+
+    WriteFile(Path("old.csv"), "old export\n");
+    ASSERT_EQ(chmod(Path("old.csv").c_str(), 0640), 0);
+    for (const char* name : {"old.csv", "new.csv"}) {
+        run = Tool(db, {"--file", Path(name)});
+        EXPECT_EQ(run.exitCode, 3) << name;
+        EXPECT_EQ(run.out, "") << name;
+    }
+    EXPECT_EQ(ReadFile(Path("old.csv")), "old export\n");
+    EXPECT_NE(access(Path("new.csv").c_str(), F_OK), 0);
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        EXPECT_FALSE(entry.path().filename().string().find(".csv.") != std::string::npos) << entry.path();
+    }
+
+    // A whole export replaces the file, which keeps its mode.
+    const std::string good = MakeDb();
+    run = Tool(good, {"--file", Path("old.csv")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(Path("old.csv")), Tool(good, {}).out);
+    struct stat info {};
+    ASSERT_EQ(stat(Path("old.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Editors put a byte-order mark before the first set name.
+TEST_F(OrdoparamDbTest, AByteOrderMarkStartingTheImportFileIsSkipped) {
+    const std::string db = MakeDb();
+    ToolRun run = ImportCsv(db, "\xEF\xBB\xBFGLOBAL,'Port',Port,'81'\n\xEF\xBB\xBF" "A,'Port',Port,'82'\n");
+    EXPECT_EQ(run.exitCode, 2) << "a mark later on is part of the set name";
+    EXPECT_EQ(run.out, "Set parameter 'Port'\n");
+    EXPECT_EQ(Value(db, "Port"), "81\n");
+
+    WriteFile(Path("spare"), "\xEF\xBB\xBF" "42");
+    run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Spare$", "--file", Path("spare")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Value(db, "Spare"), "42\n");
 }
 
 TEST_F(OrdoparamDbTest, ExportThenImportChangesNothing) {
@@ -269,7 +315,7 @@ TEST_F(OrdoparamDbTest, PlainImportTakesTheWholeFile) {
     WriteFile(Path("spare"), "42\n");
     run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Spare$", "--file", Path("spare")});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "Failed to set parameter Spare value. Error code: UERR_BAD_FORMAT\n");
+    EXPECT_EQ(run.err, "Failed to set parameter Spare value. Error code: UERR_BAD_FORMAT\n");
 
     // From standard input, into another set.
     WriteFile(Path("spare"), "42");
@@ -277,7 +323,7 @@ TEST_F(OrdoparamDbTest, PlainImportTakesTheWholeFile) {
     fromFile.input = Path("spare");
     run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Spare$", "--set", "A"}, fromFile);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "Failed to set parameter Spare value. Error code: UERR_PARAM_DOES_NOT_EXIST\n");
+    EXPECT_EQ(run.err, "Failed to set parameter Spare value. Error code: UERR_PARAM_DOES_NOT_EXIST\n");
     run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Spare$", "--set", "A",
                     "--create-sets"},
                fromFile);
@@ -289,7 +335,7 @@ TEST_F(OrdoparamDbTest, PlainImportTakesTheWholeFile) {
     fromFile.input = Path("level");
     run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Level$", "--set", "New"}, fromFile);
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_EQ(run.out, "Non-existent set 'New' specified. Use --create-sets option if you want to create it.\n");
+    EXPECT_EQ(run.err, "Non-existent set 'New' specified. Use --create-sets option if you want to create it.\n");
     run = Tool(db, {"--mode", "import", "--file-format", "plain", "--parameter", "^Level$", "--set", "New",
                     "--create-sets"},
                fromFile);
@@ -304,7 +350,8 @@ struct ImportCase {
     std::string csv;
     std::vector<std::string> args;
     int exitCode;
-    std::string out;
+    std::string out;  // the progress lines
+    std::string err;  // the errors
     std::string query;  // checked after the run
     std::string rows;
 };
@@ -329,45 +376,48 @@ TEST_F(OrdoparamDbTest, ImportReportsEachFailure) {
         "BEGIN SELECT RAISE(ABORT, 'frozen'); END;";
     const std::string spareRows = "SELECT param_set_id, param_value FROM param_value WHERE param_id = 12";
     const ImportCase cases[] = {
-        {"three columns", "", "GLOBAL,'Port',Port\nGLOBAL,'Port',Port,'90'\n", {}, 5,
+        {"three columns", "", "GLOBAL,'Port',Port\nGLOBAL,'Port',Port,'90'\n", {}, 5, "",
          "error line 1: 3 columns read. 4 columns expected", kPortRows, "GLOBAL|80|\nA|81|\n"},
         {"ignore errors", "", "GLOBAL,'Port',Port\nGLOBAL,'Port',Port,'90'\n", {"--ignore-errors"}, 5,
-         "error line 1: 3 columns read. 4 columns expectedSet parameter 'Port'\n", kPortRows, "GLOBAL|90|\nA|81|\n"},
+         "Set parameter 'Port'\n", "error line 1: 3 columns read. 4 columns expected", kPortRows, "GLOBAL|90|\nA|81|\n"},
         {"values before a failure stay", "", "GLOBAL,'Port',Port,'91'\nGLOBAL,,Port\nA,'Port',Port,'92'\n", {}, 5,
-         "Set parameter 'Port'\nerror line 2: 3 columns read. 4 columns expected", kPortRows,
+         "Set parameter 'Port'\n", "error line 2: 3 columns read. 4 columns expected", kPortRows,
          "GLOBAL|91|\nA|81|\n"},
-        {"unknown set", "", "Nope,'Port',Port,'81'\n", {}, 2,
+        {"unknown set", "", "Nope,'Port',Port,'81'\n", {}, 2, "",
          "error line 1: non-existent set 'Nope' specified. Use --create-sets option if you want to create it.\n",
          kPortRows, "GLOBAL|80|\nA|81|\n"},
-        {"created set", "", "Nope,'Port',Port,'82'\n", {"--create-sets"}, 0, "Set parameter 'Port'\n", kPortRows,
+        {"created set", "", "Nope,'Port',Port,'82'\n", {"--create-sets"}, 0, "Set parameter 'Port'\n", "", kPortRows,
          "GLOBAL|80|\nA|81|\nNope|82|\n"},
-        {"bad integer", "", "GLOBAL,'Port',Port,'8x'\n", {}, 5,
+        {"bad integer", "", "GLOBAL,'Port',Port,'8x'\n", {}, 5, "",
          "error line 1: failed to set parameter Port value. Error code: UERR_BAD_FORMAT\n", kPortRows,
          "GLOBAL|80|\nA|81|\n"},
-        {"out of range", "", "GLOBAL,'Port',Port,'70000'\n", {}, 5,
+        {"out of range", "", "GLOBAL,'Port',Port,'70000'\n", {}, 5, "",
          "error line 1: failed to set parameter Port value. Error code: UERR_OUT_OF_RANGE\n", kPortRows,
          "GLOBAL|80|\nA|81|\n"},
-        {"out of range is not added", "", "GLOBAL,'Port',Port,'70000'\n", {"--create-sets"}, 5,
+        {"out of range is not added", "", "GLOBAL,'Port',Port,'70000'\n", {"--create-sets"}, 5, "",
          "error line 1: failed to set parameter Port value. Error code: UERR_OUT_OF_RANGE\n", kPortRows,
          "GLOBAL|80|\nA|81|\n"},
-        {"failed update is not added", frozenSpare, "GLOBAL,'Spare',Spare,'6'\n", {"--create-sets"}, 5,
+        {"failed update is not added", frozenSpare, "GLOBAL,'Spare',Spare,'6'\n", {"--create-sets"}, 5, "",
          "error line 1: failed to set parameter Spare value. Error code: UERR_DB_WRITE_ERROR\nError message: frozen\n",
          spareRows, "1|5\n"},
-        {"not in the enumeration", "", "GLOBAL,'Level',Level,'7'\n", {}, 5,
+        {"not in the enumeration", "", "GLOBAL,'Level',Level,'7'\n", {}, 5, "",
          "error line 1: failed to set parameter Level value. Error code: UERR_OUT_OF_RANGE\n", kPortRows,
          "GLOBAL|80|\nA|81|\n"},
-        {"no value in the set", "", "A,'Server name',Name,'x'\n", {}, 7,
+        {"no value in the set", "", "A,'Server name',Name,'x'\n", {}, 7, "",
          "error line 1: failed to set parameter Name value. Error code: UERR_PARAM_DOES_NOT_EXIST\n", kNameRows,
          "GLOBAL|it's|\nB|B name|\n"},
-        {"value added", "", "A,'Server name',Name,'x'\n", {"--create-sets"}, 0, "Set parameter 'Server name'\n",
+        {"unknown parameter", "", "GLOBAL,'Nope',NoSuch,'1'\n", {"--create-sets"}, 7, "",
+         "error line 1: failed to set parameter NoSuch value. Error code: UERR_PARAM_DOES_NOT_EXIST\n", kPortRows,
+         "GLOBAL|80|\nA|81|\n"},
+        {"value added", "", "A,'Server name',Name,'x'\n", {"--create-sets"}, 0, "Set parameter 'Server name'\n", "",
          kNameRows, "GLOBAL|it's|\nB|B name|\nA|x|\n"},
-        {"empty input", "", "", {}, 0, "", kPortRows, "GLOBAL|80|\nA|81|\n"},
-        {"empty lines, empty display name, CR LF", "", "\r\n\nGLOBAL,,Port,'83'\r\n\n", {}, 0, "Set parameter 'Port'\n",
+        {"empty input", "", "", {}, 0, "", "", kPortRows, "GLOBAL|80|\nA|81|\n"},
+        {"empty lines, empty display name, CR LF", "", "\r\n\nGLOBAL,,Port,'83'\r\n\n", {}, 0, "Set parameter 'Port'\n", "",
          kPortRows, "GLOBAL|83|\nA|81|\n"},
         {"blanks outside quotes", "", "GLOBAL , 'Server name' , Name , '  x  '\n", {}, 0,
-         "Set parameter 'Server name'\n", kNameRows, "GLOBAL|  x  |\nB|B name|\n"},
+         "Set parameter 'Server name'\n", "", kNameRows, "GLOBAL|  x  |\nB|B name|\n"},
         {"overlong line", "", overlong + "A,'Port',Port,'86'\n",
-         {"--ignore-errors"}, 5, "parse error line 1: input line too long\nSet parameter 'Port'\n", kPortRows,
+         {"--ignore-errors"}, 5, "Set parameter 'Port'\n", "parse error line 1: input line too long\n", kPortRows,
          "GLOBAL|80|\nA|86|\n"},
     };
     for (const ImportCase& c : cases) {
@@ -375,6 +425,7 @@ TEST_F(OrdoparamDbTest, ImportReportsEachFailure) {
         ToolRun run = ImportCsv(db, c.csv, c.args);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
         EXPECT_EQ(run.out, c.out) << c.what;
+        EXPECT_EQ(run.err, c.err) << c.what;
         EXPECT_EQ(Query(db, c.query), c.rows) << c.what;
     }
 }
@@ -390,13 +441,13 @@ TEST_F(OrdoparamDbTest, ImportFileErrors) {
     const std::string db = MakeDb();
     ToolRun run = Tool(db, {"--mode", "import", "--file", Path("missing.csv")});
     EXPECT_EQ(run.exitCode, 4);
-    EXPECT_EQ(run.out, "Error reading import file " + Path("missing.csv") + "\n");
+    EXPECT_EQ(run.err, "Error reading import file " + Path("missing.csv") + "\n");
 
     // A folder opens but cannot be read.
     for (const char* format : {"csv", "plain"}) {
         run = Tool(db, {"--mode", "import", "--file-format", format, "--parameter", "^Spare$", "--file", dir});
         EXPECT_EQ(run.exitCode, 4) << format;
-        EXPECT_EQ(run.out, "Error reading import file " + dir + "\n") << format;
+        EXPECT_EQ(run.err, "Error reading import file " + dir + "\n") << format;
     }
 }
 
@@ -431,7 +482,7 @@ TEST_F(OrdoparamDbTest, MissingDatabaseIsAReadErrorWithoutWaiting) {
     for (const std::string& path : {Path("no/such/x.db"), Path("x.db")}) {
         ToolRun run = Tool(path, {"--mode", "import"});
         EXPECT_EQ(run.exitCode, 3) << path;
-        EXPECT_EQ(run.out, "Error reading database\nUERR_DB_OPEN_ERROR: unable to open database file\n");
+        EXPECT_EQ(run.err, "Error reading database\nUERR_DB_OPEN_ERROR: unable to open database file\n");
         EXPECT_LT(run.seconds, 1.0);  // a retry would sleep a second
         EXPECT_NE(access(path.c_str(), F_OK), 0);
     }
@@ -470,9 +521,9 @@ TEST_F(OrdoparamDbTest, FailedCommitIsReported) {
     fputs("COMMIT;\n", reader);
     pclose(reader);
     EXPECT_EQ(run.exitCode, 5);
-    EXPECT_EQ(run.out,
-              "Set parameter 'Port'\n"
-              "Failed to store the imported values. Error code: UERR_DB_GROUP_READ_ERROR\n"
+    EXPECT_EQ(run.out, "Set parameter 'Port'\n");
+    EXPECT_EQ(run.err,
+              "Failed to store the imported values. Error code: UERR_DB_WRITE_ERROR\n"
               "Error message: database is locked\n");
     EXPECT_EQ(Dump(db), before);
 }

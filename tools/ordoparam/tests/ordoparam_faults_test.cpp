@@ -358,14 +358,16 @@ protected:
         const std::string context = "output:\n" + run.out + "errors:\n" + run.err + "relayed:\n" + outcome.units;
         EXPECT_TRUE(outcome.fired) << context;
         EXPECT_LT(run.seconds, kHangSeconds) << context;
-        EXPECT_EQ(run.err, "") << context;  // where a sanitizer build reports
+        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << context;  // where a sanitizer build reports
         if (scenario.tail == nullptr) {
             EXPECT_EQ(run.exitCode, outcome.next.exitCode) << context;
             EXPECT_EQ(WithoutFirstLine(run.out), WithoutFirstLine(outcome.next.out)) << context;
+            EXPECT_EQ(run.err, outcome.next.err) << context;
         } else {
             EXPECT_EQ(run.exitCode, scenario.exitCode) << context;
-            EXPECT_TRUE(EndsWithMessage(run.out)) << context;
-            EXPECT_TRUE(run.out.ends_with(scenario.tail)) << context;
+            // The progress lines stay on standard output, the failure goes to standard error.
+            EXPECT_TRUE(EndsWithMessage(run.err)) << context;
+            EXPECT_TRUE(run.err.ends_with(scenario.tail)) << context;
         }
         EXPECT_EQ(outcome.mixed, "") << context;
         EXPECT_EQ(outcome.next.exitCode, 0) << "the next client:\n" << outcome.next.out << outcome.next.err;
@@ -455,8 +457,8 @@ constexpr long kInGlobalValues = 16000;
 const char* const kParamReadError = "Error reading database\nUERR_DB_PARAM_READ_ERROR: oap_c_Fatal\n";
 
 TEST_F(OrdoparamFaultsTest, Port11FailuresEndTheRun) {
-    const char* const kNoConnection = "Logged in\nCould not connect to server\nDatabase access error\n";
-    const char* const kNoService = "Logged in\nCommunication channel authentication failed\nDatabase access error\n";
+    const char* const kNoConnection = "Could not connect to server\nDatabase access error\n";
+    const char* const kNoService = "Communication channel authentication failed\nDatabase access error\n";
     Check(RoadC{}, {
         {"client's CONNECT_REQ for port 11 dropped", At(P::DROP, P::TO_SERVER, kConnectReq, kDatabasePort), 2,
          kNoConnection},

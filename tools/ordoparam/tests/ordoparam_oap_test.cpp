@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -76,7 +77,7 @@ protected:
     ToolRun Oap(const std::string& address, std::vector<std::string> args, const RunOptions& options = {}) {
         args.insert(args.begin(), {"--db-type", "oap", "--db", address, "--user", "u", "--pass", "p", "--yss", "off"});
         const ToolRun run = Run(args, options);
-        EXPECT_EQ(run.err, "");  // where a sanitizer build reports
+        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;  // where a sanitizer build reports
         return run;
     }
 
@@ -113,12 +114,15 @@ TEST_F(OrdoparamOapTest, TheServerProgramServesTheSameRoad) {
         const ToolRun run = RunOap(peer.Address(), "p");
         EXPECT_EQ(run.out, Progress(peer.Address()) + "Logged in\n" + listing);
         EXPECT_EQ(run.exitCode, 0);
-        EXPECT_EQ(RunOap(peer.Address(), "q").out, Progress(peer.Address()) + "Login failure\nDatabase access error\n");
+        const ToolRun refused = RunOap(peer.Address(), "q");
+        EXPECT_EQ(refused.out, Progress(peer.Address()));
+        EXPECT_EQ(refused.err, "Login failure\nDatabase access error\n");
     }
     PeerProcessC extended({"--users", Path("users"), "--extended", "--refuse-access", "0x02000005"});
     ASSERT_FALSE(extended.Address().empty());
     const ToolRun run = RunOap(extended.Address(), "p");
-    EXPECT_EQ(run.out, Progress(extended.Address()) + "Login failure\nDatabase access error\n");
+    EXPECT_EQ(run.out, Progress(extended.Address()));
+    EXPECT_EQ(run.err, "Login failure\nDatabase access error\n");
     EXPECT_EQ(run.exitCode, 2);
 }
 
@@ -162,13 +166,14 @@ TEST_F(OrdoparamOapTest, FailuresEndWithTheirTextAndExitCode2) {
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_LT(run.seconds, 10.0);
         if (c.closedPort) {
-            EXPECT_EQ(run.out, "Connecting to " + address + "\nNetwork connection failed\nDatabase access error\n");
+            EXPECT_EQ(run.out, "Connecting to " + address + "\n");
+            EXPECT_EQ(run.err, "Network connection failed\nDatabase access error\n");
         } else if (c.linkSilent) {
-            EXPECT_EQ(run.out, "Connecting to " + address +
-                                   "\nConnected\nStaring OEP connection\nOEP connection failed (no answer within "
-                                   "1000 ms)\nDatabase access error\n");
+            EXPECT_EQ(run.out, "Connecting to " + address + "\nConnected\nStaring OEP connection\n");
+            EXPECT_EQ(run.err, "OEP connection failed (no answer within 1000 ms)\nDatabase access error\n");
         } else {
-            EXPECT_EQ(run.out, Progress(address) + c.text + "Database access error\n");
+            EXPECT_EQ(run.out, Progress(address));
+            EXPECT_EQ(run.err, c.text + std::string("Database access error\n"));
         }
     }
 }
@@ -275,10 +280,16 @@ TEST_F(OrdoparamOapTest, AnImportWithoutATransactionStoresNothing) {
     WriteFile(Path("import.csv"), "GLOBAL,'Server name',ServerName,'new name'\n");
     const ToolRun run = Oap(address, {"--mode", "import", "--file", Path("import.csv")});
     EXPECT_EQ(run.exitCode, 5) << run.out;
-    EXPECT_EQ(run.out,
+    EXPECT_EQ(run.err,
               "Failed to begin the import. Error code: UERR_DB_WRITE_ERROR\n"
               "Error message: transactions are not supported\n");
     EXPECT_EQ(Sqlite({"--mode", "export"}).out, before);
+    // An export reads in one transaction too: without one it could mix two states.
+    const ToolRun exported = Oap(address, {"--mode", "export"});
+    EXPECT_EQ(exported.exitCode, 3);
+    EXPECT_EQ(exported.out, "");
+    EXPECT_EQ(exported.err,
+              "Error reading database\nUERR_DB_ERROR: transactions are not supported\n");
 }
 
 TEST_F(OrdoparamOapTest, DatabaseServiceFailuresEndTheRun) {
@@ -297,11 +308,10 @@ TEST_F(OrdoparamOapTest, DatabaseServiceFailuresEndTheRun) {
     PeerOapScriptC dropped;
     dropped.dropAfterRows = 20;  // within the parameter rows of the load
     const Case cases[] = {
-        {"access denied", denied, 2, "Logged in\nCommunication channel authentication failed\nDatabase access error\n"},
-        {"silent authentication", silent, 2,
-         "Logged in\nCommunication channel authentication failed\nDatabase access error\n"},
-        {"port 11 refused", refused, 2, "Logged in\nCould not connect to server\nDatabase access error\n"},
-        {"connection dropped in the load", dropped, 3, "Logged in\nError reading database\nUERR_DB_PARAM_READ_ERROR: "},
+        {"access denied", denied, 2, "Communication channel authentication failed\nDatabase access error\n"},
+        {"silent authentication", silent, 2, "Communication channel authentication failed\nDatabase access error\n"},
+        {"port 11 refused", refused, 2, "Could not connect to server\nDatabase access error\n"},
+        {"connection dropped in the load", dropped, 3, "Error reading database\nUERR_DB_PARAM_READ_ERROR: "},
     };
     RunOptions options;
     options.env = {{"ORDOPARAM_OAP_WAIT_MS", "2000"}};
@@ -312,8 +322,8 @@ TEST_F(OrdoparamOapTest, DatabaseServiceFailuresEndTheRun) {
         const ToolRun run = Oap(address, {"--verbose", "--mode", "export"}, options);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.out;
         EXPECT_LT(run.seconds, 10.0);
-        const std::string expected = Progress(address) + c.tail;
-        EXPECT_EQ(run.out.substr(0, expected.size()), expected);
+        EXPECT_EQ(run.out, Progress(address) + "Logged in\n");
+        EXPECT_EQ(run.err.substr(0, strlen(c.tail)), c.tail);
         EXPECT_EQ(run.out.find("GLOBAL,"), std::string::npos) << "no records";
     }
 }

@@ -56,16 +56,24 @@ protected:
         return Run(args, options);
     }
 
+    // The errors of a run, without a sanitizer build's note on the driver's suppressed leaks.
+    static std::string Errors(const ToolRun& run) {
+        return run.err.substr(0, run.err.find("-----------------------------------------------------\nSuppressions used:"));
+    }
+
     // Imports csv on both, which must answer alike.
-    void ImportOnBoth(const std::string& csv, std::vector<std::string> args, int exitCode, const std::string& out) {
+    void ImportOnBoth(const std::string& csv, std::vector<std::string> args, int exitCode, const std::string& out,
+                      const std::string& err) {
         WriteFile(Path("import.csv"), csv);
         args.insert(args.begin(), {"--mode", "import", "--file", Path("import.csv")});
         ToolRun odbc = Odbc(args);
         ToolRun sqlite = File(args);
         EXPECT_EQ(odbc.exitCode, exitCode) << csv;
         EXPECT_EQ(odbc.out, out) << csv;
+        EXPECT_EQ(Errors(odbc), err) << csv;
         EXPECT_EQ(sqlite.exitCode, exitCode) << csv;
         EXPECT_EQ(sqlite.out, out) << csv;
+        EXPECT_EQ(sqlite.err, err) << csv;
     }
 
     // Both exports hold the same records, GLOBAL's first. Each back end
@@ -189,25 +197,27 @@ TEST_P(OrdoparamOdbcTest, ImportAnswersAsOnTheFile) {
         std::vector<std::string> args;
         int exitCode;
         std::string out;
+        std::string err;
     };
     const Case cases[] = {
-        {"unknown set", "Nowhere,'Listen port',ListenPort,'81'\n", {}, 2,
+        {"unknown set", "Nowhere,'Listen port',ListenPort,'81'\n", {}, 2, "",
          "error line 1: non-existent set 'Nowhere' specified. Use --create-sets option if you want to create it.\n"},
         {"created set", "Nowhere,'Listen port',ListenPort,'82'\n", {"--create-sets"}, 0,
-         "Set parameter 'Listen port'\n"},
-        {"out of range", "GLOBAL,'Listen port',ListenPort,'70000'\n", {}, 5,
+         "Set parameter 'Listen port'\n", ""},
+        {"out of range", "GLOBAL,'Listen port',ListenPort,'70000'\n", {}, 5, "",
          "error line 1: failed to set parameter ListenPort value. Error code: UERR_OUT_OF_RANGE\n"},
-        {"not in the enumeration", "GLOBAL,'Log level',LogLevel,'9'\n", {}, 5,
+        {"not in the enumeration", "GLOBAL,'Log level',LogLevel,'9'\n", {}, 5, "",
          "error line 1: failed to set parameter LogLevel value. Error code: UERR_OUT_OF_RANGE\n"},
-        {"no value in the set", "SiteNorth,'Log folder',LogPath,'/x'\n", {}, 7,
+        {"no value in the set", "SiteNorth,'Log folder',LogPath,'/x'\n", {}, 7, "",
          "error line 1: failed to set parameter LogPath value. Error code: UERR_PARAM_DOES_NOT_EXIST\n"},
-        {"value added", "SiteNorth,'Log folder',LogPath,'/x'\n", {"--create-sets"}, 0, "Set parameter 'Log folder'\n"},
+        {"value added", "SiteNorth,'Log folder',LogPath,'/x'\n", {"--create-sets"}, 0, "Set parameter 'Log folder'\n",
+         ""},
         {"values before a failure stay", "GLOBAL,'Listen port',ListenPort,'91'\nGLOBAL,,ListenPort\n", {}, 5,
-         "Set parameter 'Listen port'\nerror line 2: 3 columns read. 4 columns expected"},
+         "Set parameter 'Listen port'\n", "error line 2: 3 columns read. 4 columns expected"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ImportOnBoth(c.csv, c.args, c.exitCode, c.out);
+        ImportOnBoth(c.csv, c.args, c.exitCode, c.out, c.err);
     }
     ExpectSameExport();
     EXPECT_EQ(Stored("Nowhere", "ListenPort"), "82");
@@ -234,9 +244,9 @@ TEST_P(OrdoparamOdbcTest, ExpandAndPlainImport) {
 TEST_F(OrdoparamDataSourceTest, UnknownDataSourceIsAReadError) {
     ToolRun run = Run({"--db-type", "odbc", "--db", "no_such_source", "--mode", "list"}, DriverLeaksAllowed(dir, {}));
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.out.rfind("Error reading database\nUERR_DB_OPEN_ERROR: Connection to database error:", 0), 0u)
-        << run.out;
-    EXPECT_NE(run.out.find("Data source name not found"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.rfind("Error reading database\nUERR_DB_OPEN_ERROR: Connection to database error:", 0), 0u)
+        << run.err;
+    EXPECT_NE(run.err.find("Data source name not found"), std::string::npos) << run.err;
 }
 
 TEST_F(OrdoparamPostgresTest, WrongPasswordIsAReadError) {
@@ -244,8 +254,8 @@ TEST_F(OrdoparamPostgresTest, WrongPasswordIsAReadError) {
                        "wrong password", "--mode", "list"},
                       DriverLeaksAllowed(dir, {}));
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_NE(run.out.find("UERR_DB_OPEN_ERROR: Connection to database error:"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("password authentication failed"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("UERR_DB_OPEN_ERROR: Connection to database error:"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("password authentication failed"), std::string::npos) << run.err;
 }
 
 TEST_F(OrdoparamPostgresTest, FailedCommitIsReported) {
@@ -258,13 +268,13 @@ TEST_F(OrdoparamPostgresTest, FailedCommitIsReported) {
     WriteFile(Path("import.csv"), "GLOBAL,'Listen port',ListenPort,'1'\nNew,'Log level',LogLevel,'1'\n");
     ToolRun run = Odbc({"--mode", "import", "--file", Path("import.csv"), "--create-sets"});
     EXPECT_EQ(run.exitCode, 5);
-    EXPECT_EQ(run.out.rfind("Set parameter 'Listen port'\nSet parameter 'Log level'\n"
-                            "Failed to store the imported values. Error code: UERR_DB_WRITE_ERROR\n"
+    EXPECT_EQ(run.out, "Set parameter 'Listen port'\nSet parameter 'Log level'\n");
+    EXPECT_EQ(run.err.rfind("Failed to store the imported values. Error code: UERR_DB_WRITE_ERROR\n"
                             "Error message: Commit transaction error:",
                             0),
               0u)
-        << run.out;
-    EXPECT_NE(run.out.find("refused at commit"), std::string::npos) << run.out;
+        << run.err;
+    EXPECT_NE(run.err.find("refused at commit"), std::string::npos) << run.err;
     // Nothing of the run is stored: it was one transaction.
     EXPECT_EQ(Stored("GLOBAL", "ListenPort"), "4900");
     EXPECT_EQ(source->One("SELECT count(*) FROM param_value_set"), "3");

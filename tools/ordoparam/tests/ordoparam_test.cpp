@@ -50,8 +50,8 @@ TEST_F(OrdoparamTest, NoArgumentsPrintsHelpThenMissingDatabase) {
     ASSERT_FALSE(HelpText().empty());
     ToolRun run = Run({});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, HelpText() + "Missing database specification.\n");
-    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out, HelpText());
+    EXPECT_EQ(run.err, "Missing database specification.\n");
 }
 
 TEST_F(OrdoparamTest, HelpOptionPrintsHelpAndExitsZero) {
@@ -71,20 +71,20 @@ TEST_F(OrdoparamTest, WordOptionsTakeAnyCase) {
     for (const auto& args : sqliteCases) {
         ToolRun run = Run(args);
         EXPECT_EQ(run.exitCode, 3) << args[1];
-        EXPECT_EQ(run.out, kNoSuchDatabase) << args[1];
+        EXPECT_EQ(run.err, kNoSuchDatabase) << args[1];
     }
     // odbc: a data source that does not exist, in private ini files.
     RunOptions privateIni;
     privateIni.env = {{"ODBCSYSINI", testing::TempDir()}, {"ODBCINI", testing::TempDir() + "/none.ini"}};
     ToolRun odbc = Run({"--db-type", "Odbc", "--db", "no-such-source"}, privateIni);
     EXPECT_EQ(odbc.exitCode, 3);
-    EXPECT_EQ(odbc.out.rfind("Error reading database\nUERR_DB_OPEN_ERROR: ", 0), 0u) << odbc.out;
+    EXPECT_EQ(odbc.err.rfind("Error reading database\nUERR_DB_OPEN_ERROR: ", 0), 0u) << odbc.err;
 
     // oap: a loopback port that refuses connections.
     ToolRun oap = Run({"-fi", "csv", "-d", "OAP", "-db", "127.0.0.1," + std::to_string(ClosedLoopbackPort()),
                        "--yss", "off"});
     EXPECT_EQ(oap.exitCode, 2);
-    EXPECT_EQ(oap.out, std::string("Network connection failed\n") + kDbAccessError);
+    EXPECT_EQ(oap.err, std::string("Network connection failed\n") + kDbAccessError);
 }
 
 TEST_F(OrdoparamTest, InvalidWordsPrintTheirMessageThenHelp) {
@@ -103,25 +103,30 @@ TEST_F(OrdoparamTest, InvalidWordsPrintTheirMessageThenHelp) {
     for (const auto& c : cases) {
         ToolRun run = Run(c.args);
         EXPECT_EQ(run.exitCode, 9) << c.message;
-        EXPECT_EQ(run.out, c.message + HelpText());
+        // The help is no error; the cause before it is.
+        EXPECT_EQ(run.err, c.message);
+        EXPECT_EQ(run.out, HelpText());
     }
 }
 
 TEST_F(OrdoparamTest, UnknownOptionFollowsTheHelp) {
     ToolRun run = Run({"--bogus"});
     EXPECT_EQ(run.exitCode, 9);
-    EXPECT_EQ(run.out, HelpText() + "Unknown option --bogus\n");
+    EXPECT_EQ(run.out, HelpText());
+    EXPECT_EQ(run.err, "Unknown option --bogus\n");
 
     // Abbreviations of long names are not accepted.
     run = Run({"--db", "x", "--verb"});
     EXPECT_EQ(run.exitCode, 9);
-    EXPECT_EQ(run.out, HelpText() + "Unknown option --verb\n");
+    EXPECT_EQ(run.out, HelpText());
+    EXPECT_EQ(run.err, "Unknown option --verb\n");
 }
 
 TEST_F(OrdoparamTest, PositionalWordWarnsAndTheRunGoesOn) {
     ToolRun run = Run({"--db", "x", "foo", "-ve", "bar"});
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.out, std::string("WARNING: Unrecognized parameter 'foo' at position 2\n"
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("WARNING: Unrecognized parameter 'foo' at position 2\n"
                                    "WARNING: Unrecognized parameter 'bar' at position 4\n") +
                            kNoSuchDatabase);
 }
@@ -155,31 +160,31 @@ TEST_F(OrdoparamTest, AutoFileWithFileEndsBeforeTheDatabaseCheck) {
     const char* const conflict = "--auto-file and --file options cannot be used together.\n";
     ToolRun run = Run({"--auto-file", "--file", "x", "--db", "d"});
     EXPECT_EQ(run.exitCode, 8);
-    EXPECT_EQ(run.out, conflict);
+    EXPECT_EQ(run.err, conflict);
 
     run = Run({"--auto-file", "--file", "x"});
     EXPECT_EQ(run.exitCode, 8);
-    EXPECT_EQ(run.out, conflict);
+    EXPECT_EQ(run.err, conflict);
 
     run = Run({"--auto-file", "--db", "d"});
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.out, kNoSuchDatabase);
+    EXPECT_EQ(run.err, kNoSuchDatabase);
 }
 
 TEST_F(OrdoparamTest, EmptyDatabaseNameIsMissing) {
     ToolRun run = Run({"--db", "", "--verbose"});
     EXPECT_EQ(run.exitCode, 1);
-    EXPECT_EQ(run.out, "Missing database specification.\n");
+    EXPECT_EQ(run.err, "Missing database specification.\n");
 }
 
 TEST_F(OrdoparamTest, ParameterExpressionIsChecked) {
     ToolRun run = Run({"--parameter", "(", "--db", "x"});
     EXPECT_EQ(run.exitCode, 9);
-    EXPECT_EQ(run.out, "Wrong regular expression for parameter name\n");
+    EXPECT_EQ(run.err, "Wrong regular expression for parameter name\n");
 
     run = Run({"-pa", "^Server(Name|Port)$", "-db", "x"});
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.out, kNoSuchDatabase);
+    EXPECT_EQ(run.err, kNoSuchDatabase);
 }
 
 TEST_F(OrdoparamTest, OverlongValuesAreOptionErrors) {
@@ -197,8 +202,8 @@ TEST_F(OrdoparamTest, OverlongValuesAreOptionErrors) {
     for (const auto& c : cases) {
         ToolRun run = Run(c.args);
         EXPECT_EQ(run.exitCode, 9) << c.option;
-        EXPECT_EQ(run.out, HelpText() + "ERROR: Value of option --" + c.option +
-                               " is too long (more than 255 characters).\n");
+        EXPECT_EQ(run.out, HelpText());
+        EXPECT_EQ(run.err, "ERROR: Value of option --" + c.option + " is too long (more than 255 characters).\n");
     }
 
     ToolRun fits = Run({"--db", std::string(255, 'd')});
@@ -210,7 +215,7 @@ TEST_F(OrdoparamTest, DebugOptions) {
     traced.traceFile = true;
     ToolRun run = Run({"--debug-level", "0x1f", "--db", "x"}, traced);
     EXPECT_EQ(run.exitCode, 3);
-    EXPECT_EQ(run.out, kNoSuchDatabase);
+    EXPECT_EQ(run.err, kNoSuchDatabase);
     const std::string trace = ReadFile(dir + "/trace");
     EXPECT_NE(trace.find("Current debug level 31\n"), std::string::npos) << trace;
     EXPECT_NE(trace.find("DEBUG LEVEL/MASK : 31, 0x0\n"), std::string::npos) << trace;

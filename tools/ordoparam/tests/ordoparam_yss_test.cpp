@@ -82,7 +82,7 @@ protected:
         const ToolRun run = Run({"--db-type", "oap", "--db", address, "--user", "u", "--pass", password, "--yss", "on",
                                  "--verbose", "--mode", "list"},
                                 options);
-        EXPECT_EQ(run.err, "");  // where a sanitizer build reports
+        EXPECT_EQ(run.err.find("Sanitizer"), std::string::npos) << run.err;  // where a sanitizer build reports
         return run;
     }
 
@@ -98,6 +98,7 @@ TEST_F(OrdoparamYssTest, LogsInOverYssWithThePeersKeyTrusted) {
     auto peer = StartPeer();
     const ToolRun run = RunYss(peer->Address(), "p", Path("peer.der"));
     EXPECT_EQ(run.out, Progress(peer->Address()) + "Logged in\n" + Sqlite({"--mode", "list"}).out);
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.exitCode, 0);
 }
 
@@ -135,16 +136,17 @@ TEST_F(OrdoparamYssTest, UntrustedPeerKeyIsRefusedWithItsFingerprint) {
     };
     auto peer = StartPeer();
     const std::string address = peer->Address();
-    const std::string refusal = "Connecting to " + address +
-                                "\nConnected\nStaring OEP connection\nOEP connection failed "
+    const std::string progress = "Connecting to " + address + "\nConnected\nStaring OEP connection\n";
+    const std::string refusal = "OEP connection failed "
                                 "(OEP_ERR_YSS_INVALID_CERTIFICATE): the peer's public key (SHA-256 " +
                                 Fingerprint(ordoparamtest::ReadFile(Path("peer.der"))) + ") is not trusted: ";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ToolRun run = RunYss(address, "p", c.trustedKey);
-        EXPECT_TRUE(run.out.starts_with(refusal)) << run.out;
-        EXPECT_NE(run.out.find(c.reason), std::string::npos) << run.out;
-        EXPECT_TRUE(run.out.ends_with("\nDatabase access error\n")) << run.out;
+        EXPECT_EQ(run.out, progress);
+        EXPECT_TRUE(run.err.starts_with(refusal)) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_TRUE(run.err.ends_with("\nDatabase access error\n")) << run.err;
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_LT(run.seconds, 10.0);
     }
@@ -156,7 +158,8 @@ TEST_F(OrdoparamYssTest, ClearPasswordIsSentOverTrustedYss) {
     const ToolRun good = RunYss(peer->Address(), "p", Path("peer.der"));
     EXPECT_TRUE(good.out.starts_with(Progress(peer->Address()) + "Logged in\n")) << good.out;
     const ToolRun wrong = RunYss(peer->Address(), "q", Path("peer.der"));
-    EXPECT_EQ(wrong.out, Progress(peer->Address()) + "Login failure\nDatabase access error\n");
+    EXPECT_EQ(wrong.out, Progress(peer->Address()));
+    EXPECT_EQ(wrong.err, "Login failure\nDatabase access error\n");
     EXPECT_EQ(wrong.exitCode, 2);
 }
 

@@ -28,6 +28,7 @@ TEST(HashTableC, Lookup2PublishedValues) {
         {"abcdefg", 0, 0xb9e6762c},
         {"abcdefgh", 0, 0x053f775e},
         {"abcdefghi", 0, 0x3a7b0a5f},
+        {"hello world", 0, 0x1aa919e6},
         {"abcdefghij", 0, 0xc9cac242},
         {"abcdefghijk", 0, 0xe52b8e4c},
         {"abcdefghijkl", 0, 0x0b1b3ea5},

@@ -2,6 +2,7 @@
 
 #include "foundation/Trace.h"
 #include "foundation/YMsgUInt32Class.h"
+#include "net/client/OapCodes.h"
 #include "net/client/OapSessionWordsC.h"
 #include "net/rpc/YRPCClass.h"
 #include "net/rpc/YRPCCommandCursorC.h"
@@ -12,7 +13,7 @@ namespace {
 const char* const kMgmtNames[] = {"oas_mgmt_Success", "oas_mgmt_DecodeError", "oas_mgmt_IllegalCommand",
                                   "oas_mgmt_AccessDenied", "oas_mgmt_FatalError"};
 
-constexpr YRPCAddress kAuthentication = {0, 0};
+constexpr YRPCAddress kAuthentication = {oap::kAuthenticationObject, oap::kAuthenticate};
 
 }  // namespace
 

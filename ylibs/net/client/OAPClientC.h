@@ -4,6 +4,7 @@
 
 #include "foundation/YMsgDynValueC.h"
 #include "net/client/OapAnswerEnvelopeC.h"
+#include "net/client/OapCodes.h"
 
 class YMsgClass;
 class YRPCClass;
@@ -30,9 +31,9 @@ const char* OapClientResultName(unsigned code);
 class OAPClientC {
 public:
     static constexpr int kResultWaitMs = 900000;
-    static constexpr uint8_t kTransactionObject = 1;
-    static constexpr uint8_t kCreateTransaction = 1;
-    static constexpr uint8_t kRemoveTransaction = 5;
+    static constexpr uint8_t kTransactionObject = oap::kTransactionObject;
+    static constexpr uint8_t kCreateTransaction = oap::kCreateTransaction;
+    static constexpr uint8_t kRemoveTransaction = oap::kRemoveTransaction;
 
     OAPClientC() = default;
     ~OAPClientC() { Close(); }

@@ -5,17 +5,10 @@
 #include <string_view>
 
 #include "foundation/StringC.h"
+#include "params/UniParamsSqlArgC.h"
 
 // One value placed into a statement: an id for %d, or a text for '%q'.
-struct OapSqlArgC {
-    OapSqlArgC(int32_t number) : isText(false), id(number) {}
-    OapSqlArgC(std::string_view value) : isText(true), text(value) {}
-    OapSqlArgC(const StringC& value) : isText(true), text(value.CStr(), value.Length()) {}
-
-    bool isText;
-    int32_t id = 0;
-    std::string_view text;
-};
+using OapSqlArgC = UniParamsSqlArgC;
 
 // A text as an SQL string literal: between single quotes, each quote doubled.
 // False for a text holding a NUL, which no literal can carry whole.

@@ -5,6 +5,7 @@
 #include "foundation/PagedArrayC.h"
 #include "foundation/StringC.h"
 #include "foundation/YMsgArrayClass.h"
+#include "net/client/OapCodes.h"
 #include "net/client/OapRowRespC.h"
 #include "net/client/YMsgNamedValueC.h"
 
@@ -19,8 +20,9 @@ class YRPCCommandCursorC;
 // of object 3. Used on the caller's thread only.
 class OrdoOapUniparamAPI {
 public:
-    static constexpr uint8_t kObject = 3;
-    enum Method : uint8_t { kSetAutoCommit = 0, kCommit = 1, kExecute = 2, kFetch = 3, kClose = 4 };
+    static constexpr uint8_t kObject = oap::kDatabaseObject;
+    using Method = oap::DatabaseMethod;
+    using enum oap::DatabaseMethod;
     // Binding kinds, as the column definitions carry them.
     enum Kind : uint32_t { kInteger = 1, kBuffer = 2 };
 

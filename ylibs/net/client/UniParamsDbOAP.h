@@ -2,22 +2,20 @@
 
 #include <cstdint>
 #include <functional>
-#include <initializer_list>
 
 #include "net/client/OapSqlText.h"
-#include "params/UniParamsCacheC.h"
-#include "params/UniParamsDbC.h"
-#include "params/UniParamsRowBufferC.h"
+#include "params/UniParamsStatementDbC.h"
 
 class OapDBEnvironment;
 class OrdoOapUniparamAPI;
 
 // Back end on the parameter database held by the server: the fixed
 // statements travel as text through one API object of the server's database
-// environment, and come back as rows in bound buffers. Load reads the range,
-// enumeration and set tables into caches, as the ODBC back end does.
-// A statement whose rows end early or that does not close counts as failed.
-class UniParamsDbOAP : public UniParamsDbC {
+// environment, and come back as rows in bound buffers. The storage
+// operations are UniParamsStatementDbC's, as for the ODBC back end; this
+// class runs their statements. A statement whose rows end early or that does
+// not close counts as failed.
+class UniParamsDbOAP : public UniParamsStatementDbC {
 public:
     UniParamsDbOAP() = default;
     ~UniParamsDbOAP() override;
@@ -28,53 +26,40 @@ public:
     bool Load(int mode) override;
     bool BeginUpdate() override { return BeginTransaction(); }
     bool EndUpdate() override { return CommitTransaction(); }
-    bool AddSet(StringC name) override;
-    bool DeleteParamValue(StringC setName, StringC codeName) override;
-    bool DeleteSet(StringC name) override;
-    bool WriteParamValue(StringC setName, UniParamValueC& stored, const void* payload) override;
-    bool ReadGroups() override;
-    bool ReadSetValues(UniParamSetC* set) override;
-    bool ReadParamValue(UniParamSetC* set, StringC codeName, UniParamValueC* value) override;
-    bool ReadSingleSet(StringC name) override;
-    bool ReadRange(StringC codeName, int32_t paramId, StringC* minimum, StringC* maximum) override;
-    UniParamEnumC* ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) override;
-    bool GetSetId(StringC name, int32_t* id) override;
-    bool InsertParamValue(int32_t setId, UniParamValueC* value, StringC text) override;
     bool BeginTransaction() override;
     bool CommitTransaction() override;
-    bool ReadSets(NameList* list) override;
     bool BeginRead() override;
     bool EndRead() override;
 
+protected:
+    bool IsOpen() const override { return api_ != nullptr; }
+    // A write statement, closed after it succeeded.
+    bool Run(const char* format, Args args) override;
+    int Query(const char* format, Args args, UniParamsRowBufferC& row, const std::function<bool()>& each,
+              Lookup lookup) override;
+    const char* DeleteValueSql() const override;
+
+    // The statements of a write step: inside an update, a savepoint. The
+    // server has no rollback request: a failed step is undone by statement.
+    bool InTransaction() override { return inTransaction_; }
+    bool Begin() override { return BeginTransaction(); }
+    bool Commit() override { return CommitTransaction(); }
+    void Rollback() override;
+    bool Savepoint() override { return Run(kSavepoint, {}); }
+    bool ReleaseSavepoint() override { return Run(kReleaseSavepoint, {}); }
+    void RollbackToSavepoint() override;
+
 private:
-    using Args = std::initializer_list<OapSqlArgC>;
+    static constexpr char kSavepoint[] = "SAVEPOINT uniparams_step";
+    static constexpr char kReleaseSavepoint[] = "RELEASE SAVEPOINT uniparams_step";
 
     void DropApi();
     // A new API object of the environment, connected, with auto-commit on.
     bool OpenApi();
     // Sends one statement; false with the API's message as error text.
-    bool Run(const char* format, Args args);
-    // Runs a query and hands each row to each until it returns false: the rows
-    // read, or -1 when the statement, a fetch or the closing failed.
-    int Query(const char* format, Args args, UniParamsRowBufferC& row, const std::function<bool()>& each);
-    // A write statement, closed after it succeeded.
-    bool Write(const char* format, Args args);
-    // -1 on failure, 0 without a row, else 1 with the first row's integer.
-    int FirstId(const char* format, Args args, int32_t* id);
-    bool FillCaches();
-    bool ReadParams();
-    // The set's id (Q8); a failed lookup is UERR_DB_SETS_READ_ERROR.
-    bool FindSetId(const StringC& name, int32_t* id);
-    bool DeleteSetRows(const UniParamSetC* set);
-    bool DeleteValueRow(const UniParamSetC* set, const StringC& codeName);
-    // The transaction of DeleteSet and DeleteParamValue: committed after
-    // success, else rolled back, so that no failed step is stored.
-    bool BeginStep();
-    bool EndStep(bool ok);
+    bool Send(const char* format, Args args);
 
     OrdoOapUniparamAPI* api_ = nullptr;
     OapDBEnvironment* environment_ = nullptr;
-    UniParamsCacheC cache_;
     bool inTransaction_ = false;
-    bool stepNested_ = false;
 };

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <iterator>
 #include <thread>
+#include <utility>
 
 #include "foundation/DateTimeC.h"
 #include "foundation/PollWait.h"
@@ -61,6 +62,9 @@ const OEPLinkC::ActionF OEPLinkC::kActions[] = {
 };
 
 OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC* options)
+    : OEPLinkC(id, tcp, options, OEPSecureChannelOpsC{}) {}
+
+OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC* options, OEPSecureChannelOpsC secure)
     : CommunicationBaseAsynchClass(id, false),
       tcp_(tcp),
       internalEvents_(KeyAt(KEY_INTERNAL)),
@@ -76,7 +80,8 @@ OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC*
     UseMaxData();
     for (uint32_t i = 0; i < kMaxLocalChannels; ++i) pairSets_.push_back(std::make_unique<BitSetC>(kPairSetBits));
 
-    lower_ = CreateOEPLowerChannel(options_, KeyAt(KEY_LOWER));
+    secure_ = std::move(secure);
+    lower_ = CreateOEPLowerChannel(options_, secure_, KeyAt(KEY_LOWER));
     state_ = options_.secure ? OEP_YSS_IDLE_S : OEP_IDLE_S;
     if (lower_) {
         WaitSet().Add(lower_->GetHandle());
@@ -112,7 +117,7 @@ OEPLinkC::~OEPLinkC() {
         DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::RecvRespPut:%d, RecvRespGet=%d\n", responsesPut_.load(),
                             responsesGot_);
 
-    sendQueue_.Drop();
+    sendQueue_.Clear();
     for (BasicSemClass* member : std::initializer_list<BasicSemClass*>{
              &internalEvents_, &inactivityTimer_, &keepAliveTimer_, &closeTimer_, &closeQueue_, &responseQueue_,
              &sendQueue_})
@@ -545,7 +550,7 @@ void OEPLinkC::HandleLowerEvent() {
             break;
         case CH_CUSTOM: {
             uint32_t result = 0;
-            if (OEPSecureTakeResult(lower_, &result) && result == 1) RunEvent(OEP_CHANNEL_ERROR_E);
+            if (OEPSecureTakeResult(secure_, lower_, &result) && result == 1) RunEvent(OEP_CHANNEL_ERROR_E);
             break;
         }
         default:

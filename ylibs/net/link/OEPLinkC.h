@@ -13,8 +13,8 @@
 #include "foundation/StringC.h"
 #include "foundation/WaitableTimerClass.h"
 #include "net/link/BitSetC.h"
-#include "net/link/OEPEventQueueC.h"
 #include "net/link/OEPFrameTakerC.h"
+#include "net/link/OEPLowerChannel.h"
 #include "net/link/OEPOptionsC.h"
 #include "net/link/OEPStateTable.h"
 #include "net/transport/CommunicationBaseAsynchClass.h"
@@ -66,6 +66,8 @@ public:
 
     // options null: the defaults. tcp: the connection the lower channel is registered on.
     OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC* options);
+    // With the secure option, the link makes its lower channel through secure.
+    OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC* options, OEPSecureChannelOpsC secure);
     ~OEPLinkC() override;
 
     // options: an OEPOptionsC; refused when a bound is broken.
@@ -222,6 +224,7 @@ private:
     std::atomic<uint32_t> maxPacketSize_{0};
     CommunicationBaseClass* tcp_;
     ChannelBaseClass* lower_ = nullptr;
+    OEPSecureChannelOpsC secure_;  // how lower_ is made and read when it is the secure channel
     std::atomic<bool> running_{false};
     EventClass started_;
     CriticalSectionClass mainLock_;
@@ -233,9 +236,9 @@ private:
     WaitableTimerClass closeTimer_;
     uint8_t keepAliveOutstanding_ = 0;
     int answerTimeout_ = -1;
-    OEPEventQueueC<uint32_t> sendQueue_;   // registration ids, one per piece
-    OEPEventQueueC<uint32_t> closeQueue_;  // registration ids
-    OEPEventQueueC<ResponseC> responseQueue_;
+    EventQueueC<uint32_t> sendQueue_;   // registration ids, one per piece
+    EventQueueC<uint32_t> closeQueue_;  // registration ids
+    EventQueueC<ResponseC> responseQueue_;
     EventQueueC<uint32_t> reconnectQueue_;  // local channel ids
     EventQueueC<uint32_t> heldTimeoutQueue_;  // requester channel ids
     EventQueueC<uint32_t> listenQueue_;       // requester channel ids

@@ -218,7 +218,7 @@ void OEPLinkC::ReconnectChannel() {
 
 void OEPLinkC::CloseChannelRequest() {
     uint32_t id = 0;
-    if (!closeQueue_.Get(&id)) return;
+    if (!closeQueue_.Get(id)) return;
     OEPChannelC* record = FindById(id);
     if (!record) return;
     if (!record->Opened) {
@@ -238,7 +238,7 @@ void OEPLinkC::CloseChannelRequest() {
 
 void OEPLinkC::CloseChannelInIdle() {
     uint32_t id = 0;
-    if (!closeQueue_.Get(&id)) return;
+    if (!closeQueue_.Get(id)) return;
     if (OEPChannelC* record = FindById(id)) ChannelClosed(record, "CloseChannelInIdle\n");
 }
 

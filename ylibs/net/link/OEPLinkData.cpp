@@ -19,10 +19,10 @@ unsigned Hex(const void* p) { return static_cast<unsigned>(reinterpret_cast<uint
 void OEPLinkC::SendRequest() {
     bool sent = true;
     uint32_t id = 0;
-    while (sent && sendQueue_.Peek(&id)) {
+    while (sent && sendQueue_.Peek(id)) {
         OEPChannelC* record = FindById(id);
         if (!record || !record->Opened) {
-            sendQueue_.Get(nullptr);
+            sendQueue_.DropOldest();
             DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEP error: send called for unknown channel\n");
             continue;
         }
@@ -37,7 +37,7 @@ bool OEPLinkC::SendFromWriteQueue(OEPChannelC* record, bool fromSendRequest) {
         CriticalSectionGuardC queued(record->writeQueue.Lock());
         const PacketC* packet = record->writeQueue.Oldest();
         if (!packet) {
-            if (fromSendRequest && !sendQueue_.Get(nullptr)) DebugPrint("OEP error: WriteQueue::Get failed 2\n");
+            if (fromSendRequest && !sendQueue_.DropOldest()) DebugPrint("OEP error: WriteQueue::Get failed 2\n");
             return false;
         }
         OEPDataFrameC frame(static_cast<uint8_t>(record->SentFrameSeqNo.value), record->RChannel, record->LChannel,
@@ -56,7 +56,7 @@ bool OEPLinkC::SendFromWriteQueue(OEPChannelC* record, bool fromSendRequest) {
             record->unconfirmed.Put(OEPChannelC::UnconfirmedC{packet->Handle(), sendHandle, record->SentFrameSeqNo.value});
             record->writeQueue.TakeOldest();
             record->SentFrameSeqNo.Advance();
-            const bool removed = fromSendRequest ? sendQueue_.Get(nullptr) : sendQueue_.GetIfOldest(record->id);
+            const bool removed = fromSendRequest ? sendQueue_.DropOldest() : sendQueue_.GetIfOldest(record->id);
             if (fromSendRequest && !removed) DebugPrint("OEP error: WriteQueue::Get failed 1\n");
             sent = true;
         }
@@ -80,7 +80,7 @@ void OEPLinkC::WriteQueueOn() {
 }
 
 void OEPLinkC::IgnoreSend() {
-    if (sendQueue_.Get(nullptr)) DebugPrintLevelMask(4, TRACE_MASK_OEP, "OEP: ignored data to send\n");
+    if (sendQueue_.DropOldest()) DebugPrintLevelMask(4, TRACE_MASK_OEP, "OEP: ignored data to send\n");
 }
 
 void OEPLinkC::ReceiveData() {
@@ -183,7 +183,7 @@ void OEPLinkC::HandleReceiveResponse() {
     uint32_t pending = 0;
     uint32_t lastSequence = 0;
     ResponseC item{};
-    while (responseQueue_.Get(&item)) {
+    while (responseQueue_.Get(item)) {
         ++responsesGot_;
         if (current && current->id != item.id && pending > 0) {
             SendDataConfFrame(current, lastSequence);
@@ -219,7 +219,7 @@ bool OEPLinkC::SendDataConfFrame(OEPChannelC* record, uint32_t sequence) {
 
 void OEPLinkC::IgnoreReceiveResponse() {
     DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Error: receive response ignored\n");
-    if (responseQueue_.Get(nullptr)) ++responsesGot_;
+    if (responseQueue_.DropOldest()) ++responsesGot_;
 }
 
 void OEPLinkC::DataConfirmation() {

@@ -134,7 +134,7 @@ void OEPLinkC::OpenLowerChannel() {
 
 void OEPLinkC::SecureChannelError() {
     lastError_ = OEP_ERR_YSS;
-    const uint32_t error = OEPSecureLastError(lower_);
+    const uint32_t error = OEPSecureLastError(secure_, lower_);
     DebugPrint("OEPLinkC: YSS error %d)\n", error);
     // YSSE_DISCONNECT (1) .. YSSE_COMMUNICATION_ERROR (10) follow OEP_ERR_YSS in order.
     if (error >= 1 && error <= 10) lastError_ = OEP_ERR_YSS - 1 + error;

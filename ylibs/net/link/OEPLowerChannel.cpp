@@ -1,6 +1,5 @@
 #include "net/link/OEPLowerChannel.h"
 
-#include <mutex>
 #include <new>
 
 #include "net/link/OEPOptionsC.h"
@@ -10,40 +9,18 @@ namespace {
 
 constexpr uint32_t kLowerChannelSize = 28672;
 
-std::mutex& OpsLock() {
-    static std::mutex lock;
-    return lock;
-}
-
-OEPSecureChannelOpsC& Ops() {
-    static OEPSecureChannelOpsC ops;
-    return ops;
-}
-
-OEPSecureChannelOpsC CurrentOps() {
-    std::lock_guard<std::mutex> guard(OpsLock());
-    return Ops();
-}
-
 }  // namespace
 
-void SetOEPSecureChannelOps(const OEPSecureChannelOpsC& ops) {
-    std::lock_guard<std::mutex> guard(OpsLock());
-    Ops() = ops;
-}
-
-ChannelBaseClass* CreateOEPLowerChannel(const OEPOptionsC& options, uintptr_t key) {
+ChannelBaseClass* CreateOEPLowerChannel(const OEPOptionsC& options, const OEPSecureChannelOpsC& secure,
+                                        uintptr_t key) {
     if (!options.secure) return new (std::nothrow) ChannelClass(key, options.lowerChannelMode, kLowerChannelSize);
-    const OEPSecureChannelOpsC ops = CurrentOps();
-    return ops.create ? ops.create(key) : nullptr;
+    return secure.create ? secure.create(key) : nullptr;
 }
 
-bool OEPSecureTakeResult(ChannelBaseClass* channel, uint32_t* result) {
-    const OEPSecureChannelOpsC ops = CurrentOps();
-    return channel && ops.takeResult && ops.takeResult(channel, result);
+bool OEPSecureTakeResult(const OEPSecureChannelOpsC& secure, ChannelBaseClass* channel, uint32_t* result) {
+    return channel && secure.takeResult && secure.takeResult(channel, result);
 }
 
-uint32_t OEPSecureLastError(ChannelBaseClass* channel) {
-    const OEPSecureChannelOpsC ops = CurrentOps();
-    return channel && ops.lastError ? ops.lastError(channel) : 0;
+uint32_t OEPSecureLastError(const OEPSecureChannelOpsC& secure, ChannelBaseClass* channel) {
+    return channel && secure.lastError ? secure.lastError(channel) : 0;
 }

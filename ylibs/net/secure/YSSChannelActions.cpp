@@ -252,7 +252,7 @@ void YSSChannelClass::Action_HL_UserSendRetry() {
     if (!retryQueue_.Peek(record)) return;
     switch (SendUserRecord(record)) {  // already enciphered
     case SendResultE::Accepted:
-        retryQueue_.Drop();
+        retryQueue_.DropOldest();
         UserRecordSent(record);
         if (retryQueue_.Count() > 0) SetInternalEvent(EVENT_USER_SEND_RETRY);
         else if (userSendQueue_.Count() > 0) SetInternalEvent(EVENT_USER_SEND);

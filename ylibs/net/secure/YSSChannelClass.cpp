@@ -102,8 +102,8 @@ bool YSSChannelClass::ResetSession() {
     negotiationState_ = NEGOTIATION_STATE_START;
     exchangePKeyState_ = EXCHANGE_PKEY_STATE_START;
     createSKeyState_ = CREATE_SKEY_STATE_START;
-    for (YSSQueueC<uint32_t>* queue : {&hlEvents_, &connectingEvents_, &negotiationEvents_, &exchangePKeyEvents_,
-                                       &createSKeyEvents_})
+    for (EventQueueC<uint32_t>* queue : {&hlEvents_, &connectingEvents_, &negotiationEvents_, &exchangePKeyEvents_,
+                                         &createSKeyEvents_})
         queue->Clear();
     StopTimer();
     role_ = 0;

@@ -9,6 +9,7 @@
 #include "foundation/BinaryBufferC.h"
 #include "foundation/CriticalSectionClass.h"
 #include "foundation/EventClass.h"
+#include "foundation/EventQueueC.h"
 #include "foundation/MultBasicSemClass.h"
 #include "foundation/StringC.h"
 #include "foundation/ThreadClass.h"
@@ -20,7 +21,6 @@
 #include "net/secure/YSSAutomatonTable.h"
 #include "net/secure/YSSInitStringClass.h"
 #include "net/secure/YSSParametersC.h"
-#include "net/secure/YSSQueueC.h"
 #include "net/secure/YSSStreamKeyMessageC.h"
 #include "net/transport/ChannelBaseClass.h"
 
@@ -140,7 +140,7 @@ private:
     };
     // One automaton as its runner sees it.
     struct AutomatonC {
-        YSSQueueC<uint32_t>* queue;
+        EventQueueC<uint32_t>* queue;
         std::atomic<uint32_t>* state;
         const YSSTransitionC* table;
         uint32_t states;
@@ -310,25 +310,25 @@ private:
     MultBasicSemClass waitSet_;
     EventClass stopEvent_{KEY_STOP};
     WaitableTimerClass timer_{KEY_TIMER};
-    YSSQueueC<uint32_t> userCommands_{KEY_USER_COMMAND};
-    YSSQueueC<uint32_t> hlEvents_{KEY_HL};
-    YSSQueueC<uint32_t> connectingEvents_{KEY_CONNECTING};
-    YSSQueueC<uint32_t> negotiationEvents_{KEY_NEGOTIATION};
-    YSSQueueC<uint32_t> exchangePKeyEvents_{KEY_EXCHANGE_PKEY};
-    YSSQueueC<uint32_t> createSKeyEvents_{KEY_CREATE_SKEY};
+    EventQueueC<uint32_t> userCommands_{KEY_USER_COMMAND};
+    EventQueueC<uint32_t> hlEvents_{KEY_HL};
+    EventQueueC<uint32_t> connectingEvents_{KEY_CONNECTING};
+    EventQueueC<uint32_t> negotiationEvents_{KEY_NEGOTIATION};
+    EventQueueC<uint32_t> exchangePKeyEvents_{KEY_EXCHANGE_PKEY};
+    EventQueueC<uint32_t> createSKeyEvents_{KEY_CREATE_SKEY};
     EventClass moreData_{KEY_MORE_DATA};
     YBufferC incoming_{KEY_INCOMING, 8192, 1, 128};
-    YSSQueueC<LowerEventC> lowerEvents_{KEY_LOWER_EVENT};
+    EventQueueC<LowerEventC> lowerEvents_{KEY_LOWER_EVENT};
     bool threadStarted_ = false;
 
     // Lists between the threads, each under its own lock.
-    YSSQueueC<DataRecordC> userSendQueue_;
-    YSSQueueC<DataRecordC> retryQueue_;
-    YSSQueueC<DataRecordC> exportData_;
-    YSSQueueC<uint32_t> handleList_;       // exported, not yet confirmed by the user
-    YSSQueueC<uint32_t> lowerResponses_;   // taken from below, not yet confirmed to the transport
-    YSSQueueC<DataRecordC> pending_;       // received before the channel was ready
-    YSSQueueC<uint32_t> results_;
+    EventQueueC<DataRecordC> userSendQueue_;
+    EventQueueC<DataRecordC> retryQueue_;
+    EventQueueC<DataRecordC> exportData_;
+    EventQueueC<uint32_t> handleList_;       // exported, not yet confirmed by the user
+    EventQueueC<uint32_t> lowerResponses_;   // taken from below, not yet confirmed to the transport
+    EventQueueC<DataRecordC> pending_;       // received before the channel was ready
+    EventQueueC<uint32_t> results_;
 
     // Held by the thread for each step, by Send for its state check and by
     // the operations that use the transport.

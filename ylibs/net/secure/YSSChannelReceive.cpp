@@ -87,22 +87,22 @@ void YSSChannelClass::ChannelAction() {
     switch (event.code) {
     case CH_DATA_IND: Private_Receive(); break;
     case CH_DATA_CONF:
-        lowerEvents_.Drop();
+        lowerEvents_.DropOldest();
         DataConfReceived(event.parameter);
         break;
     case CH_CLOSED:
         if (TakeFrameBeforeClose()) break;  // the close stays queued behind the bytes
-        lowerEvents_.Drop();
+        lowerEvents_.DropOldest();
         LowerClosed();
         break;
-    default: lowerEvents_.Drop(); break;
+    default: lowerEvents_.DropOldest(); break;
     }
 }
 
 void YSSChannelClass::Private_Receive() {
     // A whole frame at the front is handled first; an incomplete one may need more.
     if (onlyFrames_ && incoming_.Count() > kIncomingLimit && !frameNeedsMore_) return;
-    lowerEvents_.Drop();
+    lowerEvents_.DropOldest();
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "(%p)CH_DATA_IND\n", static_cast<void*>(this));
     if (receiveBuffer_.Length() == 0 && !receiveBuffer_.Assign(nullptr, local_.ReceiveBufferSize)) return;
     uint32_t length = receiveBuffer_.Length();
@@ -437,7 +437,7 @@ bool YSSChannelClass::Receive(uint8_t* buffer, uint32_t* length, uint32_t* handl
         *length = record.data.Length();  // left queued: never written past the buffer
         return false;
     }
-    exportData_.Drop();
+    exportData_.DropOldest();
     if (record.data.Length() > 0) std::memcpy(buffer, record.data.Data(), record.data.Length());
     *length = record.data.Length();
     if (handle != nullptr) *handle = record.handle;

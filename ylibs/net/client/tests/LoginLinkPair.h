@@ -57,8 +57,9 @@ inline int ThreadBaseline() {
 class LoginLinkPairC {
 public:
     // listen: whether the server end listens on port 0. secure: both links
-    // over YSS; beforeConnect runs once both links are built.
-    explicit LoginLinkPairC(bool listen = true, bool secure = false, const std::function<void()>& beforeConnect = {})
+    // over YSS (its channels made through secureOps); beforeConnect runs once both links are built.
+    explicit LoginLinkPairC(bool listen = true, bool secure = false, const std::function<void()>& beforeConnect = {},
+                            const OEPSecureChannelOpsC& secureOps = {})
         : serverChannel(1, CH_MODE_MESSAGE, 28672), listener_(winSock_, 100), client_(winSock_, 0),
           clientConnector_(&client_, 0) {
         winSock_.GetBindAddress() = kLoopback;
@@ -74,8 +75,8 @@ public:
         OEPOptionsC options;
         options.configWord7 = 4;
         options.secure = secure ? 1 : 0;
-        clientLink = std::make_unique<OEPLinkC>(1000, &client_, &options);
-        serverLink = std::make_unique<OEPLinkC>(2000, server_.get(), &options);
+        clientLink = std::make_unique<OEPLinkC>(1000, &client_, &options, secureOps);
+        serverLink = std::make_unique<OEPLinkC>(2000, server_.get(), &options, secureOps);
         if (beforeConnect) beforeConnect();
         bool serverUp = false;
         std::thread server([&] { serverUp = ConnectLink(*serverLink); });

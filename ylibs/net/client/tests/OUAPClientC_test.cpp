@@ -224,8 +224,7 @@ TEST_F(OUAPClientTest, ClearPasswordGoesOnlyOverATrustedSecureLink) {
     ops.create = CreateRecordedSecureChannel;
     ops.takeResult = YSSLinkTakeResult;
     ops.lastError = YSSLinkLastError;
-    SetOEPSecureChannelOps(ops);
-    auto pair = std::make_unique<LoginLinkPairC>(true, true, TrustEachOther);
+    auto pair = std::make_unique<LoginLinkPairC>(true, true, TrustEachOther, ops);
     ASSERT_TRUE(pair->Online());
     auto client = StartClient(*pair, "abc", "pw");
     ASSERT_FALSE(pair->NextMessage().empty());

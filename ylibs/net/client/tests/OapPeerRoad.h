@@ -33,9 +33,9 @@ public:
     }
 
     // TCP, link and login; the session words of the login.
-    bool Connect(bool secure = false) {
+    bool Connect() {
         client_ = std::make_unique<PeerClientC>();
-        if (!client_->Connect(server_->Address(), secure) || !client_->Login()) return false;
+        if (!client_->Connect(server_->Address()) || !client_->Login()) return false;
         word1 = client_->word1;
         word2 = client_->word2;
         return true;

@@ -133,7 +133,7 @@ TEST_F(OapBackEndTest, WriteFailures) {
     ASSERT_TRUE(db->Load(0));
     UniParamValueC unknown("NoSuchParam", UNIPARAM_STRING, "x", nullptr, nullptr);
     EXPECT_FALSE(db->InsertParamValue(1, &unknown, "x"));
-    EXPECT_EQ(db->LastError(), UERR_DB_PARAM_READ_ERROR);
+    EXPECT_EQ(db->LastError(), UERR_PARAM_DOES_NOT_EXIST) << "as on the other back ends";
     EXPECT_FALSE(db->SetParamValue("Nowhere", "ServerName", "x"));
     EXPECT_EQ(db->LastError(), UERR_SET_NOT_FOUND);
     EXPECT_FALSE(db->AddParamValue("GLOBAL", "ServerName", "twice")) << "one value per parameter and set";

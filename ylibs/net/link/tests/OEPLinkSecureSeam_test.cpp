@@ -66,17 +66,14 @@ class OEPLinkSecureSeamTest : public ::testing::Test {
 protected:
     void SetUp() override {
         baselineThreads = BaselineThreadCount();
-        OEPSecureChannelOpsC ops;
         ops.create = [](uintptr_t key) -> ChannelBaseClass* { return g_fake = new FakeSecureChannelC(key); };
         ops.takeResult = [](ChannelBaseClass* channel, uint32_t* result) {
             *result = static_cast<FakeSecureChannelC*>(channel)->result.exchange(0);
             return *result != 0;
         };
         ops.lastError = [](ChannelBaseClass* channel) { return static_cast<FakeSecureChannelC*>(channel)->lastError.load(); };
-        SetOEPSecureChannelOps(ops);
     }
     void TearDown() override {
-        SetOEPSecureChannelOps(OEPSecureChannelOpsC{});
         g_fake = nullptr;
         EXPECT_LE(ThreadCountSettled(baselineThreads), baselineThreads);
     }
@@ -87,10 +84,15 @@ protected:
         return options;
     }
 
-    // A secure link online with the stand-in (the link has no TCP connection below).
-    std::unique_ptr<OEPLinkC> OnlineLink() {
+    // A secure link that makes its lower channel through ops (no TCP connection below).
+    std::unique_ptr<OEPLinkC> SecureLink() {
         const OEPOptionsC options = SecureOptions();
-        auto link = std::make_unique<OEPLinkC>(1000, nullptr, &options);
+        return std::make_unique<OEPLinkC>(1000, nullptr, &options, ops);
+    }
+
+    // A secure link online with the stand-in.
+    std::unique_ptr<OEPLinkC> OnlineLink() {
+        auto link = SecureLink();
         EXPECT_EQ(link->GetState(), OEP_YSS_IDLE_S);
         link->Connect(nullptr);
         EXPECT_TRUE(Eventually([&] { return g_fake->opened.load(); }));
@@ -103,6 +105,7 @@ protected:
     }
 
     int baselineThreads = 0;
+    OEPSecureChannelOpsC ops;
 };
 
 TEST_F(OEPLinkSecureSeamTest, SecureChannelOpensFirstThenTheConfigExchange) {
@@ -111,7 +114,6 @@ TEST_F(OEPLinkSecureSeamTest, SecureChannelOpensFirstThenTheConfigExchange) {
 }
 
 TEST_F(OEPLinkSecureSeamTest, WithoutASecureChannelTheConnectFailsWithAYssError) {
-    SetOEPSecureChannelOps(OEPSecureChannelOpsC{});
     const OEPOptionsC options = SecureOptions();
     auto link = std::make_unique<OEPLinkC>(1000, nullptr, &options);
     EXPECT_EQ(link->GetState(), OEP_YSS_IDLE_S);
@@ -127,8 +129,7 @@ TEST_F(OEPLinkSecureSeamTest, SecureChannelErrorsMapToTheLinksErrors) {
         uint32_t oep;
     } cases[] = {{7, OEP_ERR_YSS_INVALID_CRC}, {1, OEP_ERR_YSS}, {10, OEP_ERR_YSS_COMMUNICATION_ERROR}, {11, OEP_ERR_YSS}};
     for (const auto& c : cases) {
-        const OEPOptionsC options = SecureOptions();
-        auto link = std::make_unique<OEPLinkC>(1000, nullptr, &options);
+        auto link = SecureLink();
         link->Connect(nullptr);
         ASSERT_TRUE(Eventually([&] { return g_fake->opened.load(); }));
         g_fake->lastError = c.yss;

@@ -16,7 +16,7 @@ TEST(OEPStateTableTest, NamesAndOutOfRange) {
     EXPECT_STREQ(OEPActionName(OEPActionE::LinkDown), "LinkDown");
 }
 
-// Cells the Part singles out among its edge cases.
+// Cells that decide the edge cases: a frame or request out of its state.
 TEST(OEPStateTableTest, SelectedCells) {
     struct CaseC {
         OEPEventE event;

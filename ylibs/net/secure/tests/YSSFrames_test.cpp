@@ -9,6 +9,7 @@
 #include "foundation/YBufferC.h"
 #include "net/secure/YSSAutomatonTable.h"
 #include "net/secure/YSSConnectIndFrameC.h"
+#include "net/secure/YSSConnectReqFrameC.h"
 #include "net/secure/YSSDataPacketFrameC.h"
 #include "net/secure/YSSFrameFactory.h"
 #include "net/secure/YSSOptionsOkExFrameC.h"
@@ -48,7 +49,7 @@ const uint8_t* TestKey() {
 
 }  // namespace
 
-TEST(YSSFrames, ConnectIndicationMatchesTheWorkedExample) {
+TEST(YSSFrames, ConnectIndicationWithoutAKeyChecksItsRandomValue) {
     YSSConnectIndFrameC frame;
     frame.RandomValue().Set(0x01020304);
     EXPECT_EQ(Encoded(frame), Hex("00010203040000"));
@@ -98,6 +99,31 @@ TEST(YSSFrames, KeyedChecksumsSitWhereEachFrameKeepsIt) {
         c.frame->ComputeCRC();
         EXPECT_EQ(Encoded(*c.frame), Hex(c.golden)) << c.name;
         EXPECT_TRUE(c.frame->CheckCRC()) << c.name;
+    }
+}
+
+// Frames whose bytes nothing else pins: without a key, and with the key 00..0F.
+TEST(YSSFrames, ChecksumsWithoutAKeyAndWithASequentialKey) {
+    static uint8_t sequential[16];
+    for (int i = 0; i < 16; ++i) sequential[i] = static_cast<uint8_t>(i);
+    struct Case {
+        const char* name;
+        std::unique_ptr<YSSFrameC> frame;
+        const uint8_t* key;
+        const char* golden;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"STREAMTEST empty, no key", std::make_unique<YSSStreamTestFrameC>(), nullptr, "0c8b2b00000000"});
+    cases.push_back({"RSATESTOK, no key", std::make_unique<YSSRsaTestOkFrameC>(), nullptr, "099129"});
+    {
+        auto f = std::make_unique<YSSConnectReqFrameC>();
+        f->SessionId().Set(0x11223344);
+        cases.push_back({"CONNECTREQ, key 00..0F", std::move(f), sequential, "0111223344a4c3"});
+    }
+    for (Case& c : cases) {
+        if (c.key != nullptr) c.frame->SetKey(c.key);
+        c.frame->ComputeCRC();
+        EXPECT_EQ(Encoded(*c.frame), Hex(c.golden)) << c.name;
     }
 }
 

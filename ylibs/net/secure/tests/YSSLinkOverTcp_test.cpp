@@ -134,7 +134,7 @@ Bytes ReadFile(const std::string& path) {
 
 TEST(YSSLinkOverTcp, SecureLinksComeOnlineAndCarryAMegabyteOnPort11) {
     std::signal(SIGPIPE, SIG_DFL);
-    SetOEPSecureChannelOps(OEPSecureChannelOpsC{&CreateAndRecord, &YSSLinkTakeResult, &YSSLinkLastError});
+    const OEPSecureChannelOpsC secure{&CreateAndRecord, &YSSLinkTakeResult, &YSSLinkLastError};
     g_created.clear();
 
     auto winSock = std::make_unique<WinSockClass>();
@@ -155,8 +155,8 @@ TEST(YSSLinkOverTcp, SecureLinksComeOnlineAndCarryAMegabyteOnPort11) {
     PortUserC& caller = users[0];
     PortUserC& listenerUser = users[1];
     const OEPOptionsC options = SecureOptions();
-    auto clientLink = std::make_unique<OEPLinkC>(1000, client.get(), &options);
-    auto serverLink = std::make_unique<OEPLinkC>(2000, server.get(), &options);
+    auto clientLink = std::make_unique<OEPLinkC>(1000, client.get(), &options, secure);
+    auto serverLink = std::make_unique<OEPLinkC>(2000, server.get(), &options, secure);
     ASSERT_EQ(g_created.size(), 2u);
     YSSChannelClass* clientSecure = g_created[0];
     YSSChannelClass* serverSecure = g_created[1];
@@ -211,5 +211,4 @@ TEST(YSSLinkOverTcp, SecureLinksComeOnlineAndCarryAMegabyteOnPort11) {
     server.reset();
     client.reset();
     listener.reset();
-    SetOEPSecureChannelOps(OEPSecureChannelOpsC{});
 }
