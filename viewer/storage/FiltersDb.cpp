@@ -123,15 +123,7 @@ bool FiltersDb::readCategories(int32_t id, LogFilter& filter) {
 }
 
 bool FiltersDb::getDefaultFilterName(StringC& name) {
-    bool found = false;
-    const bool ok = forEachRow(
-        [&](const SQLiteRowC& row) {
-            found = !row.IsNull(0);
-            if (found) name = row.Text(0);
-            return false;
-        },
-        "SELECT filter_name FROM tel_filter WHERE filter_is_default=1");
-    return ok && (found || fail(tr(kNoDefaultFilter)));
+    return readDefaultName("SELECT filter_name FROM tel_filter WHERE filter_is_default=1", kNoDefaultFilter, name);
 }
 
 bool FiltersDb::getDefaultFilter(LogFilter& filter) {

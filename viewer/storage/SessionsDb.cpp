@@ -126,15 +126,7 @@ bool SessionsDb::setDefaultSession(const StringC& name) {
 }
 
 bool SessionsDb::getDefaultSessionName(StringC& name) {
-    bool found = false;
-    const bool ok = forEachRow(
-        [&](const SQLiteRowC& row) {
-            found = !row.IsNull(0);
-            if (found) name = row.Text(0);
-            return false;
-        },
-        "SELECT session_name FROM tel_sessions WHERE is_default=1");
-    return ok && (found || fail(tr(kNoDefaultSession)));
+    return readDefaultName("SELECT session_name FROM tel_sessions WHERE is_default=1", kNoDefaultSession, name);
 }
 
 bool SessionsDb::getDefaultSession(SessionData& data) {

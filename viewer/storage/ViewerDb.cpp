@@ -66,3 +66,15 @@ void ViewerDb::rollback() {
     TraceSqlQuery("ROLLBACK");
     TraceSqlResult(db.Exec("ROLLBACK"), db.ErrorText());
 }
+
+bool ViewerDb::readDefaultName(const char* query, const char* missing, StringC& name) {
+    bool found = false;
+    const bool ok = forEachRow(
+        [&](const SQLiteRowC& row) {
+            found = !row.IsNull(0);
+            if (found) name = row.Text(0);
+            return false;
+        },
+        query);
+    return ok && (found || fail(tr(missing)));
+}

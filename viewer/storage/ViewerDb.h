@@ -43,6 +43,10 @@ protected:
         return startStatement(format) && finishStatement(db.ForEachRowPrintf(visit, format, args...));
     }
 
+    // The text of the one row a query finds (the default entry's name); a
+    // missing row fails with the given message, translated.
+    bool readDefaultName(const char* query, const char* missing, StringC& name);
+
     // BEGIN, the body, then COMMIT; a body that fails, or a failed COMMIT,
     // is rolled back and its message kept.
     bool runTransaction(const std::function<bool()>& body);
