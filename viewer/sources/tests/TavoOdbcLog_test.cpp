@@ -3,6 +3,8 @@
 
 #include "sources/TavoOdbcLog.h"
 
+#include "ExpectedEntry.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -68,16 +70,7 @@ TEST_P(TavoOdbcLogTest, FirstReadsEveryRow) {
     TavoOdbcLog source(1);
     Connect(source);
     EXPECT_EQ(source.EntryCount(), 0);
-    struct Expected {
-        const char* local;
-        const char* event;
-        const char* arg;
-        const char* remote;
-        int32_t type;
-        int32_t appType;
-        time_t time;
-    };
-    const Expected expected[] = {
+    const ExpectedEntry expected[] = {
         {"alpha", "Session started. Guest: GUEST1.", "GUEST1", "GUEST1", 1, 1, Local(2016, 3, 4, 5, 6, 7).GetTime()},
         {"ALPHA", "Guest: G2 added to role.", "G2", "G2", 3, 1, Local(2016, 3, 5, 10, 0, 0).GetTime()},
         {"Beta", "Gateway password rejected: pw.", "pw", "", 5, 2, Local(2016, 3, 6, 12, 0, 0).GetTime()},
@@ -87,22 +80,14 @@ TEST_P(TavoOdbcLogTest, FirstReadsEveryRow) {
          Local(2016, 3, 8, 0, 0, 0).GetTime()},
         {"epsilon", "Host started.", "ignored", "", 0, 1, Local(2016, 3, 9, 8, 0, 0).GetTime()},
     };
-    std::vector<LogEntry> entries;
-    LogEntry* entry = nullptr;
-    for (bool more = source.first(&entry); more; more = source.nextMatching(&entry)) entries.push_back(*entry);
+    const std::vector<LogEntry> entries = Entries(source);
     ASSERT_EQ(entries.size(), std::size(expected));
-    for (const Expected& e : expected) {
+    for (const ExpectedEntry& e : expected) {
         SCOPED_TRACE(e.local);
         auto found = std::find_if(entries.begin(), entries.end(),
                                   [&](const LogEntry& x) { return std::strcmp(x.local_addr.CStr(), e.local) == 0; });
         ASSERT_NE(found, entries.end());
-        EXPECT_STREQ(found->event.CStr(), e.event);
-        EXPECT_STREQ(found->arg.CStr(), e.arg);
-        EXPECT_STREQ(found->remote_addr.CStr(), e.remote);
-        EXPECT_EQ(found->type, e.type);
-        EXPECT_EQ(found->app_type, e.appType);
-        EXPECT_EQ(found->mode_type, 1);
-        EXPECT_EQ(found->time.GetTime(), e.time);
+        ExpectEntry(*found, e);
     }
 }
 

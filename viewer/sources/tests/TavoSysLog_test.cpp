@@ -3,6 +3,8 @@
 
 #include "sources/TavoSysLog.h"
 
+#include "ExpectedEntry.h"
+
 #include <gtest/gtest.h>
 #include <grp.h>
 #include <sys/stat.h>
@@ -70,15 +72,7 @@ time_t Local(int year, int month, int day, int hour, int minute) {
     return DateTimeC().Set(year, month, day, hour, minute, 0);
 }
 
-struct Expected {
-    const char* local;
-    const char* event;
-    const char* arg;
-    const char* remote;
-    int32_t type;
-    int32_t appType;
-    time_t time;
-};
+using Expected = ExpectedEntry;
 
 class TavoSysLogTest : public ::testing::Test {
 protected:
@@ -136,13 +130,6 @@ protected:
         setenv("SORVI_REGISTRY_FILE", registry.c_str(), 1);
     }
 
-    static std::vector<LogEntry> Entries(LogSource& source) {
-        std::vector<LogEntry> entries;
-        LogEntry* entry = nullptr;
-        for (bool more = source.first(&entry); more; more = source.nextMatching(&entry)) entries.push_back(*entry);
-        return entries;
-    }
-
     static std::string folder_;
 };
 
@@ -167,14 +154,7 @@ TEST_F(TavoSysLogTest, ReadsTheServiceEntriesOfTheSiteJournal) {
     ASSERT_EQ(entries.size(), std::size(expected));
     for (size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(expected[i].local);
-        EXPECT_STREQ(entries[i].local_addr.CStr(), expected[i].local);
-        EXPECT_STREQ(entries[i].event.CStr(), expected[i].event);
-        EXPECT_STREQ(entries[i].arg.CStr(), expected[i].arg);
-        EXPECT_STREQ(entries[i].remote_addr.CStr(), expected[i].remote);
-        EXPECT_EQ(entries[i].type, expected[i].type);
-        EXPECT_EQ(entries[i].app_type, expected[i].appType);
-        EXPECT_EQ(entries[i].mode_type, 1);
-        EXPECT_EQ(entries[i].time.GetTime(), expected[i].time);
+        ExpectEntry(entries[i], expected[i]);
     }
 
     ASSERT_TRUE(source.Read());  // a second read opens the journal again
@@ -263,14 +243,7 @@ TEST_F(TavoSysLogTest, ParsesMessages) {
         ASSERT_TRUE(source.Init());
         LogEntry entry;
         ASSERT_EQ(source.ParseEventMessage(c.text.c_str(), entry), c.accepted);
-        if (!c.accepted) continue;
-        EXPECT_STREQ(entry.local_addr.CStr(), c.expected.local);
-        EXPECT_STREQ(entry.event.CStr(), c.expected.event);
-        EXPECT_STREQ(entry.arg.CStr(), c.expected.arg);
-        EXPECT_STREQ(entry.remote_addr.CStr(), c.expected.remote);
-        EXPECT_EQ(entry.type, c.expected.type);
-        EXPECT_EQ(entry.app_type, c.expected.appType);
-        EXPECT_EQ(entry.time.GetTime(), c.expected.time);
+        if (c.accepted) ExpectFields(entry, c.expected);
     }
 }
 
