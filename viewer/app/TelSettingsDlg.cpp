@@ -13,23 +13,9 @@ TelSettingsDlg::TelSettingsDlg(QWidget* parent, const char* name, bool modal, Qt
     closeBtn->setDefault(false);
     closeBtn->setAutoDefault(false);
 
-    paramList->removeColumns();
-    paramList->addColumn(UniParamUI::COL_NAME);
-    paramList->addColumn(UniParamUI::COL_VALUE);
-    paramList->addColumn(UniParamUI::COL_DESCRIPTION);
+    paramList->setUpSettingsList();
     paramList->header()->setSectionResizeMode(1, QHeaderView::Interactive);
     paramList->header()->resizeSection(1, 150);
-    paramList->header()->setStretchLastSection(true);
-    paramList->setDisplayMode(UniParamUI::DISP_SET_FULL | UniParamUI::DISP_GROUP);
-
-    paramList->setParamMask04(true);
-    paramList->setParamMask02(true);
-    paramList->setParamMask80(true);
-    paramList->setParamMask20(true);
-    paramList->setValueMask04(true);
-    paramList->setValueMask02(true);
-    paramList->setValueMask80(true);
-    paramList->setValueMask20(true);
 
     paramList->setDatabase(TELApp::settingsDatabase(), true);
     paramList->reloadData();

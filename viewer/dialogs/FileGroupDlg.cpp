@@ -57,20 +57,7 @@ int FileGroupDlg::exec(bool open) {
 bool FileGroupDlg::init(bool open) {
     if (open) settingsDb->SetConnectionInfo(dialogtext::ToStringC(TELApp::fileGroupSettingsPath()), "", "");
     const bool opened = pList->setDatabase(settingsDb.get(), true);
-    pList->header()->setStretchLastSection(true);
-    pList->setDisplayMode(UniParamUI::DISP_SET_FULL | UniParamUI::DISP_GROUP);
-    pList->setParamMask04(true);
-    pList->removeColumns();
-    pList->addColumn(UniParamUI::COL_NAME);
-    pList->addColumn(UniParamUI::COL_VALUE);
-    pList->addColumn(UniParamUI::COL_DESCRIPTION);
-    pList->setParamMask02(true);
-    pList->setParamMask80(true);
-    pList->setParamMask20(true);
-    pList->setValueMask04(true);
-    pList->setValueMask02(true);
-    pList->setValueMask80(true);
-    pList->setValueMask20(true);
+    pList->setUpSettingsList();
     if (!opened) return false;
     pList->reloadData();
     loaded = true;

@@ -78,20 +78,7 @@ bool RaportCreator::initParamList() {
     const bool attached = pList->setDatabase(db.get(), true);
     settingsDb = std::move(db);
 
-    pList->header()->setStretchLastSection(true);
-    pList->setDisplayMode(UniParamUI::DISP_SET_FULL | UniParamUI::DISP_GROUP);
-    pList->setParamMask04(true);
-    pList->setParamMask02(true);
-    pList->setParamMask80(true);
-    pList->setParamMask20(true);
-    pList->setValueMask04(true);
-    pList->setValueMask02(true);
-    pList->setValueMask80(true);
-    pList->setValueMask20(true);
-    pList->removeColumns();
-    pList->addColumn(UniParamUI::COL_NAME);
-    pList->addColumn(UniParamUI::COL_VALUE);
-    pList->addColumn(UniParamUI::COL_DESCRIPTION);
+    pList->setUpSettingsList();
     if (attached) pList->reloadData();
     return attached;
 }

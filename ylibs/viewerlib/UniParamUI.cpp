@@ -114,6 +114,20 @@ void UniParamUI::addColumn(int kind) {
     if (position == 0) sortByColumn(0, Qt::AscendingOrder);
 }
 
+void UniParamUI::setUpSettingsList() {
+    removeColumns();
+    addColumn(COL_NAME);
+    addColumn(COL_VALUE);
+    addColumn(COL_DESCRIPTION);
+    header()->setStretchLastSection(true);
+    setDisplayMode(DISP_SET_FULL | DISP_GROUP);
+    for (auto set : {&UniParamUI::setParamMask04, &UniParamUI::setParamMask02, &UniParamUI::setParamMask80,
+                     &UniParamUI::setParamMask20, &UniParamUI::setValueMask04, &UniParamUI::setValueMask02,
+                     &UniParamUI::setValueMask80, &UniParamUI::setValueMask20}) {
+        (this->*set)(true);
+    }
+}
+
 void UniParamUI::removeColumns() { setColumnCount(0); }
 
 QString UniParamUI::shortenText(QString text, int limit) {

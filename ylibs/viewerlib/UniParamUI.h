@@ -35,6 +35,10 @@ public:
     void addColumn(int kind);
     // Removes every column; the kinds keep their positions for the next addColumn.
     void removeColumns();
+    // What the settings dialogs show: name, value and description columns,
+    // sets with their groups, and parameters and values whose attribute bits
+    // include read-only, advanced, path or write-only.
+    void setUpSettingsList();
 
     void setParamMask02(bool on) { setBit(paramMask_, 0x02, on); }
     void setParamMask04(bool on) { setBit(paramMask_, 0x04, on); }
