@@ -22,3 +22,24 @@ function(y_add_library name)
   target_link_libraries(${name} PUBLIC ${ARGN})
   y_add_tests(${name} ${CMAKE_CURRENT_SOURCE_DIR}/tests)
 endfunction()
+
+# y_add_widget_tests(<prefix> <folder> <libraries...>): one Qt test executable
+# per <folder>/*_test.cpp, named <prefix>_<file>, linked against the libraries
+# (one of them brings the shared test main), run under the offscreen platform.
+# The targets are left in Y_WIDGET_TESTS for further settings.
+function(y_add_widget_tests prefix dir)
+  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  set(targets)
+  foreach(src IN LISTS sources)
+    get_filename_component(name ${src} NAME_WE)
+    set(target ${prefix}_${name})
+    add_executable(${target} ${src})
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    target_link_libraries(${target} PRIVATE ${ARGN})
+    target_include_directories(${target} PRIVATE ${dir})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    list(APPEND targets ${target})
+  endforeach()
+  set(Y_WIDGET_TESTS ${targets} PARENT_SCOPE)
+endfunction()
