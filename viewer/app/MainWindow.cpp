@@ -32,16 +32,6 @@ QString MenuText(QString text) { return text.replace('&', "&&"); }
 
 QString FromUtf8(const StringC& text) { return QString::fromUtf8(text.CStr()); }
 
-// Until the log window can choose its sources, a new source opens nothing.
-template <typename Window>
-bool ChooseSources(Window* window) {
-    if constexpr (requires { window->chooseSources(); }) {
-        return window->chooseSources();
-    } else {
-        return false;
-    }
-}
-
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent, const char* name, Qt::WindowFlags flags, bool useWorkspace)
@@ -80,7 +70,8 @@ void MainWindow::createMenus() {
 
     toolsMenu = new QMenu(this);
     toolsMenu->setObjectName(tr("&Tools"));
-    toolsMenu->addAction(makeAction(tr("&Settings"), Picture("settings.png"), Qt::Key_F11, &MainWindow::openSettingsDlg));
+    toolsMenu->addAction(
+        makeAction(tr("&Settings"), Picture("settings.png"), Qt::Key_F11, &MainWindow::openSettingsDlg));
     toolsMenu->addAction(
         makeAction(tr("Edit &Filters"), Picture("edit_filters.png"), Qt::Key_F3, &MainWindow::openFiltersDlg));
     toolsMenu->addAction(
@@ -113,7 +104,8 @@ void MainWindow::createToolBar() {
     mainToolBar->setIconSize(QSize(kToolIconSize, kToolIconSize));
     mainToolBar->addWidget(makeToolButton(tr("Open new source"), newSourceIcon, &MainWindow::openNewSource));
     mainToolBar->addWidget(makeToolButton(tr("Settings"), Picture("settings.png"), &MainWindow::openSettingsDlg));
-    mainToolBar->addWidget(makeToolButton(tr("Edit Sessions"), Picture("edit_session.png"), &MainWindow::openSessionsDlg));
+    mainToolBar->addWidget(
+        makeToolButton(tr("Edit Sessions"), Picture("edit_session.png"), &MainWindow::openSessionsDlg));
 }
 
 QToolButton* MainWindow::makeToolButton(const QString& label, const QPixmap& icon, void (MainWindow::*slot)()) {
@@ -157,7 +149,8 @@ void MainWindow::addSessionItems() {
     for (int i = names.NextUsed(-1); i >= 0; i = names.NextUsed(i)) {
         const StringC& name = *names.Get(i);
         const bool isDefault = hasDefault && name == defaultName;
-        QAction* item = sourceMenu->addAction(QIcon(isDefault ? defaultSessionIcon : sessionIcon), MenuText(FromUtf8(name)));
+        QAction* item =
+            sourceMenu->addAction(QIcon(isDefault ? defaultSessionIcon : sessionIcon), MenuText(FromUtf8(name)));
         item->setData(FromUtf8(name));
         connect(item, &QAction::triggered, this, [this, item] { openSession(item->data().toString()); });
     }
@@ -177,7 +170,7 @@ void MainWindow::openLogWindow(const SessionData& session) {
 
 void MainWindow::openNewSource() {
     auto* window = new LogMDI(this, tr("&Log Entries").toUtf8().constData(), {}, true);
-    if (!ChooseSources(window)) delete window;
+    if (!window->chooseSources()) delete window;
 }
 
 void MainWindow::updateWindowMenu() {

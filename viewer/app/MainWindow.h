@@ -4,7 +4,6 @@
 
 #include "viewerlib/MainWindowBase.h"
 
-class LogMDI;
 class QAction;
 class QMenu;
 class QToolButton;

@@ -6,6 +6,7 @@ Every wait has a deadline; everything started here is stopped at the end.
 A missing tool is a failure, never a skip.
 """
 
+import ctypes
 import os
 import select
 import shutil
@@ -48,6 +49,11 @@ def wait_for(probe, what, seconds=WAIT):
         time.sleep(0.1)
 
 
+def _end_with_parent():
+    """Children get SIGTERM when this script dies, even when no finally block runs."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 class Display:
     """An Xvfb server on a display it chooses itself."""
 
@@ -56,7 +62,7 @@ class Display:
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            start_new_session=True)
+            start_new_session=True, preexec_fn=_end_with_parent)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + WAIT
@@ -73,9 +79,24 @@ class Display:
         os.close(read_end)
         self.name = ":" + number.decode().strip()
         os.environ["DISPLAY"] = self.name
+        self.runtime = tempfile.mkdtemp(prefix="sorvi-e2e-run-")
+        private_accessibility_bus(self.runtime)
 
     def close(self):
         stop(self.process)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def private_accessibility_bus(runtime):
+    """The accessibility bus launcher, started on demand by the session bus, puts
+    its socket under XDG_RUNTIME_DIR: tests that run side by side each need their own."""
+    from gi.repository import Gio, GLib
+    os.environ["XDG_RUNTIME_DIR"] = runtime
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    session.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                      "UpdateActivationEnvironment",
+                      GLib.Variant("(a{ss})", ({"XDG_RUNTIME_DIR": runtime},)),
+                      None, Gio.DBusCallFlags.NONE, 5000, None)
 
 
 def stop(process, seconds=5.0):
@@ -134,7 +155,8 @@ class Sorvi:
         self.err_path = os.path.join(folders.root, "stderr.txt")
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.process = subprocess.Popen([program, *args], env=folders.environment(extra_env),
-                                            stdout=out, stderr=err, start_new_session=True)
+                                            stdout=out, stderr=err, start_new_session=True,
+                                            preexec_fn=_end_with_parent)
         self._bus = None
 
     def stdout(self):
@@ -191,6 +213,12 @@ class Sorvi:
     def key(self, keys):
         """Real key presses, for popups that the accessibility bus does not list."""
         subprocess.run(["xdotool", "key", "--clearmodifiers", keys], check=True, timeout=WAIT)
+
+    def click_at(self, acc):
+        """A real mouse click in the middle of the object."""
+        box = acc.queryComponent().getExtents(self.pyatspi.DESKTOP_COORDS)
+        x, y = box.x + box.width // 2, box.y + box.height // 2
+        subprocess.run(["xdotool", "mousemove", "--sync", str(x), str(y), "click", "1"], check=True, timeout=WAIT)
 
     def set_text(self, acc, text):
         acc.queryEditableText().setTextContents(text)

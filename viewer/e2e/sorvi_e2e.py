@@ -4,7 +4,7 @@ filters them, writes a CSV report, and quits; a second start in German shows
 the German menu titles.
 
   dbus-run-session -- /usr/bin/python3 sorvi_e2e.py --sorvi <build>/viewer/sorvi \\
-      --examples viewer/examples [--screenshot main-window.png]
+      --examples viewer/examples --expected viewer/e2e/expected_report.csv [--screenshot main-window.png]
 """
 
 import argparse
@@ -23,6 +23,7 @@ SESSION = "Two hosts"
 # The two example files merged by time: (source, timestamp) per row.
 MERGED = [("HOSTA", "14-03-2016 09:05.00"), ("HOSTB", "14-03-2016 09:10.00"), ("HOSTA", "14-03-2016 09:20.00"),
           ("HOSTB", "14-03-2016 09:45.00"), ("HOSTA", "14-03-2016 10:02.00"), ("HOSTB", "14-03-2016 10:30.00")]
+FILTERED = [row for row in MERGED if row[0] == "HOSTB"]
 ENGLISH_TITLES = ["Source", "Tools", "Window", "Help"]
 GERMAN_TITLES = ["Quelle", "Werkzeuge", "Fenster", "Hilfe"]
 
@@ -61,8 +62,9 @@ def add_file(sorvi, dialog, path):
 
 def save_session(sorvi, dialog, name):
     # The button's menu is a popup, which the accessibility bus does not list: its mnemonic chooses "Save As...".
-    sorvi.click_async(sorvi.find("push button", "Save", dialog))
-    time.sleep(0.5)
+    save = sorvi.find("push button", "Save", dialog)
+    sorvi.click_async(save)
+    wait_for(lambda: save.getState().contains(sorvi.pyatspi.STATE_PRESSED), "the Save menu to open")
     sorvi.key("a")
     ask = sorvi.find("dialog", "Session Name")
     sorvi.set_text(sorvi.find("text", "Name", ask), name)
@@ -81,18 +83,69 @@ def compose_session(sorvi, files):
 
 def open_session(sorvi, files):
     sorvi.click(sorvi.menu_item("Source", SESSION))
-    # The dialog stores paths with "\\" separators: the caption is matched by file name.
+    # The caption is matched by file name: long paths are cut.
     names = [os.path.basename(path) for path in files]
     window = sorvi.find("frame", lambda text: names[0] in text and names[1] in text, showing=False)
     return window, sorvi.find("tree", "Log entries", window)
 
 
-def check_rows(sorvi, tree):
+def check_rows(sorvi, tree, expected):
     header = [column.name for column in sorvi.find_all("table column header", tree)]
     source, stamp = header.index("Source"), header.index("Timestamp")
-    rows = wait_for(lambda: sorvi.rows(tree) if len(sorvi.rows(tree)) == len(MERGED) else None, "six rows")
+    rows = wait_for(lambda: sorvi.rows(tree) if len(sorvi.rows(tree)) == len(expected) else None,
+                    "%d rows" % len(expected))
     shown = [(row[source], row[stamp]) for row in rows]
-    check(shown == MERGED, "merged rows: %r" % shown)
+    check(shown == expected, "rows: %r" % shown)
+
+
+def filter_source(sorvi, host):
+    sorvi.click_async(sorvi.menu_item("Log Entries", "Filter"))
+    dialog = sorvi.find("dialog", "Sorvi Filter")
+    sorvi.click(sorvi.find("check box", "Source", dialog))
+    sorvi.set_text(sorvi.find("text", "Source", dialog), host)
+    sorvi.click_async(sorvi.find("push button", "OK", dialog))
+
+
+def choose_csv(sorvi, dialog):
+    """The report type in the report settings, in its group "Report": Return on its row opens the value editor."""
+    settings = sorvi.find("tree", "Report settings", dialog)
+    sorvi.click_at(sorvi.find("table cell", "Report", settings))
+    sorvi.key("Right")
+    sorvi.click_at(sorvi.find("table cell", "Report type", settings))
+    sorvi.key("Return")
+    editor = sorvi.find("dialog", "Report type")
+    sorvi.click_at(sorvi.find("combo box", lambda text: True, editor))
+    sorvi.key("Home")
+    sorvi.key("Return")
+    sorvi.click_async(sorvi.find("push button", "OK", editor))
+    wait_for(lambda: not editor.getState().contains(sorvi.pyatspi.STATE_SHOWING), "the value editor to close")
+
+
+def write_report(sorvi, path):
+    sorvi.click_async(sorvi.menu_item("Log Entries", "Create Report"))
+    dialog = sorvi.find("dialog", "Report Creator")
+    choose_csv(sorvi, dialog)
+    sorvi.set_text(sorvi.find("text", "File Name", dialog), path)
+    sorvi.click_async(sorvi.find("push button", "Export", dialog))
+    done = sorvi.find("alert", "INFORMATION")
+    sorvi.click_async(sorvi.find("push button", "OK", done))
+    # Close is refused while the export still runs, which ends only after the box.
+    close = sorvi.find("push button", "Close", dialog)
+
+    def closed():
+        if dialog.getState().contains(sorvi.pyatspi.STATE_SHOWING):
+            sorvi.click_async(close)
+            time.sleep(0.5)
+            return False
+        return True
+    wait_for(closed, "the report dialog to close")
+
+
+def check_report(path, expected, examples):
+    with open(path, encoding="utf-8") as written:
+        text = written.read().replace(examples, "<examples>")
+    with open(expected, encoding="utf-8") as wanted:
+        check(text == wanted.read(), "report differs from %s:\n%s" % (expected, text))
 
 
 def quit_program(sorvi):
@@ -113,15 +166,21 @@ def english_run(args, folders):
     try:
         sorvi.find("frame", "Sorvi")
         check_seeded(folders)
-        check(menu_titles(sorvi)[:2] == ENGLISH_TITLES[:2], "menu titles %r" % menu_titles(sorvi))
+        titles = menu_titles(sorvi)
+        check([t for t in titles if t in ENGLISH_TITLES] == ENGLISH_TITLES, "menu titles %r" % titles)
         # The default session opened itself, empty; the user closes it.
         sorvi.click(sorvi.menu_item("Window", "Close All Windows"))
         compose_session(sorvi, files)
-        window, tree = open_session(sorvi, files)
-        check_rows(sorvi, tree)
+        _, tree = open_session(sorvi, files)
+        check_rows(sorvi, tree, MERGED)
         if args.screenshot:
             sorvi.key("Escape")
             screenshot(args.screenshot, "Sorvi")
+        filter_source(sorvi, "HOSTB")
+        check_rows(sorvi, tree, FILTERED)
+        report = os.path.join(folders.root, "report.csv")
+        write_report(sorvi, report)
+        check_report(report, args.expected, os.path.abspath(args.examples))
         quit_program(sorvi)
     finally:
         sorvi.close()
@@ -144,6 +203,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sorvi", required=True)
     parser.add_argument("--examples", required=True)
+    parser.add_argument("--expected", required=True, help="the CSV report of the filtered rows")
     parser.add_argument("--screenshot")
     args = parser.parse_args()
     try:

@@ -41,6 +41,7 @@ protected:
         SetAutoload(false);
         std::filesystem::create_directories(LogFolder());
         window = std::make_unique<MainWindow>(nullptr, "Main Window", Qt::Window, true);
+        TELApp::setMainWidget(window.get());
     }
     void TearDown() override {
         window.reset();
@@ -143,6 +144,17 @@ TEST_F(MainWindowTest, LogWindowThatFailsToStartLeavesNoFrame) {
     EXPECT_EQ(answerer.Records()[0].title, "ERROR");
 }
 
+TEST_F(MainWindowTest, NewSourceCancelledLeavesNoWindow) {
+    AddSession("plain", "plain.log");
+    ASSERT_TRUE(TELApp::sessionsDb()->setDefaultSession("plain"));
+    viewertest::ModalAnswerer answerer;
+    answerer.Next().Press("exitBtn");
+    Item(BarMenu(0), "&New source...")->trigger();
+    EXPECT_TRUE(Frames().isEmpty());
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].className, "ConnectDlg");
+}
+
 TEST_F(MainWindowTest, UnknownSessionNameOpensNothing) {
     viewertest::ModalAnswerer answerer;
     window->openSession("nobody");
@@ -156,7 +168,6 @@ TEST_F(MainWindowTest, AutoloadWithoutDefaultSessionShowsAnEmptyWindowAndNoBox) 
     window->show();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Frames().isEmpty());
-    SetAutoload(false);
 }
 
 TEST_F(MainWindowTest, AutoloadOpensTheDefaultSession) {
@@ -166,7 +177,6 @@ TEST_F(MainWindowTest, AutoloadOpensTheDefaultSession) {
     window->show();
     ASSERT_EQ(Frames().size(), 1);
     EXPECT_TRUE(Frames()[0]->windowTitle().contains("daily.log"));
-    SetAutoload(false);
 }
 
 TEST_F(MainWindowTest, WindowMenuChecksTheActiveWindowAndActivatesTheChosenOne) {
@@ -222,6 +232,7 @@ TEST_F(MainWindowTest, ShortcutsOpenTheirDialogs) {
         {QKeySequence(Qt::Key_F3), "LogFilterDlg", "cancelBtn"},
         {QKeySequence(Qt::Key_F4), "ConnectDlg", "exitBtn"},
         {QKeySequence(Qt::Key_F11), "TelSettingsDlg", ""},
+        {QKeySequence(Qt::CTRL | Qt::Key_O), "ConnectDlg", ""},
     };
     for (const ShortcutCase& shortcut : cases) {
         ShowActive();
