@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "ViewerTestMain.h"
+#include "TestEnvironment.h"
 #include "params/UniParamC.h"
 #include "params/UniParamsDbSQLite.h"
 

@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QImage>
 
-#include "ViewerTestMain.h"
+#include "TestEnvironment.h"
 
 namespace {
 
