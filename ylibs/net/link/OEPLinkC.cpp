@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <iterator>
 #include <thread>
@@ -12,7 +13,6 @@
 #include "foundation/PollWait.h"
 #include "foundation/Trace.h"
 #include "net/link/OEPChannelC.h"
-#include "net/link/OEPDelayTimerC.h"
 #include "net/link/OEPFrameC.h"
 #include "net/link/OEPLowerChannel.h"
 #include "net/transport/ChannelBaseClass.h"
@@ -23,10 +23,8 @@ namespace {
 constexpr int kStopWaitMs = 120000;
 constexpr int kReleaseWaitMs = 500;
 constexpr int kReleaseMarginMs = 1000;
-constexpr int kPutAttempts = 3;
 constexpr int kErrorHistoryMax = 4096;
 constexpr int kErrorHistoryKeep = 3687;
-constexpr uint32_t kPairSetBits = 256;
 
 // Offsets of the wait keys from the link's key.
 enum : int {
@@ -45,20 +43,43 @@ unsigned Hex(const void* p) { return static_cast<unsigned>(reinterpret_cast<uint
 
 }  // namespace
 
-// The member operation of each action, in the order of OEPActionE.
+// The operation of each action, in the order of OEPActionE.
 const OEPLinkC::ActionF OEPLinkC::kActions[] = {
-    &OEPLinkC::IgnoreEvent,         &OEPLinkC::StopRequest,         &OEPLinkC::StartConfig,
-    &OEPLinkC::AnswerConfig,        &OEPLinkC::QuickConfigInd,      &OEPLinkC::RefuseConfig,
-    &OEPLinkC::RefuseConfigAndClose, &OEPLinkC::LinkUp,             &OEPLinkC::OpenLowerChannel,
-    &OEPLinkC::SecureChannelError,  &OEPLinkC::OpenChannelRequest,  &OEPLinkC::OpenInIdle,
-    &OEPLinkC::ConnectRequest,      &OEPLinkC::ListenRequest,       &OEPLinkC::ConnectReqTimeout,
-    &OEPLinkC::ConnectConfirmation, &OEPLinkC::ReconnectChannel,    &OEPLinkC::CloseChannelRequest,
-    &OEPLinkC::CloseChannelInIdle,  &OEPLinkC::OEPChannelClosed,    &OEPLinkC::SendRequest,
-    &OEPLinkC::IgnoreSend,          &OEPLinkC::ReceiveData,         &OEPLinkC::HandleReceiveResponse,
-    &OEPLinkC::IgnoreReceiveResponse, &OEPLinkC::DataConfirmation,  &OEPLinkC::WriteQueueOn,
-    &OEPLinkC::AnswerTimerExpired,  &OEPLinkC::ConfigAnswerTimeout, &OEPLinkC::InactivityTimeout,
-    &OEPLinkC::KeepAliveTimeout,    &OEPLinkC::SendKeepAliveConf,   &OEPLinkC::KeepAliveConfirmation,
-    &OEPLinkC::UnexpectedFrame,     &OEPLinkC::LinkDown,
+    [](OEPLinkC& l) { l.IgnoreEvent(); },
+    [](OEPLinkC& l) { l.StopRequest(); },
+    [](OEPLinkC& l) { l.establishment_.StartConfig(); },
+    [](OEPLinkC& l) { l.establishment_.AnswerConfig(); },
+    [](OEPLinkC& l) { l.establishment_.QuickConfigInd(); },
+    [](OEPLinkC& l) { l.establishment_.RefuseConfig(); },
+    [](OEPLinkC& l) { l.establishment_.RefuseConfigAndClose(); },
+    [](OEPLinkC& l) { l.establishment_.LinkUp(); },
+    [](OEPLinkC& l) { l.establishment_.OpenLowerChannel(); },
+    [](OEPLinkC& l) { l.establishment_.SecureChannelError(); },
+    [](OEPLinkC& l) { l.channels_.OpenChannelRequest(); },
+    [](OEPLinkC& l) { l.channels_.OpenInIdle(); },
+    [](OEPLinkC& l) { l.channels_.ConnectRequest(); },
+    [](OEPLinkC& l) { l.channels_.ListenRequest(); },
+    [](OEPLinkC& l) { l.channels_.ConnectReqTimeout(); },
+    [](OEPLinkC& l) { l.channels_.ConnectConfirmation(); },
+    [](OEPLinkC& l) { l.channels_.ReconnectChannel(); },
+    [](OEPLinkC& l) { l.channels_.CloseChannelRequest(); },
+    [](OEPLinkC& l) { l.channels_.CloseChannelInIdle(); },
+    [](OEPLinkC& l) { l.channels_.OEPChannelClosed(); },
+    [](OEPLinkC& l) { l.data_.SendRequest(); },
+    [](OEPLinkC& l) { l.data_.IgnoreSend(); },
+    [](OEPLinkC& l) { l.data_.ReceiveData(); },
+    [](OEPLinkC& l) { l.data_.HandleReceiveResponse(); },
+    [](OEPLinkC& l) { l.data_.IgnoreReceiveResponse(); },
+    [](OEPLinkC& l) { l.data_.DataConfirmation(); },
+    [](OEPLinkC& l) { l.data_.WriteQueueOn(); },
+    [](OEPLinkC& l) { l.timers_.AnswerTimerExpired(); },
+    [](OEPLinkC& l) { l.timers_.ConfigAnswerTimeout(); },
+    [](OEPLinkC& l) { l.timers_.InactivityTimeout(); },
+    [](OEPLinkC& l) { l.timers_.KeepAliveTimeout(); },
+    [](OEPLinkC& l) { l.timers_.SendKeepAliveConf(); },
+    [](OEPLinkC& l) { l.timers_.KeepAliveConfirmation(); },
+    [](OEPLinkC& l) { l.UnexpectedFrame(); },
+    [](OEPLinkC& l) { l.LinkDown(); },
 };
 
 OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC* options)
@@ -68,17 +89,14 @@ OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC*
     : CommunicationBaseAsynchClass(id, false),
       tcp_(tcp),
       internalEvents_(KeyAt(KEY_INTERNAL)),
-      inactivityTimer_(KeyAt(KEY_INACTIVITY)),
-      keepAliveTimer_(KeyAt(KEY_KEEPALIVE)),
-      closeTimer_(KeyAt(KEY_CLOSE_TIMER)),
-      sendQueue_(KeyAt(KEY_SEND)),
-      closeQueue_(KeyAt(KEY_CLOSE)),
-      responseQueue_(KeyAt(KEY_RESPONSE)),
-      receiveBuffer_(new uint8_t[kReceiveBufferSize]) {
+      receiveBuffer_(new uint8_t[kReceiveBufferSize]),
+      timers_(*this, KeyAt(KEY_INACTIVITY), KeyAt(KEY_KEEPALIVE)),
+      establishment_(*this),
+      channels_(*this, KeyAt(KEY_CLOSE)),
+      data_(*this, KeyAt(KEY_SEND), KeyAt(KEY_RESPONSE), KeyAt(KEY_CLOSE_TIMER)) {
     DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::OEPLinkC: %X.\n", Hex(this));
     if (options && options->IsValid()) options_ = *options;
     UseMaxData();
-    for (uint32_t i = 0; i < kMaxLocalChannels; ++i) pairSets_.push_back(std::make_unique<BitSetC>(kPairSetBits));
 
     secure_ = std::move(secure);
     lower_ = CreateOEPLowerChannel(options_, secure_, KeyAt(KEY_LOWER));
@@ -87,10 +105,7 @@ OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC*
         WaitSet().Add(lower_->GetHandle());
         if (tcp_) tcp_->RegisterChannel(lower_);
     }
-    for (BasicSemClass* member : std::initializer_list<BasicSemClass*>{
-             &internalEvents_, &inactivityTimer_, &keepAliveTimer_, &closeTimer_, &closeQueue_, &responseQueue_,
-             &sendQueue_})
-        WaitSet().Add(member);
+    for (BasicSemClass* member : WaitMembers()) WaitSet().Add(member);
 
     Start();
     started_.Wait(INFINITE);
@@ -111,20 +126,12 @@ OEPLinkC::~OEPLinkC() {
         ThreadClass::Stop();
     }
     DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::~OEPLinkC %X: action stopped", Hex(this));
-    if (responseQueue_.Count() > 0)
-        DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::RecvResponseQueue.Count=%d\n", responseQueue_.Count());
-    if (responsesPut_ != responsesGot_)
-        DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::RecvRespPut:%d, RecvRespGet=%d\n", responsesPut_.load(),
-                            responsesGot_);
+    data_.TraceLeftovers();
 
-    sendQueue_.Clear();
-    for (BasicSemClass* member : std::initializer_list<BasicSemClass*>{
-             &internalEvents_, &inactivityTimer_, &keepAliveTimer_, &closeTimer_, &closeQueue_, &responseQueue_,
-             &sendQueue_})
-        WaitSet().Remove(member);
+    data_.SendQueue().Clear();
+    for (BasicSemClass* member : WaitMembers()) WaitSet().Remove(member);
     // The delay timers call back into the queues: they go first.
-    reconnectTimer_.reset();
-    heldTimer_.reset();
+    channels_.StopDelayTimers();
     for (OEPChannelC* record : records_) {
         record->channel->SetTransport(nullptr);
         delete record;
@@ -145,11 +152,7 @@ bool OEPLinkC::SetOptions(const void* options) {
     const auto* wanted = static_cast<const OEPOptionsC*>(options);
     if (!wanted || !wanted->IsValid()) return false;
     CriticalSectionGuardC guard(mainLock_);
-    if (wanted->inactivityTimeout != 0 && wanted->inactivityTimeout != options_.inactivityTimeout)
-        inactivityTimer_.Start(static_cast<int>(wanted->inactivityTimeout));
-    if (wanted->keepAliveInterval != 0 && wanted->keepAliveInterval != options_.keepAliveInterval &&
-        options_.peerVersion >= 4)
-        keepAliveTimer_.Start(static_cast<int>(wanted->keepAliveInterval));
+    timers_.OptionsChanging(*wanted, options_);
     OEPOptionsC next = *wanted;
     next.peerByte24 = options_.peerByte24;
     next.peerIdent = options_.peerIdent;
@@ -195,8 +198,7 @@ void OEPLinkC::UseMaxData() {
 
 uint32_t OEPLinkC::GetPortConnections(uint16_t port) {
     CriticalSectionGuardC guard(mainLock_);
-    const PortStatisticsC* statistics = portStatistics_.At(port);
-    return statistics ? statistics->connections : 0;
+    return channels_.PortConnections(port);
 }
 
 StringC OEPLinkC::GetErrorHistory() const {
@@ -215,105 +217,20 @@ bool OEPLinkC::RegisterChannel(ChannelBaseClass* channel) {
     }
     CriticalSectionGuardC table(tableLock_);
     CriticalSectionGuardC main(mainLock_);
-    uint32_t id = 0;
-    if (!NextRegistrationId(&id)) {
-        ReportError("OEPLinkC::RegisterChannel failed: too many channels registered\n");
-        return false;
-    }
-    auto* record = new OEPChannelC(id, channel, 0, 0, 0, options_.packetWindow, options_.reconnectDelay,
-                                   options_.reconnectAttempts);
-    DebugPrintLevelMask(2, TRACE_MASK_OEP, "OEPLinkC::RegisterChannel:0x%x (id=%d)\n", Hex(record), id);
-    records_.insert(records_.begin(), record);
-    channel->SetTransport(this);
-    return true;
+    return channels_.Register(channel);
 }
 
 bool OEPLinkC::OpenChannel(ChannelBaseClass* channel, const void* openData) {
     const auto* request = static_cast<const OEPOpenRequestC*>(openData);
     CriticalSectionGuardC table(tableLock_);
     CriticalSectionGuardC main(mainLock_);
-    if (!request || (request->mode != OEP_OPEN_CALL && request->mode != OEP_OPEN_LISTEN)) {
-        ReportError("Error: invalid open mode\n");
-        return false;
-    }
-    OEPChannelC* record = FindByChannel(channel);
-    if (!record) {
-        ReportError("Error: open channel called with unknown channel\n");
-        return false;
-    }
-    if (request->mode == OEP_OPEN_LISTEN) {
-        for (const OEPChannelC* other : records_) {
-            if (other->mode == OEPChannelC::MODE_LISTEN && !other->Opened && other->port == request->port) {
-                ReportError(StringC("Port $1 already occupied\n").Arg(request->port));
-                return false;
-            }
-        }
-    }
-    uint32_t local = 0;
-    if (!ChooseLocalChannel(&local)) {
-        ReportError("Error: no free local channel\n");
-        return false;
-    }
-    DebugPrintLevelMask(3, TRACE_MASK_OEP, "OpenChannel %x, OEP LOCAL CHANNEL SET TO %d\n", Hex(record), local);
-    record->port = request->port;
-    record->mode = request->mode;
-    record->LChannel = static_cast<uint8_t>(local);
-    record->RChannel = 0;
-    record->Opened = 0;
-    portStatistics_.At(request->port, true);
-    if (request->mode == OEP_OPEN_CALL) {
-        DebugPrintLevelMask(3, TRACE_MASK_OEP, "OpenRequested set for %x in link %x\n", Hex(record), Hex(this));
-        record->OpenRequested = 1;
-        record->History = "Call\n";
-        PostInternalEvent(OEP_CMD_OPEN_CHANNEL_E);
-    } else {
-        DebugPrintLevelMask(1, TRACE_MASK_OEP, "OpenRequested cleared for %x in link %x\n", Hex(record), Hex(this));
-        record->OpenRequested = 0;
-        record->History = "Listen\n";
-        // One listen takes one held request for its port.
-        for (int i = heldRequests_.NextUsed(-1); i >= 0; i = heldRequests_.NextUsed(i)) {
-            if (heldRequests_.At(i)->port != request->port) continue;
-            listenQueue_.Put(static_cast<uint32_t>(i));
-            PostInternalEvent(OEP_CMD_LISTEN_E);
-            break;
-        }
-    }
-    nextLocalChannel_ = (nextLocalChannel_ + 1) % static_cast<uint32_t>(pairSets_.size());
-    return true;
+    return channels_.Open(channel, request);
 }
 
 bool OEPLinkC::CloseChannel(ChannelBaseClass* channel) {
     CriticalSectionGuardC table(tableLock_);
     CriticalSectionGuardC main(mainLock_);
-    OEPChannelC* record = FindByChannel(channel);
-    if (!record) {
-        ReportError("Close for unknown channel\n");
-        return false;
-    }
-    DebugPrintLevelMask(2, TRACE_MASK_OEP, "%x OEPLinkC::CloseChannel %d/%d\n", Hex(this), record->LChannel,
-                        record->RChannel);
-    CancelReconnectDelay(record->LChannel);
-    if (!record->Opened) {
-        DebugPrintLevelMask(3, TRACE_MASK_OEP, "Close called for closed channel\n");
-        return false;
-    }
-    if (urgentClose_) {
-        DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::CloseChannel: UrgentClose\n");
-        closeQueue_.Put(record->id);
-        return true;
-    }
-    const bool responseQueued = HasQueuedResponse(record);
-    if (record->Pending() == 0 && !responseQueued) {
-        closeQueue_.Put(record->id);
-        return true;
-    }
-    DebugPrintLevelMask(2, TRACE_MASK_OEP, "OEP Close postponed\n");
-    if (responseQueued) DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEP data to confirm present at close\n");
-    record->StartCloseWait();
-    ArmCloseTimer();
-    record->History += "ChannelClosed\n";
-    DebugPrintLevelMask(3, TRACE_MASK_OEP, "Write queue: %s", sendingEnabled_ ? "ENABLED\n" : "DISABLED\n");
-    return true;
+    return channels_.Close(channel);
 }
 
 bool OEPLinkC::ReleaseChannel(ChannelBaseClass* channel) {
@@ -328,7 +245,7 @@ bool OEPLinkC::ReleaseChannel(ChannelBaseClass* channel) {
             return false;
         }
         waitForClose = !urgentClose_ && record->Opened;
-        if (waitForClose && !IsClosePending(record)) channel->Close();
+        if (waitForClose && !channels_.IsClosePending(record)) channel->Close();
     }
     if (waitForClose) {
         // Both locks are left, so that the link thread can run the close.
@@ -340,13 +257,13 @@ bool OEPLinkC::ReleaseChannel(ChannelBaseClass* channel) {
             {
                 CriticalSectionGuardC main(mainLock_);
                 OEPChannelC* record = FindByChannel(channel);
-                if (!record || !IsClosePending(record)) break;
+                if (!record || !channels_.IsClosePending(record)) break;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
                                                                                     std::chrono::steady_clock::now());
             if (left.count() <= 0) break;
-            closeDone_.Wait(static_cast<int>(std::min<int64_t>(left.count(), kReleaseWaitMs)));
-            closeDone_.Clear();
+            channels_.CloseDone().Wait(static_cast<int>(std::min<int64_t>(left.count(), kReleaseWaitMs)));
+            channels_.CloseDone().Clear();
             DebugPrintLevelMask(2, TRACE_MASK_OEP, "Waiting for close on release (0x%x) %d", Hex(channel), attempt);
         }
         LogSinkWrite(TempFormat("%x closing complete\n", Hex(channel)), false);
@@ -362,7 +279,7 @@ bool OEPLinkC::ReleaseChannel(ChannelBaseClass* channel) {
     DebugPrintLevelMask(2, TRACE_MASK_OEP, "OEPLinkC::ReleaseChannel:0x%x (%d/%d, id=%d)\n", Hex(channel),
                         record->LChannel, record->RChannel, record->id);
     RemoveRecord(record);
-    CancelReconnectDelay(record->LChannel);
+    channels_.CancelReconnectDelay(record->LChannel);
     channel->SetTransport(nullptr);
     delete record;
     DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::ReleaseChannel %X out\n", Hex(channel));
@@ -402,51 +319,18 @@ int32_t OEPLinkC::Send(const uint8_t* data, uint32_t length, uint32_t handle, ui
         return 0;
     }
     if (length == 0 || !data) return 0;
-    const uint32_t maxData = options_.maxData;
-    const int64_t pieces = length / maxData + (length % maxData ? 1 : 0);
-    const int64_t window = options_.packetWindow;
-    if (window - record->Pending() < pieces) {
-        if (pieces > window)
-            ReportError("---------- OEP ERROR --------- you try to send packets bigger then window size!!!\n");
-        return 0;
-    }
-    DebugPrintLevelMask(4, TRACE_MASK_OEP, "SH(%d:%d):%X %X,%d\n", record->LChannel, length, Hex(this), Hex(from),
-                        handle);
-    int32_t result = 0;
-    for (uint32_t offset = 0; offset < length; offset += maxData) {
-        const uint32_t size = std::min(maxData, length - offset);
-        const PacketC piece(data + offset, size, offset + size == length ? handle : 0, record->id, 0);
-        result = 0;
-        for (int attempt = 0; attempt < kPutAttempts && !result; ++attempt) result = record->writeQueue.Put(piece);
-        if (!result) {
-            ReportError("OEP error: WriteQueue::Put failed\n");
-            return 0;
-        }
-        sendQueue_.Put(record->id);
-    }
-    return result;
+    return data_.Send(data, length, handle, record);
 }
 
 int32_t OEPLinkC::ReceiveResponse(uint32_t handle) {
     CriticalSectionGuardC table(tableLock_);
     if (state_ != OEP_ONLINE_S) {
-        LogSinkWrite(StringC("OEPLinkC($1)::ReceiveResponse on closed link\n").Arg(static_cast<int>(Hex(this)), 16).CStr(),
-                     false);
+        LogSinkWrite(
+            StringC("OEPLinkC($1)::ReceiveResponse on closed link\n").Arg(static_cast<int>(Hex(this)), 16).CStr(),
+            false);
         return 0;
     }
-    for (OEPChannelC* record : records_) {
-        if (!record->received.Contains([handle](const OEPChannelC::ReceivedC& r) { return r.handle == handle; }))
-            continue;
-        record->lastResponseHandle = handle;
-        if (!responseQueue_.Put(ResponseC{handle, record->id})) {
-            DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEP error: RecvResponseQueue->Put failed\n");
-        } else {
-            ++responsesPut_;
-        }
-        return 1;
-    }
-    DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEP error: ReceiveResponse called with unknown Handle\n");
-    return 0;
+    return data_.ReceiveResponse(handle);
 }
 
 uint32_t OEPLinkC::NextSendHandle() {
@@ -461,14 +345,14 @@ uint32_t OEPLinkC::NextSendHandle() {
 void OEPLinkC::Run() {
     running_ = true;
     started_.Post();
-    answerTimeout_ = INFINITE;
+    timers_.CancelAnswer();
     while (running_) {
-        const int result = WaitSet().WaitForAny(answerTimeout_);
+        const int result = WaitSet().WaitForAny(timers_.AnswerTimeout());
         CriticalSectionGuardC main(mainLock_);
         if (result == 3) {
             Dispatch(WaitSet().GetSignaled());
         } else if (result == 2) {
-            answerTimeout_ = INFINITE;
+            timers_.CancelAnswer();
             RunEvent(OEP_ANSWER_TIMEOUT_E);
         } else {
             DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEPLinkC: wait failed: %d\n", result);
@@ -492,15 +376,15 @@ void OEPLinkC::Dispatch(uintptr_t key) {
             break;
         }
         case KEY_SEND:
-            if (closeQueue_.Count() > 0) RunEvent(OEP_CMD_CLOSE_CHANNEL_E);
+            if (channels_.CloseQueue().Count() > 0) RunEvent(OEP_CMD_CLOSE_CHANNEL_E);
             RunEvent(OEP_CMD_SEND_E);
             break;
         case KEY_INACTIVITY:
-            inactivityTimer_.Stop();  // a fired timer stays signalled until stopped
+            timers_.Inactivity().Stop();  // a fired timer stays signalled until stopped
             RunEvent(OEP_INACTIV_TIMEOUT_E);
             break;
         case KEY_KEEPALIVE:
-            keepAliveTimer_.Stop();
+            timers_.KeepAlive().Stop();
             RunEvent(OEP_KEEPALIVE_TIMEOUT_E);
             break;
         case KEY_CLOSE:
@@ -510,7 +394,7 @@ void OEPLinkC::Dispatch(uintptr_t key) {
             RunEvent(OEP_RECEIVE_RESP_E);
             break;
         case KEY_CLOSE_TIMER:
-            CloseTimerExpired();
+            data_.CloseTimerExpired();
             break;
         default:
             DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "unserviced event source: %lx\n",
@@ -531,7 +415,7 @@ void OEPLinkC::HandleCommand() {
 }
 
 void OEPLinkC::HandleLowerEvent() {
-    if (responseQueue_.Count() > 0) RunEvent(OEP_RECEIVE_RESP_E);
+    if (data_.ResponsesQueued()) RunEvent(OEP_RECEIVE_RESP_E);
     uint32_t parameter = 0;
     switch (lower_->GetEvent(&parameter)) {
         case CH_NONE:
@@ -567,15 +451,15 @@ void OEPLinkC::RunEvent(uint32_t event) {
     DebugPrintLevelMask(4, TRACE_MASK_OEP, "%X %s : %s\n", Hex(this), OEPStateName(old), OEPEventName(event));
     lastEvent_ = event;
     const OEPTransitionC& cell = kOEPStateTable[event][old];
-    (this->*kActions[static_cast<int>(cell.action)])();
+    kActions[static_cast<int>(cell.action)](*this);
     state_ = cell.next;  // an action cannot choose the next state
     // The owner hears of the outcome once the state is the new one.
     for (uint32_t code : reports_) QueueCommEvent(code, 0);
     reports_.clear();
     DebugPrintLevelMask(4, TRACE_MASK_OEP, "%X %s\n", Hex(this), OEPStateName(cell.next));
     if (old != OEP_IDLE_S && cell.next == OEP_IDLE_S)
-        DebugPrintLevelMask(2, TRACE_MASK_OEP, "OEPLinkC(%x) Terminal state reached: %s -> %s : OEP_IDLE_S\n", Hex(this),
-                            OEPStateName(old), OEPEventName(event));
+        DebugPrintLevelMask(2, TRACE_MASK_OEP, "OEPLinkC(%x) Terminal state reached: %s -> %s : OEP_IDLE_S\n",
+                            Hex(this), OEPStateName(old), OEPEventName(event));
 }
 
 void OEPLinkC::RunInternalEvents() {
@@ -596,7 +480,7 @@ void OEPLinkC::ReceiveTrChannelData() {
         if (!lower_->Receive(receiveBuffer_, &length, &handle, nullptr)) return;
         const uint32_t before = bytesReceived_;
         bytesReceived_ += length;
-        lowerHandle_ = handle;
+        data_.SetLowerHandle(handle);
         lower_->ReceiveResponse(handle);
         if (dropInput_) continue;
         if (!FeedFrames(receiveBuffer_, static_cast<int>(length), before)) return;
@@ -655,7 +539,7 @@ int OEPLinkC::Classify() {
     }
     const uint8_t code = frame_[0] & 0x0F;
     if (code <= OEP_FRAME_DATA_CONF) return OEP_CONNECT_REQ_E + code;
-    if (code == OEP_FRAME_CONFIG_IND) return CheckOptions();
+    if (code == OEP_FRAME_CONFIG_IND) return establishment_.CheckOptions();
     if (code == OEP_FRAME_KEEPALIVE) {
         const uint8_t high = frame_[0] >> 4;
         if (high == 0) return OEP_KEEPALIVE_REQ_E;
@@ -690,63 +574,6 @@ bool OEPLinkC::SendFrame(OEPFrameC& frame, uint32_t* handle) {
 
 void OEPLinkC::ReportComm(uint32_t code) { reports_.push_back(code); }
 
-// On a delay timer's thread: only queues, so no lock of the link is taken.
-void OEPLinkC::OnDelayTimer(OEPDelayTimerC& timer, uint32_t key) {
-    timer.Cancel(key);
-    if (timer.Kind() == OEPDelayTimerC::KIND_RECONNECT) {
-        reconnectQueue_.Put(key);
-        PostInternalEvent(OEP_RECONNECT_CHANNEL_E);
-    } else {
-        heldTimeoutQueue_.Put(key);
-        PostInternalEvent(OEP_CONNECT_REQ_TIMEOUT_E);
-    }
-}
-
-void OEPLinkC::StartReconnectDelay(uint8_t lChannel, uint32_t ms) {
-    if (!reconnectTimer_)
-        reconnectTimer_ = std::make_unique<OEPDelayTimerC>(
-            OEPDelayTimerC::KIND_RECONNECT, [this](OEPDelayTimerC& timer, uint32_t key) { OnDelayTimer(timer, key); });
-    reconnectTimer_->Add(lChannel, ms);
-}
-
-void OEPLinkC::StartHoldDelay(uint8_t requester, uint32_t ms) {
-    if (!heldTimer_)
-        heldTimer_ = std::make_unique<OEPDelayTimerC>(
-            OEPDelayTimerC::KIND_HELD_REQUEST, [this](OEPDelayTimerC& timer, uint32_t key) { OnDelayTimer(timer, key); });
-    heldTimer_->Add(requester, ms);
-}
-
-void OEPLinkC::CancelReconnectDelay(uint8_t lChannel) {
-    if (reconnectTimer_) reconnectTimer_->Cancel(lChannel);
-}
-
-bool OEPLinkC::NextRegistrationId(uint32_t* id) {
-    const uint32_t limit = options_.channelIdLimit;
-    if (limit < 2) return false;
-    uint32_t candidate = lastRegistrationId_;
-    for (uint32_t tries = 0; tries < limit; ++tries) {
-        candidate = candidate + 1 >= limit ? 1 : candidate + 1;
-        if (FindById(candidate)) continue;
-        lastRegistrationId_ = candidate;
-        *id = candidate;
-        return true;
-    }
-    return false;
-}
-
-// From the next local channel index on, the first whose set still has a free pair.
-bool OEPLinkC::ChooseLocalChannel(uint32_t* index) {
-    const auto count = static_cast<uint32_t>(pairSets_.size());
-    for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t local = (nextLocalChannel_ + i) % count;
-        if (pairSets_[local]->FindFirstClear(0) < kPairSetBits) {
-            *index = local;
-            return true;
-        }
-    }
-    return false;
-}
-
 OEPChannelC* OEPLinkC::FindByChannel(ChannelBaseClass* channel) const {
     for (OEPChannelC* record : records_)
         if (record->channel == channel) return record;
@@ -765,16 +592,6 @@ OEPChannelC* OEPLinkC::FindOpened(uint8_t lChannel, uint8_t rChannel) const {
     return nullptr;
 }
 
-bool OEPLinkC::HasQueuedResponse(const OEPChannelC* record) const {
-    const uint32_t id = record->id;
-    return responseQueue_.Contains([id](const ResponseC& response) { return response.id == id; });
-}
-
-bool OEPLinkC::IsClosePending(const OEPChannelC* record) const {
-    const uint32_t id = record->id;
-    return record->CloseWaiting || closeQueue_.Contains([id](uint32_t queued) { return queued == id; });
-}
-
 void OEPLinkC::RemoveRecord(OEPChannelC* record) {
     records_.erase(std::remove(records_.begin(), records_.end(), record), records_.end());
 }
@@ -784,4 +601,27 @@ void OEPLinkC::IgnoreEvent() { DebugPrintLevelMask(4, TRACE_MASK_OEP, "OEP event
 void OEPLinkC::StopRequest() {
     lastError_ = OEP_ERR_USER_REQUEST;
     running_ = false;
+}
+
+void OEPLinkC::UnexpectedFrame() {
+    const int code = frameLength_ > 0 ? frame_[0] & 0x0F : 0;
+    lastError_ = OEP_ERR_UNEXPECTED_FRAME;
+    ReportError(StringC::Format("OEP Error: UNEXPECTED FRAME: %d in state %s. State log: %s\n", code,
+                                OEPStateName(state_), ""));
+    LinkDown();
+}
+
+void OEPLinkC::LinkDown() {
+    timers_.StopAll();
+    channels_.CloseAllOnLinkDown();
+    if (tcp_) tcp_->Close();
+    if (lastError_ == OEP_ERR_NONE) lastError_ = OEP_ERR_LINK_DOWN;
+    dropInput_ = true;  // what the lower channel still holds belongs to the lost link
+    ReportComm(COMM_DISCONECTED);
+}
+
+// The wait set serves its ready members from a rotating start in this order.
+std::array<BasicSemClass*, 7> OEPLinkC::WaitMembers() {
+    return {&internalEvents_, &timers_.Inactivity(), &timers_.KeepAlive(), &data_.CloseTimer(),
+            &channels_.CloseQueue(), &data_.ResponsesQueue(), &data_.SendQueue()};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -9,18 +10,18 @@
 #include "foundation/CriticalSectionClass.h"
 #include "foundation/EventClass.h"
 #include "foundation/EventQueueC.h"
-#include "foundation/PagedArrayC.h"
 #include "foundation/StringC.h"
-#include "foundation/WaitableTimerClass.h"
-#include "net/link/BitSetC.h"
 #include "net/link/OEPFrameTakerC.h"
+#include "net/link/OEPLinkChannelsC.h"
+#include "net/link/OEPLinkDataC.h"
+#include "net/link/OEPLinkEstablishmentC.h"
+#include "net/link/OEPLinkTimersC.h"
 #include "net/link/OEPLowerChannel.h"
 #include "net/link/OEPOptionsC.h"
 #include "net/link/OEPStateTable.h"
 #include "net/transport/CommunicationBaseAsynchClass.h"
 
 class OEPChannelC;
-class OEPDelayTimerC;
 class OEPFrameC;
 
 // Open modes of OpenChannel.
@@ -108,22 +109,17 @@ public:
     uint32_t GetPortConnections(uint16_t port);
 
 private:
-    struct ResponseC {
-        uint32_t handle;
-        uint32_t id;
-        bool operator==(const ResponseC&) const = default;
-    };
-    struct HeldRequestC {
-        uint16_t port = 0;
-        uint8_t requester = 0;
-    };
-    struct PortStatisticsC {
-        uint32_t connections = 0;
-    };
-    using ActionF = void (OEPLinkC::*)();
+    // The pieces the link is made of; they share the link's state below.
+    friend class OEPLinkEstablishmentC;
+    friend class OEPLinkChannelsC;
+    friend class OEPLinkDataC;
+    friend class OEPLinkTimersC;
+
+    // The operation of each action of the state table, in the order of OEPActionE.
+    using ActionF = void (*)(OEPLinkC&);
     static const ActionF kActions[];
 
-    // Thread and dispatch (OEPLinkC.cpp).
+    // Thread and dispatch.
     void Run() override;
     void Dispatch(uintptr_t key);
     void HandleCommand();
@@ -134,88 +130,30 @@ private:
     void ReceiveTrChannelData();
     bool FeedFrames(const uint8_t* data, int length, uint32_t bytesBefore);
     int Classify();
+
+    // Services of the pieces.
     void ReportError(const StringC& text);
     // One Send on the lower channel with a new send handle (given back in *handle).
     bool SendFrame(OEPFrameC& frame, uint32_t* handle = nullptr);
+    // Queued for the owner until the running action has set the next state.
     void ReportComm(uint32_t code);
-    void OnDelayTimer(OEPDelayTimerC& timer, uint32_t key);
-    void StartReconnectDelay(uint8_t lChannel, uint32_t ms);
-    void StartHoldDelay(uint8_t requester, uint32_t ms);
-    void CancelReconnectDelay(uint8_t lChannel);
-    bool NextRegistrationId(uint32_t* id);
-    bool ChooseLocalChannel(uint32_t* index);
     OEPChannelC* FindByChannel(ChannelBaseClass* channel) const;
     OEPChannelC* FindById(uint32_t id) const;
     OEPChannelC* FindOpened(uint8_t lChannel, uint8_t rChannel) const;
-    bool HasQueuedResponse(const OEPChannelC* record) const;
-    bool IsClosePending(const OEPChannelC* record) const;
     void RemoveRecord(OEPChannelC* record);
+    // The frame taker and GetMaxPacketSize follow options_.maxData.
+    void UseMaxData();
+
+    // Actions of the link as a whole.
     void IgnoreEvent();
     void StopRequest();
-
-    // Establishment (OEPLinkEstablish.cpp).
-    void SendConfigInd(bool armAnswerTimer);
-    void RefuseConfigInd(bool close);
-    int CheckOptions();
-    void StartConfig();
-    void AnswerConfig();
-    void QuickConfigInd();
-    void RefuseConfig();
-    void RefuseConfigAndClose();
-    void LinkUp();
-    void OpenLowerChannel();
-    void SecureChannelError();
-
-    // Channels (OEPLinkChannels.cpp).
-    void OpenChannelRequest();
-    void OpenInIdle();
-    void ConnectRequest();
-    void AcceptConnect(OEPChannelC* record, uint8_t requester);
-    void ListenRequest();
-    void ConnectReqTimeout();
-    void ConnectConfirmation();
-    void ReconnectChannel();
-    void CloseChannelRequest();
-    void CloseChannelInIdle();
-    void OEPChannelClosed();
-    void ChannelClosed(OEPChannelC* record, const char* reason);
-    void MarkOpened(OEPChannelC* record);
-    bool SendConnectConf(uint8_t result, uint8_t requester, uint8_t responder, const char* failText);
-    bool SendCloseReq(const OEPChannelC* record);
-
-    // Data (OEPLinkData.cpp).
-    void SendRequest();
-    bool SendFromWriteQueue(OEPChannelC* record, bool fromSendRequest);
-    void WriteQueueOff();
-    void WriteQueueOn();
-    void IgnoreSend();
-    void ReceiveData();
-    bool DeliverData(OEPChannelC* record, const unsigned char* payload, unsigned length);
-    StringC SequenceReport(const OEPChannelC* record, uint8_t sequence) const;
-    void HandleReceiveResponse();
-    bool SendDataConfFrame(OEPChannelC* record, uint32_t sequence);
-    void IgnoreReceiveResponse();
-    void DataConfirmation();
-    void ConfirmFrames(OEPChannelC* record, uint32_t sequence);
-    void PostponedCloseCheck(OEPChannelC* record, const char* text, int level);
-    void CloseTimerExpired();
-    // Arms the close timer for the earliest postponed close, or stops it.
-    void ArmCloseTimer();
-
-    // Timers and link loss (OEPLinkTimers.cpp).
-    void StartLinkTimers();
-    void AnswerTimerExpired();
-    void ConfigAnswerTimeout();
-    void InactivityTimeout();
-    void KeepAliveTimeout();
-    void SendKeepAliveConf();
-    void KeepAliveConfirmation();
     void UnexpectedFrame();
+    // Every fatal path ends here: every channel is closed, the connection too.
     void LinkDown();
 
     uintptr_t KeyAt(int offset) const { return Key() + offset; }
-    // The frame taker and GetMaxPacketSize follow options_.maxData.
-    void UseMaxData();
+    // The queues and timers the link thread waits on, besides its commands and the lower channel.
+    std::array<BasicSemClass*, 7> WaitMembers();
 
     std::atomic<uint32_t> state_{OEP_IDLE_S};
     std::atomic<uint32_t> lastError_{OEP_ERR_NONE};
@@ -231,42 +169,22 @@ private:
     CriticalSectionClass tableLock_;
     std::vector<OEPChannelC*> records_;  // newest first
     EventQueueC<uint32_t> internalEvents_;
-    WaitableTimerClass inactivityTimer_;
-    WaitableTimerClass keepAliveTimer_;
-    WaitableTimerClass closeTimer_;
-    uint8_t keepAliveOutstanding_ = 0;
-    int answerTimeout_ = -1;
-    EventQueueC<uint32_t> sendQueue_;   // registration ids, one per piece
-    EventQueueC<uint32_t> closeQueue_;  // registration ids
-    EventQueueC<ResponseC> responseQueue_;
-    EventQueueC<uint32_t> reconnectQueue_;  // local channel ids
-    EventQueueC<uint32_t> heldTimeoutQueue_;  // requester channel ids
-    EventQueueC<uint32_t> listenQueue_;       // requester channel ids
-    PagedArrayC<HeldRequestC> heldRequests_;
-    bool sendingEnabled_ = true;
     uint8_t* receiveBuffer_;
-    uint8_t frame_[kFrameSize];
+    uint8_t frame_[kFrameSize];  // the frame being run
     int frameLength_ = 0;
     OEPFrameTakerC taker_;
     uint32_t lastEvent_ = 0;
     std::vector<uint32_t> reports_;  // COMM_ events of the running action
-    std::vector<std::unique_ptr<BitSetC>> pairSets_;
-    uint32_t nextLocalChannel_ = 0;
-    uint32_t lastRegistrationId_ = 0;
     std::mutex sendHandleLock_;
     uint32_t sendHandle_ = 1;
-    uint32_t receiveHandle_ = 1;
-    uint32_t lowerHandle_ = 0;
-    std::unique_ptr<OEPDelayTimerC> reconnectTimer_;
-    std::unique_ptr<OEPDelayTimerC> heldTimer_;
     std::atomic<uint8_t> urgentClose_{0};
     bool dropInput_ = false;  // the link went down: what is still buffered below is stale
-    EventClass closeDone_;    // a channel was closed; ReleaseChannel waits on it
-    uint32_t refusalsInRow_ = 0;
-    std::atomic<uint32_t> responsesPut_{0};
-    uint32_t responsesGot_ = 0;
     uint32_t bytesReceived_ = 0;
     mutable CriticalSectionClass errorLock_;
     StringC errorHistory_;
-    PagedArrayC<PortStatisticsC> portStatistics_;
+
+    OEPLinkTimersC timers_;
+    OEPLinkEstablishmentC establishment_;
+    OEPLinkChannelsC channels_;
+    OEPLinkDataC data_;
 };

@@ -10,6 +10,9 @@ const char* NameOf(const char* const (&names)[N], uint32_t value) {
 }
 
 using C = YSSChannelClass;
+using D = YSSDataPathC;
+using H = YSSHandshakeC;
+using K = YSSKeyExchangeC;
 
 }  // namespace
 
@@ -191,194 +194,214 @@ const char* YSSCreateSKeyEventName(uint32_t value) {
     return NameOf(kNames, value);
 }
 
+template <void (YSSChannelClass::*Action)()>
+void YSSAutomatonTable::Channel(YSSChannelClass& channel) {
+    (channel.*Action)();
+}
+
+template <void (YSSHandshakeC::*Action)()>
+void YSSAutomatonTable::Handshake(YSSChannelClass& channel) {
+    (channel.handshake_.*Action)();
+}
+
+template <void (YSSKeyExchangeC::*Action)()>
+void YSSAutomatonTable::Keys(YSSChannelClass& channel) {
+    (channel.keys_.*Action)();
+}
+
+template <void (YSSDataPathC::*Action)()>
+void YSSAutomatonTable::Data(YSSChannelClass& channel) {
+    (channel.data_.*Action)();
+}
+
 // High-level automaton: 11 states by 14 events.
 const YSSTransitionC YSSAutomatonTable::HL[11][14] = {
     // STATE_START
     {
-        {&C::Action_HL_PreapareToConnect,                   STATE_CONNECT},                     // EVENT_USER_OPEN
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_USER_SEND
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_USER_SEND_RETRY
-        {&C::Action_HL_SetExtEvent_Error,                   STATE_END_ERROR},                   // EVENT_ERROR
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_BEGIN_NEGOTIATION_ACTIVE
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_BEGIN_NEGOTIATION_PASSIVE
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_BEGIN_CREATE_SKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_BEGIN_CREATE_SKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_NEGOTIATION_OK
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_BEGIN_RECEIVE
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_DISCONNECT
-        {&C::Action_HL_Default,                             STATE_START},                       // EVENT_NEXT
+        {Handshake<&H::Action_HL_PreapareToConnect>,                       STATE_CONNECT},                             // EVENT_USER_OPEN
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_USER_SEND
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_USER_SEND_RETRY
+        {Channel<&C::Action_HL_SetExtEvent_Error>,                         STATE_END_ERROR},                           // EVENT_ERROR
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_BEGIN_NEGOTIATION_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_BEGIN_NEGOTIATION_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_BEGIN_CREATE_SKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_BEGIN_CREATE_SKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_NEGOTIATION_OK
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_BEGIN_RECEIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_DISCONNECT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_START},                               // EVENT_NEXT
     },
     // STATE_CONNECT
     {
-        {&C::Action_HL_Default,                             STATE_CONNECT},                     // EVENT_USER_OPEN
-        {&C::Action_HL_Default,                             STATE_CONNECT},                     // EVENT_USER_SEND
-        {&C::Action_HL_Default,                             STATE_CONNECT},                     // EVENT_USER_SEND_RETRY
-        {&C::Action_HL_SetExtEvent_Error,                   STATE_END_ERROR},                   // EVENT_ERROR
-        {&C::Action_HL_RunSubAutomata_Negotiation_Active,   STATE_NEGOTIATION_ACTIVE},          // EVENT_BEGIN_NEGOTIATION_ACTIVE
-        {&C::Action_HL_RunSubAutomata_Negotiation_Passive,  STATE_NEGOTIATION_PASSIVE},         // EVENT_BEGIN_NEGOTIATION_PASSIVE
-        {&C::Action_HL_Default,                             STATE_CONNECT},                     // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_CONNECT},                     // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_CONNECT},                     // EVENT_BEGIN_CREATE_SKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_CONNECT},                     // EVENT_BEGIN_CREATE_SKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_CONNECT},                     // EVENT_NEGOTIATION_OK
-        {&C::Action_HL_Default,                             STATE_CONNECT},                     // EVENT_BEGIN_RECEIVE
-        {&C::Action_HL_Default,                             STATE_CONNECT},                     // EVENT_DISCONNECT
-        {&C::Action_HL_RunSubAutomata_Connecting,           STATE_CONNECT},                     // EVENT_NEXT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CONNECT},                             // EVENT_USER_OPEN
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CONNECT},                             // EVENT_USER_SEND
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CONNECT},                             // EVENT_USER_SEND_RETRY
+        {Channel<&C::Action_HL_SetExtEvent_Error>,                         STATE_END_ERROR},                           // EVENT_ERROR
+        {Handshake<&H::Action_HL_RunSubAutomata_Negotiation_Active>,       STATE_NEGOTIATION_ACTIVE},                  // EVENT_BEGIN_NEGOTIATION_ACTIVE
+        {Handshake<&H::Action_HL_RunSubAutomata_Negotiation_Passive>,      STATE_NEGOTIATION_PASSIVE},                 // EVENT_BEGIN_NEGOTIATION_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CONNECT},                             // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CONNECT},                             // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CONNECT},                             // EVENT_BEGIN_CREATE_SKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CONNECT},                             // EVENT_BEGIN_CREATE_SKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CONNECT},                             // EVENT_NEGOTIATION_OK
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CONNECT},                             // EVENT_BEGIN_RECEIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CONNECT},                             // EVENT_DISCONNECT
+        {Handshake<&H::Action_HL_RunSubAutomata_Connecting>,               STATE_CONNECT},                             // EVENT_NEXT
     },
     // STATE_NEGOTIATION_ACTIVE
     {
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_ACTIVE},          // EVENT_USER_OPEN
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_ACTIVE},          // EVENT_USER_SEND
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_ACTIVE},          // EVENT_USER_SEND_RETRY
-        {&C::Action_HL_SetExtEvent_Error,                   STATE_END_ERROR},                   // EVENT_ERROR
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_ACTIVE},          // EVENT_BEGIN_NEGOTIATION_ACTIVE
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_ACTIVE},          // EVENT_BEGIN_NEGOTIATION_PASSIVE
-        {&C::Action_HL_RunSubAutomata_ExchangePKey_Active,  STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_ACTIVE},          // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_ACTIVE},          // EVENT_BEGIN_CREATE_SKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_ACTIVE},          // EVENT_BEGIN_CREATE_SKEY_PASSIVE
-        {&C::Action_HL_NegotiationOK,                       STATE_NEGOTIATION_ACTIVE},          // EVENT_NEGOTIATION_OK
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_ACTIVE},          // EVENT_BEGIN_RECEIVE
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_ACTIVE},          // EVENT_DISCONNECT
-        {&C::Action_HL_SetExtEvent_ChannelOpened,           STATE_READY_FOR_TRANSPORT},         // EVENT_NEXT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_ACTIVE},                  // EVENT_USER_OPEN
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_ACTIVE},                  // EVENT_USER_SEND
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_ACTIVE},                  // EVENT_USER_SEND_RETRY
+        {Channel<&C::Action_HL_SetExtEvent_Error>,                         STATE_END_ERROR},                           // EVENT_ERROR
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_ACTIVE},                  // EVENT_BEGIN_NEGOTIATION_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_ACTIVE},                  // EVENT_BEGIN_NEGOTIATION_PASSIVE
+        {Keys<&K::Action_HL_RunSubAutomata_ExchangePKey_Active>,           STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_ACTIVE},                  // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_ACTIVE},                  // EVENT_BEGIN_CREATE_SKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_ACTIVE},                  // EVENT_BEGIN_CREATE_SKEY_PASSIVE
+        {Handshake<&H::Action_HL_NegotiationOK>,                           STATE_NEGOTIATION_ACTIVE},                  // EVENT_NEGOTIATION_OK
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_ACTIVE},                  // EVENT_BEGIN_RECEIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_ACTIVE},                  // EVENT_DISCONNECT
+        {Data<&D::Action_HL_SetExtEvent_ChannelOpened>,                    STATE_READY_FOR_TRANSPORT},                 // EVENT_NEXT
     },
     // STATE_NEGOTIATION_PASSIVE
     {
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_PASSIVE},         // EVENT_USER_OPEN
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_PASSIVE},         // EVENT_USER_SEND
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_PASSIVE},         // EVENT_USER_SEND_RETRY
-        {&C::Action_HL_SetExtEvent_Error,                   STATE_END_ERROR},                   // EVENT_ERROR
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_PASSIVE},         // EVENT_BEGIN_NEGOTIATION_ACTIVE
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_PASSIVE},         // EVENT_BEGIN_NEGOTIATION_PASSIVE
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_PASSIVE},         // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
-        {&C::Action_HL_RunSubAutomata_ExchangePKey_Passive, STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_PASSIVE},         // EVENT_BEGIN_CREATE_SKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_PASSIVE},         // EVENT_BEGIN_CREATE_SKEY_PASSIVE
-        {&C::Action_HL_NegotiationOK,                       STATE_NEGOTIATION_PASSIVE},         // EVENT_NEGOTIATION_OK
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_PASSIVE},         // EVENT_BEGIN_RECEIVE
-        {&C::Action_HL_Default,                             STATE_NEGOTIATION_PASSIVE},         // EVENT_DISCONNECT
-        {&C::Action_HL_SetExtEvent_ChannelOpened,           STATE_READY_FOR_TRANSPORT},         // EVENT_NEXT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_PASSIVE},                 // EVENT_USER_OPEN
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_PASSIVE},                 // EVENT_USER_SEND
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_PASSIVE},                 // EVENT_USER_SEND_RETRY
+        {Channel<&C::Action_HL_SetExtEvent_Error>,                         STATE_END_ERROR},                           // EVENT_ERROR
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_PASSIVE},                 // EVENT_BEGIN_NEGOTIATION_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_PASSIVE},                 // EVENT_BEGIN_NEGOTIATION_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_PASSIVE},                 // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
+        {Keys<&K::Action_HL_RunSubAutomata_ExchangePKey_Passive>,          STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_PASSIVE},                 // EVENT_BEGIN_CREATE_SKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_PASSIVE},                 // EVENT_BEGIN_CREATE_SKEY_PASSIVE
+        {Handshake<&H::Action_HL_NegotiationOK>,                           STATE_NEGOTIATION_PASSIVE},                 // EVENT_NEGOTIATION_OK
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_PASSIVE},                 // EVENT_BEGIN_RECEIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_NEGOTIATION_PASSIVE},                 // EVENT_DISCONNECT
+        {Data<&D::Action_HL_SetExtEvent_ChannelOpened>,                    STATE_READY_FOR_TRANSPORT},                 // EVENT_NEXT
     },
     // STATE_EXCHANGE_PUBLIC_KEY_ACTIVE
     {
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_USER_OPEN
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_USER_SEND
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_USER_SEND_RETRY
-        {&C::Action_HL_SetExtEvent_Error,                   STATE_END_ERROR},                   // EVENT_ERROR
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_BEGIN_NEGOTIATION_ACTIVE
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_BEGIN_NEGOTIATION_PASSIVE
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
-        {&C::Action_HL_RunSubAutomata_CreateSKey_Active,    STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_BEGIN_CREATE_SKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_BEGIN_CREATE_SKEY_PASSIVE
-        {&C::Action_HL_ExchangePKeyOK,                      STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_NEGOTIATION_OK
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_BEGIN_RECEIVE
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},  // EVENT_DISCONNECT
-        {&C::Action_HL_SetExtEvent_ChannelOpened,           STATE_READY_FOR_TRANSPORT},         // EVENT_NEXT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_USER_OPEN
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_USER_SEND
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_USER_SEND_RETRY
+        {Channel<&C::Action_HL_SetExtEvent_Error>,                         STATE_END_ERROR},                           // EVENT_ERROR
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_BEGIN_NEGOTIATION_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_BEGIN_NEGOTIATION_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
+        {Keys<&K::Action_HL_RunSubAutomata_CreateSKey_Active>,             STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_BEGIN_CREATE_SKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_BEGIN_CREATE_SKEY_PASSIVE
+        {Keys<&K::Action_HL_ExchangePKeyOK>,                               STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_NEGOTIATION_OK
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_BEGIN_RECEIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_ACTIVE},          // EVENT_DISCONNECT
+        {Data<&D::Action_HL_SetExtEvent_ChannelOpened>,                    STATE_READY_FOR_TRANSPORT},                 // EVENT_NEXT
     },
     // STATE_EXCHANGE_PUBLIC_KEY_PASSIVE
     {
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_USER_OPEN
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_USER_SEND
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_USER_SEND_RETRY
-        {&C::Action_HL_SetExtEvent_Error,                   STATE_END_ERROR},                   // EVENT_ERROR
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_BEGIN_NEGOTIATION_ACTIVE
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_BEGIN_NEGOTIATION_PASSIVE
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_BEGIN_CREATE_SKEY_ACTIVE
-        {&C::Action_HL_RunSubAutomata_CreateSKey_Passive,   STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_BEGIN_CREATE_SKEY_PASSIVE
-        {&C::Action_HL_ExchangePKeyOK,                      STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_NEGOTIATION_OK
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_BEGIN_RECEIVE
-        {&C::Action_HL_Default,                             STATE_EXCHANGE_PUBLIC_KEY_PASSIVE}, // EVENT_DISCONNECT
-        {&C::Action_HL_SetExtEvent_ChannelOpened,           STATE_READY_FOR_TRANSPORT},         // EVENT_NEXT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_USER_OPEN
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_USER_SEND
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_USER_SEND_RETRY
+        {Channel<&C::Action_HL_SetExtEvent_Error>,                         STATE_END_ERROR},                           // EVENT_ERROR
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_BEGIN_NEGOTIATION_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_BEGIN_NEGOTIATION_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_BEGIN_CREATE_SKEY_ACTIVE
+        {Keys<&K::Action_HL_RunSubAutomata_CreateSKey_Passive>,            STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_BEGIN_CREATE_SKEY_PASSIVE
+        {Keys<&K::Action_HL_ExchangePKeyOK>,                               STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_NEGOTIATION_OK
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_BEGIN_RECEIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_EXCHANGE_PUBLIC_KEY_PASSIVE},         // EVENT_DISCONNECT
+        {Data<&D::Action_HL_SetExtEvent_ChannelOpened>,                    STATE_READY_FOR_TRANSPORT},                 // EVENT_NEXT
     },
     // STATE_CREATE_SESSION_KEY_ACTIVE
     {
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_USER_OPEN
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_USER_SEND
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_USER_SEND_RETRY
-        {&C::Action_HL_SetExtEvent_Error,                   STATE_END_ERROR},                   // EVENT_ERROR
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_BEGIN_NEGOTIATION_ACTIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_BEGIN_NEGOTIATION_PASSIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_BEGIN_CREATE_SKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_BEGIN_CREATE_SKEY_PASSIVE
-        {&C::Action_HL_SetExtEvent_ChannelOpened,           STATE_READY_FOR_TRANSPORT},         // EVENT_NEGOTIATION_OK
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_BEGIN_RECEIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_DISCONNECT
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_ACTIVE},   // EVENT_NEXT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_USER_OPEN
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_USER_SEND
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_USER_SEND_RETRY
+        {Channel<&C::Action_HL_SetExtEvent_Error>,                         STATE_END_ERROR},                           // EVENT_ERROR
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_BEGIN_NEGOTIATION_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_BEGIN_NEGOTIATION_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_BEGIN_CREATE_SKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_BEGIN_CREATE_SKEY_PASSIVE
+        {Data<&D::Action_HL_SetExtEvent_ChannelOpened>,                    STATE_READY_FOR_TRANSPORT},                 // EVENT_NEGOTIATION_OK
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_BEGIN_RECEIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_DISCONNECT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_ACTIVE},           // EVENT_NEXT
     },
     // STATE_CREATE_SESSION_KEY_PASSIVE
     {
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_USER_OPEN
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_USER_SEND
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_USER_SEND_RETRY
-        {&C::Action_HL_SetExtEvent_Error,                   STATE_END_ERROR},                   // EVENT_ERROR
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_BEGIN_NEGOTIATION_ACTIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_BEGIN_NEGOTIATION_PASSIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_BEGIN_CREATE_SKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_BEGIN_CREATE_SKEY_PASSIVE
-        {&C::Action_HL_SetExtEvent_ChannelOpened,           STATE_READY_FOR_TRANSPORT},         // EVENT_NEGOTIATION_OK
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_BEGIN_RECEIVE
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_DISCONNECT
-        {&C::Action_HL_Default,                             STATE_CREATE_SESSION_KEY_PASSIVE},  // EVENT_NEXT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_USER_OPEN
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_USER_SEND
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_USER_SEND_RETRY
+        {Channel<&C::Action_HL_SetExtEvent_Error>,                         STATE_END_ERROR},                           // EVENT_ERROR
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_BEGIN_NEGOTIATION_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_BEGIN_NEGOTIATION_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_BEGIN_CREATE_SKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_BEGIN_CREATE_SKEY_PASSIVE
+        {Data<&D::Action_HL_SetExtEvent_ChannelOpened>,                    STATE_READY_FOR_TRANSPORT},                 // EVENT_NEGOTIATION_OK
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_BEGIN_RECEIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_DISCONNECT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_CREATE_SESSION_KEY_PASSIVE},          // EVENT_NEXT
     },
     // STATE_READY_FOR_TRANSPORT
     {
-        {&C::Action_HL_Default,                             STATE_READY_FOR_TRANSPORT},         // EVENT_USER_OPEN
-        {&C::Action_HL_UserSend,                            STATE_READY_FOR_TRANSPORT},         // EVENT_USER_SEND
-        {&C::Action_HL_UserSendRetry,                       STATE_READY_FOR_TRANSPORT},         // EVENT_USER_SEND_RETRY
-        {&C::Action_HL_SetExtEvent_Error,                   STATE_END_ERROR},                   // EVENT_ERROR
-        {&C::Action_HL_Default,                             STATE_READY_FOR_TRANSPORT},         // EVENT_BEGIN_NEGOTIATION_ACTIVE
-        {&C::Action_HL_Default,                             STATE_READY_FOR_TRANSPORT},         // EVENT_BEGIN_NEGOTIATION_PASSIVE
-        {&C::Action_HL_Default,                             STATE_READY_FOR_TRANSPORT},         // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_READY_FOR_TRANSPORT},         // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_READY_FOR_TRANSPORT},         // EVENT_BEGIN_CREATE_SKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_READY_FOR_TRANSPORT},         // EVENT_BEGIN_CREATE_SKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_READY_FOR_TRANSPORT},         // EVENT_NEGOTIATION_OK
-        {&C::Action_HL_Default,                             STATE_READY_FOR_TRANSPORT},         // EVENT_BEGIN_RECEIVE
-        {&C::Action_HL_Default,                             STATE_READY_FOR_TRANSPORT},         // EVENT_DISCONNECT
-        {&C::Action_HL_Default,                             STATE_READY_FOR_TRANSPORT},         // EVENT_NEXT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_READY_FOR_TRANSPORT},                 // EVENT_USER_OPEN
+        {Data<&D::Action_HL_UserSend>,                                     STATE_READY_FOR_TRANSPORT},                 // EVENT_USER_SEND
+        {Data<&D::Action_HL_UserSendRetry>,                                STATE_READY_FOR_TRANSPORT},                 // EVENT_USER_SEND_RETRY
+        {Channel<&C::Action_HL_SetExtEvent_Error>,                         STATE_END_ERROR},                           // EVENT_ERROR
+        {Handshake<&H::Action_HL_Default>,                                 STATE_READY_FOR_TRANSPORT},                 // EVENT_BEGIN_NEGOTIATION_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_READY_FOR_TRANSPORT},                 // EVENT_BEGIN_NEGOTIATION_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_READY_FOR_TRANSPORT},                 // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_READY_FOR_TRANSPORT},                 // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_READY_FOR_TRANSPORT},                 // EVENT_BEGIN_CREATE_SKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_READY_FOR_TRANSPORT},                 // EVENT_BEGIN_CREATE_SKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_READY_FOR_TRANSPORT},                 // EVENT_NEGOTIATION_OK
+        {Handshake<&H::Action_HL_Default>,                                 STATE_READY_FOR_TRANSPORT},                 // EVENT_BEGIN_RECEIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_READY_FOR_TRANSPORT},                 // EVENT_DISCONNECT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_READY_FOR_TRANSPORT},                 // EVENT_NEXT
     },
     // STATE_END_OK
     {
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_USER_OPEN
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_USER_SEND
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_USER_SEND_RETRY
-        {&C::Action_HL_SetExtEvent_Error,                   STATE_END_ERROR},                   // EVENT_ERROR
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_BEGIN_NEGOTIATION_ACTIVE
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_BEGIN_NEGOTIATION_PASSIVE
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_BEGIN_CREATE_SKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_BEGIN_CREATE_SKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_NEGOTIATION_OK
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_BEGIN_RECEIVE
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_DISCONNECT
-        {&C::Action_HL_Default,                             STATE_END_OK},                      // EVENT_NEXT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_USER_OPEN
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_USER_SEND
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_USER_SEND_RETRY
+        {Channel<&C::Action_HL_SetExtEvent_Error>,                         STATE_END_ERROR},                           // EVENT_ERROR
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_BEGIN_NEGOTIATION_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_BEGIN_NEGOTIATION_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_BEGIN_CREATE_SKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_BEGIN_CREATE_SKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_NEGOTIATION_OK
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_BEGIN_RECEIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_DISCONNECT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_OK},                              // EVENT_NEXT
     },
     // STATE_END_ERROR
     {
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_USER_OPEN
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_USER_SEND
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_USER_SEND_RETRY
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_ERROR
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_BEGIN_NEGOTIATION_ACTIVE
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_BEGIN_NEGOTIATION_PASSIVE
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_BEGIN_CREATE_SKEY_ACTIVE
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_BEGIN_CREATE_SKEY_PASSIVE
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_NEGOTIATION_OK
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_BEGIN_RECEIVE
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_DISCONNECT
-        {&C::Action_HL_Default,                             STATE_END_ERROR},                   // EVENT_NEXT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_USER_OPEN
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_USER_SEND
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_USER_SEND_RETRY
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_ERROR
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_BEGIN_NEGOTIATION_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_BEGIN_NEGOTIATION_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_BEGIN_EXCHANGE_PKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_BEGIN_EXCHANGE_PKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_BEGIN_CREATE_SKEY_ACTIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_BEGIN_CREATE_SKEY_PASSIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_NEGOTIATION_OK
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_BEGIN_RECEIVE
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_DISCONNECT
+        {Handshake<&H::Action_HL_Default>,                                 STATE_END_ERROR},                           // EVENT_NEXT
     },
 };
 
@@ -386,147 +409,147 @@ const YSSTransitionC YSSAutomatonTable::HL[11][14] = {
 const YSSTransitionC YSSAutomatonTable::Connecting[9][13] = {
     // CONNECTING_STATE_START
     {
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_START},                  // CONNECTING_EVENT_FRAME_SENT
-        {&C::Action_LL_Connecting_HandleTimeout,           CONNECTING_STATE_START},                  // CONNECTING_EVENT_TIMEOUT
-        {&C::Action_LL_SetHLEvent_Error,                   CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_ERROR
-        {&C::Action_LL_Connecting_SendConnectIndication,   CONNECTING_STATE_WAIT_FOR_CONNECTIND},    // CONNECTING_EVENT_SEND_CONNECT_IND
-        {&C::Action_LL_Connecting_AnswerConnectIndication, CONNECTING_STATE_CHECK_ROLE},             // CONNECTING_EVENT_RECEIVE_CONNECT_IND
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_START},                  // CONNECTING_EVENT_SEND_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_START},                  // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_START},                  // CONNECTING_EVENT_SEND_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_START},                  // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_START},                  // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
-        {&C::Action_LL_Connecting_SendDisconnectReq,       CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_HandleDisconnectReq,     CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_START},                  // CONNECTING_EVENT_NEXT_CONNECTING_STATE
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_START},                    // CONNECTING_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Connecting_HandleTimeout>,                CONNECTING_STATE_START},                    // CONNECTING_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_SetHLEvent_Error>,                        CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_ERROR
+        {Handshake<&H::Action_LL_Connecting_SendConnectIndication>,        CONNECTING_STATE_WAIT_FOR_CONNECTIND},      // CONNECTING_EVENT_SEND_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_AnswerConnectIndication>,      CONNECTING_STATE_CHECK_ROLE},               // CONNECTING_EVENT_RECEIVE_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_START},                    // CONNECTING_EVENT_SEND_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_START},                    // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_START},                    // CONNECTING_EVENT_SEND_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_START},                    // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_START},                    // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_SendDisconnectReq>,            CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_HandleDisconnectReq>,          CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_START},                    // CONNECTING_EVENT_NEXT_CONNECTING_STATE
     },
     // CONNECTING_STATE_STOP
     {
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_STOP},                   // CONNECTING_EVENT_FRAME_SENT
-        {&C::Action_LL_Connecting_HandleTimeout,           CONNECTING_STATE_STOP},                   // CONNECTING_EVENT_TIMEOUT
-        {&C::Action_LL_SetHLEvent_Error,                   CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_ERROR
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_STOP},                   // CONNECTING_EVENT_SEND_CONNECT_IND
-        {&C::Action_Nothing,                               CONNECTING_STATE_STOP},                   // CONNECTING_EVENT_RECEIVE_CONNECT_IND
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_STOP},                   // CONNECTING_EVENT_SEND_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_STOP},                   // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_STOP},                   // CONNECTING_EVENT_SEND_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_STOP},                   // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_STOP},                   // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
-        {&C::Action_LL_Connecting_SendDisconnectReq,       CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_HandleDisconnectReq,     CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_STOP},                   // CONNECTING_EVENT_NEXT_CONNECTING_STATE
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_STOP},                     // CONNECTING_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Connecting_HandleTimeout>,                CONNECTING_STATE_STOP},                     // CONNECTING_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_SetHLEvent_Error>,                        CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_ERROR
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_STOP},                     // CONNECTING_EVENT_SEND_CONNECT_IND
+        {Channel<&C::Action_Nothing>,                                      CONNECTING_STATE_STOP},                     // CONNECTING_EVENT_RECEIVE_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_STOP},                     // CONNECTING_EVENT_SEND_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_STOP},                     // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_STOP},                     // CONNECTING_EVENT_SEND_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_STOP},                     // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_STOP},                     // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_SendDisconnectReq>,            CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_HandleDisconnectReq>,          CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_STOP},                     // CONNECTING_EVENT_NEXT_CONNECTING_STATE
     },
     // CONNECTING_STATE_END_OK
     {
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_FRAME_SENT
-        {&C::Action_LL_Connecting_HandleTimeout,           CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_TIMEOUT
-        {&C::Action_LL_SetHLEvent_Error,                   CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_ERROR
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_SEND_CONNECT_IND
-        {&C::Action_Nothing,                               CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_RECEIVE_CONNECT_IND
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_SEND_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_SEND_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
-        {&C::Action_LL_Connecting_SendDisconnectReq,       CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_HandleDisconnectReq,     CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_SetHLEvent_OK,                      CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_NEXT_CONNECTING_STATE
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Connecting_HandleTimeout>,                CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_SetHLEvent_Error>,                        CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_ERROR
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_SEND_CONNECT_IND
+        {Channel<&C::Action_Nothing>,                                      CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_RECEIVE_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_SEND_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_SEND_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_SendDisconnectReq>,            CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_HandleDisconnectReq>,          CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_SetHLEvent_OK>,                           CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_NEXT_CONNECTING_STATE
     },
     // CONNECTING_STATE_END_ERROR
     {
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_FRAME_SENT
-        {&C::Action_LL_Connecting_HandleTimeout,           CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_TIMEOUT
-        {&C::Action_LL_SetHLEvent_Error,                   CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_ERROR
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_SEND_CONNECT_IND
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_RECEIVE_CONNECT_IND
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_SEND_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_SEND_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
-        {&C::Action_LL_Connecting_SendDisconnectReq,       CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_HandleDisconnectReq,     CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_NEXT_CONNECTING_STATE
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Connecting_HandleTimeout>,                CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_SetHLEvent_Error>,                        CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_ERROR
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_SEND_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_RECEIVE_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_SEND_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_SEND_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_SendDisconnectReq>,            CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_HandleDisconnectReq>,          CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_NEXT_CONNECTING_STATE
     },
     // CONNECTING_STATE_WAIT_FOR_CONNECTIND
     {
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTIND},    // CONNECTING_EVENT_FRAME_SENT
-        {&C::Action_LL_Connecting_HandleTimeout,           CONNECTING_STATE_WAIT_FOR_CONNECTIND},    // CONNECTING_EVENT_TIMEOUT
-        {&C::Action_LL_SetHLEvent_Error,                   CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_ERROR
-        {&C::Action_LL_Connecting_SendConnectIndication,   CONNECTING_STATE_WAIT_FOR_CONNECTIND},    // CONNECTING_EVENT_SEND_CONNECT_IND
-        {&C::Action_LL_Connecting_SetSessionId,            CONNECTING_STATE_CHECK_ROLE},             // CONNECTING_EVENT_RECEIVE_CONNECT_IND
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTIND},    // CONNECTING_EVENT_SEND_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTIND},    // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTIND},    // CONNECTING_EVENT_SEND_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTIND},    // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTIND},    // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
-        {&C::Action_LL_Connecting_SendDisconnectReq,       CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_HandleDisconnectReq,     CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTIND},    // CONNECTING_EVENT_NEXT_CONNECTING_STATE
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTIND},      // CONNECTING_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Connecting_HandleTimeout>,                CONNECTING_STATE_WAIT_FOR_CONNECTIND},      // CONNECTING_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_SetHLEvent_Error>,                        CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_ERROR
+        {Handshake<&H::Action_LL_Connecting_SendConnectIndication>,        CONNECTING_STATE_WAIT_FOR_CONNECTIND},      // CONNECTING_EVENT_SEND_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_SetSessionId>,                 CONNECTING_STATE_CHECK_ROLE},               // CONNECTING_EVENT_RECEIVE_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTIND},      // CONNECTING_EVENT_SEND_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTIND},      // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTIND},      // CONNECTING_EVENT_SEND_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTIND},      // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTIND},      // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_SendDisconnectReq>,            CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_HandleDisconnectReq>,          CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTIND},      // CONNECTING_EVENT_NEXT_CONNECTING_STATE
     },
     // CONNECTING_STATE_CHECK_ROLE
     {
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_CHECK_ROLE},             // CONNECTING_EVENT_FRAME_SENT
-        {&C::Action_LL_Connecting_TimeoutError,            CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_TIMEOUT
-        {&C::Action_LL_SetHLEvent_Error,                   CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_ERROR
-        {&C::Action_LL_Connecting_SendConnectIndication,   CONNECTING_STATE_WAIT_FOR_CONNECTIND},    // CONNECTING_EVENT_SEND_CONNECT_IND
-        {&C::Action_Nothing,                               CONNECTING_STATE_CHECK_ROLE},             // CONNECTING_EVENT_RECEIVE_CONNECT_IND
-        {&C::Action_LL_Connecting_SendConnectReq,          CONNECTING_STATE_WAIT_FOR_CONNECTCONF},   // CONNECTING_EVENT_SEND_CONNECT_REQ
-        {&C::Action_LL_Connecting_EarlyConnectReq,         CONNECTING_STATE_WAIT_FOR_CONNECTREQ},    // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_CHECK_ROLE},             // CONNECTING_EVENT_SEND_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_CHECK_ROLE},             // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTREQ},    // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
-        {&C::Action_LL_Connecting_SendDisconnectReq,       CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_HandleDisconnectReq,     CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_CheckRole,               CONNECTING_STATE_CHECK_ROLE},             // CONNECTING_EVENT_NEXT_CONNECTING_STATE
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_CHECK_ROLE},               // CONNECTING_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Connecting_TimeoutError>,                 CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_SetHLEvent_Error>,                        CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_ERROR
+        {Handshake<&H::Action_LL_Connecting_SendConnectIndication>,        CONNECTING_STATE_WAIT_FOR_CONNECTIND},      // CONNECTING_EVENT_SEND_CONNECT_IND
+        {Channel<&C::Action_Nothing>,                                      CONNECTING_STATE_CHECK_ROLE},               // CONNECTING_EVENT_RECEIVE_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_SendConnectReq>,               CONNECTING_STATE_WAIT_FOR_CONNECTCONF},     // CONNECTING_EVENT_SEND_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_EarlyConnectReq>,              CONNECTING_STATE_WAIT_FOR_CONNECTREQ},      // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_CHECK_ROLE},               // CONNECTING_EVENT_SEND_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_CHECK_ROLE},               // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTREQ},      // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_SendDisconnectReq>,            CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_HandleDisconnectReq>,          CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_CheckRole>,                    CONNECTING_STATE_CHECK_ROLE},               // CONNECTING_EVENT_NEXT_CONNECTING_STATE
     },
     // CONNECTING_STATE_WAIT_FOR_CONNECTCONF
     {
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTCONF},   // CONNECTING_EVENT_FRAME_SENT
-        {&C::Action_LL_Connecting_TimeoutError,            CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_TIMEOUT
-        {&C::Action_LL_SetHLEvent_Error,                   CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_ERROR
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTCONF},   // CONNECTING_EVENT_SEND_CONNECT_IND
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTCONF},   // CONNECTING_EVENT_RECEIVE_CONNECT_IND
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTCONF},   // CONNECTING_EVENT_SEND_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTCONF},   // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTCONF},   // CONNECTING_EVENT_SEND_CONNECT_CONF
-        {&C::Action_LL_Connecting_HandleConnectConf,       CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTCONF},   // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
-        {&C::Action_LL_Connecting_SendDisconnectReq,       CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_HandleDisconnectReq,     CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTCONF},   // CONNECTING_EVENT_NEXT_CONNECTING_STATE
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTCONF},     // CONNECTING_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Connecting_TimeoutError>,                 CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_SetHLEvent_Error>,                        CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_ERROR
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTCONF},     // CONNECTING_EVENT_SEND_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTCONF},     // CONNECTING_EVENT_RECEIVE_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTCONF},     // CONNECTING_EVENT_SEND_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTCONF},     // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTCONF},     // CONNECTING_EVENT_SEND_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_HandleConnectConf>,            CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTCONF},     // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_SendDisconnectReq>,            CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_HandleDisconnectReq>,          CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTCONF},     // CONNECTING_EVENT_NEXT_CONNECTING_STATE
     },
     // CONNECTING_STATE_WAIT_FOR_CONNECTREQ
     {
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTREQ},    // CONNECTING_EVENT_FRAME_SENT
-        {&C::Action_LL_Connecting_HandleTimeout,           CONNECTING_STATE_WAIT_FOR_CONNECTREQ},    // CONNECTING_EVENT_TIMEOUT
-        {&C::Action_LL_SetHLEvent_Error,                   CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_ERROR
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTREQ},    // CONNECTING_EVENT_SEND_CONNECT_IND
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTREQ},    // CONNECTING_EVENT_RECEIVE_CONNECT_IND
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTREQ},    // CONNECTING_EVENT_SEND_CONNECT_REQ
-        {&C::Action_LL_Connecting_CheckSessionId,          CONNECTING_STATE_WAIT_FOR_CONNECTREQ},    // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
-        {&C::Action_LL_Connecting_SendConnectConf,         CONNECTING_STATE_END_OK},                 // CONNECTING_EVENT_SEND_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTREQ},    // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTREQ},    // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
-        {&C::Action_LL_Connecting_SendDisconnectReq,       CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_HandleDisconnectReq,     CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_WAIT_FOR_CONNECTREQ},    // CONNECTING_EVENT_NEXT_CONNECTING_STATE
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTREQ},      // CONNECTING_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Connecting_HandleTimeout>,                CONNECTING_STATE_WAIT_FOR_CONNECTREQ},      // CONNECTING_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_SetHLEvent_Error>,                        CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_ERROR
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTREQ},      // CONNECTING_EVENT_SEND_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTREQ},      // CONNECTING_EVENT_RECEIVE_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTREQ},      // CONNECTING_EVENT_SEND_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_CheckSessionId>,               CONNECTING_STATE_WAIT_FOR_CONNECTREQ},      // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_SendConnectConf>,              CONNECTING_STATE_END_OK},                   // CONNECTING_EVENT_SEND_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTREQ},      // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTREQ},      // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_SendDisconnectReq>,            CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_HandleDisconnectReq>,          CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_WAIT_FOR_CONNECTREQ},      // CONNECTING_EVENT_NEXT_CONNECTING_STATE
     },
     // CONNECTING_STATE_RECEIVE_DISCONNECT_REQ
     {
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_FRAME_SENT
-        {&C::Action_LL_Connecting_TimeoutError,            CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_TIMEOUT
-        {&C::Action_LL_SetHLEvent_Error,                   CONNECTING_STATE_END_ERROR},              // CONNECTING_EVENT_ERROR
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_SEND_CONNECT_IND
-        {&C::Action_Nothing,                               CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_CONNECT_IND
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_SEND_CONNECT_REQ
-        {&C::Action_LL_Connecting_CheckSessionId,          CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_SEND_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
-        {&C::Action_LL_Connecting_SendDisconnectReq,       CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_HandleDisconnectReq,     CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Connecting_Default,                 CONNECTING_STATE_RECEIVE_DISCONNECT_REQ}, // CONNECTING_EVENT_NEXT_CONNECTING_STATE
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Connecting_TimeoutError>,                 CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_SetHLEvent_Error>,                        CONNECTING_STATE_END_ERROR},                // CONNECTING_EVENT_ERROR
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_SEND_CONNECT_IND
+        {Channel<&C::Action_Nothing>,                                      CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_CONNECT_IND
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_SEND_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_CheckSessionId>,               CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_SEND_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_CONNECT_CONF
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_GOTO_WAIT_FOR_CONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_SendDisconnectReq>,            CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_HandleDisconnectReq>,          CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Connecting_Default>,                      CONNECTING_STATE_RECEIVE_DISCONNECT_REQ},   // CONNECTING_EVENT_NEXT_CONNECTING_STATE
     },
 };
 
@@ -534,55 +557,55 @@ const YSSTransitionC YSSAutomatonTable::Connecting[9][13] = {
 const YSSTransitionC YSSAutomatonTable::Negotiation[4][10] = {
     // NEGOTIATION_STATE_START
     {
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_START},            // NEGOTIATION_EVENT_FRAME_SENT
-        {&C::Action_LL_Negotiation_SetTimeout_Error,            NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_TIMEOUT
-        {&C::Action_LL_Negotiation_SetHLEvent_Error,            NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_ERROR
-        {&C::Action_LL_Negotiation_SendOptionsReq,              NEGOTIATION_STATE_SEND_OPTIONS_REQ}, // NEGOTIATION_EVENT_SEND_OPTIONS_REQ
-        {&C::Action_LL_Negotiation_CheckOptions,                NEGOTIATION_STATE_START},            // NEGOTIATION_EVENT_RECEIVE_OPTIONS_REQ
-        {&C::Action_LL_Negotiation_SendOptionsOK,               NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_SEND_OPTIONS_OK
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_START},            // NEGOTIATION_EVENT_RECEIVE_OPTIONS_OK
-        {&C::Action_LL_Negotiation_SendDisconnectReq,           NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_START},            // NEGOTIATION_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Negotiation_SendOptionsOK,               NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_NEXT_NEGOTIATION_STATE
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_START},                   // NEGOTIATION_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Negotiation_SetTimeout_Error>,            NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_Negotiation_SetHLEvent_Error>,            NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_ERROR
+        {Handshake<&H::Action_LL_Negotiation_SendOptionsReq>,              NEGOTIATION_STATE_SEND_OPTIONS_REQ},        // NEGOTIATION_EVENT_SEND_OPTIONS_REQ
+        {Handshake<&H::Action_LL_Negotiation_CheckOptions>,                NEGOTIATION_STATE_START},                   // NEGOTIATION_EVENT_RECEIVE_OPTIONS_REQ
+        {Handshake<&H::Action_LL_Negotiation_SendOptionsOK>,               NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_SEND_OPTIONS_OK
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_START},                   // NEGOTIATION_EVENT_RECEIVE_OPTIONS_OK
+        {Handshake<&H::Action_LL_Negotiation_SendDisconnectReq>,           NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_START},                   // NEGOTIATION_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Negotiation_SendOptionsOK>,               NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_NEXT_NEGOTIATION_STATE
     },
     // NEGOTIATION_STATE_SEND_OPTIONS_REQ
     {
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_SEND_OPTIONS_REQ}, // NEGOTIATION_EVENT_FRAME_SENT
-        {&C::Action_LL_Negotiation_SetTimeout_Error,            NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_TIMEOUT
-        {&C::Action_LL_Negotiation_SetHLEvent_Error,            NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_ERROR
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_SEND_OPTIONS_REQ}, // NEGOTIATION_EVENT_SEND_OPTIONS_REQ
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_SEND_OPTIONS_REQ}, // NEGOTIATION_EVENT_RECEIVE_OPTIONS_REQ
-        {&C::Action_LL_Negotiation_SendOptionsOK,               NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_SEND_OPTIONS_OK
-        {&C::Action_LL_Negotiation_SetNextState,                NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_RECEIVE_OPTIONS_OK
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_SEND_OPTIONS_REQ}, // NEGOTIATION_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Negotiation_SetNextState,                NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Negotiation_SendOptionsOK,               NEGOTIATION_STATE_SEND_OPTIONS_REQ}, // NEGOTIATION_EVENT_NEXT_NEGOTIATION_STATE
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_SEND_OPTIONS_REQ},        // NEGOTIATION_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Negotiation_SetTimeout_Error>,            NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_Negotiation_SetHLEvent_Error>,            NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_ERROR
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_SEND_OPTIONS_REQ},        // NEGOTIATION_EVENT_SEND_OPTIONS_REQ
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_SEND_OPTIONS_REQ},        // NEGOTIATION_EVENT_RECEIVE_OPTIONS_REQ
+        {Handshake<&H::Action_LL_Negotiation_SendOptionsOK>,               NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_SEND_OPTIONS_OK
+        {Handshake<&H::Action_LL_Negotiation_SetNextState>,                NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_RECEIVE_OPTIONS_OK
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_SEND_OPTIONS_REQ},        // NEGOTIATION_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Negotiation_SetNextState>,                NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Negotiation_SendOptionsOK>,               NEGOTIATION_STATE_SEND_OPTIONS_REQ},        // NEGOTIATION_EVENT_NEXT_NEGOTIATION_STATE
     },
     // NEGOTIATION_STATE_END_OK
     {
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_FRAME_SENT
-        {&C::Action_LL_Negotiation_SetTimeout_Error,            NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_TIMEOUT
-        {&C::Action_LL_Negotiation_SetHLEvent_Error,            NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_ERROR
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_SEND_OPTIONS_REQ
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_RECEIVE_OPTIONS_REQ
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_SEND_OPTIONS_OK
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_RECEIVE_OPTIONS_OK
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Negotiation_SetHLEvent_OK,               NEGOTIATION_STATE_END_OK},           // NEGOTIATION_EVENT_NEXT_NEGOTIATION_STATE
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Negotiation_SetTimeout_Error>,            NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_Negotiation_SetHLEvent_Error>,            NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_ERROR
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_SEND_OPTIONS_REQ
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_RECEIVE_OPTIONS_REQ
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_SEND_OPTIONS_OK
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_RECEIVE_OPTIONS_OK
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Negotiation_SetHLEvent_OK>,               NEGOTIATION_STATE_END_OK},                  // NEGOTIATION_EVENT_NEXT_NEGOTIATION_STATE
     },
     // NEGOTIATION_STATE_END_ERROR
     {
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_FRAME_SENT
-        {&C::Action_LL_Negotiation_SetTimeout_Error,            NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_TIMEOUT
-        {&C::Action_LL_Negotiation_SetHLEvent_Error,            NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_ERROR
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_SEND_OPTIONS_REQ
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_RECEIVE_OPTIONS_REQ
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_SEND_OPTIONS_OK
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_RECEIVE_OPTIONS_OK
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_SEND_DISCONNECT_REQ
-        {&C::Action_LL_Negotiation_Default,                     NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_Negotiation_SetHLEvent_Error_From_Frame, NEGOTIATION_STATE_END_ERROR},        // NEGOTIATION_EVENT_NEXT_NEGOTIATION_STATE
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_FRAME_SENT
+        {Handshake<&H::Action_LL_Negotiation_SetTimeout_Error>,            NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_TIMEOUT
+        {Handshake<&H::Action_LL_Negotiation_SetHLEvent_Error>,            NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_ERROR
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_SEND_OPTIONS_REQ
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_RECEIVE_OPTIONS_REQ
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_SEND_OPTIONS_OK
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_RECEIVE_OPTIONS_OK
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_SEND_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Negotiation_Default>,                     NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_RECEIVE_DISCONNECT_REQ
+        {Handshake<&H::Action_LL_Negotiation_SetHLEvent_Error_From_Frame>, NEGOTIATION_STATE_END_ERROR},               // NEGOTIATION_EVENT_NEXT_NEGOTIATION_STATE
     },
 };
 
@@ -590,143 +613,143 @@ const YSSTransitionC YSSAutomatonTable::Negotiation[4][10] = {
 const YSSTransitionC YSSAutomatonTable::ExchangePKey[10][11] = {
     // EXCHANGE_PKEY_STATE_START
     {
-        {&C::Action_LL_ExchangePKey_SendRSAReq,                   EXCHANGE_PKEY_STATE_SEND_RSA_REQ},         // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
-        {&C::Action_LL_ExchangePKey_CheckClientCert,              EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_START},                // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_START},                // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_START},                // EXCHANGE_PKEY_EVENT_INVALID_CERT
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_START},                // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_START},                // EXCHANGE_PKEY_EVENT_INVALID_KEY
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_START},                // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
-        {&C::Action_LL_ExchangePKey_HandleTimeout,                EXCHANGE_PKEY_STATE_START},                // EXCHANGE_PKEY_EVENT_TIMEOUT
-        {&C::Action_LL_ExchangePKey_SetHLEvent_Error,             EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_ERROR
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_START},                // EXCHANGE_PKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_ExchangePKey_SendRSAReq>,                      EXCHANGE_PKEY_STATE_SEND_RSA_REQ},          // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_CheckClientCert>,                 EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_START},                 // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_START},                 // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_START},                 // EXCHANGE_PKEY_EVENT_INVALID_CERT
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_START},                 // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_START},                 // EXCHANGE_PKEY_EVENT_INVALID_KEY
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_START},                 // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
+        {Keys<&K::Action_LL_ExchangePKey_HandleTimeout>,                   EXCHANGE_PKEY_STATE_START},                 // EXCHANGE_PKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_ExchangePKey_SetHLEvent_Error>,                EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_START},                 // EXCHANGE_PKEY_EVENT_NEXT_STATE
     },
     // EXCHANGE_PKEY_STATE_SEND_RSA_REQ
     {
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_REQ},         // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_REQ},         // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
-        {&C::Action_LL_ExchangePKey_CheckServerCert,              EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_REQ},         // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_REQ},         // EXCHANGE_PKEY_EVENT_INVALID_CERT
-        {&C::Action_LL_ExchangePKey_HandleDisconnectReq,          EXCHANGE_PKEY_STATE_SEND_RSA_REQ},         // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_REQ},         // EXCHANGE_PKEY_EVENT_INVALID_KEY
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_REQ},         // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
-        {&C::Action_LL_ExchangePKey_HandleTimeout,                EXCHANGE_PKEY_STATE_SEND_RSA_REQ},         // EXCHANGE_PKEY_EVENT_TIMEOUT
-        {&C::Action_LL_ExchangePKey_SetHLEvent_Error,             EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_ERROR
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_REQ},         // EXCHANGE_PKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_REQ},          // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_REQ},          // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_CheckServerCert>,                 EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_REQ},          // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_REQ},          // EXCHANGE_PKEY_EVENT_INVALID_CERT
+        {Keys<&K::Action_LL_ExchangePKey_HandleDisconnectReq>,             EXCHANGE_PKEY_STATE_SEND_RSA_REQ},          // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_REQ},          // EXCHANGE_PKEY_EVENT_INVALID_KEY
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_REQ},          // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
+        {Keys<&K::Action_LL_ExchangePKey_HandleTimeout>,                   EXCHANGE_PKEY_STATE_SEND_RSA_REQ},          // EXCHANGE_PKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_ExchangePKey_SetHLEvent_Error>,                EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_REQ},          // EXCHANGE_PKEY_EVENT_NEXT_STATE
     },
     // EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT
     {
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},    // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
-        {&C::Action_LL_ExchangePKey_SendDisconnectReq_IvalidCert, EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},    // EXCHANGE_PKEY_EVENT_INVALID_CERT
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},    // EXCHANGE_PKEY_EVENT_INVALID_KEY
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
-        {&C::Action_LL_ExchangePKey_HandleTimeout,                EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},    // EXCHANGE_PKEY_EVENT_TIMEOUT
-        {&C::Action_LL_ExchangePKey_SetHLEvent_Error,             EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_ERROR
-        {&C::Action_LL_ExchangePKey_SendRSAConf,                  EXCHANGE_PKEY_STATE_SEND_RSA_CONF},        // EXCHANGE_PKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},     // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
+        {Keys<&K::Action_LL_ExchangePKey_SendDisconnectReq_IvalidCert>,    EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},     // EXCHANGE_PKEY_EVENT_INVALID_CERT
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},     // EXCHANGE_PKEY_EVENT_INVALID_KEY
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
+        {Keys<&K::Action_LL_ExchangePKey_HandleTimeout>,                   EXCHANGE_PKEY_STATE_CHECK_CLIENT_CERT},     // EXCHANGE_PKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_ExchangePKey_SetHLEvent_Error>,                EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_ExchangePKey_SendRSAConf>,                     EXCHANGE_PKEY_STATE_SEND_RSA_CONF},         // EXCHANGE_PKEY_EVENT_NEXT_STATE
     },
     // EXCHANGE_PKEY_STATE_SEND_RSA_CONF
     {
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_CONF},        // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_CONF},        // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_CONF},        // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
-        {&C::Action_LL_ExchangePKey_TestRSATest,                  EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_CONF},        // EXCHANGE_PKEY_EVENT_INVALID_CERT
-        {&C::Action_LL_ExchangePKey_HandleDisconnectReq,          EXCHANGE_PKEY_STATE_SEND_RSA_CONF},        // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_CONF},        // EXCHANGE_PKEY_EVENT_INVALID_KEY
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_CONF},        // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
-        {&C::Action_LL_ExchangePKey_HandleTimeout,                EXCHANGE_PKEY_STATE_SEND_RSA_CONF},        // EXCHANGE_PKEY_EVENT_TIMEOUT
-        {&C::Action_LL_ExchangePKey_SetHLEvent_Error,             EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_ERROR
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_CONF},        // EXCHANGE_PKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_CONF},         // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_CONF},         // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_CONF},         // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
+        {Keys<&K::Action_LL_ExchangePKey_TestRSATest>,                     EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_CONF},         // EXCHANGE_PKEY_EVENT_INVALID_CERT
+        {Keys<&K::Action_LL_ExchangePKey_HandleDisconnectReq>,             EXCHANGE_PKEY_STATE_SEND_RSA_CONF},         // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_CONF},         // EXCHANGE_PKEY_EVENT_INVALID_KEY
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_CONF},         // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
+        {Keys<&K::Action_LL_ExchangePKey_HandleTimeout>,                   EXCHANGE_PKEY_STATE_SEND_RSA_CONF},         // EXCHANGE_PKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_ExchangePKey_SetHLEvent_Error>,                EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_CONF},         // EXCHANGE_PKEY_EVENT_NEXT_STATE
     },
     // EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT
     {
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},    // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
-        {&C::Action_LL_ExchangePKey_SendDisconnectReq_IvalidCert, EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},    // EXCHANGE_PKEY_EVENT_INVALID_CERT
-        {&C::Action_LL_ExchangePKey_HandleDisconnectReq,          EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},    // EXCHANGE_PKEY_EVENT_INVALID_KEY
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},    // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
-        {&C::Action_LL_ExchangePKey_HandleTimeout,                EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},    // EXCHANGE_PKEY_EVENT_TIMEOUT
-        {&C::Action_LL_ExchangePKey_SetHLEvent_Error,             EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_ERROR
-        {&C::Action_LL_ExchangePKey_SendRSATest,                  EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},     // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
+        {Keys<&K::Action_LL_ExchangePKey_SendDisconnectReq_IvalidCert>,    EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},     // EXCHANGE_PKEY_EVENT_INVALID_CERT
+        {Keys<&K::Action_LL_ExchangePKey_HandleDisconnectReq>,             EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},     // EXCHANGE_PKEY_EVENT_INVALID_KEY
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},     // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
+        {Keys<&K::Action_LL_ExchangePKey_HandleTimeout>,                   EXCHANGE_PKEY_STATE_CHECK_SERVER_CERT},     // EXCHANGE_PKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_ExchangePKey_SetHLEvent_Error>,                EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_ExchangePKey_SendRSATest>,                     EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_NEXT_STATE
     },
     // EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT
     {
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
-        {&C::Action_LL_ExchangePKey_TestRSATest,                  EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_INVALID_CERT
-        {&C::Action_LL_ExchangePKey_HandleDisconnectReq,          EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_ExchangePKey_SendDisconnectReq_IvalidKey,  EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_INVALID_KEY
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
-        {&C::Action_LL_ExchangePKey_HandleTimeout,                EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_TIMEOUT
-        {&C::Action_LL_ExchangePKey_SetHLEvent_Error,             EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_ERROR
-        {&C::Action_LL_ExchangePKey_SendRSAOK,                    EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
+        {Keys<&K::Action_LL_ExchangePKey_TestRSATest>,                     EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_INVALID_CERT
+        {Keys<&K::Action_LL_ExchangePKey_HandleDisconnectReq>,             EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_ExchangePKey_SendDisconnectReq_IvalidKey>,     EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_INVALID_KEY
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
+        {Keys<&K::Action_LL_ExchangePKey_HandleTimeout>,                   EXCHANGE_PKEY_STATE_SEND_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_ExchangePKey_SetHLEvent_Error>,                EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_ExchangePKey_SendRSAOK>,                       EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_NEXT_STATE
     },
     // EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT
     {
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_INVALID_CERT
-        {&C::Action_LL_ExchangePKey_HandleDisconnectReq,          EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_ExchangePKey_SendDisconnectReq_IvalidKey,  EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_INVALID_KEY
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
-        {&C::Action_LL_ExchangePKey_HandleTimeout,                EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT}, // EXCHANGE_PKEY_EVENT_TIMEOUT
-        {&C::Action_LL_ExchangePKey_SetHLEvent_Error,             EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_ERROR
-        {&C::Action_LL_ExchangePKey_SendRSATest,                  EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER}, // EXCHANGE_PKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_INVALID_CERT
+        {Keys<&K::Action_LL_ExchangePKey_HandleDisconnectReq>,             EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_ExchangePKey_SendDisconnectReq_IvalidKey>,     EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_INVALID_KEY
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
+        {Keys<&K::Action_LL_ExchangePKey_HandleTimeout>,                   EXCHANGE_PKEY_STATE_TEST_RSA_TEST_CLIENT},  // EXCHANGE_PKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_ExchangePKey_SetHLEvent_Error>,                EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_ExchangePKey_SendRSATest>,                     EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER},  // EXCHANGE_PKEY_EVENT_NEXT_STATE
     },
     // EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER
     {
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER}, // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER}, // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER}, // EXCHANGE_PKEY_EVENT_INVALID_CERT
-        {&C::Action_LL_ExchangePKey_HandleDisconnectReq,          EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER}, // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER}, // EXCHANGE_PKEY_EVENT_INVALID_KEY
-        {&C::Action_LL_ExchangePKey_SetNextState,                 EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
-        {&C::Action_LL_ExchangePKey_HandleTimeout,                EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER}, // EXCHANGE_PKEY_EVENT_TIMEOUT
-        {&C::Action_LL_ExchangePKey_SetHLEvent_Error,             EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_ERROR
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER}, // EXCHANGE_PKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER},  // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER},  // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER},  // EXCHANGE_PKEY_EVENT_INVALID_CERT
+        {Keys<&K::Action_LL_ExchangePKey_HandleDisconnectReq>,             EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER},  // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER},  // EXCHANGE_PKEY_EVENT_INVALID_KEY
+        {Keys<&K::Action_LL_ExchangePKey_SetNextState>,                    EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
+        {Keys<&K::Action_LL_ExchangePKey_HandleTimeout>,                   EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER},  // EXCHANGE_PKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_ExchangePKey_SetHLEvent_Error>,                EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_SEND_RSA_TEST_SERVER},  // EXCHANGE_PKEY_EVENT_NEXT_STATE
     },
     // EXCHANGE_PKEY_STATE_END_OK
     {
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_INVALID_CERT
-        {&C::Action_LL_ExchangePKey_HandleDisconnectReq,          EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_INVALID_KEY
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
-        {&C::Action_LL_ExchangePKey_HandleTimeout,                EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_TIMEOUT
-        {&C::Action_LL_ExchangePKey_SetHLEvent_Error,             EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_ERROR
-        {&C::Action_LL_ExchangePKey_SetHLEvent_OK,                EXCHANGE_PKEY_STATE_END_OK},               // EXCHANGE_PKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_INVALID_CERT
+        {Keys<&K::Action_LL_ExchangePKey_HandleDisconnectReq>,             EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_INVALID_KEY
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
+        {Keys<&K::Action_LL_ExchangePKey_HandleTimeout>,                   EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_ExchangePKey_SetHLEvent_Error>,                EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_ExchangePKey_SetHLEvent_OK>,                   EXCHANGE_PKEY_STATE_END_OK},                // EXCHANGE_PKEY_EVENT_NEXT_STATE
     },
     // EXCHANGE_PKEY_STATE_END_ERROR
     {
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_INVALID_CERT
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_INVALID_KEY
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
-        {&C::Action_LL_ExchangePKey_HandleTimeout,                EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_TIMEOUT
-        {&C::Action_LL_ExchangePKey_SetHLEvent_Error,             EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_ERROR
-        {&C::Action_LL_ExchangePKey_Default,                      EXCHANGE_PKEY_STATE_END_ERROR},            // EXCHANGE_PKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_SEND_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_CONF
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_TEST
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_INVALID_CERT
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_INVALID_KEY
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_RECEIVE_RSA_OK
+        {Keys<&K::Action_LL_ExchangePKey_HandleTimeout>,                   EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_ExchangePKey_SetHLEvent_Error>,                EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_ExchangePKey_Default>,                         EXCHANGE_PKEY_STATE_END_ERROR},             // EXCHANGE_PKEY_EVENT_NEXT_STATE
     },
 };
 
@@ -734,100 +757,100 @@ const YSSTransitionC YSSAutomatonTable::ExchangePKey[10][11] = {
 const YSSTransitionC YSSAutomatonTable::CreateSKey[7][11] = {
     // CREATE_SKEY_STATE_START
     {
-        {&C::Action_LL_CreateSKey_SendStreamReq,                     CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_SEND_STREAM_REQ
-        {&C::Action_LL_CreateSKey_CheckSeed,                         CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed,      CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_INVALID_SEED
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey, CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_INVALID_STREAM
-        {&C::Action_LL_CreateSKey_HandleDisconnectReq,               CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_CreateSKey_HandleTimeout,                     CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_TIMEOUT
-        {&C::Action_LL_CreateSKey_SetHLEvent_Error,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
-        {&C::Action_LL_CreateSKey_SendStreamConf,                    CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_CreateSKey_SendStreamReq>,                     CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_SEND_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_CheckSeed>,                         CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed>,      CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_INVALID_SEED
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey>, CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_INVALID_STREAM
+        {Keys<&K::Action_LL_CreateSKey_HandleDisconnectReq>,               CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_CreateSKey_HandleTimeout>,                     CREATE_SKEY_STATE_START},                   // CREATE_SKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_CreateSKey_SetHLEvent_Error>,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_CreateSKey_SendStreamConf>,                    CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_NEXT_STATE
     },
     // CREATE_SKEY_STATE_SEND_STREAM_REQ
     {
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_SEND_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
-        {&C::Action_LL_CreateSKey_CheckSeed,                         CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed,      CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_INVALID_SEED
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey, CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_INVALID_STREAM
-        {&C::Action_LL_CreateSKey_HandleDisconnectReq,               CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_CreateSKey_HandleTimeout,                     CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_TIMEOUT
-        {&C::Action_LL_CreateSKey_SetHLEvent_Error,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
-        {&C::Action_LL_CreateSKey_CreateKeyAndSendStreamTest,        CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_SEND_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_CheckSeed>,                         CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed>,      CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_INVALID_SEED
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey>, CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_INVALID_STREAM
+        {Keys<&K::Action_LL_CreateSKey_HandleDisconnectReq>,               CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_CreateSKey_HandleTimeout>,                     CREATE_SKEY_STATE_SEND_STREAM_REQ},         // CREATE_SKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_CreateSKey_SetHLEvent_Error>,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_CreateSKey_CreateKeyAndSendStreamTest>,        CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_NEXT_STATE
     },
     // CREATE_SKEY_STATE_SEND_STREAM_CONF
     {
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_SEND_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
-        {&C::Action_LL_CreateSKey_SendStreamTestServer,              CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed,      CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_INVALID_SEED
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey, CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_INVALID_STREAM
-        {&C::Action_LL_CreateSKey_HandleDisconnectReq,               CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_CreateSKey_HandleTimeout,                     CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_TIMEOUT
-        {&C::Action_LL_CreateSKey_SetHLEvent_Error,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
-        {&C::Action_LL_CreateSKey_CreateKeyAndMessage,               CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_SEND_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
+        {Keys<&K::Action_LL_CreateSKey_SendStreamTestServer>,              CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed>,      CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_INVALID_SEED
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey>, CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_INVALID_STREAM
+        {Keys<&K::Action_LL_CreateSKey_HandleDisconnectReq>,               CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_CreateSKey_HandleTimeout>,                     CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_CreateSKey_SetHLEvent_Error>,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_CreateSKey_CreateKeyAndMessage>,               CREATE_SKEY_STATE_SEND_STREAM_CONF},        // CREATE_SKEY_EVENT_NEXT_STATE
     },
     // CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT
     {
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_SEND_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
-        {&C::Action_LL_CreateSKey_CheckStreamKey,                    CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
-        {&C::Action_LL_CreateSKey_SetNextState,                      CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed,      CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_INVALID_SEED
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey, CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_INVALID_STREAM
-        {&C::Action_LL_CreateSKey_HandleDisconnectReq,               CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_CreateSKey_HandleTimeout,                     CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_TIMEOUT
-        {&C::Action_LL_CreateSKey_SetHLEvent_Error,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
-        {&C::Action_LL_CreateSKey_SendStreamTestClient,              CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_SEND_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
+        {Keys<&K::Action_LL_CreateSKey_CheckStreamKey>,                    CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
+        {Keys<&K::Action_LL_CreateSKey_SetNextState>,                      CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed>,      CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_INVALID_SEED
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey>, CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_INVALID_STREAM
+        {Keys<&K::Action_LL_CreateSKey_HandleDisconnectReq>,               CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_CreateSKey_HandleTimeout>,                     CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_CreateSKey_SetHLEvent_Error>,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_CreateSKey_SendStreamTestClient>,              CREATE_SKEY_STATE_SEND_STREAM_TEST_CLIENT}, // CREATE_SKEY_EVENT_NEXT_STATE
     },
     // CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER
     {
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_SEND_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
-        {&C::Action_LL_CreateSKey_CheckStreamKey,                    CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed,      CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_INVALID_SEED
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey, CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_INVALID_STREAM
-        {&C::Action_LL_CreateSKey_HandleDisconnectReq,               CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_CreateSKey_HandleTimeout,                     CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_TIMEOUT
-        {&C::Action_LL_CreateSKey_SetHLEvent_Error,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
-        {&C::Action_LL_CreateSKey_SendStreamTestOK,                  CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_SEND_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
+        {Keys<&K::Action_LL_CreateSKey_CheckStreamKey>,                    CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed>,      CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_INVALID_SEED
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey>, CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_INVALID_STREAM
+        {Keys<&K::Action_LL_CreateSKey_HandleDisconnectReq>,               CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_CreateSKey_HandleTimeout>,                     CREATE_SKEY_STATE_SEND_STREAM_TEST_SERVER}, // CREATE_SKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_CreateSKey_SetHLEvent_Error>,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_CreateSKey_SendStreamTestOK>,                  CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_NEXT_STATE
     },
     // CREATE_SKEY_STATE_END_OK
     {
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_SEND_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed,      CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_INVALID_SEED
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey, CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_INVALID_STREAM
-        {&C::Action_LL_CreateSKey_HandleDisconnectReq,               CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_CreateSKey_HandleTimeout,                     CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_TIMEOUT
-        {&C::Action_LL_CreateSKey_SetHLEvent_Error,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
-        {&C::Action_LL_CreateSKey_SetHLEvent_OK,                     CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_SEND_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed>,      CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_INVALID_SEED
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey>, CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_INVALID_STREAM
+        {Keys<&K::Action_LL_CreateSKey_HandleDisconnectReq>,               CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_CreateSKey_HandleTimeout>,                     CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_CreateSKey_SetHLEvent_Error>,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_CreateSKey_SetHLEvent_OK>,                     CREATE_SKEY_STATE_END_OK},                  // CREATE_SKEY_EVENT_NEXT_STATE
     },
     // CREATE_SKEY_STATE_END_ERROR
     {
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_SEND_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed,      CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_INVALID_SEED
-        {&C::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey, CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_INVALID_STREAM
-        {&C::Action_LL_CreateSKey_HandleDisconnectReq,               CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
-        {&C::Action_LL_CreateSKey_HandleTimeout,                     CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_TIMEOUT
-        {&C::Action_LL_CreateSKey_SetHLEvent_Error,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
-        {&C::Action_LL_CreateSKey_Default,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_NEXT_STATE
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_SEND_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_RECEIVE_STREAM_REQ
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_RECEIVE_STREAM_CONF
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_RECEIVE_STREAM_TEST_OK
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidSeed>,      CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_INVALID_SEED
+        {Keys<&K::Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey>, CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_INVALID_STREAM
+        {Keys<&K::Action_LL_CreateSKey_HandleDisconnectReq>,               CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_RECEIVE_DISCONNECT_REQ
+        {Keys<&K::Action_LL_CreateSKey_HandleTimeout>,                     CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_TIMEOUT
+        {Keys<&K::Action_LL_CreateSKey_SetHLEvent_Error>,                  CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_ERROR
+        {Keys<&K::Action_LL_CreateSKey_Default>,                           CREATE_SKEY_STATE_END_ERROR},               // CREATE_SKEY_EVENT_NEXT_STATE
     },
 };

@@ -172,10 +172,13 @@ const char* YSSCreateSKeyStateName(uint32_t state);
 const char* YSSCreateSKeyEventName(uint32_t event);
 
 class YSSChannelClass;
+class YSSDataPathC;
+class YSSHandshakeC;
+class YSSKeyExchangeC;
 
 // One cell: the action to run, then the next state.
 struct YSSTransitionC {
-    void (YSSChannelClass::*action)();
+    void (*action)(YSSChannelClass& channel);
     uint32_t next;
 };
 
@@ -186,4 +189,15 @@ struct YSSAutomatonTable {
     static const YSSTransitionC Negotiation[NEGOTIATION_STATE_COUNT][NEGOTIATION_EVENT_COUNT];
     static const YSSTransitionC ExchangePKey[EXCHANGE_PKEY_STATE_COUNT][EXCHANGE_PKEY_EVENT_COUNT];
     static const YSSTransitionC CreateSKey[CREATE_SKEY_STATE_COUNT][CREATE_SKEY_EVENT_COUNT];
+
+private:
+    // An action of the channel, or of the piece of it that runs it.
+    template <void (YSSChannelClass::*Action)()>
+    static void Channel(YSSChannelClass& channel);
+    template <void (YSSHandshakeC::*Action)()>
+    static void Handshake(YSSChannelClass& channel);
+    template <void (YSSKeyExchangeC::*Action)()>
+    static void Keys(YSSChannelClass& channel);
+    template <void (YSSDataPathC::*Action)()>
+    static void Data(YSSChannelClass& channel);
 };

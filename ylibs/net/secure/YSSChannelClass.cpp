@@ -28,8 +28,7 @@ std::atomic<uint32_t> objectCounter{0};
 YSSChannelClass::YSSChannelClass(uintptr_t key)
     : ChannelBaseClass(key, CH_MODE_MESSAGE, kChannelSize), objectNumber_(++objectCounter) {
     if (!YSSInitialStreamKey(&initialStreamKey_, &settingsError_)) initialStreamKey_ = YSS_DEFAULT_STREAM_KEY;
-    if (!YSSTrustedPeerKey(&trustedPeerKey_, &trustedPeerKeyError_))
-        DebugPrintLevelMask(2, TRACE_MASK_YSS, "YSSChannelClass: %s\n", trustedPeerKeyError_.CStr());
+    keys_.LoadTrustedPeerKey();
     SeedRandomGenerator();
     if (!ResetSession()) settingsError_ = "RC4 is not available: the OpenSSL legacy provider cannot be loaded";
     if (Build()) threadStarted_ = Start();
@@ -43,17 +42,16 @@ YSSChannelClass::~YSSChannelClass() {
     for (BasicSemClass* member :
          std::initializer_list<BasicSemClass*>{&stopEvent_, &timer_, &userCommands_, &hlEvents_, &connectingEvents_,
                                                &negotiationEvents_, &exchangePKeyEvents_, &createSKeyEvents_,
-                                               &moreData_, &incoming_, &lowerEvents_})
+                                               &lower_.MoreData(), &lower_.Incoming(), &lower_.LowerEvents()})
         waitSet_.Remove(member);
     CloseSentCapture();
     CloseReceivedCapture();
 }
 
 bool YSSChannelClass::Build() {
-    for (BasicSemClass* member :
-         std::initializer_list<BasicSemClass*>{&userCommands_, &hlEvents_, &connectingEvents_, &negotiationEvents_,
-                                               &exchangePKeyEvents_, &createSKeyEvents_, &stopEvent_, &lowerEvents_,
-                                               &timer_, &moreData_, &incoming_}) {
+    for (BasicSemClass* member : std::initializer_list<BasicSemClass*>{
+             &userCommands_, &hlEvents_, &connectingEvents_, &negotiationEvents_, &exchangePKeyEvents_,
+             &createSKeyEvents_, &stopEvent_, &lower_.LowerEvents(), &timer_, &lower_.MoreData(), &lower_.Incoming()}) {
         if (member->GetHandle() < 0 || waitSet_.Add(member) != 0) {
             DebugPrintLevelMask(0, TRACE_MASK_YSS, "YSSChannelClass: cannot build its wait set\n");
             return false;
@@ -84,14 +82,8 @@ void YSSChannelClass::SeedRandomGenerator() {
 }
 
 bool YSSChannelClass::ResetCiphers() {
-    localCipher_.reset(new (std::nothrow) RSACipherC(localKey_, RSACipherC::kEncryptPrivate | RSACipherC::kDecryptPublic));
-    remoteCipher_.reset(
-        new (std::nothrow) RSACipherC(remoteKey_, RSACipherC::kEncryptPrivate | RSACipherC::kDecryptPublic));
-    // The initial stream key, its bytes little-endian.
-    const uint8_t key[4] = {static_cast<uint8_t>(initialStreamKey_), static_cast<uint8_t>(initialStreamKey_ >> 8),
-                            static_cast<uint8_t>(initialStreamKey_ >> 16), static_cast<uint8_t>(initialStreamKey_ >> 24)};
-    const bool receiveKeyed = receiveCipher_.SetKey(key, sizeof key);
-    return sendCipher_.SetKey(key, sizeof key) && receiveKeyed && localCipher_ && remoteCipher_;
+    const bool rsa = keys_.ResetCiphers();
+    return data_.ResetCiphers(initialStreamKey_) && rsa;
 }
 
 // Back to the state of a new channel: automata, frame mode, flags, keys of
@@ -107,29 +99,16 @@ bool YSSChannelClass::ResetSession() {
         queue->Clear();
     StopTimer();
     role_ = 0;
-    onlyFrames_ = 1;
-    frameNeedsMore_ = false;
+    lower_.ResetFraming();
     sendPending_ = false;
     refusalUnconfirmed_ = false;
     local_ = ownerParameters_;
     remote_ = YSSParametersC();
-    remoteKey_ = RSAKeyC();
+    keys_.Reset();
     const bool ciphers = ResetCiphers();
-    ownRandomValue_ = remoteRandomValue_ = sessionId_ = remoteSessionId_ = confirmedSessionId_ = 0;
-    connectRetriesLeft_ = tieRetriesLeft_ = 0;
-    earlyConnectInd_ = 0;
-    rsaTestText_ = StringC();
-    receivedInitString_.Assign(nullptr, 0);
-    localInitString_.reset();
-    localStreamRandValue_ = remoteStreamRandValue_ = streamKey_ = 0;
-    streamKeyMessage_.reset();
-    localTestStreamMessage_.Assign(nullptr, 0);
-    remoteTestStreamMessage_.Assign(nullptr, 0);
-    localTestStreamMessageRep_.Assign(nullptr, 0);
-    incoming_.Clear();
-    moreData_.Clear();
-    retryQueue_.Clear();
-    pending_.Clear();
+    handshake_.Reset();
+    lower_.DropIncoming();
+    data_.Reset();
     return ciphers;
 }
 
@@ -155,7 +134,7 @@ void YSSChannelClass::Run() {
         }
         if (sendPending_) {
             UserCommandAction();
-            ChannelAction();
+            lower_.ChannelAction();
         }
         // Events queued by actions go before new input, HL first.
         if (!RunOneStep()) Dispatch(key);
@@ -201,7 +180,7 @@ bool YSSChannelClass::RunStep(const AutomatonC& automaton) {
     }
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "(%p) STATE: ( %u ) %s EVENT: %s -> ", static_cast<void*>(this), state,
                         automaton.stateName(state), automaton.eventName(event));
-    (this->*automaton.table[state * automaton.events + event].action)();
+    automaton.table[state * automaton.events + event].action(*this);
     // The action may have set its own automaton's state: that picks the row.
     const uint32_t after = *automaton.state;
     if (after < automaton.states) *automaton.state = automaton.table[after * automaton.events + event].next;
@@ -213,9 +192,9 @@ void YSSChannelClass::Dispatch(uintptr_t key) {
     switch (key) {
     case KEY_TIMER: TimerExpired(); break;
     case KEY_USER_COMMAND: UserCommandAction(); break;
-    case KEY_MORE_DATA: MoreDataAction(); break;
-    case KEY_INCOMING: IncomingDataAction(); break;
-    case KEY_LOWER_EVENT: ChannelAction(); break;
+    case KEY_MORE_DATA: lower_.MoreDataAction(); break;
+    case KEY_INCOMING: lower_.IncomingDataAction(); break;
+    case KEY_LOWER_EVENT: lower_.ChannelAction(); break;
     default: break;  // automaton queues emptied meanwhile
     }
 }
@@ -240,7 +219,7 @@ void YSSChannelClass::TimerExpired() {
     case STATE_CREATE_SESSION_KEY_ACTIVE:
     case STATE_CREATE_SESSION_KEY_PASSIVE: SetInternalCreateSKeyEvent(CREATE_SKEY_EVENT_TIMEOUT); break;
     case STATE_READY_FOR_TRANSPORT:
-        if (retryQueue_.Count() > 0) SetInternalEvent(EVENT_USER_SEND_RETRY);
+        if (data_.RetryQueued()) SetInternalEvent(EVENT_USER_SEND_RETRY);
         break;
     // The refusal was not confirmed in time: the failure ends without it.
     case STATE_END_ERROR:
@@ -257,7 +236,9 @@ void YSSChannelClass::FrameSent() {
         SetInternalNegotiationEvent(NEGOTIATION_EVENT_FRAME_SENT);
 }
 
-void YSSChannelClass::StartTimer(uint32_t milliseconds) { timer_.Start(static_cast<int>(milliseconds > 0 ? milliseconds : 1)); }
+void YSSChannelClass::StartTimer(uint32_t milliseconds) {
+    timer_.Start(static_cast<int>(milliseconds > 0 ? milliseconds : 1));
+}
 
 void YSSChannelClass::StopTimer() { timer_.Stop(); }
 
@@ -310,12 +291,6 @@ void YSSChannelClass::SetInternalCreateSKeyEvent(uint32_t event) {
     createSKeyEvents_.Put(event);
 }
 
-uint32_t YSSChannelClass::NextExportHandle() {
-    const uint32_t handle = exportHandle_;
-    if (++exportHandle_ == 0 || exportHandle_ == 0xFFFFFFFFu) exportHandle_ = 1;
-    return handle;
-}
-
 uint32_t YSSChannelClass::GetEvent(uint32_t* parameter) { return TakeEvent(parameter); }
 
 int32_t YSSChannelClass::Send(const uint8_t* data, uint32_t length, uint32_t handle, uint32_t) {
@@ -324,13 +299,11 @@ int32_t YSSChannelClass::Send(const uint8_t* data, uint32_t length, uint32_t han
         DebugPrintLevelMask(1, TRACE_MASK_YSS, "YSS::Send refused: %u bytes is more than one frame carries\n", length);
         return 0;
     }
-    DataRecordC record;
-    record.handle = handle;
-    if ((length > 0 && !record.data.Assign(data, length)) || !userSendQueue_.Put(record)) return 0;
+    if (!data_.QueueUserRecord(data, length, handle)) return 0;
     DebugPrintLevelMask(3, TRACE_MASK_YSS, "YSS::S(%d)=%d\n", static_cast<int>(length), 1);
     CriticalSectionGuardC guard(channelLock_);
     if (hlState_ == STATE_READY_FOR_TRANSPORT) {
-        DebugPrintLevelMask(4, TRACE_MASK_YSS, "    SEND       | channel queue len: %d\n", lowerEvents_.Count());
+        DebugPrintLevelMask(4, TRACE_MASK_YSS, "    SEND       | channel queue len: %d\n", lower_.LowerEventCount());
         sendPending_ = true;
         SetInternalEvent(EVENT_USER_SEND);
         return 1;
@@ -361,8 +334,7 @@ bool YSSChannelClass::GetParameters(YSSParametersC* parameters) {
 bool YSSChannelClass::SetParameters(const YSSParametersC* parameters) {
     if (parameters == nullptr) return false;
     CriticalSectionGuardC guard(channelLock_);
-    if (parameters->ReceiveBufferSize > receiveBuffer_.Length()) receiveBuffer_.Assign(nullptr, 0);
-    if (receiveBuffer_.Length() == 0) receiveBuffer_.Assign(nullptr, parameters->ReceiveBufferSize);
+    lower_.FitReceiveBuffer(parameters->ReceiveBufferSize);
     ownerParameters_ = *parameters;
     local_ = *parameters;
     DebugPrintLevelMask(1, TRACE_MASK_YSS, "SetParameters : HS: %d\n", parameters->HighSecurity);
@@ -371,8 +343,9 @@ bool YSSChannelClass::SetParameters(const YSSParametersC* parameters) {
 
 YSSTransferCountsC YSSChannelClass::GetTransferCounts(YSSTransferCountsC* counts) {
     CriticalSectionGuardC guard(channelLock_);
-    if (counts != nullptr) *counts = counts_;
-    return counts_;
+    const YSSTransferCountsC current = data_.Counts();
+    if (counts != nullptr) *counts = current;
+    return current;
 }
 
 uint32_t YSSChannelClass::GetLastError() {
@@ -388,41 +361,33 @@ StringC YSSChannelClass::GetLastErrorText() {
 
 bool YSSChannelClass::GenerateRSAKeys() {
     CriticalSectionGuardC guard(channelLock_);
-    RSAKeyC key;
-    if (!key.Generate(static_cast<int>(local_.RSAKeyBits), 3)) return false;
-    localKey_ = key;
-    if (localCipher_) localCipher_->SetKey(localKey_);
-    validKeys_ = 1;
-    return true;
+    return keys_.GenerateKeys(local_.RSAKeyBits);
 }
 
 bool YSSChannelClass::SetRSAKey(const RSAKeyC* key) {
     if (key == nullptr) return false;
     CriticalSectionGuardC guard(channelLock_);
-    localKey_ = *key;
-    if (localCipher_) localCipher_->SetKey(localKey_);
-    validKeys_ = 1;
-    return true;
+    return keys_.SetKey(*key);
 }
 
 bool YSSChannelClass::GetRSAKey(RSAKeyC* key) {
     CriticalSectionGuardC guard(channelLock_);
-    return key != nullptr && localCipher_ && localCipher_->GetKey(key);
+    return keys_.GetKey(key);
 }
 
 bool YSSChannelClass::SetTrustedPeerKey(const uint8_t* der, uint32_t length) {
     RSAKeyC key;
     BinaryBufferC canonical;
-    if (der == nullptr || !key.SetPublicDER(der, static_cast<int>(length)) || !key.GetPublicDER(canonical)) return false;
+    if (der == nullptr || !key.SetPublicDER(der, static_cast<int>(length)) || !key.GetPublicDER(canonical))
+        return false;
     CriticalSectionGuardC guard(channelLock_);
-    trustedPeerKey_ = canonical;
-    trustedPeerKeyError_ = StringC();
+    keys_.SetTrustedPeerKey(canonical);
     return true;
 }
 
 void YSSChannelClass::SetAcceptAnyPeerKey(bool accept) {
     CriticalSectionGuardC guard(channelLock_);
-    acceptAnyPeerKey_ = accept;
+    keys_.SetAcceptAnyPeerKey(accept);
 }
 
 void YSSChannelClass::SetRandomSource(RandomSourceF source) {
@@ -432,26 +397,20 @@ void YSSChannelClass::SetRandomSource(RandomSourceF source) {
 
 bool YSSChannelClass::OpenSentCapture(const char* path) {
     CriticalSectionGuardC guard(channelLock_);
-    if (sentCapture_ != nullptr || path == nullptr) return false;
-    sentCapture_ = std::fopen(path, "wb");
-    return sentCapture_ != nullptr;
+    return data_.OpenSentCapture(path);
 }
 
 void YSSChannelClass::CloseSentCapture() {
     CriticalSectionGuardC guard(channelLock_);
-    if (sentCapture_ != nullptr) std::fclose(sentCapture_);
-    sentCapture_ = nullptr;
+    data_.CloseSentCapture();
 }
 
 bool YSSChannelClass::OpenReceivedCapture(const char* path) {
     CriticalSectionGuardC guard(channelLock_);
-    if (receivedCapture_ != nullptr || path == nullptr) return false;
-    receivedCapture_ = std::fopen(path, "wb");
-    return receivedCapture_ != nullptr;
+    return data_.OpenReceivedCapture(path);
 }
 
 void YSSChannelClass::CloseReceivedCapture() {
     CriticalSectionGuardC guard(channelLock_);
-    if (receivedCapture_ != nullptr) std::fclose(receivedCapture_);
-    receivedCapture_ = nullptr;
+    data_.CloseReceivedCapture();
 }
