@@ -28,7 +28,7 @@ StringC Format(const char* fmt, ...) {
     return StringC(text.data());
 }
 
-StringC ImportedValue(const StringC& value) { return Settings().expand ? ExpandEnvironment(value) : value; }
+StringC ImportedValue(const StringC& value, bool expand) { return expand ? ExpandEnvironment(value) : value; }
 
 // Adding a value to an existing set is only tried for a parameter that has none there yet.
 bool SetOrAddValue(UniParamsDbC& model, const StringC& setName, const StringC& codeName, const StringC& value,
@@ -73,7 +73,7 @@ int ImportRecord(UniParamsDbC& model, const ParamRecordC& record, int line, bool
     return model.LastError() == UERR_PARAM_DOES_NOT_EXIST ? EXIT_NO_VALUE : EXIT_IMPORT_ERROR;
 }
 
-int ImportCsvLine(ParamCsvReaderC& reader, UniParamsDbC& model, int line, bool createSets) {
+int ImportCsvLine(ParamCsvReaderC& reader, UniParamsDbC& model, int line, bool createSets, bool expand) {
     ParamRecordC record;
     switch (reader.Split(&record)) {
         case ParamCsvReaderC::LINE_EMPTY:
@@ -87,7 +87,7 @@ int ImportCsvLine(ParamCsvReaderC& reader, UniParamsDbC& model, int line, bool c
         case ParamCsvReaderC::LINE_RECORD:
             break;
     }
-    record.value = ImportedValue(record.value);
+    record.value = ImportedValue(record.value, expand);
     return ImportRecord(model, record, line, createSets);
 }
 
@@ -132,8 +132,9 @@ int ImportFile(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex& ex
         ErrorPrintf("Error reading import file %s\n", name.CStr());
         return EXIT_FILE_OPEN;
     }
-    int result = plain ? ImportPlain(in, model, StringC(options.set), codeName, createSets)
-                       : ImportCsv(in, model, createSets, options.ignoreErrors != 0);
+    const bool expand = options.expand != 0;
+    int result = plain ? ImportPlain(in, model, StringC(options.set), codeName, createSets, expand)
+                       : ImportCsv(in, model, createSets, options.ignoreErrors != 0, expand);
     // A read error would pass for the end of the input.
     if (ferror(in)) {
         ErrorPrintf("Error reading import file %s\n", in == stdin ? "(standard input)" : name.CStr());
@@ -165,7 +166,7 @@ int ImportParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YReg
     return result;
 }
 
-int ImportCsv(FILE* in, UniParamsDbC& model, bool createSets, bool ignoreErrors) {
+int ImportCsv(FILE* in, UniParamsDbC& model, bool createSets, bool ignoreErrors, bool expand) {
     ParamCsvReaderC reader;
     int result = EXIT_OK;
     bool tooLong = false;
@@ -175,7 +176,7 @@ int ImportCsv(FILE* in, UniParamsDbC& model, bool createSets, bool ignoreErrors)
             ErrorPrintf("parse error line %d: input line too long\n", line);
             lineResult = EXIT_IMPORT_ERROR;
         } else {
-            lineResult = ImportCsvLine(reader, model, line, createSets);
+            lineResult = ImportCsvLine(reader, model, line, createSets, expand);
         }
         if (lineResult == EXIT_OK) continue;
         result = lineResult;
@@ -184,10 +185,11 @@ int ImportCsv(FILE* in, UniParamsDbC& model, bool createSets, bool ignoreErrors)
     return result;
 }
 
-int ImportPlain(FILE* in, UniParamsDbC& model, const StringC& setName, const StringC& codeName, bool createSets) {
+int ImportPlain(FILE* in, UniParamsDbC& model, const StringC& setName, const StringC& codeName, bool createSets,
+                bool expand) {
     StringC value;
     if (!ReadPlainFile(in, &value)) return EXIT_FILE_OPEN;
-    value = ImportedValue(value);
+    value = ImportedValue(value, expand);
     if (!model.HasSet(setName)) {
         if (model.LastError() != UERR_NONE) {
             PrintImportError(Format("Failed to look up parameter set %s", setName.CStr()), model);

@@ -1,10 +1,9 @@
 #pragma once
 
-// Process-wide settings of ordoparam, set once by main from the options: what
-// the output helpers and the value expansion need wherever they are called.
+// Process-wide setting of ordoparam, set once by main from the options: what
+// the output helpers need wherever they are called.
 struct ToolSettings {
     bool verbose = false;
-    bool expand = false;
 };
 
 ToolSettings& Settings();

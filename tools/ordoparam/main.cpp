@@ -57,7 +57,6 @@ int main(int argc, char** argv) {
         return EXIT_NO_DATABASE;
     }
     Settings().verbose = options.verbose != 0;
-    Settings().expand = options.expand != 0;
 
     YRegex expression;
     if (expression.Init(StringC(options.parameter), kParameterRegexFlags).Code() != yr_Success) {
