@@ -15,11 +15,7 @@ Targets: all rows shown within 1.5 times lnav's time; peak memory under
 
 import argparse
 import os
-import re
-import shutil
-import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import tavo_log_bench  # noqa: E402
@@ -30,28 +26,9 @@ def main():
     ap.add_argument("-n", type=int, default=1000000)
     ap.add_argument("--binary", default="build/viewer/log_window_bench")
     args = ap.parse_args()
-    work = tempfile.mkdtemp()
-    try:
-        path = os.path.join(work, "tavo.log")
-        tavo_log_bench.generate(path, args.n)
-        print("file: {} lines, {:.1f} MB".format(args.n, os.path.getsize(path) / 1e6))
-        env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-        out = subprocess.run([os.path.abspath(args.binary), path], capture_output=True, text=True, env=env)
-        sys.stdout.write(out.stdout)
-        if out.returncode != 0:
-            sys.stderr.write(out.stderr)
-            return 1
-        found = re.search(r"all rows shown ([0-9.]+) s", out.stdout)
-        ours = float(found.group(1)) if found else None
-        if shutil.which("lnav") is None:
-            print("lnav: not installed")
-        else:
-            theirs = tavo_log_bench.time_lnav(path)
-            if theirs is not None and ours:
-                print("lnav -n: {:.3f} s; window/lnav ratio {:.2f}".format(theirs, ours / theirs))
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    return 0
+    env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
+    return tavo_log_bench.run_against_lnav(args.n, lambda path: [os.path.abspath(args.binary), path],
+                                           r"all rows shown ([0-9.]+) s", "window", env)
 
 
 if __name__ == "__main__":

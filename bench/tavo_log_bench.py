@@ -78,34 +78,40 @@ def time_lnav(path):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def main():
-    ap = argparse.ArgumentParser()
-    ap.add_argument("-n", type=int, default=1000000)
-    ap.add_argument("--binary", default="build/viewer/sources/tavo_log_bench")
-    ap.add_argument("--repeat", type=int, default=3)
-    args = ap.parse_args()
+def run_against_lnav(n, command, seconds_pattern, label, env=None):
+    """Generates a log of n lines, runs command + [path] and compares the
+    seconds it prints (the first group of seconds_pattern) with lnav."""
     work = tempfile.mkdtemp()
     try:
         path = os.path.join(work, "tavo.log")
-        generate(path, args.n)
-        print("file: {} lines, {:.1f} MB".format(args.n, os.path.getsize(path) / 1e6))
-        out = subprocess.run([args.binary, path, str(args.repeat)], capture_output=True, text=True)
+        generate(path, n)
+        print("file: {} lines, {:.1f} MB".format(n, os.path.getsize(path) / 1e6))
+        out = subprocess.run(command(path), capture_output=True, text=True, env=env)
         sys.stdout.write(out.stdout)
         if out.returncode != 0:
             sys.stderr.write(out.stderr)
             return 1
-        found = re.search(r"best read ([0-9.]+) s", out.stdout)
+        found = re.search(seconds_pattern, out.stdout)
         ours = float(found.group(1)) if found else None
         if shutil.which("lnav") is None:
             print("lnav: not installed")
         else:
             theirs = time_lnav(path)
             if theirs is not None and ours:
-                print("lnav -n: {:.3f} s; viewer/lnav ratio {:.2f}".format(theirs, ours / theirs))
+                print("lnav -n: {:.3f} s; {}/lnav ratio {:.2f}".format(theirs, label, ours / theirs))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0
 
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("-n", type=int, default=1000000)
+    ap.add_argument("--binary", default="build/viewer/sources/tavo_log_bench")
+    ap.add_argument("--repeat", type=int, default=3)
+    args = ap.parse_args()
+    return run_against_lnav(args.n, lambda path: [args.binary, path, str(args.repeat)], r"best read ([0-9.]+) s",
+                            "viewer")
 
 if __name__ == "__main__":
     sys.exit(main())
