@@ -29,7 +29,8 @@ asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_ARGS="-DYSAN=address,undefined -DCMAKE_BUILD_TYPE=Debug"
 
 tsan:
-	@$(MAKE) --no-print-directory test BUILD=build-tsan CMAKE_ARGS="-DYSAN=thread -DCMAKE_BUILD_TYPE=Debug"
+	@TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan-qt.supp die_after_fork=0" \
+		$(MAKE) --no-print-directory test BUILD=build-tsan CMAKE_ARGS="-DYSAN=thread -DCMAKE_BUILD_TYPE=Debug"
 
 # Fuzz programs: clang with ASan, UBSan and libFuzzer, in a build of their own.
 FUZZ_BUILD   ?= build-fuzz

@@ -8,15 +8,22 @@ and times, in this one run,
   - ordoparam --db-type oap export through the server with --yss off,
   - the same with --yss on,
 checks that all three print the same records, and prints the ratios to the
-sqlite export. Each timing is the best of --repeat runs; the three exports
-take turns, so that a change in the machine's load meets all of them.
+sqlite export and of --yss on to --yss off. Each timing is the best of --repeat
+runs; the three exports take turns, so that a change in the machine's load
+meets all of them. The CPU time of ordoparam and of ordopeer per export is the
+mean over the runs.
 
-Usage: bench/ordoparam_oap_bench.py [-n N] [--build build]
+Then it times, once each, a remote import of --import-values values (the
+export's CSV fed back, cycled) with --yss off and on, and prints values/s and
+the CPU time of ordoparam and of ordopeer per value.
+
+Usage: bench/ordoparam_oap_bench.py [-n N] [--build build] [--repeat R] [--import-values V]
 """
 
 import argparse
 import hashlib
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -27,25 +34,47 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from ordoparam_bench import DATA, SCHEMA  # noqa: E402
 
 TARGET_YSS_OFF = 3.0
+TARGET_YSS_ON_TO_OFF = 1.5
+TARGET_IMPORT_RATE = 1000.0  # values/s
+TARGET_IMPORT_CPU = 0.3  # client ms per value
+TICK = os.sysconf("SC_CLK_TCK")
 
 
-def timed(command, env):
-    """Seconds and standard output of one run; fails on a non-zero exit."""
+def process_cpu(pid):
+    """user+sys seconds of a running process, 0 without one."""
+    if pid is None:
+        return 0.0
+    with open(f"/proc/{pid}/stat", "rb") as stat:
+        fields = stat.read().rsplit(b")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / TICK
+
+
+def children_cpu():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def timed(command, env, server=None, timeout=300):
+    """Seconds, standard output, client CPU and server CPU of one run; fails on a non-zero exit."""
+    client_start, server_start = children_cpu(), process_cpu(server)
     start = time.perf_counter()
-    done = subprocess.run(command, capture_output=True, env=env)
+    done = subprocess.run(command, capture_output=True, env=env, timeout=timeout)
     seconds = time.perf_counter() - start
+    client, server_cpu = children_cpu() - client_start, process_cpu(server) - server_start
     if done.returncode != 0:
         sys.exit(f"{' '.join(command)} failed with exit code {done.returncode}:\n{done.stdout.decode()}")
-    return seconds, done.stdout
+    return seconds, done.stdout, client, server_cpu
 
 
 def best_of_turns(repeat, commands, env):
-    """(best seconds, first output) per command; the commands run in turns."""
+    """(best seconds, first output, mean client CPU, mean server CPU) per (command, server pid);
+    the commands run in turns."""
     runs = [[] for _ in commands]
     for _ in range(repeat):
-        for command, results in zip(commands, runs):
-            results.append(timed(command, env))
-    return [(min(seconds for seconds, _ in results), results[0][1]) for results in runs]
+        for (command, server), results in zip(commands, runs):
+            results.append(timed(command, env, server))
+    return [(min(r[0] for r in results), results[0][1], sum(r[2] for r in results) / repeat,
+             sum(r[3] for r in results) / repeat) for results in runs]
 
 
 class Server:
@@ -82,6 +111,8 @@ def main():
     parser.add_argument("-n", type=int, default=10000, help="parameters (default 10000)")
     parser.add_argument("--build", default="build", help="the build folder")
     parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--import-values", type=int, default=30000,
+                        help="values of the remote import (default 30000, 0 skips it)")
     args = parser.parse_args()
     ordoparam, ordopeer = programs(args.build)
 
@@ -96,14 +127,24 @@ def main():
         env = dict(os.environ, ORDOPARAM_YSS_PEER_KEY=key)
 
         export = ["--mode", "export"]
-        commands = [[ordoparam, "--db-type", "sqlite", "--db", db] + export]
+        commands = [([ordoparam, "--db-type", "sqlite", "--db", db] + export, None)]
         servers = []
+        imports = {}
         try:
             for secure in (False, True):
                 servers.append(Server(ordopeer, db, users, secure, key))
-                commands.append([ordoparam, "--db-type", "oap", "--db", servers[-1].address, "--user", "u",
-                                 "--pass", "p", "--yss", "on" if secure else "off"] + export)
-            (sqlite_time, sqlite_out), *remote = best_of_turns(args.repeat, commands, env)
+                commands.append(([ordoparam, "--db-type", "oap", "--db", servers[-1].address, "--user", "u",
+                                  "--pass", "p", "--yss", "on" if secure else "off"], servers[-1].process.pid))
+            remote_export = [(command + export, pid) for command, pid in commands[1:]]
+            (sqlite_time, sqlite_out, _, _), *remote = best_of_turns(args.repeat, commands[:1] + remote_export, env)
+            if args.import_values > 0:
+                lines = sqlite_out.splitlines(keepends=True)
+                csv = os.path.join(work, "import.csv")
+                with open(csv, "wb") as out:
+                    out.writelines(lines[i % len(lines)] for i in range(args.import_values))
+                for secure, (command, pid) in zip((False, True), commands[1:]):
+                    imports[secure] = timed(command + ["--mode", "import", "--file", csv], env, pid,
+                                            timeout=120 + args.import_values / 20)
         finally:
             for server in servers:
                 server.close()
@@ -114,14 +155,31 @@ def main():
         print(f"export over sqlite: {sqlite_time:.3f} s")
         missed = False
         for secure in (False, True):
-            seconds, out = results[secure]
+            seconds, out, _, _ = results[secure]
             # The sets after GLOBAL follow the set cache's order, as with --db-type odbc.
             same = sorted(out.splitlines()) == sorted(sqlite_out.splitlines())
             missed = missed or not same
             target = f" (target <= {TARGET_YSS_OFF:.0f})" if not secure else ""
             print(f"export over oap, --yss {'on' if secure else 'off'}: {seconds:.3f} s, "
                   f"ratio {seconds / sqlite_time:.2f}{target}, {'same' if same else 'DIFFERENT'} records")
-        missed = missed or results[False][0] / sqlite_time > TARGET_YSS_OFF
+        on_to_off = results[True][0] / results[False][0]
+        print(f"export over oap, --yss on / --yss off: ratio {on_to_off:.2f} (target <= {TARGET_YSS_ON_TO_OFF})")
+        for secure in (False, True):
+            _, _, client, server = results[secure]
+            print(f"export over oap, --yss {'on' if secure else 'off'}: CPU per export "
+                  f"client {client:.3f} s, server {server:.3f} s")
+        missed = missed or results[False][0] / sqlite_time > TARGET_YSS_OFF or on_to_off > TARGET_YSS_ON_TO_OFF
+        for secure, (seconds, out, client, server) in imports.items():
+            values = args.import_values
+            rate, client_ms = values / seconds, client * 1000 / values
+            set_count = sum(1 for line in out.splitlines() if line.startswith(b"Set parameter"))
+            print(f"import over oap of {values} values, --yss {'on' if secure else 'off'}: {seconds:.3f} s, "
+                  f"{rate:.0f} values/s (target >= {TARGET_IMPORT_RATE:.0f}), "
+                  f"client CPU {client_ms:.3f} ms/value (target <= {TARGET_IMPORT_CPU}), "
+                  f"server CPU {server * 1000 / values:.3f} ms/value"
+                  + ("" if set_count == values else f", only {set_count} values set"))
+            missed = (missed or rate < TARGET_IMPORT_RATE or client_ms > TARGET_IMPORT_CPU
+                      or set_count != values)
         print("targets missed" if missed else "targets met")
         return 1 if missed else 0
     finally:
