@@ -56,6 +56,16 @@ def usage_cases(program):
             folders.remove()
 
 
+def start_and_quit(program, folders):
+    """A start that seeds the user folder, and a normal end."""
+    sorvi = run(program, folders)
+    try:
+        sorvi.find("frame", "Sorvi")
+        quit_program(sorvi)
+    finally:
+        sorvi.close()
+
+
 def session_items(sorvi):
     title = sorvi.menu_item("Source", "Exit").parent
     return [item.name for item in sorvi.find_all("menu item", title)]
@@ -69,12 +79,7 @@ def dump(path):
 def reset_case(program):
     folders = UserFolders()
     try:
-        sorvi = run(program, folders)
-        try:
-            sorvi.find("frame", "Sorvi")
-            quit_program(sorvi)
-        finally:
-            sorvi.close()
+        start_and_quit(program, folders)
         with sqlite3.connect(os.path.join(folders.data, "sessionsdb.db")) as db:
             db.execute("INSERT INTO tel_sessions (session_name, is_default) VALUES ('extra', 0)")
         with sqlite3.connect(os.path.join(folders.data, "export_settings.dat")) as db:
@@ -100,12 +105,7 @@ def trace_case(program):
     folders = UserFolders()
     trace = os.path.join(folders.root, "trace.txt")
     try:
-        sorvi = run(program, folders)
-        try:
-            sorvi.find("frame", "Sorvi")
-            quit_program(sorvi)
-        finally:
-            sorvi.close()
+        start_and_quit(program, folders)
         # A default session whose ODBC source has a password; stored in clear, as an older file has it.
         with sqlite3.connect(os.path.join(folders.data, "sessionsdb.db")) as db:
             db.execute("UPDATE tel_sessions SET is_default = 0")
