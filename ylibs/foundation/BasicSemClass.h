@@ -1,13 +1,34 @@
 #pragma once
 
 #include <cstdint>
+#include <pthread.h>
+
+#include <atomic>
 #include <mutex>
+#include <shared_mutex>
 
 #include "foundation/AVLTreeC.h"
 #include "foundation/PollWait.h"
 #include "foundation/SemBaseClass.h"
 
 class MultBasicSemClass;
+
+// A mutex that spins a moment before it sleeps. An event's lock is held
+// around one kernel call that may wake a waiter, whose first step is to take
+// the same lock: spinning lets it through without a second sleep and wake-up.
+class AdaptiveMutexC {
+public:
+    AdaptiveMutexC();
+    ~AdaptiveMutexC() { pthread_mutex_destroy(&mutex_); }
+    AdaptiveMutexC(const AdaptiveMutexC&) = delete;
+    AdaptiveMutexC& operator=(const AdaptiveMutexC&) = delete;
+    void lock() { pthread_mutex_lock(&mutex_); }
+    bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
+    void unlock() { pthread_mutex_unlock(&mutex_); }
+
+private:
+    pthread_mutex_t mutex_;
+};
 
 // A waitable object: a descriptor that stays readable while the object is
 // signalled, and the key that a wait set reports when the object ends a wait.
@@ -21,23 +42,30 @@ public:
 
     // The descriptor a wait set polls; -1 when there is none.
     virtual int GetHandle() const;
+    // The poll events that signal the object on that descriptor: readable.
+    virtual short PollEvents() const;
     uintptr_t GetKey() const { return key_; }
 
 protected:
     void LeaveAllSets();
-    // Held while a thread makes the descriptor readable; a woken waiter passes
-    // through it (MarkWoken), so all the signalling thread did before, the
-    // write included, is ordered before what the waiter does next. The kernel
-    // orders this already; the lock makes it visible to race checkers.
-    std::mutex& SignalLock() const { return signalLock_; }
-    void MarkWoken() const { std::lock_guard<std::mutex> passed(signalLock_); }
+    // Held while a thread makes the descriptor readable or drains it.
+    AdaptiveMutexC& SignalLock() const { return signalLock_; }
+    // A signalling thread counts its signal before it makes the descriptor
+    // readable, and a woken waiter reads the count (MarkWoken), so all the
+    // signalling thread did before is ordered before what the waiter does
+    // next. The kernel orders this already; the counter makes it visible to
+    // race checkers without the waiter queueing on the signaller's lock.
+    void MarkSignalled() { signals_.fetch_add(1, std::memory_order_release); }
+    void MarkWoken() const { (void)signals_.load(std::memory_order_acquire); }
 
 private:
     friend class MultBasicSemClass;
     // Guards every membership list: sets_ of objects and members of sets.
-    static std::mutex& MembershipLock();
+    // Changes take it exclusively; a waiter reads its own set shared.
+    static std::shared_mutex& MembershipLock();
 
     AVLTreeC sets_;  // the MultBasicSemClass objects that hold this one
     uintptr_t key_;
-    mutable std::mutex signalLock_;
+    mutable AdaptiveMutexC signalLock_;
+    std::atomic<uint64_t> signals_{0};
 };

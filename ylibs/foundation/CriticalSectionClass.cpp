@@ -13,6 +13,12 @@ void CriticalSectionClass::Enter() {
     mutex_.lock();
 }
 
+bool CriticalSectionClass::TryEnter() {
+    if (!mutex_.try_lock()) return false;
+    if (name_[0]) DebugPrintLevelMask(3, 0, "%s:E\n", name_);
+    return true;
+}
+
 // Traced before unlocking: once unlocked, another thread may destroy the section.
 void CriticalSectionClass::Leave() {
     if (name_[0]) DebugPrintLevelMask(3, 0, "%s:L\n", name_);

@@ -12,6 +12,8 @@ public:
     CriticalSectionClass& operator=(const CriticalSectionClass&) = delete;
 
     void Enter();
+    // Enters only when no other thread holds the section; false otherwise.
+    bool TryEnter();
     void Leave();
     // Empty when no name, or a longer one than kMaxName, was given.
     const char* Name() const { return name_; }

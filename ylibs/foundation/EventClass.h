@@ -5,6 +5,9 @@
 #include "foundation/BasicSemClass.h"
 
 // Manual-reset event, not signalled at first; readable descriptor while set.
+// The descriptor is made when it is first asked for (a wait, or a wait set):
+// an event nobody waits on, such as a queue read only after other wake-ups,
+// costs no kernel call.
 class EventClass : public BasicSemClass {
 public:
     // The key is the object's own address.
@@ -12,7 +15,8 @@ public:
     explicit EventClass(uintptr_t key);
     ~EventClass() override;
 
-    int GetHandle() const override { return fd_; }
+    // -1 when no descriptor can be made.
+    int GetHandle() const override;
 
     // 0, or 6 when the kernel call fails. A post to a set event makes no kernel call.
     int Post();
@@ -23,6 +27,11 @@ public:
     bool IsSet() const;
 
 private:
-    int fd_;
-    bool signalled_ = false;  // under SignalLock(): the descriptor was made readable since the last Clear
+    bool Drain();
+
+    mutable std::atomic<int> fd_{-1};  // made under SignalLock(), then never changed
+    // Under SignalLock(): set since the last Clear, and posts between their
+    // flag and the end of their write.
+    bool signalled_ = false;
+    int writing_ = 0;
 };

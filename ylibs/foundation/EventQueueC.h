@@ -19,11 +19,17 @@ public:
     explicit EventQueueC(uintptr_t key) : EventClass(key) {}
 
     // False when no node could be allocated; the queue is then unchanged.
+    // The event is set after the lock is left, so that the woken receiver
+    // does not queue on it; a receiver that takes the element first may then
+    // find the queue empty once. A Put that leaves the queue non-empty sets
+    // the event after the last Clear that saw it empty.
     virtual bool Put(const T& value) {
-        CriticalSectionGuardC guard(list_.Lock());
-        if (!list_.Add(value)) return false;
-        ++count_;
-        if (count_ > highWater_) highWater_ = count_;
+        {
+            CriticalSectionGuardC guard(list_.Lock());
+            if (!list_.Add(value)) return false;
+            ++count_;
+            if (count_ > highWater_) highWater_ = count_;
+        }
         EventClass::Post();
         return true;
     }
@@ -55,8 +61,7 @@ public:
 
     // Signals the queue when it holds anything.
     void Announce() {
-        CriticalSectionGuardC guard(list_.Lock());
-        if (count_ > 0) EventClass::Post();
+        if (count_.load(std::memory_order_acquire) > 0) EventClass::Post();
     }
 
     // The oldest element; false when the queue is empty.

@@ -18,7 +18,7 @@ int MultBasicSemClass::MemberTreeC::Compare(uintptr_t a, uintptr_t b) const {
 
 MultBasicSemClass::~MultBasicSemClass() {
     {
-        std::lock_guard<std::mutex> guard(BasicSemClass::MembershipLock());
+        std::lock_guard<std::shared_mutex> guard(BasicSemClass::MembershipLock());
         while (members_.First()) Unlink(static_cast<BasicSemClass*>(members_.Current()));
     }
     std::free(handles_);
@@ -32,7 +32,7 @@ void MultBasicSemClass::WarnDuringWait(const char* operation) const {
 int MultBasicSemClass::Insert(BasicSemClass* obj) {
     if (!obj) return 1;
     WarnDuringWait("Insert");
-    std::lock_guard<std::mutex> guard(BasicSemClass::MembershipLock());
+    std::lock_guard<std::shared_mutex> guard(BasicSemClass::MembershipLock());
     auto* earlier = static_cast<BasicSemClass*>(members_.Find(obj->GetKey()));
     if (earlier == obj) return 0;
     if (!members_.Insert(obj)) return 1;
@@ -46,7 +46,7 @@ int MultBasicSemClass::Insert(BasicSemClass* obj) {
 
 int MultBasicSemClass::Delete(uintptr_t key) {
     WarnDuringWait("Delete");
-    std::lock_guard<std::mutex> guard(BasicSemClass::MembershipLock());
+    std::lock_guard<std::shared_mutex> guard(BasicSemClass::MembershipLock());
     auto* member = static_cast<BasicSemClass*>(members_.Find(key));
     if (!member) return 4;
     Unlink(member);
@@ -67,7 +67,7 @@ void MultBasicSemClass::Unlink(BasicSemClass* member) {
 
 // Fills the arrays, member i (in key order) at (rotation + i) mod n; n, or -1.
 int MultBasicSemClass::BuildArrays() {
-    std::lock_guard<std::mutex> guard(BasicSemClass::MembershipLock());
+    std::shared_lock<std::shared_mutex> guard(BasicSemClass::MembershipLock());
     const int n = members_.Count();
     if (n < 1) return -1;
     if (n > capacity_) {
@@ -84,6 +84,7 @@ int MultBasicSemClass::BuildArrays() {
         const int at = static_cast<int>((rotation_ + i) % n);
         handles_[at] = pollfd{};
         handles_[at].fd = member->GetHandle();
+        handles_[at].events = member->PollEvents();
         keys_[at] = member->GetKey();
     }
     ++rotation_;
@@ -100,7 +101,7 @@ int MultBasicSemClass::WaitForAny(int ms) {
         result = PollWait(handles_, n, ms, &index);
         if (result == 3) {
             lastIndex_ = index;
-            std::lock_guard<std::mutex> guard(BasicSemClass::MembershipLock());
+            std::shared_lock<std::shared_mutex> guard(BasicSemClass::MembershipLock());
             if (auto* member = static_cast<BasicSemClass*>(members_.Find(keys_[index]))) member->MarkWoken();
         }
     }
@@ -111,6 +112,6 @@ int MultBasicSemClass::WaitForAny(int ms) {
 uintptr_t MultBasicSemClass::GetSignaled() {
     if (lastIndex_ < 0) return 0;
     const uintptr_t key = keys_[lastIndex_];
-    std::lock_guard<std::mutex> guard(BasicSemClass::MembershipLock());
+    std::shared_lock<std::shared_mutex> guard(BasicSemClass::MembershipLock());
     return members_.Find(key) ? key : 0;
 }

@@ -20,7 +20,7 @@ int MsLeft(Clock::time_point deadline) {
 int PollWait(pollfd* fds, int count, int ms, int* index) {
     for (int i = 0; i < count; ++i) {
         if (fds[i].fd < 0) return 6;
-        fds[i].events = POLLIN;
+        if (fds[i].events == 0) fds[i].events = POLLIN;
         fds[i].revents = 0;
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);

@@ -5,7 +5,8 @@ struct pollfd;
 // Time-out value that waits without limit.
 constexpr int INFINITE = -1;
 
-// Waits until one of the descriptors is readable (or in error). Returns 3 with
+// Waits until one of the descriptors is ready for its events, readable when
+// none are given (or in error). Returns 3 with
 // the lowest ready index in *index, 2 on time-out, 6 when the wait fails (also
 // for a negative or closed descriptor). ms < 0 waits without limit; a signal
 // does not end the wait early.

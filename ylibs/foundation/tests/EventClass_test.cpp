@@ -52,3 +52,46 @@ TEST(EventClass, FailedWaitIsNotSignalled) {
     // Put a descriptor back under the number so the destructor closes its own.
     ASSERT_EQ(eventfd(0, EFD_CLOEXEC), fd);
 }
+
+namespace {
+
+bool Readable(int fd) {
+    uint64_t value = 0;
+    // A non-blocking read drains what a poll would see; put it back.
+    if (read(fd, &value, sizeof value) != sizeof value) return false;
+    EXPECT_EQ(write(fd, &value, sizeof value), static_cast<ssize_t>(sizeof value));
+    return true;
+}
+
+}  // namespace
+
+// The descriptor is made when asked for and starts in the event's state.
+TEST(EventClass, DescriptorMadeLaterShowsTheState) {
+    EventClass set;
+    set.Post();
+    EXPECT_TRUE(set.IsSet());
+    EXPECT_TRUE(Readable(set.GetHandle()));
+    EXPECT_EQ(set.Clear(), 0);
+    EXPECT_FALSE(Readable(set.GetHandle()));
+    EventClass clear;
+    EXPECT_FALSE(Readable(clear.GetHandle()));
+    clear.Post();
+    EXPECT_TRUE(Readable(clear.GetHandle()));
+}
+
+// Posts and clears racing on two threads: once both stop, the descriptor is
+// readable exactly when the event is set.
+TEST(EventClass, RacingPostsAndClearsLeaveDescriptorAndStateAlike) {
+    for (int round = 0; round < 20; ++round) {
+        EventClass ev;
+        const int fd = ev.GetHandle();
+        std::thread poster([&] {
+            for (int i = 0; i < 2000; ++i) ev.Post();
+        });
+        for (int i = 0; i < 2000; ++i) ev.Clear();
+        poster.join();
+        EXPECT_EQ(Readable(fd), ev.IsSet()) << "round " << round;
+        ev.Clear();
+        EXPECT_FALSE(Readable(fd)) << "round " << round;
+    }
+}

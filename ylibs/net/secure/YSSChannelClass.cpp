@@ -146,10 +146,14 @@ int YSSChannelClass::Stop() {
     return 1;
 }
 
+YSSChannelClass::AutomatonC YSSChannelClass::HLAutomaton() {
+    return {&hlEvents_, &hlState_, &YSSAutomatonTable::HL[0][0], HL_STATE_COUNT, HL_EVENT_COUNT, YSSHLStateName,
+            YSSHLEventName, "InternalEventAction(void)\n"};
+}
+
 bool YSSChannelClass::RunOneStep() {
     const AutomatonC automata[] = {
-        {&hlEvents_, &hlState_, &YSSAutomatonTable::HL[0][0], HL_STATE_COUNT, HL_EVENT_COUNT, YSSHLStateName,
-         YSSHLEventName, "InternalEventAction(void)\n"},
+        HLAutomaton(),
         {&connectingEvents_, &connectingState_, &YSSAutomatonTable::Connecting[0][0], CONNECTING_STATE_COUNT,
          CONNECTING_EVENT_COUNT, YSSConnectingStateName, YSSConnectingEventName, "InternalConnectingAction(void)\n"},
         {&negotiationEvents_, &negotiationState_, &YSSAutomatonTable::Negotiation[0][0], NEGOTIATION_STATE_COUNT,
@@ -172,11 +176,17 @@ bool YSSChannelClass::RunStep(const AutomatonC& automaton) {
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "(%p)%s", static_cast<void*>(this), automaton.runner);
     uint32_t event = 0;
     if (!automaton.queue->Get(event)) return false;
+    Apply(automaton, event);
+    return true;
+}
+
+// One cell of the automaton's table for the event, with the channel lock held.
+void YSSChannelClass::Apply(const AutomatonC& automaton, uint32_t event) {
     const uint32_t state = *automaton.state;
     if (state >= automaton.states || event >= automaton.events) {
         DebugPrintLevelMask(4, TRACE_MASK_YSS, "(%p) dropped event %u in state %u\n", static_cast<void*>(this), event,
                             state);
-        return true;
+        return;
     }
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "(%p) STATE: ( %u ) %s EVENT: %s -> ", static_cast<void*>(this), state,
                         automaton.stateName(state), automaton.eventName(event));
@@ -185,7 +195,6 @@ bool YSSChannelClass::RunStep(const AutomatonC& automaton) {
     const uint32_t after = *automaton.state;
     if (after < automaton.states) *automaton.state = automaton.table[after * automaton.events + event].next;
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "%s\n", automaton.stateName(*automaton.state));
-    return true;
 }
 
 void YSSChannelClass::Dispatch(uintptr_t key) {
@@ -305,11 +314,28 @@ int32_t YSSChannelClass::Send(const uint8_t* data, uint32_t length, uint32_t han
     if (hlState_ == STATE_READY_FOR_TRANSPORT) {
         DebugPrintLevelMask(4, TRACE_MASK_YSS, "    SEND       | channel queue len: %d\n", lower_.LowerEventCount());
         sendPending_ = true;
-        SetInternalEvent(EVENT_USER_SEND);
+        if (SendsAtOnce()) SendStep();
+        else SetInternalEvent(EVENT_USER_SEND);
         return 1;
     }
     DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "YSS::Send in invalid state: %s\n", YSSHLStateName(hlState_));
     return 0;
+}
+
+// The record is the only one waiting and no step of the HL automaton is
+// queued before it: its send step may run on the caller's thread.
+bool YSSChannelClass::SendsAtOnce() {
+    return hlEvents_.Count() == 0 && !data_.RetryQueued() && data_.UserQueueCount() == 1;
+}
+
+// The HL step of EVENT_USER_SEND, run here instead of after a wake-up of the
+// channel's thread; with the channel lock held, as the thread runs it. The
+// transport may confirm the record during the step (see PostDataConf).
+void YSSChannelClass::SendStep() {
+    DebugPrintLevelMask(4, TRACE_MASK_YSS, "SetInternalEvent(%s) at once\n", YSSHLEventName(EVENT_USER_SEND));
+    stepThread_ = std::this_thread::get_id();
+    Apply(HLAutomaton(), EVENT_USER_SEND);
+    stepThread_ = std::thread::id();
 }
 
 bool YSSChannelClass::Open(const void*) {

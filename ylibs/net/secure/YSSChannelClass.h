@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "foundation/BinaryBufferC.h"
 #include "foundation/CriticalSectionClass.h"
@@ -155,8 +156,12 @@ private:
     bool ResetSession();
     bool ResetCiphers();
     uint32_t DrawRandomValue();
+    AutomatonC HLAutomaton();
     bool RunOneStep();
     bool RunStep(const AutomatonC& automaton);
+    void Apply(const AutomatonC& automaton, uint32_t event);
+    bool SendsAtOnce();
+    void SendStep();
     void Dispatch(uintptr_t key);
     void UserCommandAction();
     void TimerExpired();
@@ -217,6 +222,8 @@ private:
     StringC lastErrorText_;
     uint32_t role_ = 0;  // 0 none, 1 client, 2 server
     bool sendPending_ = false;
+    // The caller's thread while it runs a send step (SendStep).
+    std::atomic<std::thread::id> stepThread_{};
     // A refusal frame not yet confirmed: the failure waits for it before the transport closes.
     bool refusalUnconfirmed_ = false;
 

@@ -52,7 +52,15 @@ int32_t YSSChannelClass::PutData(const uint8_t* data, int32_t length, uint32_t h
     return lower_.PutData(data, length, handle, extra);
 }
 
-void YSSChannelClass::PostDataConf(uint32_t handle) { PostEvent(CH_DATA_CONF, handle); }
+// A confirmation given during a send step on the caller's thread is handled
+// there, as the thread would handle it, when no lower event waits before it.
+void YSSChannelClass::PostDataConf(uint32_t handle) {
+    if (stepThread_.load() == std::this_thread::get_id() && lower_.LowerEventCount() == 0) {
+        DataConfReceived(handle);
+        return;
+    }
+    PostEvent(CH_DATA_CONF, handle);
+}
 
 void YSSChannelClass::PostEvent(uint32_t code, uint32_t parameter) { lower_.PostEvent(code, parameter); }
 

@@ -48,6 +48,7 @@ public:
     // A piece of the raw stream that came before the opening, as it came.
     void HoldPiece(const uint8_t* data, uint32_t length);
     bool RetryQueued() const { return retryQueue_.Count() > 0; }
+    int UserQueueCount() const { return userSendQueue_.Count(); }
 
     YSSTransferCountsC Counts() const { return counts_; }
     bool OpenSentCapture(const char* path);

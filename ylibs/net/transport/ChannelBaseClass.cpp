@@ -35,21 +35,30 @@ void ChannelBaseClass::Init(uint32_t mode, uint32_t size) {
     }
 }
 
+// The event is set after the locks are left, so that the woken owner does not
+// queue on them; an owner that takes the record first may then be woken once
+// for nothing, and TakeEvent clears that signal.
 void ChannelBaseClass::QueueEvent(uint32_t code, uint32_t parameter) {
-    CriticalSectionGuardC guard(eventLock_);
-    CriticalSectionGuardC queue(events_.Lock());
-    if (!events_.Add(EventRecord{code, parameter})) {
-        DebugPrintLevel(1, "-- Channel error: event %s lost\n", ChannelEventName(static_cast<int>(code)));
-        return;
+    {
+        CriticalSectionGuardC guard(eventLock_);
+        CriticalSectionGuardC queue(events_.Lock());
+        if (!events_.Add(EventRecord{code, parameter})) {
+            DebugPrintLevel(1, "-- Channel error: event %s lost\n", ChannelEventName(static_cast<int>(code)));
+            return;
+        }
+        if (++eventCount_ > eventHighWater_) eventHighWater_ = eventCount_;
+        if (eventCount_ > 1) return;  // set already while events are queued
     }
-    if (++eventCount_ > eventHighWater_) eventHighWater_ = eventCount_;
-    if (eventCount_ == 1) event_.Post();  // set already while events are queued
+    event_.Post();
 }
 
 uint32_t ChannelBaseClass::TakeEvent(uint32_t* parameter) {
     // Owners poll between their waits: an empty queue is seen without the
     // locks (an event queued meanwhile sets the event and ends the next wait).
-    if (eventCount_.load(std::memory_order_acquire) == 0) return CH_NONE;
+    if (eventCount_.load(std::memory_order_acquire) == 0) {
+        if (event_.IsSet()) ClearIfEmpty();
+        return CH_NONE;
+    }
     CriticalSectionGuardC guard(eventLock_);
     CriticalSectionGuardC queue(events_.Lock());
     auto* oldest = events_.Oldest();
@@ -59,6 +68,11 @@ uint32_t ChannelBaseClass::TakeEvent(uint32_t* parameter) {
     if (--eventCount_ == 0) event_.Clear();
     if (parameter) *parameter = record.parameter;
     return record.code;
+}
+
+void ChannelBaseClass::ClearIfEmpty() {
+    CriticalSectionGuardC guard(eventLock_);
+    if (eventCount_ == 0) event_.Clear();
 }
 
 int32_t ChannelBaseClass::QueuePieces(const uint8_t* data, int32_t length, uint32_t handle, uint32_t extra) {

@@ -90,6 +90,8 @@ protected:
     void StoreTransport(CommunicationBaseClass* transport) { transport_ = transport; }
 
 private:
+    // Clears a signal left by a record taken before its event was set.
+    void ClearIfEmpty();
     struct EventRecord {
         uint32_t code;
         uint32_t parameter;

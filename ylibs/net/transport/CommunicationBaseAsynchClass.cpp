@@ -33,11 +33,15 @@ bool CommunicationBaseAsynchClass::GetCommEvent(uint32_t* code, uint8_t* paramet
     return true;
 }
 
+// The event is set after the lock is left, so that the woken owner does not
+// queue on it; GetCommEvent clears a signal that finds the queue empty.
 bool CommunicationBaseAsynchClass::QueueCommEvent(uint32_t code, uint8_t parameter) {
-    CriticalSectionGuardC guard(commEvents_.Lock());
-    if (!commEvents_.Add(CommEventRecord{code, parameter})) return false;
-    if (++commEventCount_ > commEventHighWater_) commEventHighWater_ = commEventCount_;
-    OwnEvent().Post();  // under the queue's lock, so a Get cannot clear it behind us
+    {
+        CriticalSectionGuardC guard(commEvents_.Lock());
+        if (!commEvents_.Add(CommEventRecord{code, parameter})) return false;
+        if (++commEventCount_ > commEventHighWater_) commEventHighWater_ = commEventCount_;
+    }
+    OwnEvent().Post();
     return true;
 }
 

@@ -12,7 +12,7 @@
 
 #include "foundation/Trace.h"
 #include "net/transport/IPErrors.h"
-#include "net/transport/SocketThreadClass.h"
+#include "foundation/PollWait.h"
 #include "net/transport/WinSockClass.h"
 
 namespace {
@@ -55,21 +55,15 @@ void TraceCode(const char* what, uint32_t code) { DebugPrintLevelMask(3, kSocket
 
 }  // namespace
 
-SocketClass::SocketClass(uintptr_t key) : EventClass(key), thread_(std::make_unique<SocketThreadClass>(this)) {}
+SocketClass::SocketClass(uintptr_t key) : EventClass(key) {}
 
-SocketClass::SocketClass(uintptr_t key, SocketHandle handle)
-    : EventClass(key), thread_(std::make_unique<SocketThreadClass>(this)) {
+SocketClass::SocketClass(uintptr_t key, SocketHandle handle) : EventClass(key) {
     AdoptHandle(static_cast<int>(handle));
 }
 
-SocketClass::SocketClass(SocketHandle handle) : thread_(std::make_unique<SocketThreadClass>(this)) {
-    AdoptHandle(static_cast<int>(handle));
-}
+SocketClass::SocketClass(SocketHandle handle) { AdoptHandle(static_cast<int>(handle)); }
 
-SocketClass::~SocketClass() {
-    Close(true);
-    thread_->Stop();  // before any member it reaches is gone
-}
+SocketClass::~SocketClass() { Close(true); }
 
 void SocketClass::AdoptHandle(int handle) {
     lastError_ = IP_ERR_NONE;
@@ -83,7 +77,6 @@ void SocketClass::AdoptHandle(int handle) {
         type_ = kind == SOCK_DGRAM ? TYPE_DATAGRAM : TYPE_STREAM;
     }
     localPort_ = GetLocalPort();
-    if (!thread_->Start()) lastError_ = IP_ERR_FATAL;
 }
 
 bool SocketClass::Fail(const char* what) {
@@ -115,17 +108,12 @@ bool SocketClass::Create(int type, uint16_t port, uint32_t address) {
     if (bind(socket_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return Fail("bind failed: ");
     DebugPrintLevelMask(3, kSocketTrace, "bind OK\n");
     localPort_ = GetLocalPort();
-    if (thread_->Start()) return true;
-    DebugPrintLevelMask(3, kSocketTrace, "Socket not created!\n");
-    Close(true);
-    lastError_ = IP_ERR_FATAL;
-    return false;
+    return true;
 }
 
 bool SocketClass::Close(bool graceful) {
     lastError_ = IP_ERR_NONE;
     if (socket_ < 0) return true;
-    thread_->Stop();
     if (!SetBlocking(socket_, true)) {
         const int error = errno;
         DebugPrintLevel(1, "SocketClass::Close: ioctrl(FIONBIO) failed: %d/%s\n", error, IPErrorName(MapErrno(error)));
@@ -203,14 +191,12 @@ bool SocketClass::Accept(uint32_t& address, uint16_t& port, int& handle) {
 bool SocketClass::AcceptInPlace(uint32_t& address, uint16_t& port) {
     int accepted = -1;
     if (!Accept(address, port, accepted)) return false;
-    thread_->Stop();  // it watches the listening descriptor
     // A listener has no connection to shut down; it is closed in blocking mode.
     uint32_t failure = IP_ERR_NONE;
     if (!SetBlocking(socket_, true)) failure = MapErrno(errno);
     if (close(socket_) != 0) failure = MapErrno(errno);
     AdoptHandle(accepted);
     if (lastError_ == IP_ERR_NONE) lastError_ = failure;
-    SetWanted(GetWanted());
     return true;
 }
 
@@ -218,7 +204,6 @@ int SocketClass::Receive(uint8_t* buffer, int length, bool outOfBand) {
     lastError_ = IP_ERR_NONE;
     const ssize_t n = recv(socket_, buffer, length, outOfBand ? MSG_OOB : 0);
     if (n < 0) RecordCallError(errno);
-    SetWanted(GetWanted());
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
@@ -226,66 +211,52 @@ int SocketClass::Send(const uint8_t* buffer, int length, bool outOfBand) {
     lastError_ = IP_ERR_NONE;
     const ssize_t n = send(socket_, buffer, length, MSG_NOSIGNAL | (outOfBand ? MSG_OOB : 0));
     if (n < 0) RecordCallError(errno);
-    SetWanted(GetWanted());
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
-// A condition that holds already is reported here: the watcher thread is
-// woken only for one still to come, which spares two thread switches per
-// report on a busy connection. The watcher is told outside the lock, so that
-// its report never waits for the wake-up of the watcher itself.
-void SocketClass::SetWanted(uint32_t mask) {
-    uint32_t request = 0;
-    {
-        CriticalSectionGuardC guard(lock_);
-        wanted_ = mask;
-        request = ++request_;
-        if (ready_ != 0) {
-            ready_ = 0;
-            EventClass::Clear();
-        }
-    }
-    const uint32_t kind = mask != 0 ? ReadyNow(mask) : 0;
-    if (kind == 0) {
-        thread_->SetWanted(mask, request);
-        return;
-    }
-    thread_->Forget(request);
-    SetReady(kind, request);
+void SocketClass::SetWanted(uint32_t mask) { wanted_.store(mask, std::memory_order_release); }
+
+int SocketClass::GetHandle() const {
+    return socket_ >= 0 && GetWanted() != 0 ? socket_ : EventClass::GetHandle();
 }
 
-// The readiness kind that holds now for the mask; 0 when none does.
-uint32_t SocketClass::ReadyNow(uint32_t mask) const {
-    if (socket_ < 0) return 0;
-    pollfd entry{socket_, SocketThreadClass::Events(mask), 0};
-    if (poll(&entry, 1, 0) != 1) return 0;
-    return SocketThreadClass::Kind(entry.revents, mask);
-}
-
-uint32_t SocketClass::GetWanted() const {
-    CriticalSectionGuardC guard(lock_);
-    return wanted_;
-}
-
-void SocketClass::SetReady(uint32_t kind, uint32_t request) {
-    CriticalSectionGuardC guard(lock_);
-    if (request != request_) return;  // the owner has asked again since
-    ready_ = kind;
-    EventClass::Post();
+short SocketClass::PollEvents() const {
+    const uint32_t mask = GetWanted();
+    return socket_ >= 0 && mask != 0 ? Events(mask) : EventClass::PollEvents();
 }
 
 uint32_t SocketClass::WaitReady(int ms) {
-    if (EventClass::Wait(ms) != 3) return 0;
-    CriticalSectionGuardC guard(lock_);
-    return ready_;
+    const uint32_t mask = GetWanted();
+    if (socket_ < 0 || mask == 0) {
+        EventClass::Wait(ms);  // never set: the time passes
+        return 0;
+    }
+    return Poll(mask, ms);
 }
 
-uint32_t SocketClass::TakeReady() {
-    CriticalSectionGuardC guard(lock_);
-    const uint32_t kind = ready_;
-    ready_ = 0;
-    EventClass::Clear();
-    return kind;
+uint32_t SocketClass::ReadyNow(uint32_t mask) const { return socket_ >= 0 && mask != 0 ? Poll(mask, 0) : 0; }
+
+uint32_t SocketClass::Poll(uint32_t mask, int ms) const {
+    pollfd entry{socket_, Events(mask), 0};
+    int index = 0;
+    if (PollWait(&entry, 1, ms, &index) != 3) return 0;
+    return Kind(entry.revents, mask);
+}
+
+short SocketClass::Events(uint32_t mask) {
+    short events = 0;
+    if (mask & SOCK_EV_READABLE) events |= POLLIN;
+    if (mask & SOCK_EV_WRITABLE) events |= POLLOUT;
+    if (mask & SOCK_EV_ERROR) events |= POLLPRI;
+    return events;
+}
+
+uint32_t SocketClass::Kind(short revents, uint32_t mask) {
+    if ((mask & SOCK_EV_READABLE) && (revents & POLLIN)) return SOCK_EV_READABLE;
+    if ((mask & SOCK_EV_WRITABLE) && (revents & POLLOUT)) return SOCK_EV_WRITABLE;
+    // Error and hang-up are reported whatever was asked; they must end the watch.
+    if (revents & (POLLPRI | POLLERR | POLLHUP | POLLNVAL)) return SOCK_EV_ERROR;
+    return 0;
 }
 
 uint32_t SocketClass::GetLocalAddress() {

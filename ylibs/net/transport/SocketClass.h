@@ -1,20 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <atomic>
 
-#include "foundation/CriticalSectionClass.h"
 #include "foundation/EventClass.h"
-
-class SocketThreadClass;
 
 // An open socket descriptor handed to an adopting constructor.
 enum class SocketHandle : int {};
 
-// A non-blocking IPv4 socket that is itself a waitable event: the owner says
-// which conditions it wants (SetWanted), the event is set when one holds (at
-// once when it holds already, else by the socket's watcher thread), and
-// WaitReady tells which one it was.
+// A non-blocking IPv4 socket that is itself a waitable object: the owner says
+// which conditions it wants (SetWanted), a wait set holding the socket polls
+// the descriptor for them, and TakeReady tells which one holds. While nothing
+// is wanted, the set polls an event that is never set.
 class SocketClass : public EventClass {
 public:
     enum { TYPE_STREAM = 1, TYPE_DATAGRAM = 2 };
@@ -22,15 +19,14 @@ public:
     enum { SOCK_EV_READABLE = 1, SOCK_EV_WRITABLE = 2, SOCK_EV_ERROR = 4 };
 
     explicit SocketClass(uintptr_t key);
-    // Adopts an open socket and starts its watcher.
+    // Adopts an open socket.
     SocketClass(uintptr_t key, SocketHandle handle);
     explicit SocketClass(SocketHandle handle);
     ~SocketClass() override;
     SocketClass(const SocketClass&) = delete;
     SocketClass& operator=(const SocketClass&) = delete;
 
-    // Opens, sets up and binds a socket (address and port in host order) and
-    // starts its watcher.
+    // Opens, sets up and binds a socket (address and port in host order).
     bool Create(int type, uint16_t port, uint32_t address);
     bool Close(bool graceful);
     // True only when connected at once; a pending connect gives false with
@@ -44,15 +40,24 @@ public:
     int Receive(uint8_t* buffer, int length, bool outOfBand);
     int Send(const uint8_t* buffer, int length, bool outOfBand);
 
+    // The wanted conditions are read by the owner's next wait: set them on
+    // the waiting thread, or wake it after.
     void SetWanted(uint32_t mask);
-    uint32_t GetWanted() const;
-    // The watcher's report for the request it watched; stale reports are dropped.
-    void SetReady(uint32_t kind, uint32_t request);
-    // 0 when nothing was reported within ms, else the readiness kind.
+    uint32_t GetWanted() const { return wanted_.load(std::memory_order_acquire); }
+    // 0 when no wanted condition holds within ms, else the readiness kind.
     uint32_t WaitReady(int ms);
-    // The reported kind (0 when none), cleared with the event, so that a
-    // report the owner does not answer cannot keep waking it.
-    uint32_t TakeReady();
+    // The readiness kind that holds now (0 when none).
+    uint32_t TakeReady() { return WaitReady(0); }
+    // The same for the conditions of mask instead of the wanted ones.
+    uint32_t ReadyNow(uint32_t mask) const;
+    int GetHandle() const override;
+    short PollEvents() const override;
+
+    // Readiness kind for poll's revents under the wanted mask: 1 readable,
+    // 2 writable, 4 exception (also error and hang-up), 0 none.
+    static uint32_t Kind(short revents, uint32_t mask);
+    // The poll events that watch a mask.
+    static short Events(uint32_t mask);
 
     void SetReuseAddress(uint32_t value) { reuseAddress_ = value; }
     uint32_t GetLocalAddress();
@@ -67,18 +72,14 @@ public:
 
 protected:
     bool Fail(const char* what);
-    uint32_t ReadyNow(uint32_t mask) const;
+    uint32_t Poll(uint32_t mask, int ms) const;
     void RecordCallError(int error);
     void AdoptHandle(int handle);
 
     int socket_ = -1;
     uint16_t localPort_ = 0;
     int type_ = TYPE_STREAM;
-    std::unique_ptr<SocketThreadClass> thread_;
-    mutable CriticalSectionClass lock_;  // guards ready_, wanted_ and request_
-    uint32_t ready_ = 0;
-    uint32_t wanted_ = 0;
-    uint32_t request_ = 0;
+    std::atomic<uint32_t> wanted_{0};
     uint32_t lastError_ = 0;
     uint32_t socketError_ = 0;
     uint32_t reuseAddress_ = 0;

@@ -211,6 +211,7 @@ bool TCPConnectionClass::Accept(CommunicationBaseClass** newConnection, uintptr_
     *newConnection = new TCPConnectionClass(winSock_, key, accepted, address, port);
     ApplyMask(kMaskRead | kMaskError);
     state_ = TCP_CONN_LISTENING;
+    WakeForMask();
     return true;
 }
 
@@ -245,6 +246,7 @@ int32_t TCPConnectionClass::Send(const uint8_t* data, uint32_t length, uint32_t 
         if (busy) *busy = 1;
         return 0;
     }
+    if (SendAtOnce(data, length, handle)) return 1;
     int32_t result = 0;
     for (uint32_t offset = 0; offset < length; offset += kPiece) {
         const uint32_t size = std::min(kPiece, length - offset);
@@ -257,9 +259,42 @@ int32_t TCPConnectionClass::Send(const uint8_t* data, uint32_t length, uint32_t 
     return result;
 }
 
+// With nothing queued or unsent before them, bytes that fit the send buffer
+// go to the socket on the caller's thread, as the thread's flush would send
+// them, and their handle is confirmed at once when the socket is writable
+// after, as at the thread's next writability. Only when the thread is not
+// running the table (the runner lock is free): a sender never waits for it.
+bool TCPConnectionClass::SendAtOnce(const uint8_t* data, uint32_t length, uint32_t handle) {
+    if (length == 0 || length > sendBuffer_.size() || !runnerLock_.TryEnter()) return false;
+    const bool idle = state_ == TCP_CONN_ONLINE && !closing_ && dataSocket_ && writeQueueActive_ && sendUsed_ == 0 &&
+                      PacketQueue()->Count() == 0 && ConfirmationsPending() == 0;
+    if (idle) {
+        for (uint32_t offset = 0; offset < length; offset += kPiece) {
+            const uint32_t size = std::min(kPiece, length - offset);
+            DebugPrintLevelMask(3, kTcpTrace, "SE: %u sub len: %u\n", offset + size == length ? handle : 0, size);
+        }
+        std::memcpy(sendBuffer_.data(), data, length);
+        sendUsed_ = length;
+        if (handle != 0) {
+            CriticalSectionGuardC guard(confQueue_.Lock());
+            confQueue_.Add(handle);
+        }
+        const uint32_t before = mask_;
+        SendBuffered();
+        if (sendUsed_ == 0 && dataSocket_->ReadyNow(kMaskWrite) == kMaskWrite) ConfirmSent();
+        SetSocketMask();
+        if (mask_ != before) WakeForMask();
+    }
+    runnerLock_.Leave();
+    return idle;
+}
+
 int32_t TCPConnectionClass::EndOfTransfer(uint32_t) {
     CriticalSectionGuardC guard(runnerLock_);
-    if (dataSocket_) ApplyMask(kMaskError);
+    if (dataSocket_) {
+        ApplyMask(kMaskError);
+        WakeForMask();
+    }
     return 1;
 }
 
@@ -693,6 +728,12 @@ void TCPConnectionClass::Writable() {
         writeQueueActive_ = true;
         DebugPrintLevelMask(3, kStatTrace, "TCP WQ ON\n");
     }
+    ConfirmSent();
+    FlushAction();
+}
+
+// Every handle given to the socket, oldest first.
+void TCPConnectionClass::ConfirmSent() {
     for (;;) {
         uint32_t handle = 0;
         {
@@ -705,7 +746,11 @@ void TCPConnectionClass::Writable() {
         DebugPrintLevelMask(3, kTcpTrace, "TCP: conf handle %u\n", handle);
         BroadcastDataConf(handle);
     }
-    FlushAction();
+}
+
+int TCPConnectionClass::ConfirmationsPending() {
+    CriticalSectionGuardC guard(confQueue_.Lock());
+    return confQueue_.Count();
 }
 
 void TCPConnectionClass::CallIndication() {
@@ -778,6 +823,10 @@ void TCPConnectionClass::ApplyMask(uint32_t mask) {
     mask_ = mask;
     if (dataSocket_) dataSocket_->SetWanted(mask);
 }
+
+// The thread polls the socket for the mask it read before its wait: a mask
+// set on another thread reaches the poll when the thread is woken.
+void TCPConnectionClass::WakeForMask() { PostInternal(TCP_EVENT_COUNT); }
 
 void TCPConnectionClass::StartCloseTimer() {
     if (!closeTimer_) closeTimer_ = std::make_unique<WaitableTimerClass>(id_ + kCloseTimerKey);

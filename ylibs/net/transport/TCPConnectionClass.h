@@ -164,12 +164,16 @@ private:
 
     void DisconnectSocket(bool notify);
     void Deliver(uint32_t length);
+    bool SendAtOnce(const uint8_t* data, uint32_t length, uint32_t handle);
     void MovePackets();
     void SendBuffered();
+    void ConfirmSent();
+    int ConfirmationsPending();
     void FinishClosing();
     bool Drained();
     void SetSocketMask();
     void ApplyMask(uint32_t mask);
+    void WakeForMask();
     // Opens or closes the gate of Send to the state the table has just set.
     void UpdateSendGate();
     void WriteQueueOff(const char* trace);

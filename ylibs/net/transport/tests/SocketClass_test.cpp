@@ -7,7 +7,7 @@
 #include <string>
 
 #include "net/transport/IPErrors.h"
-#include "net/transport/SocketThreadClass.h"
+#include "foundation/MultBasicSemClass.h"
 #include "net/transport/TCPSocketClass.h"
 #include "net/transport/WinSockClass.h"
 
@@ -67,50 +67,31 @@ TEST_F(SocketTest, ListenConnectAcceptAndMoveBytes) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), text.size()), text);
 }
 
-TEST_F(SocketTest, ReportsOneReadinessPerRequest) {
+// The owner's wait set polls the socket itself for the wanted conditions:
+// no thread between, nothing reported that is not wanted.
+TEST_F(SocketTest, WaitSetPollsTheSocketForWhatIsWanted) {
     std::unique_ptr<TCPSocketClass> client, server;
     Pair(client, server);
-    const uint8_t byte = 'x';
+    MultBasicSemClass set;
+    ASSERT_EQ(set.Add(server.get()), 0);
     server->SetWanted(SocketClass::SOCK_EV_READABLE);
-    client->Send(&byte, 1, false);
-    ASSERT_EQ(server->WaitReady(kWait), 1u);
-    // Drop the report; more data must not bring another one until asked again.
-    server->Clear();
-    for (int i = 0; i < 5; ++i) client->Send(&byte, 1, false);
-    EXPECT_EQ(server->WaitReady(200), 0u);
-    server->SetWanted(SocketClass::SOCK_EV_READABLE);
-    EXPECT_EQ(server->WaitReady(kWait), 1u);
-}
-
-TEST_F(SocketTest, RepeatedRequestForTheWatchedConditionsKeepsItsReport) {
-    std::unique_ptr<TCPSocketClass> client, server;
-    Pair(client, server);
-    server->SetWanted(SocketClass::SOCK_EV_READABLE);
-    server->SetWanted(SocketClass::SOCK_EV_READABLE);  // renumbers the watch already running
-    EXPECT_EQ(server->WaitReady(200), 0u);
+    EXPECT_EQ(set.Wait(100), 2) << "nothing to read yet";
     const uint8_t byte = 'x';
     client->Send(&byte, 1, false);
-    EXPECT_EQ(server->WaitReady(kWait), 1u) << "the report goes back under the newest request";
-    server->SetWanted(SocketClass::SOCK_EV_READABLE | SocketClass::SOCK_EV_WRITABLE);
-    EXPECT_NE(server->WaitReady(kWait), 0u) << "a changed request starts a new watch";
-}
-
-// A condition that holds when it is asked for is reported at once, and once:
-// the watch still running for the older request must not report it again.
-TEST_F(SocketTest, ConditionThatHoldsAtTheRequestIsReportedOnceAtOnce) {
-    std::unique_ptr<TCPSocketClass> client, server;
-    Pair(client, server);
-    server->SetWanted(SocketClass::SOCK_EV_READABLE);  // nothing to read yet: watched
-    EXPECT_EQ(server->WaitReady(100), 0u);
-    const uint8_t byte = 'x';
-    client->Send(&byte, 1, false);
-    // Wait until the byte is there, without asking the socket.
-    pollfd entry{server->Handle(), POLLIN, 0};
-    ASSERT_EQ(poll(&entry, 1, kWait), 1);
-    server->SetWanted(SocketClass::SOCK_EV_READABLE | SocketClass::SOCK_EV_ERROR);
-    EXPECT_EQ(server->WaitReady(0), 1u) << "reported by the request itself";
+    ASSERT_EQ(set.Wait(kWait), 3);
+    EXPECT_EQ(set.GetSignaled(), server->GetKey());
     EXPECT_EQ(server->TakeReady(), 1u);
-    EXPECT_EQ(server->WaitReady(300), 0u) << "the older watch's report is dropped";
+    server->SetWanted(0);
+    EXPECT_EQ(set.Wait(100), 2) << "the byte waits while nothing is wanted";
+    EXPECT_EQ(server->TakeReady(), 0u);
+    server->SetWanted(SocketClass::SOCK_EV_WRITABLE | SocketClass::SOCK_EV_READABLE);
+    ASSERT_EQ(set.Wait(kWait), 3);
+    EXPECT_EQ(server->TakeReady(), 1u) << "reading goes first";
+    server->SetWanted(SocketClass::SOCK_EV_ERROR);
+    EXPECT_EQ(set.Wait(100), 2) << "readable and writable are not wanted";
+    uint8_t got = 0;
+    EXPECT_EQ(server->Receive(&got, 1, false), 1);
+    set.Remove(server.get());
 }
 
 TEST_F(SocketTest, ReceiveTellsNothingYetFromPeerClosed) {
@@ -188,7 +169,7 @@ TEST_F(SocketTest, SendToAResetPeerFailsWithoutSignal) {
     EXPECT_TRUE(error == IP_ERR_CONNRESET || error == IP_ERR_SHUTDOWN) << IPErrorName(error);
 }
 
-TEST(SocketThread, ReadinessKinds) {
+TEST(SocketReadiness, Kinds) {
     const struct {
         short revents;
         uint32_t mask;
@@ -203,9 +184,9 @@ TEST(SocketThread, ReadinessKinds) {
         {POLLPRI, 4, 4},
         {POLLIN, 4, 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(SocketThreadClass::Kind(c.revents, c.mask), c.kind) << c.revents;
-    EXPECT_EQ(SocketThreadClass::Events(0), 0);
-    EXPECT_EQ(SocketThreadClass::Events(7), POLLIN | POLLOUT | POLLPRI);
+    for (const auto& c : cases) EXPECT_EQ(SocketClass::Kind(c.revents, c.mask), c.kind) << c.revents;
+    EXPECT_EQ(SocketClass::Events(0), 0);
+    EXPECT_EQ(SocketClass::Events(7), POLLIN | POLLOUT | POLLPRI);
 }
 
 TEST(WinSock, ResolvesAddressesAndServices) {
