@@ -8,7 +8,10 @@ and times, in this one run,
   - ordoparam --db-type oap export through the server with --yss off,
   - the same with --yss on,
 checks that all three print the same records, and prints the ratios to the
-sqlite export and of --yss on to --yss off. Each timing is the best of --repeat
+sqlite export and of --yss on to --yss off. The same two remote exports of a
+database of one parameter give the cost of a connection alone (login, and for
+--yss on the handshake with its fixed pauses), and the ratio of --yss on to
+--yss off is printed again for what the large export costs beyond that. Each timing is the best of --repeat
 runs; the three exports take turns, so that a change in the machine's load
 meets all of them. The CPU time of ordoparam and of ordopeer per export is the
 mean over the runs.
@@ -66,12 +69,12 @@ def timed(command, env, server=None, timeout=300):
     return seconds, done.stdout, client, server_cpu
 
 
-def best_of_turns(repeat, commands, env):
-    """(best seconds, first output, mean client CPU, mean server CPU) per (command, server pid);
-    the commands run in turns."""
+def best_of_turns(repeat, commands):
+    """(best seconds, first output, mean client CPU, mean server CPU) per (command, server pid,
+    environment); the commands run in turns."""
     runs = [[] for _ in commands]
     for _ in range(repeat):
-        for (command, server), results in zip(commands, runs):
+        for (command, server, env), results in zip(commands, runs):
             results.append(timed(command, env, server))
     return [(min(r[0] for r in results), results[0][1], sum(r[2] for r in results) / repeat,
              sum(r[3] for r in results) / repeat) for results in runs]
@@ -123,26 +126,31 @@ def main():
         users = os.path.join(work, "users")
         with open(users, "w") as out:
             out.write("u " + hashlib.md5(b"p").hexdigest() + "\n")
-        key = os.path.join(work, "server.der")
-        env = dict(os.environ, ORDOPARAM_YSS_PEER_KEY=key)
 
+        small = os.path.join(work, "small.db")
+        subprocess.run(["sqlite3", small], input=(SCHEMA + DATA.format(n=1)).encode(), check=True)
         export = ["--mode", "export"]
-        commands = [([ordoparam, "--db-type", "sqlite", "--db", db] + export, None)]
+        commands = [([ordoparam, "--db-type", "sqlite", "--db", db] + export, None, os.environ)]
+        small_commands = []
         servers = []
         imports = {}
         try:
             for secure in (False, True):
-                servers.append(Server(ordopeer, db, users, secure, key))
-                commands.append(([ordoparam, "--db-type", "oap", "--db", servers[-1].address, "--user", "u",
-                                  "--pass", "p", "--yss", "on" if secure else "off"], servers[-1].process.pid))
-            remote_export = [(command + export, pid) for command, pid in commands[1:]]
-            (sqlite_time, sqlite_out, _, _), *remote = best_of_turns(args.repeat, commands[:1] + remote_export, env)
+                for database, into in ((db, commands), (small, small_commands)):
+                    key = os.path.join(work, f"server{len(servers)}.der")  # each secure server its own key
+                    servers.append(Server(ordopeer, database, users, secure, key))
+                    into.append(([ordoparam, "--db-type", "oap", "--db", servers[-1].address, "--user", "u",
+                                  "--pass", "p", "--yss", "on" if secure else "off"], servers[-1].process.pid,
+                                 dict(os.environ, ORDOPARAM_YSS_PEER_KEY=key)))
+            remote_export = [(command + export, pid, env) for command, pid, env in commands[1:] + small_commands]
+            (sqlite_time, sqlite_out, _, _), *remote = best_of_turns(args.repeat, commands[:1] + remote_export)
+            connection = {False: remote[2][0], True: remote[3][0]}
             if args.import_values > 0:
                 lines = sqlite_out.splitlines(keepends=True)
                 csv = os.path.join(work, "import.csv")
                 with open(csv, "wb") as out:
                     out.writelines(lines[i % len(lines)] for i in range(args.import_values))
-                for secure, (command, pid) in zip((False, True), commands[1:]):
+                for secure, (command, pid, env) in zip((False, True), commands[1:]):
                     imports[secure] = timed(command + ["--mode", "import", "--file", csv], env, pid,
                                             timeout=120 + args.import_values / 20)
         finally:
@@ -164,6 +172,11 @@ def main():
                   f"ratio {seconds / sqlite_time:.2f}{target}, {'same' if same else 'DIFFERENT'} records")
         on_to_off = results[True][0] / results[False][0]
         print(f"export over oap, --yss on / --yss off: ratio {on_to_off:.2f} (target <= {TARGET_YSS_ON_TO_OFF})")
+        print(f"a connection alone (export of 1 parameter): --yss off {connection[False]:.3f} s, "
+              f"--yss on {connection[True]:.3f} s")
+        beyond = {secure: results[secure][0] - connection[secure] for secure in (False, True)}
+        print(f"export over oap beyond the connection: --yss off {beyond[False]:.3f} s, --yss on {beyond[True]:.3f} s, "
+              f"ratio {beyond[True] / beyond[False]:.2f}")
         for secure in (False, True):
             _, _, client, server = results[secure]
             print(f"export over oap, --yss {'on' if secure else 'off'}: CPU per export "

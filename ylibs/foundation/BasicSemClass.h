@@ -57,6 +57,9 @@ protected:
     // race checkers without the waiter queueing on the signaller's lock.
     void MarkSignalled() { signals_.fetch_add(1, std::memory_order_release); }
     void MarkWoken() const { (void)signals_.load(std::memory_order_acquire); }
+    // After a wait found the descriptor ready: false when the object is not
+    // signalled after all (the readiness was left over), and the wait goes on.
+    virtual bool ConfirmWake() { return true; }
 
 private:
     friend class MultBasicSemClass;

@@ -4,59 +4,73 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 
 EventClass::EventClass() = default;
 
 EventClass::EventClass(uintptr_t key) : BasicSemClass(key) {}
 
-EventClass::~EventClass() {
-    LeaveAllSets();
-    if (fd_ >= 0) close(fd_);
-}
+EventClass::~EventClass() { LeaveAllSets(); }
 
-// No kernel call is made under the lock: a waiter woken by the write finds
-// it free. A Clear between the flag and the write leaves the descriptor
-// readable for a moment; the post drains it again, and a Clear meanwhile
-// drains it too, so a cleared event is never left readable.
+EventClass::DescriptorC::~DescriptorC() { close(fd); }
+
+// No kernel call is made under the lock, so a waiter woken by the write does
+// not queue on it; after the write nothing of the event is touched, since the
+// woken waiter may destroy it. A Clear between the flag and the write leaves
+// that write owed: it makes the descriptor readable while the event is clear,
+// and the waiter it wakes drains it (ConfirmWake) and waits on.
 int EventClass::Post() {
-    int fd = -1;
+    std::shared_ptr<const DescriptorC> descriptor;
     {
         std::lock_guard<AdaptiveMutexC> guard(SignalLock());
         if (signalled_) return 0;
         signalled_ = true;
-        MarkSignalled();
-        fd = fd_;
-        if (fd < 0) return 0;  // made readable when it is made
-        ++writing_;
+        descriptor = descriptor_;
+        if (descriptor) ++written_;
     }
+    MarkSignalled();
+    if (!descriptor) return 0;  // made readable when it is made
     const uint64_t one = 1;
     // EAGAIN: the counter is as high as it goes, still readable.
-    const bool failed = write(fd, &one, sizeof one) != sizeof one && errno != EAGAIN;
-    std::lock_guard<AdaptiveMutexC> guard(SignalLock());
-    --writing_;
-    if (failed) signalled_ = false;
-    if (!signalled_) Drain();
-    return failed ? 6 : 0;
+    return write(descriptor->fd, &one, sizeof one) == sizeof one || errno == EAGAIN ? 0 : 6;
 }
 
 int EventClass::Clear() {
     std::lock_guard<AdaptiveMutexC> guard(SignalLock());
-    if (!signalled_ && writing_ == 0) return 0;  // only Post makes the descriptor readable
+    if (!signalled_ && written_ == drained_) return 0;  // only Post makes the descriptor readable
     signalled_ = false;
     return fd_ < 0 || Drain() ? 0 : 6;
 }
 
-// Under the lock: the descriptor no longer readable; EAGAIN means it was not.
+bool EventClass::ConfirmWake() {
+    std::lock_guard<AdaptiveMutexC> guard(SignalLock());
+    if (signalled_) return true;
+    if (fd_ >= 0) Drain();
+    return false;
+}
+
+// Under the lock: takes what the writes so far left in the descriptor;
+// EAGAIN means nothing was there.
 bool EventClass::Drain() {
     uint64_t value = 0;
-    return read(fd_, &value, sizeof value) == sizeof value || errno == EAGAIN;
+    if (read(fd_, &value, sizeof value) == sizeof value) {
+        drained_ += value;
+        return true;
+    }
+    return errno == EAGAIN;
 }
 
 int EventClass::GetHandle() const {
     const int made = fd_.load(std::memory_order_acquire);
     if (made >= 0) return made;
     std::lock_guard<AdaptiveMutexC> guard(SignalLock());
-    if (fd_ < 0) fd_ = eventfd(signalled_ ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (!descriptor_) {
+        const int fd = eventfd(signalled_ ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (fd < 0) return -1;
+        descriptor_ = std::make_shared<const DescriptorC>(fd);
+        if (signalled_) ++written_;
+        fd_.store(fd, std::memory_order_release);
+    }
     return fd_;
 }
 
@@ -66,7 +80,11 @@ bool EventClass::IsSet() const {
 }
 
 int EventClass::Wait(int ms) {
-    const int result = PollWaitOne(GetHandle(), ms);
-    if (result == 3) MarkWoken();
-    return result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
+    for (;;) {
+        const int result = PollWaitOne(GetHandle(), ms < 0 ? ms : MsUntil(deadline));
+        if (result != 3) return result;
+        MarkWoken();
+        if (ConfirmWake()) return result;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "foundation/BasicSemClass.h"
 
@@ -26,12 +27,27 @@ public:
     // Whether the event is set, without a kernel call.
     bool IsSet() const;
 
+protected:
+    bool ConfirmWake() override;
+
 private:
+    // The descriptor, closed by whoever lets go of it last: a post writes
+    // through its own hold, so a waiter it woke may destroy the event at once.
+    struct DescriptorC {
+        explicit DescriptorC(int descriptor) : fd(descriptor) {}
+        ~DescriptorC();
+        DescriptorC(const DescriptorC&) = delete;
+        DescriptorC& operator=(const DescriptorC&) = delete;
+        const int fd;
+    };
+
     bool Drain();
 
-    mutable std::atomic<int> fd_{-1};  // made under SignalLock(), then never changed
-    // Under SignalLock(): set since the last Clear, and posts between their
-    // flag and the end of their write.
+    mutable std::shared_ptr<const DescriptorC> descriptor_;  // made under SignalLock()
+    mutable std::atomic<int> fd_{-1};                        // its number, once made
+    // Under SignalLock(): set since the last Clear; writes made to the
+    // descriptor and writes taken out of it again.
     bool signalled_ = false;
-    int writing_ = 0;
+    mutable uint64_t written_ = 0;
+    uint64_t drained_ = 0;
 };

@@ -144,6 +144,16 @@ public:
         return highWater_;
     }
 
+protected:
+    // The event may be set after the element that set it was taken: an
+    // empty queue's wake-up is cleared and the wait goes on.
+    bool ConfirmWake() override {
+        CriticalSectionGuardC guard(list_.Lock());
+        if (count_ > 0) return true;
+        EventClass::Clear();
+        return false;
+    }
+
 private:
     mutable LockedListC<T> list_;
     std::atomic<int> count_ = 0;  // changed under the lock only

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <cstdlib>
 
 #include "foundation/Trace.h"
@@ -94,19 +95,32 @@ int MultBasicSemClass::BuildArrays() {
 int MultBasicSemClass::WaitForAny(int ms) {
     inWait_ = true;
     lastIndex_ = -1;
-    const int n = BuildArrays();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
     int result = 1;
-    if (n > 0) {
+    for (;;) {
+        const int n = BuildArrays();
+        if (n <= 0) {
+            result = 1;
+            break;
+        }
         int index = -1;
-        result = PollWait(handles_, n, ms, &index);
-        if (result == 3) {
-            lastIndex_ = index;
-            std::shared_lock<std::shared_mutex> guard(BasicSemClass::MembershipLock());
-            if (auto* member = static_cast<BasicSemClass*>(members_.Find(keys_[index]))) member->MarkWoken();
+        result = PollWait(handles_, n, ms < 0 ? ms : MsUntil(deadline), &index);
+        if (result != 3 || Woken(keys_[index])) {
+            if (result == 3) lastIndex_ = index;
+            break;
         }
     }
     inWait_ = false;
     return result;
+}
+
+// Whether the member under key ended the wait; one that left the set meanwhile did.
+bool MultBasicSemClass::Woken(uintptr_t key) {
+    std::shared_lock<std::shared_mutex> guard(BasicSemClass::MembershipLock());
+    auto* member = static_cast<BasicSemClass*>(members_.Find(key));
+    if (member == nullptr) return true;
+    member->MarkWoken();
+    return member->ConfirmWake();
 }
 
 uintptr_t MultBasicSemClass::GetSignaled() {

@@ -46,6 +46,7 @@ private:
     void DeleteMember(BasicSemClass* obj);
     void Unlink(BasicSemClass* member);
     int BuildArrays();
+    bool Woken(uintptr_t key);
 
     MemberTreeC members_;
     pollfd* handles_ = nullptr;

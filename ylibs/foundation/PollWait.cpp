@@ -9,13 +9,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds left until the deadline, rounded up so that poll never spins.
-int MsLeft(Clock::time_point deadline) {
+}  // namespace
+
+int MsUntil(Clock::time_point deadline) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
-
-}  // namespace
 
 int PollWait(pollfd* fds, int count, int ms, int* index) {
     for (int i = 0; i < count; ++i) {
@@ -25,7 +24,7 @@ int PollWait(pollfd* fds, int count, int ms, int* index) {
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
     for (;;) {
-        int r = poll(fds, count, ms < 0 ? -1 : MsLeft(deadline));
+        int r = poll(fds, count, ms < 0 ? -1 : MsUntil(deadline));
         if (r < 0) {
             if (errno == EINTR) continue;
             return 6;

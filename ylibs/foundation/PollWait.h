@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 struct pollfd;
 
 // Time-out value that waits without limit.
@@ -14,3 +16,6 @@ int PollWait(pollfd* fds, int count, int ms, int* index);
 
 // PollWait for a single descriptor.
 int PollWaitOne(int fd, int ms);
+
+// Milliseconds left until the deadline, rounded up so that a wait never spins.
+int MsUntil(std::chrono::steady_clock::time_point deadline);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 TEST(EventClass, ManualResetStates) {
@@ -79,9 +80,9 @@ TEST(EventClass, DescriptorMadeLaterShowsTheState) {
     EXPECT_TRUE(Readable(clear.GetHandle()));
 }
 
-// Posts and clears racing on two threads: once both stop, the descriptor is
-// readable exactly when the event is set.
-TEST(EventClass, RacingPostsAndClearsLeaveDescriptorAndStateAlike) {
+// Posts and clears racing on two threads: once both stop, a wait ends at once
+// exactly when the event is set, and a Clear leaves nothing readable.
+TEST(EventClass, RacingPostsAndClearsLeaveWaitAndStateAlike) {
     for (int round = 0; round < 20; ++round) {
         EventClass ev;
         const int fd = ev.GetHandle();
@@ -90,8 +91,22 @@ TEST(EventClass, RacingPostsAndClearsLeaveDescriptorAndStateAlike) {
         });
         for (int i = 0; i < 2000; ++i) ev.Clear();
         poster.join();
-        EXPECT_EQ(Readable(fd), ev.IsSet()) << "round " << round;
+        EXPECT_EQ(ev.Wait(0) == 3, ev.IsSet()) << "round " << round;
         ev.Clear();
+        EXPECT_EQ(ev.Wait(0), 2) << "round " << round;
         EXPECT_FALSE(Readable(fd)) << "round " << round;
+    }
+}
+
+// The waiter may destroy the event as soon as its wait ends: the poster
+// touches nothing of it after the write that woke the waiter.
+TEST(EventClass, WaiterMayDestroyTheEventAtOnce) {
+    for (int round = 0; round < 200; ++round) {
+        auto ev = std::make_unique<EventClass>();
+        EventClass* raw = ev.get();
+        std::thread poster([raw] { raw->Post(); });
+        EXPECT_EQ(ev->Wait(10000), 3);
+        ev.reset();
+        poster.join();
     }
 }

@@ -161,6 +161,7 @@ private:
     bool RunStep(const AutomatonC& automaton);
     void Apply(const AutomatonC& automaton, uint32_t event);
     bool SendsAtOnce();
+    bool AutomataIdle();
     void SendStep();
     void Dispatch(uintptr_t key);
     void UserCommandAction();

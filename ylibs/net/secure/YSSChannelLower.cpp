@@ -48,8 +48,22 @@ void YSSChannelClass::PostEOT() { SignalEvent_Export(CH_EOT, 0); }
 
 uint32_t YSSChannelClass::BytesAvailable() { return 0; }
 
+// In the data phase, bytes that find nothing queued before them are handled
+// on the transport's thread, as the channel's thread would handle them, when
+// that thread is not in a step; else they are queued for it.
 int32_t YSSChannelClass::PutData(const uint8_t* data, int32_t length, uint32_t handle, uint32_t extra) {
+    if (data != nullptr && length > 0 && channelLock_.TryEnter()) {
+        const bool atOnce = hlState_ == STATE_READY_FOR_TRANSPORT && lower_.ReceivesAtOnce() && AutomataIdle();
+        if (atOnce) lower_.ReceiveAtOnce(data, length, handle);
+        channelLock_.Leave();
+        if (atOnce) return length;
+    }
     return lower_.PutData(data, length, handle, extra);
+}
+
+bool YSSChannelClass::AutomataIdle() {
+    return hlEvents_.Count() == 0 && connectingEvents_.Count() == 0 && negotiationEvents_.Count() == 0 &&
+           exchangePKeyEvents_.Count() == 0 && createSKeyEvents_.Count() == 0;
 }
 
 // A confirmation given during a send step on the caller's thread is handled

@@ -55,6 +55,21 @@ int32_t YSSLowerTransportC::PutData(const uint8_t* data, int32_t length, uint32_
     return length;
 }
 
+bool YSSLowerTransportC::ReceivesAtOnce() {
+    PacketQueueC* packets = channel_.Packets();
+    return !onlyFrames_ && packets != nullptr && packets->Count() == 0 && lowerEvents_.Count() == 0 &&
+           incoming_.Count() == 0;
+}
+
+void YSSLowerTransportC::ReceiveAtOnce(const uint8_t* data, int32_t length, uint32_t handle) {
+    for (int32_t offset = 0; offset < length; offset += static_cast<int32_t>(PacketC::kMaxPayload)) {
+        const int32_t piece = std::min<int32_t>(length - offset, PacketC::kMaxPayload);
+        channel_.data_.PassThrough(data + offset, static_cast<uint32_t>(piece));
+    }
+    CommunicationBaseClass* transport = channel_.Transport();
+    if (handle != 0 && transport != nullptr) transport->ReceiveResponse(handle);
+}
+
 void YSSLowerTransportC::PostEvent(uint32_t code, uint32_t parameter) {
     lowerEvents_.Put(LowerEventC{code, parameter});
 }

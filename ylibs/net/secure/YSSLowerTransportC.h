@@ -28,6 +28,11 @@ public:
     // From the transport.
     void PostEvent(uint32_t code, uint32_t parameter);
     int32_t PutData(const uint8_t* data, int32_t length, uint32_t handle, uint32_t extra);
+    // The raw stream with nothing received before it waiting.
+    bool ReceivesAtOnce();
+    // Received bytes as the channel's thread takes them in the raw stream:
+    // packets of at most 4096 bytes, each handed up, the handle confirmed.
+    void ReceiveAtOnce(const uint8_t* data, int32_t length, uint32_t handle);
     // Towards the transport.
     int32_t Send(const uint8_t* data, uint32_t length, uint32_t handle, uint32_t extra, uint8_t* busy);
     bool Receive(uint8_t* buffer, uint32_t* length, uint32_t* handle);

@@ -225,6 +225,8 @@ short SocketClass::PollEvents() const {
     return socket_ >= 0 && mask != 0 ? Events(mask) : EventClass::PollEvents();
 }
 
+bool SocketClass::ConfirmWake() { return socket_ >= 0 && GetWanted() != 0 ? true : EventClass::ConfirmWake(); }
+
 uint32_t SocketClass::WaitReady(int ms) {
     const uint32_t mask = GetWanted();
     if (socket_ < 0 || mask == 0) {

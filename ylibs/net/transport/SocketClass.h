@@ -71,6 +71,8 @@ public:
     int Type() const { return type_; }
 
 protected:
+    // A wait that polled the socket itself was woken by it.
+    bool ConfirmWake() override;
     bool Fail(const char* what);
     uint32_t Poll(uint32_t mask, int ms) const;
     void RecordCallError(int error);

@@ -298,9 +298,25 @@ int32_t TCPConnectionClass::EndOfTransfer(uint32_t) {
     return 1;
 }
 
+// A channel took data: the event runs on the caller's thread when the thread
+// is not running the table, else the thread runs it. Mostly it changes
+// nothing, and the thread is then not woken for it.
+// A channel that confirms while it takes the data (on this thread, inside
+// Deliver) gets the event queued behind the delivery.
 int32_t TCPConnectionClass::ReceiveResponse(uint32_t) {
-    CriticalSectionGuardC guard(runnerLock_);
-    if (dataSocket_) PostInternal(TCP_RECEIVE_RESPONSE_EV);
+    if (!runnerLock_.TryEnter()) {
+        CriticalSectionGuardC guard(runnerLock_);
+        if (dataSocket_) PostInternal(TCP_RECEIVE_RESPONSE_EV);
+        return 1;
+    }
+    if (delivering_) {
+        if (dataSocket_) PostInternal(TCP_RECEIVE_RESPONSE_EV);
+    } else if (dataSocket_) {
+        const uint32_t before = mask_;
+        RunEvent(TCP_RECEIVE_RESPONSE_EV);
+        if (mask_ != before) WakeForMask();
+    }
+    runnerLock_.Leave();
     return 1;
 }
 
@@ -627,7 +643,9 @@ void TCPConnectionClass::IncomingData() {
 }
 
 void TCPConnectionClass::Deliver(uint32_t length) {
+    delivering_ = true;
     const uint32_t taken = std::min(length, BroadcastData(receiveBuffer_.data(), length, receiveHandle_, 0));
+    delivering_ = false;
     receivePending_ -= taken;
     if (receivePending_ > 0) {
         std::memmove(receiveBuffer_.data(), receiveBuffer_.data() + taken, receivePending_);

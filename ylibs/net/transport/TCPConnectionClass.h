@@ -213,6 +213,7 @@ private:
     bool readAllowed_ = false;
     bool closing_ = false;
     bool stopAfterFlush_ = false;
+    bool delivering_ = false;  // under runnerLock_: inside Deliver
     std::atomic<bool> writeQueueActive_{true};
     std::atomic<bool> running_{false};
     EventClass channelRegistered_;
