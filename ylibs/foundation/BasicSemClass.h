@@ -60,6 +60,10 @@ protected:
     // After a wait found the descriptor ready: false when the object is not
     // signalled after all (the readiness was left over), and the wait goes on.
     virtual bool ConfirmWake() { return true; }
+    // The thread about to wait on the object; whether the object was
+    // signalled by that thread itself without making its descriptor readable.
+    virtual void NoteWaiter() {}
+    virtual bool SignalledLocally() const { return false; }
 
 private:
     friend class MultBasicSemClass;

@@ -25,6 +25,10 @@ int EventClass::Post() {
         std::lock_guard<AdaptiveMutexC> guard(SignalLock());
         if (signalled_) return 0;
         signalled_ = true;
+        if (waiter_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+            local_ = true;
+            return 0;
+        }
         descriptor = descriptor_;
         if (descriptor) ++written_;
     }
@@ -39,8 +43,12 @@ int EventClass::Clear() {
     std::lock_guard<AdaptiveMutexC> guard(SignalLock());
     if (!signalled_ && written_ == drained_) return 0;  // only Post makes the descriptor readable
     signalled_ = false;
+    local_ = false;
+    if (written_ == drained_) return 0;
     return fd_ < 0 || Drain() ? 0 : 6;
 }
+
+void EventClass::NoteWaiter() { waiter_.store(std::this_thread::get_id(), std::memory_order_relaxed); }
 
 bool EventClass::ConfirmWake() {
     std::lock_guard<AdaptiveMutexC> guard(SignalLock());
@@ -69,6 +77,7 @@ int EventClass::GetHandle() const {
         if (fd < 0) return -1;
         descriptor_ = std::make_shared<const DescriptorC>(fd);
         if (signalled_) ++written_;
+        local_ = false;
         fd_.store(fd, std::memory_order_release);
     }
     return fd_;
@@ -80,6 +89,8 @@ bool EventClass::IsSet() const {
 }
 
 int EventClass::Wait(int ms) {
+    NoteWaiter();
+    if (SignalledLocally() && ConfirmWake()) return 3;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
     for (;;) {
         const int result = PollWaitOne(GetHandle(), ms < 0 ? ms : MsUntil(deadline));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 #include "foundation/BasicSemClass.h"
 
@@ -29,6 +30,8 @@ public:
 
 protected:
     bool ConfirmWake() override;
+    void NoteWaiter() override;
+    bool SignalledLocally() const override { return local_.load(std::memory_order_acquire); }
 
 private:
     // The descriptor, closed by whoever lets go of it last: a post writes
@@ -48,6 +51,11 @@ private:
     // Under SignalLock(): set since the last Clear; writes made to the
     // descriptor and writes taken out of it again.
     bool signalled_ = false;
+    // The thread that waits on the event, and whether that thread set it
+    // itself: it is not in a wait then, and looks at the flag before its next
+    // one, so the descriptor is not written. One thread waits on an event.
+    std::atomic<std::thread::id> waiter_{};
+    mutable std::atomic<bool> local_{false};
     mutable uint64_t written_ = 0;
     uint64_t drained_ = 0;
 };

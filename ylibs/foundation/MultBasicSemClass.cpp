@@ -67,7 +67,8 @@ void MultBasicSemClass::Unlink(BasicSemClass* member) {
 }
 
 // Fills the arrays, member i (in key order) at (rotation + i) mod n; n, or -1.
-int MultBasicSemClass::BuildArrays() {
+// *local: the lowest index of a member signalled by this thread itself, or -1.
+int MultBasicSemClass::BuildArrays(int* local) {
     std::shared_lock<std::shared_mutex> guard(BasicSemClass::MembershipLock());
     const int n = members_.Count();
     if (n < 1) return -1;
@@ -87,6 +88,8 @@ int MultBasicSemClass::BuildArrays() {
         handles_[at].fd = member->GetHandle();
         handles_[at].events = member->PollEvents();
         keys_[at] = member->GetKey();
+        member->NoteWaiter();
+        if (member->SignalledLocally() && (*local < 0 || at < *local)) *local = at;
     }
     ++rotation_;
     return n;
@@ -98,13 +101,14 @@ int MultBasicSemClass::WaitForAny(int ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
     int result = 1;
     for (;;) {
-        const int n = BuildArrays();
+        int index = -1;
+        const int n = BuildArrays(&index);
         if (n <= 0) {
             result = 1;
             break;
         }
-        int index = -1;
-        result = PollWait(handles_, n, ms < 0 ? ms : MsUntil(deadline), &index);
+        // A member its waiting thread set itself ends the wait without a poll.
+        result = index >= 0 ? 3 : PollWait(handles_, n, ms < 0 ? ms : MsUntil(deadline), &index);
         if (result != 3 || Woken(keys_[index])) {
             if (result == 3) lastIndex_ = index;
             break;

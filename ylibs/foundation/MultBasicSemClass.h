@@ -45,7 +45,7 @@ private:
     // With the membership lock held: drops the member under its key when it is obj.
     void DeleteMember(BasicSemClass* obj);
     void Unlink(BasicSemClass* member);
-    int BuildArrays();
+    int BuildArrays(int* local);
     bool Woken(uintptr_t key);
 
     MemberTreeC members_;

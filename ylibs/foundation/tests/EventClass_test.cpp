@@ -49,7 +49,10 @@ TEST(EventClass, FailedWaitIsNotSignalled) {
     EXPECT_EQ(ev.Wait(0), 6);
     EXPECT_EQ(ev.Post(), 0);  // already set: no kernel call
     EXPECT_EQ(ev.Clear(), 6);
-    EXPECT_EQ(ev.Post(), 6);
+    // The waiting thread's own post writes nothing; another thread's writes and fails.
+    EXPECT_EQ(ev.Post(), 0);
+    ev.Clear();
+    std::thread([&ev] { EXPECT_EQ(ev.Post(), 6); }).join();
     // Put a descriptor back under the number so the destructor closes its own.
     ASSERT_EQ(eventfd(0, EFD_CLOEXEC), fd);
 }
@@ -109,4 +112,21 @@ TEST(EventClass, WaiterMayDestroyTheEventAtOnce) {
         ev.reset();
         poster.join();
     }
+}
+
+// A thread that sets the event it waits on writes nothing; its next wait
+// still ends at once, and another thread's post still wakes it.
+TEST(EventClass, OwnPostIsSeenWithoutTheDescriptor) {
+    EventClass ev;
+    const int fd = ev.GetHandle();
+    EXPECT_EQ(ev.Wait(0), 2);
+    ev.Post();
+    EXPECT_FALSE(Readable(fd));
+    EXPECT_EQ(ev.Wait(0), 3);
+    ev.Clear();
+    EXPECT_EQ(ev.Wait(0), 2);
+    std::thread poster([&ev] { ev.Post(); });
+    EXPECT_EQ(ev.Wait(10000), 3);
+    poster.join();
+    EXPECT_TRUE(Readable(fd));
 }

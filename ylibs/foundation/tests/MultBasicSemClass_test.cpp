@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/EventClass.h"
+#include "foundation/EventQueueC.h"
 #include "foundation/Trace.h"
 #include "foundation/WaitableTimerClass.h"
 
@@ -269,4 +270,28 @@ TEST(MultBasicSemClass, ChangesDuringWaitAreTraced) {
     for (const auto& line : lines)
         if (line.find("MultBasicSemClass") != std::string::npos) got.push_back(line);
     EXPECT_EQ(got, expected);
+}
+
+// A member the waiting thread set itself ends the wait without its
+// descriptor; a queue's signal left over after its element was taken does
+// not end a wait.
+TEST(MultBasicSemClass, OwnSignalsEndTheWaitAndLeftOverQueueSignalsDoNot) {
+    MultBasicSemClass set;
+    EventClass own(1);
+    EventQueueC<int> queue(2);
+    ASSERT_EQ(set.Add(&own), 0);
+    ASSERT_EQ(set.Add(&queue), 0);
+    EXPECT_EQ(set.Wait(0), 2);
+    own.Post();
+    ASSERT_EQ(set.Wait(0), 3);
+    EXPECT_EQ(set.GetSignaled(), 1u);
+    own.Clear();
+    queue.Put(7);
+    ASSERT_EQ(set.Wait(0), 3);
+    EXPECT_EQ(set.GetSignaled(), 2u);
+    int value = 0;
+    EXPECT_TRUE(queue.Get(value));
+    std::thread([&queue] { queue.EventClass::Post(); }).join();  // set, with nothing queued
+    EXPECT_EQ(set.Wait(100), 2);
+    EXPECT_FALSE(queue.IsSet());
 }
