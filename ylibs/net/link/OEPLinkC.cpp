@@ -15,6 +15,7 @@
 #include "net/link/OEPChannelC.h"
 #include "net/link/OEPFrameC.h"
 #include "net/link/OEPLowerChannel.h"
+#include "net/link/OEPPlainLowerChannelC.h"
 #include "net/transport/ChannelBaseClass.h"
 #include "net/transport/PacketC.h"
 
@@ -25,6 +26,8 @@ constexpr int kReleaseWaitMs = 500;
 constexpr int kReleaseMarginMs = 1000;
 constexpr int kErrorHistoryMax = 4096;
 constexpr int kErrorHistoryKeep = 3687;
+// Lower channel events run in one wake of the link thread at most.
+constexpr int kLowerEventsPerWake = 32;
 
 // Offsets of the wait keys from the link's key.
 enum : int {
@@ -100,6 +103,7 @@ OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC*
 
     secure_ = std::move(secure);
     lower_ = CreateOEPLowerChannel(options_, secure_, KeyAt(KEY_LOWER));
+    plainLower_ = dynamic_cast<OEPPlainLowerChannelC*>(lower_);
     state_ = options_.secure ? OEP_YSS_IDLE_S : OEP_IDLE_S;
     if (lower_) {
         WaitSet().Add(lower_->GetHandle());
@@ -414,12 +418,21 @@ void OEPLinkC::HandleCommand() {
     RunEvent(OEP_CMD_CONNECT_E);
 }
 
+// The lower channel's queued events in one wake, in their order; an
+// internal event that one of them posts is run before the next.
 void OEPLinkC::HandleLowerEvent() {
     if (data_.ResponsesQueued()) RunEvent(OEP_RECEIVE_RESP_E);
-    uint32_t parameter = 0;
-    switch (lower_->GetEvent(&parameter)) {
-        case CH_NONE:
-            break;
+    for (int taken = 0; taken < kLowerEventsPerWake; ++taken) {
+        if (taken > 0 && !internalEvents_.LooksEmpty()) return;
+        uint32_t parameter = 0;
+        const uint32_t event = lower_->GetEvent(&parameter);
+        if (event == CH_NONE) return;
+        RunLowerEvent(event);
+    }
+}
+
+void OEPLinkC::RunLowerEvent(uint32_t event) {
+    switch (event) {
         case CH_DATA_IND:
             ReceiveTrChannelData();
             break;

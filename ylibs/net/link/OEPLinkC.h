@@ -23,6 +23,7 @@
 
 class OEPChannelC;
 class OEPFrameC;
+class OEPPlainLowerChannelC;
 
 // Open modes of OpenChannel.
 enum : uint32_t { OEP_OPEN_CALL = 1, OEP_OPEN_LISTEN = 2 };
@@ -124,6 +125,7 @@ private:
     void Dispatch(uintptr_t key);
     void HandleCommand();
     void HandleLowerEvent();
+    void RunLowerEvent(uint32_t event);
     void RunEvent(uint32_t event);
     void RunInternalEvents();
     void PostInternalEvent(uint32_t event);
@@ -162,6 +164,7 @@ private:
     std::atomic<uint32_t> maxPacketSize_{0};
     CommunicationBaseClass* tcp_;
     ChannelBaseClass* lower_ = nullptr;
+    OEPPlainLowerChannelC* plainLower_ = nullptr;  // lower_ without the secure channel
     OEPSecureChannelOpsC secure_;  // how lower_ is made and read when it is the secure channel
     std::atomic<bool> running_{false};
     EventClass started_;

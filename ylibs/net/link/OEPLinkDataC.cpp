@@ -10,6 +10,7 @@
 #include "net/link/OEPDataConfFrameC.h"
 #include "net/link/OEPDataFrameC.h"
 #include "net/link/OEPLinkC.h"
+#include "net/link/OEPPlainLowerChannelC.h"
 #include "net/transport/ChannelBaseClass.h"
 #include "net/transport/PacketC.h"
 
@@ -38,6 +39,26 @@ int32_t OEPLinkDataC::Send(const uint8_t* data, uint32_t length, uint32_t handle
     }
     DebugPrintLevelMask(4, TRACE_MASK_OEP, "SH(%d:%d):%X %X,%d\n", record->LChannel, length, Hex(&link_),
                         Hex(record->channel), handle);
+    const bool direct = CanSendDirectly();
+    const int32_t result = QueuePieces(data, length, handle, record);
+    if (direct && !sendQueue_.LooksEmpty()) {
+        directSend_ = true;
+        link_.RunEvent(OEP_CMD_SEND_E);
+        directSend_ = false;
+    }
+    sendQueue_.Announce();  // what is left goes to the link thread
+    return result;
+}
+
+// The caller's thread sends when the link thread would send next: nothing
+// queued before, the lower channel taking frames, no close waiting to go first.
+bool OEPLinkDataC::CanSendDirectly() const {
+    return sendingEnabled_ && sendQueue_.LooksEmpty() && link_.channels_.CloseQueue().LooksEmpty();
+}
+
+// The pieces, unannounced; 0 when one could not be queued (those before it stay queued).
+int32_t OEPLinkDataC::QueuePieces(const uint8_t* data, uint32_t length, uint32_t handle, OEPChannelC* record) {
+    const uint32_t maxData = link_.options_.maxData;
     int32_t result = 0;
     for (uint32_t offset = 0; offset < length; offset += maxData) {
         const uint32_t size = std::min(maxData, length - offset);
@@ -48,7 +69,7 @@ int32_t OEPLinkDataC::Send(const uint8_t* data, uint32_t length, uint32_t handle
             link_.ReportError("OEP error: WriteQueue::Put failed\n");
             return 0;
         }
-        sendQueue_.Put(record->id);
+        sendQueue_.PutUnannounced(record->id, 1);
     }
     return result;
 }
@@ -112,8 +133,11 @@ bool OEPLinkDataC::SendFromWriteQueue(OEPChannelC* record, bool fromSendRequest)
                             packet->Data(), packet->Length());
         link_.timers_.Start();
         uint32_t sendHandle = 0;
+        const uint64_t mark = LowerConfirmations();
         if (!link_.SendFrame(frame, &sendHandle)) {
-            WriteQueueOff();  // the piece stays queued until the lower channel has room
+            // The piece stays queued until the lower channel has room; the
+            // link thread, which owns its wait set, retries a direct send.
+            if (!directSend_) WriteQueueOff(mark);
         } else {
             if (DebugStreamC(3, TRACE_MASK_OEP).IsEnabled())
                 DebugHexDump(frame.Message(), std::min<int>(frame.Size(), OEPFrameTakerC::kDumpBytes),
@@ -134,11 +158,16 @@ bool OEPLinkDataC::SendFromWriteQueue(OEPChannelC* record, bool fromSendRequest)
     return sent;
 }
 
-void OEPLinkDataC::WriteQueueOff() {
+uint64_t OEPLinkDataC::LowerConfirmations() const {
+    return link_.plainLower_ ? link_.plainLower_->Confirmations() : 0;
+}
+
+void OEPLinkDataC::WriteQueueOff(uint64_t mark) {
     if (!sendingEnabled_) return;
     DebugPrintLevelMask(3, TRACE_MASK_OEP, "WQ OFF\n");
     link_.WaitSet().Remove(&sendQueue_);
     sendingEnabled_ = false;
+    if (link_.plainLower_) link_.plainLower_->WantRoom(mark);
 }
 
 void OEPLinkDataC::WriteQueueOn() {
@@ -146,6 +175,7 @@ void OEPLinkDataC::WriteQueueOn() {
     DebugPrintLevelMask(3, TRACE_MASK_OEP, "WQ ON\n");
     link_.WaitSet().Add(&sendQueue_);
     sendingEnabled_ = true;
+    if (link_.plainLower_) link_.plainLower_->RoomTaken();
 }
 
 void OEPLinkDataC::IgnoreSend() {

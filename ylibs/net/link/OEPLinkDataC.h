@@ -19,7 +19,8 @@ class OEPLinkDataC {
 public:
     OEPLinkDataC(OEPLinkC& link, uintptr_t sendKey, uintptr_t responseKey, uintptr_t closeTimerKey);
 
-    // User operations: Send under the main lock, ReceiveResponse under the table lock.
+    // User operations: Send under the main lock, sending what it can on the
+    // caller's thread; ReceiveResponse under the table lock.
     int32_t Send(const uint8_t* data, uint32_t length, uint32_t handle, OEPChannelC* record);
     int32_t ReceiveResponse(uint32_t handle);
 
@@ -55,8 +56,12 @@ private:
         bool operator==(const ResponseC&) const = default;
     };
 
+    bool CanSendDirectly() const;
+    int32_t QueuePieces(const uint8_t* data, uint32_t length, uint32_t handle, OEPChannelC* record);
     bool SendFromWriteQueue(OEPChannelC* record, bool fromSendRequest);
-    void WriteQueueOff();
+    // Confirmations of the plain lower channel so far (0 over the secure channel).
+    uint64_t LowerConfirmations() const;
+    void WriteQueueOff(uint64_t mark);
     bool DeliverData(OEPChannelC* record, const unsigned char* payload, unsigned length);
     StringC SequenceReport(const OEPChannelC* record, uint8_t sequence) const;
     bool SendDataConfFrame(OEPChannelC* record, uint32_t sequence);
@@ -68,6 +73,7 @@ private:
     EventQueueC<ResponseC> responseQueue_;
     WaitableTimerClass closeTimer_;
     bool sendingEnabled_ = true;
+    bool directSend_ = false;  // Send runs the send action on the caller's thread
     uint32_t receiveHandle_ = 1;
     uint32_t lowerHandle_ = 0;
     std::atomic<uint32_t> responsesPut_{0};

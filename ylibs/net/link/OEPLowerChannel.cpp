@@ -3,7 +3,7 @@
 #include <new>
 
 #include "net/link/OEPOptionsC.h"
-#include "net/transport/ChannelClass.h"
+#include "net/link/OEPPlainLowerChannelC.h"
 
 namespace {
 
@@ -13,7 +13,8 @@ constexpr uint32_t kLowerChannelSize = 28672;
 
 ChannelBaseClass* CreateOEPLowerChannel(const OEPOptionsC& options, const OEPSecureChannelOpsC& secure,
                                         uintptr_t key) {
-    if (!options.secure) return new (std::nothrow) ChannelClass(key, options.lowerChannelMode, kLowerChannelSize);
+    if (!options.secure)
+        return new (std::nothrow) OEPPlainLowerChannelC(key, options.lowerChannelMode, kLowerChannelSize);
     return secure.create ? secure.create(key) : nullptr;
 }
 

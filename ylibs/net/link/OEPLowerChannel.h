@@ -21,7 +21,7 @@ struct OEPSecureChannelOpsC {
 
 // The lower channel of a new link: the secure channel when the options ask
 // for it (null when no secure channel can be made), else a plain channel in
-// the options' lower channel mode.
+// the options' lower channel mode (an OEPPlainLowerChannelC).
 ChannelBaseClass* CreateOEPLowerChannel(const OEPOptionsC& options, const OEPSecureChannelOpsC& secure,
                                         uintptr_t key);
 bool OEPSecureTakeResult(const OEPSecureChannelOpsC& secure, ChannelBaseClass* channel, uint32_t* result);

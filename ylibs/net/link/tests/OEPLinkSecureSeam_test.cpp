@@ -141,6 +141,24 @@ TEST_F(OEPLinkSecureSeamTest, SecureChannelErrorsMapToTheLinksErrors) {
     }
 }
 
+TEST_F(OEPLinkSecureSeamTest, APieceWithNothingQueuedBeforeItGoesOutOnTheCallersThread) {
+    auto user = std::make_unique<UserChannelC>();
+    auto link = OnlineLink();
+    ASSERT_TRUE(link->RegisterChannel(&user->channel));
+    ASSERT_TRUE(user->Open(11, OEP_OPEN_CALL));
+    const Bytes request = g_fake->NextSent();
+    g_fake->Deliver(Encoded(OEPConnectConfFrameC(0, request[3], 5)));
+    ASSERT_TRUE(user->WaitFor(CH_OPENED));
+
+    for (uint8_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(user->Send(Pattern(100, i), i + 1u), 1);
+        const std::vector<Bytes> sent = g_fake->TakeSent();
+        ASSERT_EQ(sent.size(), 1u) << "piece " << int(i);
+        EXPECT_EQ(sent[0][0], static_cast<uint8_t>(0x03 | i << 4));
+    }
+    link.reset();
+}
+
 TEST_F(OEPLinkSecureSeamTest, RefusedLowerSendHoldsDataUntilTheLowerChannelHasRoom) {
     auto user = std::make_unique<UserChannelC>();
     auto link = OnlineLink();
