@@ -60,6 +60,8 @@ protected:
     // After a wait found the descriptor ready: false when the object is not
     // signalled after all (the readiness was left over), and the wait goes on.
     virtual bool ConfirmWake() { return true; }
+    // What the wait's poll saw on the descriptor (0 when it did not poll).
+    virtual void NoteReadiness(short) {}
     // The thread about to wait on the object; whether the object was
     // signalled by that thread itself without making its descriptor readable.
     virtual void NoteWaiter() {}

@@ -101,15 +101,16 @@ int MultBasicSemClass::WaitForAny(int ms) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms < 0 ? 0 : ms);
     int result = 1;
     for (;;) {
-        int index = -1;
-        const int n = BuildArrays(&index);
+        int local = -1;
+        const int n = BuildArrays(&local);
         if (n <= 0) {
             result = 1;
             break;
         }
         // A member its waiting thread set itself ends the wait without a poll.
-        result = index >= 0 ? 3 : PollWait(handles_, n, ms < 0 ? ms : MsUntil(deadline), &index);
-        if (result != 3 || Woken(keys_[index])) {
+        int index = local;
+        result = local >= 0 ? 3 : PollWait(handles_, n, ms < 0 ? ms : MsUntil(deadline), &index);
+        if (result != 3 || Woken(index, index == local ? 0 : handles_[index].revents)) {
             if (result == 3) lastIndex_ = index;
             break;
         }
@@ -118,12 +119,13 @@ int MultBasicSemClass::WaitForAny(int ms) {
     return result;
 }
 
-// Whether the member under key ended the wait; one that left the set meanwhile did.
-bool MultBasicSemClass::Woken(uintptr_t key) {
+// Whether the member at index ended the wait; one that left the set meanwhile did.
+bool MultBasicSemClass::Woken(int index, short revents) {
     std::shared_lock<std::shared_mutex> guard(BasicSemClass::MembershipLock());
-    auto* member = static_cast<BasicSemClass*>(members_.Find(key));
+    auto* member = static_cast<BasicSemClass*>(members_.Find(keys_[index]));
     if (member == nullptr) return true;
     member->MarkWoken();
+    member->NoteReadiness(revents);
     return member->ConfirmWake();
 }
 

@@ -46,7 +46,7 @@ private:
     void DeleteMember(BasicSemClass* obj);
     void Unlink(BasicSemClass* member);
     int BuildArrays(int* local);
-    bool Woken(uintptr_t key);
+    bool Woken(int index, short revents);
 
     MemberTreeC members_;
     pollfd* handles_ = nullptr;

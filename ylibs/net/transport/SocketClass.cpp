@@ -236,6 +236,14 @@ uint32_t SocketClass::WaitReady(int ms) {
     return Poll(mask, ms);
 }
 
+uint32_t SocketClass::TakeReady() {
+    const short polled = polled_;
+    polled_ = 0;
+    if (polled == 0) return WaitReady(0);
+    const uint32_t mask = GetWanted();
+    return socket_ >= 0 && mask != 0 ? Kind(polled, mask) : 0;
+}
+
 uint32_t SocketClass::ReadyNow(uint32_t mask) const { return socket_ >= 0 && mask != 0 ? Poll(mask, 0) : 0; }
 
 uint32_t SocketClass::Poll(uint32_t mask, int ms) const {

@@ -46,8 +46,9 @@ public:
     uint32_t GetWanted() const { return wanted_.load(std::memory_order_acquire); }
     // 0 when no wanted condition holds within ms, else the readiness kind.
     uint32_t WaitReady(int ms);
-    // The readiness kind that holds now (0 when none).
-    uint32_t TakeReady() { return WaitReady(0); }
+    // The readiness kind that holds now (0 when none); after a wait set's
+    // wait, what that wait saw.
+    uint32_t TakeReady();
     // The same for the conditions of mask instead of the wanted ones.
     uint32_t ReadyNow(uint32_t mask) const;
     int GetHandle() const override;
@@ -73,6 +74,7 @@ public:
 protected:
     // A wait that polled the socket itself was woken by it.
     bool ConfirmWake() override;
+    void NoteReadiness(short revents) override { polled_ = revents; }
     bool Fail(const char* what);
     uint32_t Poll(uint32_t mask, int ms) const;
     void RecordCallError(int error);
@@ -82,6 +84,7 @@ protected:
     uint16_t localPort_ = 0;
     int type_ = TYPE_STREAM;
     std::atomic<uint32_t> wanted_{0};
+    short polled_ = 0;  // by the waiting thread: what its last wait saw, until taken
     uint32_t lastError_ = 0;
     uint32_t socketError_ = 0;
     uint32_t reuseAddress_ = 0;
