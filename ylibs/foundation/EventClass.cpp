@@ -88,6 +88,11 @@ bool EventClass::IsSet() const {
     return signalled_;
 }
 
+bool EventClass::MayBeReadable() const {
+    std::lock_guard<AdaptiveMutexC> guard(SignalLock());
+    return signalled_ || written_ != drained_;
+}
+
 int EventClass::Wait(int ms) {
     NoteWaiter();
     if (SignalledLocally() && ConfirmWake()) return 3;

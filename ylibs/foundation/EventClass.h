@@ -27,6 +27,10 @@ public:
     int Wait(int ms);
     // Whether the event is set, without a kernel call.
     bool IsSet() const;
+    // Whether its descriptor may be readable: set, or a post's write that
+    // came after a Clear not yet drained. A waiter that polls the descriptor
+    // itself and finds nothing to do clears the event when this holds.
+    bool MayBeReadable() const;
 
 protected:
     bool ConfirmWake() override;

@@ -39,24 +39,26 @@ void ChannelBaseClass::Init(uint32_t mode, uint32_t size) {
 // queue on them; an owner that takes the record first may then be woken once
 // for nothing, and TakeEvent clears that signal.
 void ChannelBaseClass::QueueEvent(uint32_t code, uint32_t parameter) {
-    {
-        CriticalSectionGuardC guard(eventLock_);
-        CriticalSectionGuardC queue(events_.Lock());
-        if (!events_.Add(EventRecord{code, parameter})) {
-            DebugPrintLevel(1, "-- Channel error: event %s lost\n", ChannelEventName(static_cast<int>(code)));
-            return;
-        }
-        if (++eventCount_ > eventHighWater_) eventHighWater_ = eventCount_;
-        if (eventCount_ > 1) return;  // set already while events are queued
+    if (AddEvent(code, parameter)) event_.Post();
+}
+
+// True when the record is the only one queued: the event must be set.
+bool ChannelBaseClass::AddEvent(uint32_t code, uint32_t parameter) {
+    CriticalSectionGuardC guard(eventLock_);
+    CriticalSectionGuardC queue(events_.Lock());
+    if (!events_.Add(EventRecord{code, parameter})) {
+        DebugPrintLevel(1, "-- Channel error: event %s lost\n", ChannelEventName(static_cast<int>(code)));
+        return false;
     }
-    event_.Post();
+    if (++eventCount_ > eventHighWater_) eventHighWater_ = eventCount_;
+    return eventCount_ == 1;  // set already while events are queued
 }
 
 uint32_t ChannelBaseClass::TakeEvent(uint32_t* parameter) {
     // Owners poll between their waits: an empty queue is seen without the
     // locks (an event queued meanwhile sets the event and ends the next wait).
     if (eventCount_.load(std::memory_order_acquire) == 0) {
-        if (event_.IsSet()) ClearIfEmpty();
+        if (event_.MayBeReadable()) ClearIfEmpty();
         return CH_NONE;
     }
     CriticalSectionGuardC guard(eventLock_);
@@ -75,20 +77,28 @@ void ChannelBaseClass::ClearIfEmpty() {
     if (eventCount_ == 0) event_.Clear();
 }
 
+// The packets and their CH_DATA_IND records are queued under the data lock;
+// the event is set after it is left, so that the woken owner, whose Receive
+// takes that lock, does not queue on it. (Message-mode channels that queue
+// pieces post their events into this queue.)
 int32_t ChannelBaseClass::QueuePieces(const uint8_t* data, int32_t length, uint32_t handle, uint32_t extra) {
     if (!packets_ || length < 0 || (!data && length > 0)) return 0;
-    CriticalSectionGuardC guard(dataLock_);
-    if (packets_->Count() >= maxPackets_) return 0;
-    int32_t offset = 0;
-    do {  // an empty message is one empty packet, so its handle is not lost
-        const int32_t piece = std::min<int32_t>(length - offset, PacketC::kMaxPayload);
-        const bool last = offset + piece == length;
-        PacketC packet(piece > 0 ? data + offset : nullptr, static_cast<uint32_t>(piece), last ? handle : 0, 0,
-                       extra);
-        if (!packets_->Put(packet)) DebugPrintLevel(1, "-- Channel error: packet of %d bytes lost\n", piece);
-        PostEvent(CH_DATA_IND, 0);
-        offset += piece;
-    } while (offset < length);
+    bool wake = false;
+    {
+        CriticalSectionGuardC guard(dataLock_);
+        if (packets_->Count() >= maxPackets_) return 0;
+        int32_t offset = 0;
+        do {  // an empty message is one empty packet, so its handle is not lost
+            const int32_t piece = std::min<int32_t>(length - offset, PacketC::kMaxPayload);
+            const bool last = offset + piece == length;
+            PacketC packet(piece > 0 ? data + offset : nullptr, static_cast<uint32_t>(piece), last ? handle : 0, 0,
+                           extra);
+            if (!packets_->Put(packet)) DebugPrintLevel(1, "-- Channel error: packet of %d bytes lost\n", piece);
+            wake = AddEvent(CH_DATA_IND, 0) || wake;
+            offset += piece;
+        } while (offset < length);
+    }
+    if (wake) event_.Post();
     return length;
 }
 

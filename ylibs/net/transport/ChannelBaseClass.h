@@ -73,7 +73,7 @@ protected:
     // Oldest event or CH_NONE; clears the event once the queue is empty.
     uint32_t TakeEvent(uint32_t* parameter);
     // Message mode: length bytes as pieces of at most 4096 bytes, the handle
-    // on the last, one CH_DATA_IND each through PostEvent; 0 when the queue is
+    // on the last, one CH_DATA_IND record each in the event queue; 0 when the queue is
     // already full.
     int32_t QueuePieces(const uint8_t* data, int32_t length, uint32_t handle, uint32_t extra);
     // A received handle that awaits confirmation (newest first).
@@ -92,6 +92,7 @@ protected:
 private:
     // Clears a signal left by a record taken before its event was set.
     void ClearIfEmpty();
+    bool AddEvent(uint32_t code, uint32_t parameter);
     struct EventRecord {
         uint32_t code;
         uint32_t parameter;
