@@ -25,6 +25,7 @@ int EventClass::Post() {
         std::lock_guard<AdaptiveMutexC> guard(SignalLock());
         if (signalled_) return 0;
         signalled_ = true;
+        MarkSignalled();  // before the unlock: a waiter may see the flag once the lock is left
         if (waiter_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
             local_ = true;
             return 0;
@@ -32,7 +33,6 @@ int EventClass::Post() {
         descriptor = descriptor_;
         if (descriptor) ++written_;
     }
-    MarkSignalled();
     if (!descriptor) return 0;  // made readable when it is made
     const uint64_t one = 1;
     // EAGAIN: the counter is as high as it goes, still readable.

@@ -27,9 +27,12 @@ constexpr unsigned kFrameBufferSize = 128;
 constexpr unsigned kGrowStep = 128;
 constexpr unsigned kMaxFrame = 0xFFFF;
 
+// The engine whose worker runs on this thread.
+thread_local const YRPCClass* currentWorker = nullptr;
+
 YRPCConfirmRequestQueue NewConfirmRequestQueue() {
     try {
-        return std::make_shared<EventQueueC<uint8_t>>();
+        return std::make_shared<YRPCConfirmRequestQueueC>();
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
@@ -101,6 +104,7 @@ void YRPCClass::Disconnect(bool wait) {
     wake_.Post();
     if (wait && WaitForExit(INFINITE) == 1 && channel_ != nullptr) {
         waitSet_.Remove(channel_->GetHandle());  // the channel may go before this object
+        std::lock_guard<std::recursive_mutex> automaton(autoLock_);
         channel_ = nullptr;
     }
     {
@@ -117,10 +121,14 @@ void YRPCClass::Disconnect(bool wait) {
 void YRPCClass::Action() {
     DebugPrintLevel(4, "YRPCClass::Action\n");
     running_ = true;
+    currentWorker = this;
     userEvents_.SetWorker();
     started_.Post();
-    EventQueueC<uint8_t>* confirmRequests = confirmRequests_.get();
-    if (confirmRequests != nullptr) waitSet_.Add(confirmRequests);
+    YRPCConfirmRequestQueueC* confirmRequests = confirmRequests_.get();
+    if (confirmRequests != nullptr) {
+        waitSet_.Add(confirmRequests);
+        confirmRequests->SetEngine(this);
+    }
     while (running_) {
         AnnounceRecords();
         if (waitSet_.Wait(INFINITE) != 3) {
@@ -135,11 +143,14 @@ void YRPCClass::Action() {
             served = HandleUserEvents() || served;
         }
     }
+    if (confirmRequests != nullptr) confirmRequests->SetEngine(nullptr);
     EndWorker();
     if (confirmRequests != nullptr) waitSet_.Remove(confirmRequests);
+    currentWorker = nullptr;
 }
 
 void YRPCClass::EndWorker() {
+    std::lock_guard<std::recursive_mutex> automaton(autoLock_);
     DebugPrintLevel(4, "YRPCClass::Action end\n");
     DebugPrintLevel(4, "YRPCClass: %u pieces sent, %u refused, %llu bytes out, %llu bytes in\n", piecesSent_,
                     failedSends_, static_cast<unsigned long long>(bytesHandedOver_),
@@ -161,7 +172,7 @@ void YRPCClass::FinishCursors() {
     for (int i = calls_.NextUsed(-1); i >= 0; i = calls_.NextUsed(i)) calls_.At(i)->AddFin();
 }
 
-bool YRPCClass::HandleConfirmRequest(EventQueueC<uint8_t>* confirmRequests) {
+bool YRPCClass::HandleConfirmRequest(YRPCConfirmRequestQueueC* confirmRequests) {
     if (confirmRequests == nullptr || confirmRequests->LooksEmpty()) return false;
     // All at once: they go out packed together.
     uint8_t ids[kConfirmChunk];
@@ -173,6 +184,7 @@ bool YRPCClass::HandleConfirmRequest(EventQueueC<uint8_t>* confirmRequests) {
 
 bool YRPCClass::HandleChannelEvents() {
     if (channel_ == nullptr) return false;
+    std::lock_guard<std::recursive_mutex> automaton(autoLock_);
     uint32_t parameter = 0;
     const uint32_t code = channel_->GetEvent(&parameter);
     if (code == CH_NONE) return false;
@@ -214,6 +226,7 @@ bool YRPCClass::HandleUserEvents() {
     unsigned event = 0;
     if (!userEvents_.Take(&event)) return false;
     if (event == EV_DATA_RECEIVED) dataReceivedPending_ = false;
+    std::lock_guard<std::recursive_mutex> automaton(autoLock_);
     ProcessEvent(event);
     return true;
 }
@@ -483,9 +496,22 @@ unsigned YRPCClass::Queue(const void* data, unsigned length, YRPCSignalQueueC& s
         const unsigned held = resultRecord ? 1 : kSmallPiecesInFlight;
         wake = unconfirmedPieces_ < held || piece == 0 || before / piece != outgoing_.Count() / piece;
     }
-    if (wake) userEvents_.Post(EV_DATA_TO_SEND);
+    if (wake) SendOrWake(!resultRecord);
     return result;
 }
+
+void YRPCClass::SendOrWake(bool sendHere) {
+    if (sendHere && !IsWorker()) {
+        std::unique_lock<std::recursive_mutex> automaton(autoLock_, std::try_to_lock);
+        if (automaton.owns_lock() && running_) {
+            ProcessEvent(EV_DATA_TO_SEND);
+            return;
+        }
+    }
+    userEvents_.Post(EV_DATA_TO_SEND);
+}
+
+bool YRPCClass::IsWorker() const { return currentWorker == this; }
 
 void YRPCClass::SendTry() {
     DebugPrintLevel(4, "YRPCClass::SendTry\n");
@@ -497,7 +523,7 @@ void YRPCClass::SendTry() {
         DebugPrintLevel(4, "YRPCClass::SendTry %u bytes to channel %p\n", n, static_cast<void*>(channel_));
         if (n == 0) break;
         // Sent without the send lock, so that callers can go on queueing:
-        // only this worker takes bytes out of the buffer.
+        // only the holder of the automaton's lock takes bytes out of the buffer.
         const bool accepted = channel_->Send(sendPiece_.data(), n, handle, 0) != 0;
         DebugPrintLevel(4, "YRPCClass::SendTry %s channel %p\n", accepted ? "TRUE" : "FALSE",
                         static_cast<void*>(channel_));
@@ -622,6 +648,14 @@ unsigned YRPCClass::Cancel(const YRPCCommandCursorC& cursor) {
     return SendCancel(cursor.GetTransactionId(), DefaultSignalQueue);
 }
 
+bool YRPCClass::SendConfirmations() {
+    if (IsWorker()) return false;
+    std::unique_lock<std::recursive_mutex> automaton(autoLock_, std::try_to_lock);
+    if (!automaton.owns_lock() || !running_) return false;
+    HandleConfirmRequest(confirmRequests_.get());
+    return true;
+}
+
 bool YRPCClass::UseConfirmations() const { return configHandler_ != nullptr && configHandler_->UseConfirmations(); }
 
 // ---- calls ----
@@ -641,7 +675,8 @@ bool YRPCClass::NextTransactionId(uint8_t* id) {
 unsigned YRPCClass::Call(YRPCSignalQueueC& signal, YRPCAddress address, YRPCCommandCursorC cursor,
                          const YMsgClass* parameters) {
     DebugPrintLevel(3, "YRPCClass::Call wait for configuration\n");
-    if (configHandler_ != nullptr) {
+    // Once the configuration has come, no wait (and no kernel call) is needed.
+    if (configHandler_ != nullptr && !configHandler_->ConfigurationReceived().IsSet()) {
         pollfd fds[2] = {{configHandler_->ConfigurationReceived().GetHandle(), POLLIN, 0},
                          {ended_.GetHandle(), POLLIN, 0}};
         int index = -1;
@@ -673,10 +708,13 @@ unsigned YRPCClass::NoConfigCall(YRPCSignalQueueC& signal, YRPCAddress address, 
         frame.methodId.Set(address.methodId);
         DebugPrintLevel(2, "YRPCClass::NoConfigCall: pkgId=%d, objId=%d, methodId=%d\n", id, address.objectId,
                         address.methodId);
-        YRPCCommandCursorC* slot = calls_.At(id, true);
-        if (slot == nullptr) return ERROR_SendError;
+        // The engine's copy shares the caller's state: a default one would make a state of its own.
+        auto* copy = new (std::nothrow) YRPCCommandCursorC(cursor);
+        if (copy == nullptr || !calls_.Adopt(id, copy)) {
+            delete copy;
+            return ERROR_SendError;
+        }
         cursor.Init(this, id, confirmRequests_);
-        *slot = cursor;
     }
     const unsigned result = SendFrame(frame, signal);
     if (result != ERROR_Ok) ReleaseTransaction(id);  // the call never went out: free its id

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "foundation/CriticalSectionClass.h"
@@ -36,8 +37,9 @@ struct YRPCAddress {
     uint8_t methodId;
 };
 
-// Remote calls over one message-mode channel. Any thread may call and send;
-// the worker thread alone talks to the channel, decodes what arrives, fills
+// Remote calls over one message-mode channel. Any thread may call and send,
+// and sends its frames through the channel itself while the worker is idle;
+// the worker thread takes the channel's events, decodes what arrives, fills
 // the callers' cursors and hands the peer's calls to the handler threads.
 class YRPCClass : public ThreadClass, public YRPCAutoC {
 public:
@@ -97,6 +99,9 @@ public:
 
     void ReleaseTransaction(uint8_t transactionId);
     bool UseConfirmations() const;
+    // On a caller's thread: the queued confirmation requests sent at once;
+    // false when the worker has to (it is busy, or this is the worker).
+    bool SendConfirmations();
 
     void Run() override { Action(); }
 
@@ -136,7 +141,7 @@ private:
 
     void Action();
     // Each serves pending events (confirmation requests all at once); false when there was none.
-    bool HandleConfirmRequest(EventQueueC<uint8_t>* confirmRequests);
+    bool HandleConfirmRequest(YRPCConfirmRequestQueueC* confirmRequests);
     bool HandleChannelEvents();
     bool HandleUserEvents();
     void EndWorker();
@@ -146,8 +151,15 @@ private:
 
     // A result record is followed by more of its call (or its end) soon: it
     // wakes the worker only for a link with nothing in flight or a completed
-    // piece, as a confirmation of the link sends what is held meanwhile.
+    // piece, as a confirmation of the link sends what is held meanwhile; the
+    // worker's turn lets the next frames join it. Other frames go out on the
+    // calling thread when they can.
     unsigned Queue(const void* data, unsigned length, YRPCSignalQueueC& signal, bool resultRecord);
+    // With sendHere, sends what is queued on the calling thread while the
+    // worker is not busy with the automaton; else (and on the worker) the
+    // worker is told to.
+    void SendOrWake(bool sendHere);
+    bool IsWorker() const;
     unsigned SendFrame(const YRPCFrameC& frame, YRPCSignalQueueC& signal, bool resultRecord = false);
     unsigned Receive(void* buffer, unsigned n);
     void StartFrame(YRPCFrameC& frame);
@@ -171,6 +183,10 @@ private:
     EventClass started_;
     EventClass ended_;  // set once the worker has finished every cursor
     std::atomic<bool> running_{false};
+    // Serialises the automaton: the worker holds it for each event it serves,
+    // another thread while it sends through it. Others only try it, so that
+    // no lock they hold can make it wait.
+    std::recursive_mutex autoLock_;
     YRPCUserEventSetC userEvents_;
     bool dataReceivedPending_ = false;  // an EV_DATA_RECEIVED waits in userEvents_
 
@@ -182,7 +198,7 @@ private:
     uint32_t failedSends_ = 0;
     uint32_t unconfirmedPieces_ = 0;  // under sendLock_
     uint64_t bytesHandedOver_ = 0;  // under sendLock_
-    std::vector<unsigned char> sendPiece_;  // the worker's copy of the piece it sends
+    std::vector<unsigned char> sendPiece_;  // the piece being sent, under autoLock_
     uint64_t bytesRead_ = 0;        // under receiveLock_
 
     // Frames being received, owned by the worker.

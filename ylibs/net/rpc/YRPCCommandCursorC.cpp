@@ -1,16 +1,9 @@
 #include "net/rpc/YRPCCommandCursorC.h"
 
-#include <new>
-
+#include "net/rpc/YRPCCursorPoolC.h"
 #include "net/rpc/YRPCResultItemC.h"
 
-YRPCCommandCursorC::YRPCCommandCursorC() {
-    try {
-        state_ = std::make_shared<YRPCCommandCursorC_instance>();
-    } catch (const std::bad_alloc&) {
-        state_.reset();
-    }
-}
+YRPCCommandCursorC::YRPCCommandCursorC() : state_(YRPCCursorPoolC::Take()) {}
 
 YRPCResultItemC* YRPCCommandCursorC::FetchResult(int ms) { return FetchResult(ms, nullptr); }
 

@@ -13,10 +13,19 @@ YRPCCommandCursorC_instance::YRPCCommandCursorC_instance() = default;
 
 YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance() {
     DebugPrintLevel(3, "YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance\n");
+    Reset();
+}
+
+void YRPCCommandCursorC_instance::Reset() {
     while (queuedCount_ > 0) delete queued_[--queuedCount_];
     while (YRPCResultItemC* item = TakeItem()) delete item;
+    records_.Clear();  // a kept state holds no record buffers
     AnnounceConfirmations();
+    CriticalSectionGuardC guard(lock_);
     confirmations_.reset();
+    transactionId_ = 0;
+    savedTransactionId_ = 0;
+    engine_ = nullptr;
 }
 
 bool YRPCCommandCursorC_instance::WaitForItem(int ms, BasicSemClass* stop) {
@@ -52,7 +61,7 @@ YRPCResultItemC* YRPCCommandCursorC_instance::TakeItem() {
 // the end of a call.
 void YRPCCommandCursorC_instance::RequestConfirmation(bool record) {
     CriticalSectionGuardC guard(lock_);
-    EventQueueC<uint8_t>* confirmations = confirmations_.get();
+    YRPCConfirmRequestQueueC* confirmations = confirmations_.get();
     // No request while the engine says that it sends no confirmations.
     if (confirmations == nullptr || (engine_ != nullptr && !engine_->UseConfirmations())) return;
     DebugPrintLevel(1, "YRPCCommandCursorC_instance::FetchResult notify received at transactionId=%d orginalId=%d\n",
@@ -60,18 +69,18 @@ void YRPCCommandCursorC_instance::RequestConfirmation(bool record) {
     ++unconfirmed_;
     if (record && unconfirmed_ < kConfirmBatch) return;
     PutConfirmations(confirmations);
-    if (!record) confirmations->Announce();
+    if (!record) confirmations->Flush();
 }
 
 void YRPCCommandCursorC_instance::AnnounceConfirmations() {
     CriticalSectionGuardC guard(lock_);
     if (confirmations_ == nullptr) return;
     PutConfirmations(confirmations_.get());
-    confirmations_->Announce();
+    confirmations_->Flush();
 }
 
 // Called under the lock.
-void YRPCCommandCursorC_instance::PutConfirmations(EventQueueC<uint8_t>* confirmations) {
+void YRPCCommandCursorC_instance::PutConfirmations(YRPCConfirmRequestQueueC* confirmations) {
     if (unconfirmed_ > 0) confirmations->PutUnannounced(savedTransactionId_, unconfirmed_);
     unconfirmed_ = 0;
 }

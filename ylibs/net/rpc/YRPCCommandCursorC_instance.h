@@ -6,6 +6,7 @@
 #include "foundation/CriticalSectionClass.h"
 #include "foundation/EventQueueC.h"
 #include "foundation/StringC.h"
+#include "net/rpc/YRPCConfirmRequestQueueC.h"
 #include "net/rpc/YRPCRecordPoolC.h"
 
 class BasicSemClass;
@@ -13,9 +14,7 @@ class YRPCClass;
 class YRPCCommandCursorC;
 class YRPCResultItemC;
 
-// The engine's queue of transaction ids whose results the caller has taken,
-// shared by the engine and its cursors.
-using YRPCConfirmRequestQueue = std::shared_ptr<EventQueueC<uint8_t>>;
+using YRPCConfirmRequestQueue = std::shared_ptr<YRPCConfirmRequestQueueC>;
 
 // The state of one call on the caller's side: its ids, its result items
 // (owned, oldest first) and, while attached, the engine that fills it.
@@ -25,6 +24,11 @@ public:
     ~YRPCCommandCursorC_instance();
     YRPCCommandCursorC_instance(const YRPCCommandCursorC_instance&) = delete;
     YRPCCommandCursorC_instance& operator=(const YRPCCommandCursorC_instance&) = delete;
+
+    // Back to a new state for the next call, once no cursor holds this one:
+    // items and spare records dropped, confirmations still held handed to
+    // the engine.
+    void Reset();
 
     // The next item, or null when none came within ms (ms < 0: no limit);
     // the wait also ends, with null, once stop is signalled. One thread fetches.
@@ -57,7 +61,7 @@ private:
     YRPCResultItemC* TakeItem();
     void RequestConfirmation(bool record);
     void AnnounceConfirmations();
-    void PutConfirmations(EventQueueC<uint8_t>* confirmations);
+    void PutConfirmations(YRPCConfirmRequestQueueC* confirmations);
     bool WaitForItem(int ms, BasicSemClass* stop);
 
     // Guards the ids, the engine and the queue reference. Held while a cancel

@@ -3,10 +3,12 @@
 #include "net/rpc/YRPCCodes.h"
 #include "net/rpc/YRPCResultItemC.h"
 
-YRPCRecordPoolC::~YRPCRecordPoolC() {
-    for (int i = 0; i < sharedCount_; ++i) delete shared_[i];
-    for (int i = 0; i < givenCount_; ++i) delete given_[i];
-    for (int i = 0; i < spareCount_; ++i) delete spare_[i];
+YRPCRecordPoolC::~YRPCRecordPoolC() { Clear(); }
+
+void YRPCRecordPoolC::Clear() {
+    while (sharedCount_ > 0) delete shared_[--sharedCount_];
+    while (givenCount_ > 0) delete given_[--givenCount_];
+    while (spareCount_ > 0) delete spare_[--spareCount_];
 }
 
 void YRPCRecordPoolC::Give(YRPCResultItemC* item) {

@@ -22,6 +22,8 @@ public:
     // The engine's thread: a record item holding the bytes, a spare one when
     // there is one; null when no memory could be had.
     YRPCResultItemC* NewRecord(const void* bytes, unsigned length);
+    // Deletes every kept item; for a pool that neither thread uses meanwhile.
+    void Clear();
 
 private:
     static constexpr int kBatch = 64;

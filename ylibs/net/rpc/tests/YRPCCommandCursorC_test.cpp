@@ -9,6 +9,7 @@
 
 #include "foundation/EventClass.h"
 #include "foundation/YMsgUInt16Class.h"
+#include "net/rpc/YRPCConfirmRequestQueueC.h"
 #include "net/rpc/YRPCResultItemC.h"
 
 namespace {
@@ -80,7 +81,7 @@ TEST(YRPCCommandCursorC, CopiesShareOneState) {
 // Every item taken asks the engine to confirm it, under the id the call had,
 // also after the engine has let go of the call.
 TEST(YRPCCommandCursorC, TakenItemsRequestConfirmationUnderTheSavedId) {
-    auto requests = std::make_shared<EventQueueC<uint8_t>>();
+    auto requests = std::make_shared<YRPCConfirmRequestQueueC>();
     YRPCCommandCursorC cursor;
     cursor.Init(nullptr, 42, requests);
     EXPECT_EQ(cursor.GetTransactionId(), 42);
@@ -101,7 +102,7 @@ TEST(YRPCCommandCursorC, TakenItemsRequestConfirmationUnderTheSavedId) {
 // Confirmations of records may be held back in batches, but all of them
 // reach the engine, signalled, before the caller waits for more.
 TEST(YRPCCommandCursorC, EveryTakenRecordIsConfirmedBeforeTheCallerWaits) {
-    auto requests = std::make_shared<EventQueueC<uint8_t>>();
+    auto requests = std::make_shared<YRPCConfirmRequestQueueC>();
     YRPCCommandCursorC cursor;
     cursor.Init(nullptr, 7, requests);
     const int kRecords = 150;
@@ -160,6 +161,38 @@ TEST(YRPCCommandCursorC, QueuedRecordsWakeAWaitingFetchOnAnnounceOrWhenMany) {
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->GetKind(), RES_Record);
         cursor.FreeItem(item);
+    }
+}
+
+// Call states are kept for reuse once no cursor holds them: whatever a call
+// left behind (items, queued records, held confirmations, its engine id) is
+// gone for the next cursor, and the held confirmations reach their engine.
+TEST(YRPCCommandCursorC, ANewCursorKeepsNothingOfTheCallsBefore) {
+    auto requests = std::make_shared<YRPCConfirmRequestQueueC>();
+    for (int call = 0; call < 3; ++call) {
+        SCOPED_TRACE(call);
+        YRPCCommandCursorC cursor;
+        EXPECT_EQ(cursor.GetTransactionId(), 0);
+        EXPECT_EQ(cursor.FetchResult(0), nullptr);
+        EXPECT_EQ(requests->Count(), 0) << "a fresh state confirms nothing";
+        cursor.Init(nullptr, static_cast<uint8_t>(20 + call), requests);
+        ASSERT_TRUE(cursor.AddRecord("a", 1));
+        ASSERT_TRUE(cursor.AddRecord("b", 1));
+        ASSERT_TRUE(cursor.QueueRecord("c", 1));
+        ASSERT_TRUE(cursor.AddFin());
+        cursor.FreeItem(cursor.FetchResult(0));  // one record taken, its confirmation held
+        {
+            YRPCCommandCursorC copy = cursor;  // a copy going keeps the state
+        }
+        EXPECT_EQ(cursor.GetTransactionId(), 20 + call);
+        EXPECT_EQ(requests->Count(), 0);
+        cursor = YRPCCommandCursorC();
+        EXPECT_EQ(requests->Wait(0), 3) << "the held confirmation is handed over";
+        uint8_t ids[4] = {};
+        ASSERT_EQ(requests->Take(ids, 4), 1);
+        EXPECT_EQ(ids[0], 20 + call);
+        EXPECT_EQ(cursor.GetTransactionId(), 0);
+        EXPECT_EQ(cursor.FetchResult(0), nullptr);
     }
 }
 
