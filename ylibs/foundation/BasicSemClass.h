@@ -1,9 +1,9 @@
 #pragma once
 
-#include <cstdint>
 #include <pthread.h>
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <shared_mutex>
 
@@ -13,9 +13,10 @@
 
 class MultBasicSemClass;
 
-// A mutex that spins a moment before it sleeps. An event's lock is held
-// around one kernel call that may wake a waiter, whose first step is to take
-// the same lock: spinning lets it through without a second sleep and wake-up.
+// A mutex that spins a moment before it sleeps. An event's lock is held for
+// a few instructions (and a drain of its descriptor), often just as a woken
+// waiter takes it: spinning lets that waiter through without a second sleep
+// and wake-up.
 class AdaptiveMutexC {
 public:
     AdaptiveMutexC();
