@@ -24,7 +24,6 @@ public:
     AdaptiveMutexC(const AdaptiveMutexC&) = delete;
     AdaptiveMutexC& operator=(const AdaptiveMutexC&) = delete;
     void lock() { pthread_mutex_lock(&mutex_); }
-    bool try_lock() { return pthread_mutex_trylock(&mutex_) == 0; }
     void unlock() { pthread_mutex_unlock(&mutex_); }
 
 private:

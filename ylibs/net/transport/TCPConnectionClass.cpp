@@ -211,7 +211,6 @@ bool TCPConnectionClass::Accept(CommunicationBaseClass** newConnection, uintptr_
     *newConnection = new TCPConnectionClass(winSock_, key, accepted, address, port);
     ApplyMask(kMaskRead | kMaskError);
     state_ = TCP_CONN_LISTENING;
-    WakeForMask();
     return true;
 }
 
@@ -279,11 +278,9 @@ bool TCPConnectionClass::SendAtOnce(const uint8_t* data, uint32_t length, uint32
             CriticalSectionGuardC guard(confQueue_.Lock());
             confQueue_.Add(handle);
         }
-        const uint32_t before = mask_;
         SendBuffered();
         if (sendUsed_ == 0 && dataSocket_->ReadyNow(kMaskWrite) == kMaskWrite) ConfirmSent();
         SetSocketMask();
-        if (mask_ != before) WakeForMask();
     }
     runnerLock_.Leave();
     return idle;
@@ -291,10 +288,7 @@ bool TCPConnectionClass::SendAtOnce(const uint8_t* data, uint32_t length, uint32
 
 int32_t TCPConnectionClass::EndOfTransfer(uint32_t) {
     CriticalSectionGuardC guard(runnerLock_);
-    if (dataSocket_) {
-        ApplyMask(kMaskError);
-        WakeForMask();
-    }
+    if (dataSocket_) ApplyMask(kMaskError);
     return 1;
 }
 
@@ -309,13 +303,8 @@ int32_t TCPConnectionClass::ReceiveResponse(uint32_t) {
         if (dataSocket_) PostInternal(TCP_RECEIVE_RESPONSE_EV);
         return 1;
     }
-    if (delivering_) {
-        if (dataSocket_) PostInternal(TCP_RECEIVE_RESPONSE_EV);
-    } else if (dataSocket_) {
-        const uint32_t before = mask_;
-        RunEvent(TCP_RECEIVE_RESPONSE_EV);
-        if (mask_ != before) WakeForMask();
-    }
+    if (dataSocket_ && delivering_) PostInternal(TCP_RECEIVE_RESPONSE_EV);
+    else if (dataSocket_) RunEvent(TCP_RECEIVE_RESPONSE_EV);
     runnerLock_.Leave();
     return 1;
 }
@@ -332,6 +321,7 @@ bool TCPConnectionClass::GetConnectionInfo(TCPConnectionInfoC* out) {
 // ---- Thread ------------------------------------------------------------------
 
 void TCPConnectionClass::Run() {
+    runThread_ = std::this_thread::get_id();
     waitDeadlineSet_ = false;
     while (running_) {
         const int result = WaitSet().Wait(WaitMs());
@@ -837,14 +827,14 @@ void TCPConnectionClass::UpdateSendGate() {
     sendOpen_ = state_ == TCP_CONN_ONLINE && dataSocket_ != nullptr;
 }
 
+// The thread polls the socket for the mask it read before its wait: a mask
+// changed on another thread reaches the poll when the thread is woken.
 void TCPConnectionClass::ApplyMask(uint32_t mask) {
+    const bool wake = mask != mask_ && std::this_thread::get_id() != runThread_.load();
     mask_ = mask;
     if (dataSocket_) dataSocket_->SetWanted(mask);
+    if (wake) PostInternal(TCP_EVENT_COUNT);
 }
-
-// The thread polls the socket for the mask it read before its wait: a mask
-// set on another thread reaches the poll when the thread is woken.
-void TCPConnectionClass::WakeForMask() { PostInternal(TCP_EVENT_COUNT); }
 
 void TCPConnectionClass::StartCloseTimer() {
     if (!closeTimer_) closeTimer_ = std::make_unique<WaitableTimerClass>(id_ + kCloseTimerKey);

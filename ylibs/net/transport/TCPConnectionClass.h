@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "foundation/CriticalSectionClass.h"
@@ -173,7 +174,6 @@ private:
     bool Drained();
     void SetSocketMask();
     void ApplyMask(uint32_t mask);
-    void WakeForMask();
     // Opens or closes the gate of Send to the state the table has just set.
     void UpdateSendGate();
     void WriteQueueOff(const char* trace);
@@ -214,6 +214,7 @@ private:
     bool closing_ = false;
     bool stopAfterFlush_ = false;
     bool delivering_ = false;  // under runnerLock_: inside Deliver
+    std::atomic<std::thread::id> runThread_{};
     std::atomic<bool> writeQueueActive_{true};
     std::atomic<bool> running_{false};
     EventClass channelRegistered_;

@@ -104,6 +104,16 @@ protected:
         return link;
     }
 
+    // The user's call channel on link port 11, opened by the peer's confirmation.
+    static void OpenCallChannel(OEPLinkC& link, UserChannelC& user) {
+        ASSERT_TRUE(link.RegisterChannel(&user.channel));
+        ASSERT_TRUE(user.Open(11, OEP_OPEN_CALL));
+        const Bytes request = g_fake->NextSent();
+        ASSERT_EQ(request.size(), 4u);
+        g_fake->Deliver(Encoded(OEPConnectConfFrameC(0, request[3], 5)));
+        ASSERT_TRUE(user.WaitFor(CH_OPENED));
+    }
+
     int baselineThreads = 0;
     OEPSecureChannelOpsC ops;
 };
@@ -144,11 +154,7 @@ TEST_F(OEPLinkSecureSeamTest, SecureChannelErrorsMapToTheLinksErrors) {
 TEST_F(OEPLinkSecureSeamTest, APieceWithNothingQueuedBeforeItGoesOutOnTheCallersThread) {
     auto user = std::make_unique<UserChannelC>();
     auto link = OnlineLink();
-    ASSERT_TRUE(link->RegisterChannel(&user->channel));
-    ASSERT_TRUE(user->Open(11, OEP_OPEN_CALL));
-    const Bytes request = g_fake->NextSent();
-    g_fake->Deliver(Encoded(OEPConnectConfFrameC(0, request[3], 5)));
-    ASSERT_TRUE(user->WaitFor(CH_OPENED));
+    ASSERT_NO_FATAL_FAILURE(OpenCallChannel(*link, *user));
 
     for (uint8_t i = 0; i < 3; ++i) {
         ASSERT_EQ(user->Send(Pattern(100, i), i + 1u), 1);
@@ -162,12 +168,7 @@ TEST_F(OEPLinkSecureSeamTest, APieceWithNothingQueuedBeforeItGoesOutOnTheCallers
 TEST_F(OEPLinkSecureSeamTest, RefusedLowerSendHoldsDataUntilTheLowerChannelHasRoom) {
     auto user = std::make_unique<UserChannelC>();
     auto link = OnlineLink();
-    ASSERT_TRUE(link->RegisterChannel(&user->channel));
-    ASSERT_TRUE(user->Open(11, OEP_OPEN_CALL));
-    const Bytes request = g_fake->NextSent();
-    ASSERT_EQ(request.size(), 4u);
-    g_fake->Deliver(Encoded(OEPConnectConfFrameC(0, request[3], 5)));
-    ASSERT_TRUE(user->WaitFor(CH_OPENED));
+    ASSERT_NO_FATAL_FAILURE(OpenCallChannel(*link, *user));
 
     g_fake->refuse = true;
     ASSERT_EQ(user->Send(Pattern(100, 1), 1), 1);
