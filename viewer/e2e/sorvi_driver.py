@@ -189,7 +189,19 @@ class Sorvi:
         return wait_for(probe, "%s %r" % (role, name), seconds)
 
     def find_all(self, role, root):
-        return self.pyatspi.findAllDescendants(root, lambda acc: acc.getRoleName() == role)
+        """Every object of that role under root; a child that vanishes during the walk is skipped."""
+        found = []
+
+        def walk(acc):
+            for index in range(acc.childCount):
+                child = acc.getChildAtIndex(index)
+                if child is None:
+                    continue
+                if child.getRoleName() == role:
+                    found.append(child)
+                walk(child)
+        walk(root)
+        return found
 
     def click(self, acc):
         """Runs the object's first action and waits for its answer."""

@@ -89,8 +89,14 @@ def open_session(sorvi, files):
     return window, sorvi.find("tree", "Log entries", window)
 
 
+def column_names(sorvi, tree):
+    names = [column.name for column in sorvi.find_all("table column header", tree)]
+    return names if "Source" in names and "Timestamp" in names else None
+
+
 def check_rows(sorvi, tree, expected):
-    header = [column.name for column in sorvi.find_all("table column header", tree)]
+    # The view rebuilds its rows after a filter: read the header once it stands.
+    header = wait_for(lambda: column_names(sorvi, tree), "the column headers")
     source, stamp = header.index("Source"), header.index("Timestamp")
     rows = wait_for(lambda: sorvi.rows(tree) if len(sorvi.rows(tree)) == len(expected) else None,
                     "%d rows" % len(expected))
