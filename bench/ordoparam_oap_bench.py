@@ -18,7 +18,11 @@ mean over the runs.
 
 Then it times, once each, a remote import of --import-values values (the
 export's CSV fed back, cycled) with --yss off and on, and prints values/s and
-the CPU time of ordoparam and of ordopeer per value.
+the CPU time of ordoparam and of ordopeer per value. Against that it prints
+the floor of the machine: the remote calls an imported value costs (counted
+in the trace of two short imports) times a bare loopback round trip
+(loopback_round_trip), with the caller reading the socket and with a reader
+thread that wakes it.
 
 Usage: bench/ordoparam_oap_bench.py [-n N] [--build build] [--repeat R] [--import-values V]
 """
@@ -98,15 +102,34 @@ class Server:
 
 
 def programs(build):
-    """The paths of ordoparam and ordopeer in the build folder; exits when one is missing."""
-    ordoparam = os.path.join(build, "tools/ordoparam/ordoparam")
-    ordopeer = os.path.join(build, "tests/peer/ordopeer")
-    for binary in (ordoparam, ordopeer):
+    """The paths of ordoparam, ordopeer and loopback_round_trip in the build folder; exits when one is missing."""
+    binaries = [os.path.join(build, path) for path in
+                ("tools/ordoparam/ordoparam", "tests/peer/ordopeer", "tools/ordoparam/loopback_round_trip")]
+    for binary in binaries:
         if not os.access(binary, os.X_OK):
             sys.exit(f"{binary} not found: build first (make build)")
     if shutil.which("sqlite3") is None:
         sys.exit("the sqlite3 shell is missing (apt-get install sqlite3)")
-    return ordoparam, ordopeer
+    return binaries
+
+
+def calls_per_value(command, env, lines, work):
+    """Remote calls per imported value: the calls traced in an import of 20 values less those of 10."""
+    calls = []
+    for values in (10, 20):
+        csv, trace = os.path.join(work, f"calls{values}.csv"), os.path.join(work, f"calls{values}.trace")
+        with open(csv, "wb") as out:
+            out.writelines(lines[:values])
+        timed(command + ["--debug-level", "2", "--mode", "import", "--file", csv], dict(env, YTRACE_FILE=trace))
+        with open(trace, errors="replace") as text:
+            calls.append(sum("NoConfigCall: pkgId" in line for line in text))
+    return (calls[1] - calls[0]) / 10
+
+
+def round_trip_floor(binary):
+    """{way: (wall µs, client CPU µs)} of a bare loopback round trip, way "caller" or "thread"."""
+    done = subprocess.run([binary], capture_output=True, text=True, check=True, timeout=120)
+    return {way: (float(wall), float(cpu)) for way, wall, cpu in (line.split() for line in done.stdout.splitlines())}
 
 
 def main():
@@ -117,7 +140,7 @@ def main():
     parser.add_argument("--import-values", type=int, default=30000,
                         help="values of the remote import (default 30000, 0 skips it)")
     args = parser.parse_args()
-    ordoparam, ordopeer = programs(args.build)
+    ordoparam, ordopeer, round_trip = programs(args.build)
 
     work = tempfile.mkdtemp(prefix="ordoparam-oap-bench-")
     try:
@@ -153,6 +176,8 @@ def main():
                 for secure, (command, pid, env) in zip((False, True), commands[1:]):
                     imports[secure] = timed(command + ["--mode", "import", "--file", csv], env, pid,
                                             timeout=120 + args.import_values / 20)
+                command, _, env = commands[1]
+                calls = calls_per_value(command, env, lines, work)
         finally:
             for server in servers:
                 server.close()
@@ -193,6 +218,15 @@ def main():
                   + ("" if set_count == values else f", only {set_count} values set"))
             missed = (missed or rate < TARGET_IMPORT_RATE or client_ms > TARGET_IMPORT_CPU
                       or set_count != values)
+        if imports:
+            floor = round_trip_floor(round_trip)
+            print(f"a bare loopback round trip here: caller reading {floor['caller'][0]:.0f} us, client CPU "
+                  f"{floor['caller'][1]:.0f} us; with a reader thread {floor['thread'][0]:.0f} us, client CPU "
+                  f"{floor['thread'][1]:.0f} us")
+            print(f"the import's floor at {calls:.1f} calls per value: "
+                  f"{1e6 / (calls * floor['caller'][0]):.0f} values/s, client CPU "
+                  f"{calls * floor['caller'][1] / 1000:.3f} ms/value with the caller reading, "
+                  f"{calls * floor['thread'][1] / 1000:.3f} ms/value with a reader thread")
         print("targets missed" if missed else "targets met")
         return 1 if missed else 0
     finally:
