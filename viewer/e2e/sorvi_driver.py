@@ -12,6 +12,7 @@ import select
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
 import time
 
@@ -33,6 +34,23 @@ def require_tools():
         missing.append("python3-pyatspi / gir1.2-atspi-2.0 (%s)" % error)
     if missing:
         raise Failure("missing: " + ", ".join(missing) + " (scripts/install-deps installs them)")
+
+
+def run_on_display(body):
+    """Runs body() on a display of its own; the exit code: 0 when it passed,
+    1 with the failure on standard error."""
+    try:
+        require_tools()
+        display = Display()
+        try:
+            body()
+        finally:
+            display.close()
+    except Failure as failure:
+        print("FAILED: %s" % failure, file=sys.stderr)
+        return 1
+    print("passed")
+    return 0
 
 
 def wait_for(probe, what, seconds=WAIT):

@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sorvi_driver import Display, Failure, Sorvi, UserFolders, require_tools, screenshot, wait_for  # noqa: E402
+from sorvi_driver import Failure, Sorvi, UserFolders, run_on_display, screenshot, wait_for  # noqa: E402
 
 USER_FILES = ["sorviconfig.dat", "export_settings.dat", "tfilegroup.dat", "ohfilegroup.dat",
               "filtersdb.db", "sessionsdb.db"]
@@ -212,21 +212,15 @@ def main():
     parser.add_argument("--expected", required=True, help="the CSV report of the filtered rows")
     parser.add_argument("--screenshot")
     args = parser.parse_args()
-    try:
-        require_tools()
-        display = Display()
+
+    def runs():
         folders = UserFolders()
         try:
             english_run(args, folders)
             german_run(args, folders)
         finally:
             folders.remove()
-            display.close()
-    except Failure as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
-        return 1
-    print("passed")
-    return 0
+    return run_on_display(runs)
 
 
 if __name__ == "__main__":

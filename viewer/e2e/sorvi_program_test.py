@@ -10,7 +10,7 @@ import sqlite3
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sorvi_driver import Display, Failure, Sorvi, UserFolders, require_tools, wait_for  # noqa: E402
+from sorvi_driver import Failure, Sorvi, UserFolders, run_on_display, wait_for  # noqa: E402
 
 SECRET = "Pw-e2e-Secret"
 
@@ -136,20 +136,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sorvi", required=True)
     args = parser.parse_args()
-    try:
-        require_tools()
-        display = Display()
-        try:
-            usage_cases(args.sorvi)
-            reset_case(args.sorvi)
-            trace_case(args.sorvi)
-        finally:
-            display.close()
-    except Failure as failure:
-        print("FAILED: %s" % failure, file=sys.stderr)
-        return 1
-    print("passed")
-    return 0
+
+    def cases():
+        usage_cases(args.sorvi)
+        reset_case(args.sorvi)
+        trace_case(args.sorvi)
+    return run_on_display(cases)
 
 
 if __name__ == "__main__":

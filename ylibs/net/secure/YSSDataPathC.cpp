@@ -19,6 +19,18 @@ constexpr uint32_t kSendRetryMs = 100;
 
 void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
+// A capture file is opened once, until it is closed.
+bool OpenCapture(std::FILE*& file, const char* path) {
+    if (file != nullptr || path == nullptr) return false;
+    file = std::fopen(path, "wb");
+    return file != nullptr;
+}
+
+void CloseCapture(std::FILE*& file) {
+    if (file != nullptr) std::fclose(file);
+    file = nullptr;
+}
+
 }  // namespace
 
 bool YSSDataPathC::ResetCiphers(uint32_t initialStreamKey) {
@@ -47,27 +59,13 @@ void YSSDataPathC::HoldPiece(const uint8_t* data, uint32_t length) {
     pending_.Put(record);
 }
 
-bool YSSDataPathC::OpenSentCapture(const char* path) {
-    if (sentCapture_ != nullptr || path == nullptr) return false;
-    sentCapture_ = std::fopen(path, "wb");
-    return sentCapture_ != nullptr;
-}
+bool YSSDataPathC::OpenSentCapture(const char* path) { return OpenCapture(sentCapture_, path); }
 
-void YSSDataPathC::CloseSentCapture() {
-    if (sentCapture_ != nullptr) std::fclose(sentCapture_);
-    sentCapture_ = nullptr;
-}
+void YSSDataPathC::CloseSentCapture() { CloseCapture(sentCapture_); }
 
-bool YSSDataPathC::OpenReceivedCapture(const char* path) {
-    if (receivedCapture_ != nullptr || path == nullptr) return false;
-    receivedCapture_ = std::fopen(path, "wb");
-    return receivedCapture_ != nullptr;
-}
+bool YSSDataPathC::OpenReceivedCapture(const char* path) { return OpenCapture(receivedCapture_, path); }
 
-void YSSDataPathC::CloseReceivedCapture() {
-    if (receivedCapture_ != nullptr) std::fclose(receivedCapture_);
-    receivedCapture_ = nullptr;
-}
+void YSSDataPathC::CloseReceivedCapture() { CloseCapture(receivedCapture_); }
 
 uint32_t YSSDataPathC::NextExportHandle() {
     const uint32_t handle = exportHandle_;
@@ -229,19 +227,7 @@ bool YSSDataPathC::Receive(uint8_t* buffer, uint32_t* length, uint32_t* handle) 
 }
 
 bool YSSDataPathC::ReceiveResponse(uint32_t handle) {
-    if (handle == 0) return false;
-    const int left = handleList_.Count();
-    uint32_t expected = 0;
-    if (!handleList_.Get(expected)) {
-        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "-- Channel error: ReceiveResponse Get failed\n");
-        return false;
-    }
-    if (expected != handle) {
-        DebugPrintLevel(0, "-- Channel error: ReceiveResponse for unexpected handle %d. Expected: %d. In queue: %d\n",
-                        static_cast<int>(handle), static_cast<int>(expected), left - 1);
-        return false;
-    }
-    return true;
+    return handle != 0 && handleList_.TakeExpected(handle, "ReceiveResponse");
 }
 
 bool YSSDataPathC::Encrypt(BinaryBufferC& bytes) { return RunCipher(sendCipher_, bytes); }

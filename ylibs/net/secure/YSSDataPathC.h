@@ -6,6 +6,7 @@
 #include "foundation/BinaryBufferC.h"
 #include "foundation/EventQueueC.h"
 #include "net/secure/StreamCipherC.h"
+#include "net/secure/YSSHandleQueueC.h"
 
 class YSSChannelClass;
 
@@ -77,7 +78,7 @@ private:
     EventQueueC<RecordC> userSendQueue_;
     EventQueueC<RecordC> retryQueue_;
     EventQueueC<RecordC> exportData_;
-    EventQueueC<uint32_t> handleList_;  // exported, not yet confirmed by the user
+    YSSHandleQueueC handleList_;  // exported, not yet confirmed by the user
     EventQueueC<RecordC> pending_;      // received before the channel was ready
     StreamCipherC receiveCipher_;
     StreamCipherC sendCipher_;

@@ -187,32 +187,27 @@ void YSSKeyExchangeC::Action_LL_ExchangePKey_Default() {
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "Action_LL_ExchangePKey_Default\n");
 }
 
-void YSSKeyExchangeC::Action_LL_ExchangePKey_SendRSAReq() {
-    DebugPrintLevelMask(4, TRACE_MASK_YSS, "Action_LL_ExchangePKey_SendRSAReq\n");
+template <typename FrameT>
+void YSSKeyExchangeC::SendPublicKey(uint32_t state) {
     BinaryBufferC der;
     if (!localKey_.GetPublicDER(der)) {
         channel_.SetLastError(YSSE_INTERNAL_ERROR, "this side has no RSA key to present");
         channel_.SetInternalExchangePKeyEvent(EXCHANGE_PKEY_EVENT_ERROR);
         return;
     }
-    YSSRsaReqFrameC frame;
+    FrameT frame;
     frame.PublicKey().SetData(der.Data(), der.Length());
-    if (channel_.hlState_ == STATE_EXCHANGE_PUBLIC_KEY_ACTIVE && !channel_.lower_.SendFrame(frame))
-        channel_.SendFailed();
+    if (channel_.hlState_ == state && !channel_.lower_.SendFrame(frame)) channel_.SendFailed();
+}
+
+void YSSKeyExchangeC::Action_LL_ExchangePKey_SendRSAReq() {
+    DebugPrintLevelMask(4, TRACE_MASK_YSS, "Action_LL_ExchangePKey_SendRSAReq\n");
+    SendPublicKey<YSSRsaReqFrameC>(STATE_EXCHANGE_PUBLIC_KEY_ACTIVE);
 }
 
 void YSSKeyExchangeC::Action_LL_ExchangePKey_SendRSAConf() {
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "Action_LL_ExchangePKey_SendRSAConf\n");
-    BinaryBufferC der;
-    if (!localKey_.GetPublicDER(der)) {
-        channel_.SetLastError(YSSE_INTERNAL_ERROR, "this side has no RSA key to present");
-        channel_.SetInternalExchangePKeyEvent(EXCHANGE_PKEY_EVENT_ERROR);
-        return;
-    }
-    YSSRsaConfFrameC frame;
-    frame.PublicKey().SetData(der.Data(), der.Length());
-    if (channel_.hlState_ == STATE_EXCHANGE_PUBLIC_KEY_PASSIVE && !channel_.lower_.SendFrame(frame))
-        channel_.SendFailed();
+    SendPublicKey<YSSRsaConfFrameC>(STATE_EXCHANGE_PUBLIC_KEY_PASSIVE);
 }
 
 void YSSKeyExchangeC::Action_LL_ExchangePKey_CheckClientCert() {

@@ -84,6 +84,9 @@ public:
 
 private:
     bool RemoteKeyIsTrusted();
+    // Presents this side's public key in a FrameT, sent only while the HL state is state.
+    template <typename FrameT>
+    void SendPublicKey(uint32_t state);
     bool StartSessionKeyPhase();
     bool MakeLocalInitString();
     bool SendInitString(uint8_t code);

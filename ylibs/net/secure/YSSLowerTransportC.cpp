@@ -96,19 +96,7 @@ bool YSSLowerTransportC::Receive(uint8_t* buffer, uint32_t* length, uint32_t* ha
 }
 
 bool YSSLowerTransportC::Confirm(uint32_t handle) {
-    if (handle == 0) return false;
-    const int left = lowerResponses_.Count();
-    uint32_t expected = 0;
-    if (!lowerResponses_.Get(expected)) {
-        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "-- Channel error: Private_ReceiveResponse Get failed\n");
-        return false;
-    }
-    if (expected != handle) {
-        DebugPrintLevel(
-            0, "-- Channel error: Private_ReceiveResponse for unexpected handle %d. Expected: %d. In queue: %d\n",
-            static_cast<int>(handle), static_cast<int>(expected), left - 1);
-        return false;
-    }
+    if (handle == 0 || !lowerResponses_.TakeExpected(handle, "Private_ReceiveResponse")) return false;
     CommunicationBaseClass* transport = channel_.Transport();
     if (transport == nullptr) {
         DebugPrintLevelMask(1, TRACE_MASK_DEFAULT,

@@ -6,6 +6,7 @@
 #include "foundation/EventClass.h"
 #include "foundation/EventQueueC.h"
 #include "foundation/YBufferC.h"
+#include "net/secure/YSSHandleQueueC.h"
 
 class YSSChannelClass;
 class YSSFrameC;
@@ -73,7 +74,7 @@ private:
     EventClass moreData_;
     YBufferC incoming_;
     EventQueueC<LowerEventC> lowerEvents_;
-    EventQueueC<uint32_t> lowerResponses_;  // taken from below, not yet confirmed to the transport
+    YSSHandleQueueC lowerResponses_;  // taken from below, not yet confirmed to the transport
     BinaryBufferC receiveBuffer_;
     uint32_t onlyFrames_ = 1;
     bool frameNeedsMore_ = false;  // the frame at the front of the incoming buffer is incomplete
