@@ -117,7 +117,7 @@ def main():
     parser.add_argument("--rss-percent", type=int, default=3,
                         help="and this percentage of its baseline RSS (default 3)")
     args = parser.parse_args()
-    ordoparam, ordopeer = programs(args.build)
+    ordoparam, ordopeer, _ = programs(args.build)
 
     work = tempfile.mkdtemp(prefix="ordoparam-soak-")
     server = None
