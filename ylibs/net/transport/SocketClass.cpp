@@ -225,6 +225,14 @@ short SocketClass::PollEvents() const {
     return socket_ >= 0 && mask != 0 ? Events(mask) : EventClass::PollEvents();
 }
 
+// The event that stands in while nothing is wanted is made at the first
+// wait, not when the mask first drops to 0: the descriptors a socket holds
+// do not depend on timing.
+void SocketClass::NoteWaiter() {
+    EventClass::NoteWaiter();
+    EventClass::GetHandle();
+}
+
 bool SocketClass::ConfirmWake() { return socket_ >= 0 && GetWanted() != 0 ? true : EventClass::ConfirmWake(); }
 
 uint32_t SocketClass::WaitReady(int ms) {

@@ -51,8 +51,10 @@ public:
     uint32_t TakeReady();
     // The same for the conditions of mask instead of the wanted ones.
     uint32_t ReadyNow(uint32_t mask) const;
+    // The socket while something is wanted of it, else its own event.
     int GetHandle() const override;
     short PollEvents() const override;
+    void NoteWaiter() override;
 
     // Readiness kind for poll's revents under the wanted mask: 1 readable,
     // 2 writable, 4 exception (also error and hang-up), 0 none.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -15,6 +16,12 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kWait = 5000;
+
+size_t OpenDescriptors() {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+    return count;
+}
 
 class SocketTest : public ::testing::Test {
 protected:
@@ -91,6 +98,22 @@ TEST_F(SocketTest, WaitSetPollsTheSocketForWhatIsWanted) {
     EXPECT_EQ(set.Wait(100), 2) << "readable and writable are not wanted";
     uint8_t got = 0;
     EXPECT_EQ(server->Receive(&got, 1, false), 1);
+    set.Remove(server.get());
+}
+
+// A long-lived socket (a listener) keeps the same descriptors whenever its
+// mask drops to 0: the stand-in event is made at the first wait.
+TEST_F(SocketTest, TheDescriptorsOfAWaitedSocketDoNotChangeWithItsMask) {
+    std::unique_ptr<TCPSocketClass> client, server;
+    Pair(client, server);
+    MultBasicSemClass set;
+    ASSERT_EQ(set.Add(server.get()), 0);
+    server->SetWanted(SocketClass::SOCK_EV_READABLE);
+    EXPECT_EQ(set.Wait(0), 2);
+    const size_t open = OpenDescriptors();
+    server->SetWanted(0);
+    EXPECT_EQ(set.Wait(0), 2);
+    EXPECT_EQ(OpenDescriptors(), open);
     set.Remove(server.get());
 }
 
