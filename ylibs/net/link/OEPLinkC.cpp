@@ -104,6 +104,7 @@ OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC*
     secure_ = std::move(secure);
     lower_ = CreateOEPLowerChannel(options_, secure_, KeyAt(KEY_LOWER));
     plainLower_ = dynamic_cast<OEPPlainLowerChannelC*>(lower_);
+    if (plainLower_) plainLower_->SetStep([this] { return StepLowerHere(); });
     state_ = options_.secure ? OEP_YSS_IDLE_S : OEP_IDLE_S;
     if (lower_) {
         WaitSet().Add(lower_->GetHandle());
@@ -120,6 +121,7 @@ OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC*
 OEPLinkC::~OEPLinkC() {
     DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::~OEPLinkC %X: last error: %s\n", Hex(this),
                         OEPErrorName(lastError_));
+    if (plainLower_) plainLower_->SetStep(nullptr);
     PostInternalEvent(OEP_STOP_REQ_E);
     if (!WaitForExit(kStopWaitMs)) {
         DebugPrintLevelMask(1, TRACE_MASK_DEFAULT,
@@ -429,6 +431,26 @@ void OEPLinkC::HandleLowerEvent() {
         if (event == CH_NONE) return;
         RunLowerEvent(event);
     }
+}
+
+// Only while the link thread runs and is not in the table (both locks are
+// only tried: the connection's thread never waits for the link here), with
+// no internal event to run first, and while no answer is awaited: the link
+// thread's wait measures the answer time-out from its last wake-up, so it
+// takes the input itself then. A step that arms the answer timer leaves the
+// event set, and the link thread's next wait has the time-out.
+bool OEPLinkC::StepLowerHere() {
+    if (!tableLock_.TryEnter()) return false;
+    bool done = false;
+    if (mainLock_.TryEnter()) {
+        if (running_ && internalEvents_.LooksEmpty() && timers_.AnswerTimeout() == INFINITE) {
+            HandleLowerEvent();
+            done = !lower_->EventsQueued() && timers_.AnswerTimeout() == INFINITE;
+        }
+        mainLock_.Leave();
+    }
+    tableLock_.Leave();
+    return done;
 }
 
 void OEPLinkC::RunLowerEvent(uint32_t event) {

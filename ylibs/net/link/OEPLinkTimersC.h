@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "foundation/WaitableTimerClass.h"
@@ -17,7 +18,8 @@ public:
     WaitableTimerClass& Inactivity() { return inactivityTimer_; }
     WaitableTimerClass& KeepAlive() { return keepAliveTimer_; }
 
-    // The time-out of the link thread's next wait: INFINITE unless an answer is awaited.
+    // The time-out of the link thread's next wait: INFINITE unless an answer
+    // is awaited. Read by the link thread before it takes the main lock.
     int AnswerTimeout() const { return answerTimeout_; }
     void ArmAnswer(int ms) { answerTimeout_ = ms; }
     void CancelAnswer();
@@ -42,5 +44,5 @@ private:
     WaitableTimerClass inactivityTimer_;
     WaitableTimerClass keepAliveTimer_;
     uint8_t keepAliveOutstanding_ = 0;
-    int answerTimeout_ = -1;
+    std::atomic<int> answerTimeout_{-1};
 };

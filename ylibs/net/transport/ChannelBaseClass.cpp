@@ -39,7 +39,7 @@ void ChannelBaseClass::Init(uint32_t mode, uint32_t size) {
 // queue on them; an owner that takes the record first may then be woken once
 // for nothing, and TakeEvent clears that signal.
 void ChannelBaseClass::QueueEvent(uint32_t code, uint32_t parameter) {
-    if (AddEvent(code, parameter)) event_.Post();
+    if (AddEvent(code, parameter)) SignalOwner();
 }
 
 // True when the record is the only one queued: the event must be set.
@@ -98,7 +98,7 @@ int32_t ChannelBaseClass::QueuePieces(const uint8_t* data, int32_t length, uint3
             offset += piece;
         } while (offset < length);
     }
-    if (wake) event_.Post();
+    if (wake) SignalOwner();
     return length;
 }
 

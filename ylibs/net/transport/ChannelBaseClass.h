@@ -61,6 +61,7 @@ public:
     virtual void Init(uint32_t mode, uint32_t size);
 
     uint32_t Mode() const { return mode_; }
+    bool EventsQueued() const { return eventCount_.load(std::memory_order_acquire) > 0; }
     bool IsMessageMode() const { return mode_ == CH_MODE_MESSAGE; }
     CommunicationBaseClass* Transport() const { return transport_; }
     int32_t MaxPackets() const { return maxPackets_; }
@@ -83,6 +84,9 @@ protected:
     bool TakeResponse(uint32_t handle, const char* operation);
     // Message mode: drops the leading CH_DATA_IND events and every queued packet.
     void DropQueuedData();
+
+    // Tells the owner that events wait: sets the event.
+    virtual void SignalOwner() { event_.Post(); }
 
     CriticalSectionClass& DataLock() { return dataLock_; }
     PacketQueueC* Packets() { return packets_; }

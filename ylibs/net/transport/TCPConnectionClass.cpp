@@ -10,6 +10,7 @@
 #include "foundation/PollWait.h"
 #include "foundation/Trace.h"
 #include "net/transport/ChannelBaseClass.h"
+#include "net/transport/ChannelStepperC.h"
 #include "net/transport/IPErrors.h"
 #include "net/transport/PacketC.h"
 #include "net/transport/SocketClass.h"
@@ -325,6 +326,7 @@ void TCPConnectionClass::Run() {
     waitDeadlineSet_ = false;
     while (running_) {
         const int result = WaitSet().Wait(WaitMs());
+        DeferredStepsC ownersSteps;  // run when this step is over
         if (result == 2) {
             waitDeadlineSet_ = false;
             RunEvent(TCP_TIMEOUT_EV);

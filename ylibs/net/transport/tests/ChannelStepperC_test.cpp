@@ -1,0 +1,85 @@
+// An owner's step asked for during a transport step runs once, when that
+// step is over; what it leaves, or a step that cannot run, sets the event;
+// a detached stepper does nothing.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "net/transport/ChannelStepperC.h"
+
+namespace {
+
+struct Counts {
+    int steps = 0;
+    int signals = 0;
+};
+
+std::shared_ptr<ChannelStepperC> MakeStepper(Counts& counts, bool takesAll) {
+    auto stepper = std::make_shared<ChannelStepperC>([&counts] { ++counts.signals; });
+    stepper->SetStep([&counts, takesAll] {
+        ++counts.steps;
+        return takesAll;
+    });
+    return stepper;
+}
+
+TEST(DeferredStepsTest, AStepAskedForTwiceRunsOnceWhenTheTransportStepEnds) {
+    Counts counts;
+    auto stepper = MakeStepper(counts, true);
+    {
+        DeferredStepsC scope;
+        EXPECT_TRUE(DeferredStepsC::Defer(stepper));
+        EXPECT_TRUE(DeferredStepsC::Defer(stepper));
+        EXPECT_EQ(counts.steps, 0) << "nothing runs inside the transport's step";
+    }
+    EXPECT_EQ(counts.steps, 1);
+    EXPECT_EQ(counts.signals, 0);
+    EXPECT_FALSE(DeferredStepsC::Defer(stepper)) << "outside a transport step the caller signals itself";
+}
+
+TEST(DeferredStepsTest, AnInnerScopeLeavesTheStepsToTheOuterOne) {
+    Counts counts;
+    auto stepper = MakeStepper(counts, true);
+    {
+        DeferredStepsC outer;
+        {
+            DeferredStepsC inner;
+            DeferredStepsC::Defer(stepper);
+        }
+        EXPECT_EQ(counts.steps, 0);
+    }
+    EXPECT_EQ(counts.steps, 1);
+}
+
+TEST(ChannelStepperTest, TheEventIsSetUnlessTheStepTookEverything) {
+    struct Case {
+        const char* name;
+        bool withStep;
+        bool takesAll;
+        int signals;
+    };
+    for (const Case& c : {Case{"took everything", true, true, 0}, Case{"left events", true, false, 1},
+                          Case{"no step", false, false, 1}}) {
+        SCOPED_TRACE(c.name);
+        Counts counts;
+        auto stepper = MakeStepper(counts, c.takesAll);
+        if (!c.withStep) stepper->SetStep(nullptr);
+        stepper->Run();
+        EXPECT_EQ(counts.signals, c.signals);
+    }
+}
+
+TEST(ChannelStepperTest, ADetachedStepperRunsAndSignalsNothing) {
+    Counts counts;
+    auto stepper = MakeStepper(counts, false);
+    {
+        DeferredStepsC scope;
+        DeferredStepsC::Defer(stepper);
+        stepper->Detach();  // the channel went during the transport's step
+    }
+    EXPECT_EQ(counts.steps, 0);
+    EXPECT_EQ(counts.signals, 0);
+}
+
+}  // namespace
