@@ -6,8 +6,10 @@ Starts ordopeer on a small generated parameter database and runs
 1000). Before the first run and every --every runs it samples the server's
 resident memory (VmRSS of /proc/<pid>/status), threads (/proc/<pid>/task) and
 open files (/proc/<pid>/fd), once the server has settled after the last
-session, and prints them as a table. The sample after the warm-up (the first
---warmup runs, default 100) is the baseline: the test fails when a later
+session, and prints them as a table. The warm-up (--burst runs at once, then
+the first --warmup runs, default 100) fills what the server keeps spare for
+sessions that overlap (call states with their event descriptors, at most 64);
+the sample after it is the baseline: the test fails when a later
 sample exceeds it by more than the margins, when a run ends with another exit
 code than --expect-exit, or when ordopeer does not end with exit code 0 (an
 ASan build of ordopeer ends otherwise when LeakSanitizer finds a leak at exit).
@@ -109,6 +111,7 @@ def main():
     parser.add_argument("--params", type=int, default=50, help="parameters in the database (default 50)")
     parser.add_argument("--yss", choices=("on", "off"), default="off")
     parser.add_argument("--warmup", type=int, default=100, help="runs before the baseline sample (default 100)")
+    parser.add_argument("--burst", type=int, default=4, help="runs at once before the warm-up (default 4)")
     parser.add_argument("--every", type=int, default=100, help="runs between samples (default 100)")
     parser.add_argument("--expect-exit", type=int, default=0, help="exit code of every run (default 0)")
     parser.add_argument("--thread-margin", type=int, default=0, help="threads the server may gain (default 0)")
@@ -139,6 +142,11 @@ def main():
 
         table = Table()
         table.add(0, 0.0, settled(pid))
+        burst = [subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env)
+                 for _ in range(args.burst)]
+        for run in burst:
+            if run.wait(timeout=120) != args.expect_exit:
+                sys.exit(f"FAIL: a run of the warm-up burst ended with exit code {run.returncode}")
         failures = []
         start = time.perf_counter()
         for i in range(1, args.n + 1):
