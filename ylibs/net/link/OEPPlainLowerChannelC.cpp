@@ -1,5 +1,7 @@
 #include "net/link/OEPPlainLowerChannelC.h"
 
+#include "net/transport/DeferredStepsC.h"
+
 OEPPlainLowerChannelC::OEPPlainLowerChannelC(uintptr_t key, uint32_t mode, uint32_t size)
     : ChannelClass(key, mode, size),
       stepper_(std::make_shared<ChannelStepperC>([this] { ChannelClass::SignalOwner(); })) {}

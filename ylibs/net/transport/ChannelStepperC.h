@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 // An owner's step for a channel's events, run on the transport's thread at
 // the end of a transport step that queued them (see DeferredStepsC), so that
@@ -28,22 +29,4 @@ private:
     std::mutex lock_;
     std::function<void()> signal_;
     StepF step_;
-};
-
-// Steps asked for on this thread while an object of this class lives run
-// when it ends: a transport thread holds one around each of its own steps,
-// so that the owners' steps run after the transport's locks are left.
-class DeferredStepsC {
-public:
-    DeferredStepsC();
-    ~DeferredStepsC();
-    DeferredStepsC(const DeferredStepsC&) = delete;
-    DeferredStepsC& operator=(const DeferredStepsC&) = delete;
-
-    // Queues stepper's run for the end of this thread's transport step
-    // (once); false when the thread is in none.
-    static bool Defer(const std::shared_ptr<ChannelStepperC>& stepper);
-
-private:
-    bool outer_;  // an inner scope leaves the steps to the outer one
 };

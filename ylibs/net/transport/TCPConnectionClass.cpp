@@ -10,7 +10,7 @@
 #include "foundation/PollWait.h"
 #include "foundation/Trace.h"
 #include "net/transport/ChannelBaseClass.h"
-#include "net/transport/ChannelStepperC.h"
+#include "net/transport/DeferredStepsC.h"
 #include "net/transport/IPErrors.h"
 #include "net/transport/PacketC.h"
 #include "net/transport/SocketClass.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "net/link/OEPPlainLowerChannelC.h"
-#include "net/transport/ChannelStepperC.h"
+#include "net/transport/DeferredStepsC.h"
 
 namespace {
 

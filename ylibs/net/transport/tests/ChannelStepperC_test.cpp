@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "net/transport/ChannelStepperC.h"
+#include "net/transport/DeferredStepsC.h"
 
 namespace {
 
