@@ -111,7 +111,7 @@ def main():
     parser.add_argument("--params", type=int, default=50, help="parameters in the database (default 50)")
     parser.add_argument("--yss", choices=("on", "off"), default="off")
     parser.add_argument("--warmup", type=int, default=100, help="runs before the baseline sample (default 100)")
-    parser.add_argument("--burst", type=int, default=4, help="runs at once before the warm-up (default 4)")
+    parser.add_argument("--burst", type=int, default=16, help="runs at once before the warm-up (default 16)")
     parser.add_argument("--every", type=int, default=100, help="runs between samples (default 100)")
     parser.add_argument("--expect-exit", type=int, default=0, help="exit code of every run (default 0)")
     parser.add_argument("--thread-margin", type=int, default=0, help="threads the server may gain (default 0)")

@@ -9,7 +9,9 @@
 #include "net/rpc/YRPCCodes.h"
 #include "net/rpc/YRPCResultItemC.h"
 
-YRPCCommandCursorC_instance::YRPCCommandCursorC_instance() = default;
+// The descriptor comes with the state, whether or not a call ever waits on
+// it: the descriptors that kept states hold follow their number.
+YRPCCommandCursorC_instance::YRPCCommandCursorC_instance() { items_.GetHandle(); }
 
 YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance() {
     DebugPrintLevel(3, "YRPCCommandCursorC_instance::~YRPCCommandCursorC_instance\n");

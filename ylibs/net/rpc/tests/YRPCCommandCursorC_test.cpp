@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "foundation/EventClass.h"
 #include "foundation/YMsgUInt16Class.h"
@@ -194,6 +196,22 @@ TEST(YRPCCommandCursorC, ANewCursorKeepsNothingOfTheCallsBefore) {
         EXPECT_EQ(cursor.GetTransactionId(), 0);
         EXPECT_EQ(cursor.FetchResult(0), nullptr);
     }
+}
+
+// A long-lived server keeps the states of calls that overlapped: whether a
+// later call of a kept state waits must not change what it holds open.
+TEST(YRPCCommandCursorC, AWaitOnAKeptStateOpensNoDescriptor) {
+    constexpr int kAtOnce = 16;
+    EventClass stop;
+    ASSERT_GE(stop.GetHandle(), 0);
+    auto openDescriptors = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    { std::vector<YRPCCommandCursorC> kept(kAtOnce); }
+    const auto before = openDescriptors();
+    {
+        std::vector<YRPCCommandCursorC> waiting(kAtOnce);
+        for (YRPCCommandCursorC& cursor : waiting) EXPECT_EQ(cursor.FetchResult(0, &stop), nullptr);
+    }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 }  // namespace
