@@ -1,10 +1,17 @@
 // The cost of one bare request and answer over loopback TCP on this machine:
 // what no remote call can undercut. A child process answers each 64-byte
-// request with 64 bytes; the parent times N round trips two ways:
-//   caller  the calling thread writes and reads the socket itself,
-//   thread  a reader thread reads each answer and wakes the caller through an
-//           eventfd, as a stack whose connection has its own thread must.
-// Prints "<way> <wall µs> <client CPU µs>" per round trip, one line per way.
+// request with 64 bytes; the parent times N round trips with C/S hand-offs
+// between threads on the client and on the server end:
+//   0/0  the calling thread writes and reads the socket itself, and so does
+//        the answering one,
+//   1/0  a reader thread reads each answer and wakes the caller through an
+//        eventfd, as a stack whose connection has its own thread must,
+//   1/1  the same on the server end, where a reader thread wakes the thread
+//        that answers,
+//   2/2  one more thread between on each end, as in a stack where a worker
+//        takes what the connection's thread brought in before it wakes the
+//        caller, or on the server the thread that answers.
+// Prints "<C/S> <wall µs> <client CPU µs>" per round trip, one line per way.
 //
 // Usage: loopback_round_trip [N]   (default 20000)
 
@@ -23,6 +30,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -53,8 +62,67 @@ void NoDelay(int fd) {
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
-// A listening socket on an ephemeral loopback port and a child that echoes rounds requests.
-int StartEcho(int rounds, sockaddr_in* address) {
+void Signal(int event) {
+    const uint64_t one = 1;
+    if (write(event, &one, sizeof one) != sizeof one) Fail("eventfd write");
+}
+
+void Await(int event) {
+    uint64_t count = 0;
+    if (read(event, &count, sizeof count) != sizeof count) Fail("eventfd read");
+}
+
+// The threads between a socket and the thread that takes each message from
+// it: the first reads the socket, each wakes the next through an eventfd.
+// Without any, the taking thread reads the socket itself.
+class HandOffs {
+public:
+    HandOffs(int socket, int count, int rounds) : socket_(socket) {
+        for (int i = 0; i < count; ++i) {
+            const int from = last_;
+            const int to = eventfd(0, EFD_CLOEXEC);
+            if (to < 0) Fail("eventfd");
+            events_.push_back(to);
+            threads_.emplace_back([this, from, to, rounds] { Pass(from, to, rounds); });
+            last_ = to;
+        }
+    }
+    HandOffs(const HandOffs&) = delete;
+    HandOffs& operator=(const HandOffs&) = delete;
+    ~HandOffs() {
+        for (std::thread& thread : threads_) thread.join();
+        for (int event : events_) close(event);
+    }
+
+    void Take(char* message) {
+        if (last_ < 0) Transfer(socket_, message, true);
+        else Await(last_);
+    }
+
+private:
+    void Pass(int from, int to, int rounds) {
+        char message[kMessage];
+        for (int i = 0; i < rounds; ++i) {
+            if (from >= 0) {
+                Await(from);
+            } else {
+                pollfd readable{socket_, POLLIN, 0};
+                if (poll(&readable, 1, -1) != 1) Fail("poll");
+                Transfer(socket_, message, true);
+            }
+            Signal(to);
+        }
+    }
+
+    const int socket_;
+    int last_ = -1;
+    std::vector<int> events_;
+    std::vector<std::thread> threads_;
+};
+
+// A listening socket on an ephemeral loopback port and a child that answers
+// rounds requests through serverHandOffs threads.
+int StartServer(int rounds, int serverHandOffs, sockaddr_in* address) {
     const int listener = socket(AF_INET, SOCK_STREAM, 0);
     address->sin_family = AF_INET;
     address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -69,9 +137,12 @@ int StartEcho(int rounds, sockaddr_in* address) {
         if (peer < 0) Fail("accept");
         NoDelay(peer);
         char bytes[kMessage];
-        for (int i = 0; i < rounds; ++i) {
-            Transfer(peer, bytes, true);
-            Transfer(peer, bytes, false);
+        {
+            HandOffs requests(peer, serverHandOffs, rounds);
+            for (int i = 0; i < rounds; ++i) {
+                requests.Take(bytes);
+                Transfer(peer, bytes, false);
+            }
         }
         _exit(0);
     }
@@ -79,42 +150,27 @@ int StartEcho(int rounds, sockaddr_in* address) {
     return child;
 }
 
-void Measure(int rounds, bool readerThread) {
+void Measure(int rounds, int clientHandOffs, int serverHandOffs) {
     sockaddr_in address{};
-    const pid_t child = StartEcho(rounds, &address);
+    const pid_t child = StartServer(rounds, serverHandOffs, &address);
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) Fail("connect");
     NoDelay(fd);
-    const int answered = eventfd(0, 0);
-    if (answered < 0) Fail("eventfd");
-    std::thread reader;
-    if (readerThread)
-        reader = std::thread([&] {
-            char answer[kMessage];
-            for (int i = 0; i < rounds; ++i) {
-                pollfd readable{fd, POLLIN, 0};
-                if (poll(&readable, 1, -1) != 1) Fail("poll");
-                Transfer(fd, answer, true);
-                const uint64_t one = 1;
-                if (write(answered, &one, sizeof one) != sizeof one) Fail("eventfd write");
-            }
-        });
     char request[kMessage] = {};
     const double cpuStart = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
-        Transfer(fd, request, false);
-        uint64_t count = 0;
-        if (!readerThread) Transfer(fd, request, true);
-        else if (read(answered, &count, sizeof count) != sizeof count) Fail("eventfd read");
+    {
+        HandOffs answers(fd, clientHandOffs, rounds);
+        for (int i = 0; i < rounds; ++i) {
+            Transfer(fd, request, false);
+            answers.Take(request);
+        }
     }
     const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
     const double cpu = CpuSeconds() - cpuStart;
-    if (reader.joinable()) reader.join();
     close(fd);
-    close(answered);
     waitpid(child, nullptr, 0);
-    std::printf("%s %.1f %.1f\n", readerThread ? "thread" : "caller", wall.count() / rounds * 1e6,
+    std::printf("%d/%d %.1f %.1f\n", clientHandOffs, serverHandOffs, wall.count() / rounds * 1e6,
                 cpu / rounds * 1e6);
 }
 
@@ -126,7 +182,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: loopback_round_trip [round trips]\n");
         return 2;
     }
-    Measure(rounds, false);
-    Measure(rounds, true);
+    for (const auto& [client, server] : {std::pair{0, 0}, {1, 0}, {1, 1}, {2, 2}}) Measure(rounds, client, server);
     return 0;
 }

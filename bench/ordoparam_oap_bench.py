@@ -21,8 +21,8 @@ export's CSV fed back, cycled) with --yss off and on, and prints values/s and
 the CPU time of ordoparam and of ordopeer per value. Against that it prints
 the floor of the machine: the remote calls an imported value costs (counted
 in the trace of two short imports) times a bare loopback round trip
-(loopback_round_trip), with the caller reading the socket and with a reader
-thread that wakes it.
+(loopback_round_trip): with each end reading its socket on the thread that
+takes the message, and with one or two hand-offs between threads on each end.
 
 Usage: bench/ordoparam_oap_bench.py [-n N] [--build build] [--repeat R] [--import-values V]
 """
@@ -127,7 +127,7 @@ def calls_per_value(command, env, lines, work):
 
 
 def round_trip_floor(binary):
-    """{way: (wall µs, client CPU µs)} of a bare loopback round trip, way "caller" or "thread"."""
+    """{way: (wall µs, client CPU µs)} of a bare loopback round trip; a way is the hand-offs on each end, "C/S"."""
     done = subprocess.run([binary], capture_output=True, text=True, check=True, timeout=120)
     return {way: (float(wall), float(cpu)) for way, wall, cpu in (line.split() for line in done.stdout.splitlines())}
 
@@ -220,13 +220,11 @@ def main():
                       or set_count != values)
         if imports:
             floor = round_trip_floor(round_trip)
-            print(f"a bare loopback round trip here: caller reading {floor['caller'][0]:.0f} us, client CPU "
-                  f"{floor['caller'][1]:.0f} us; with a reader thread {floor['thread'][0]:.0f} us, client CPU "
-                  f"{floor['thread'][1]:.0f} us")
+            print("a bare loopback round trip here, by hand-offs between threads on the client/server end: "
+                  + ", ".join(f"{way} {wall:.0f} us (client CPU {cpu:.0f} us)" for way, (wall, cpu) in floor.items()))
             print(f"the import's floor at {calls:.1f} calls per value: "
-                  f"{1e6 / (calls * floor['caller'][0]):.0f} values/s, client CPU "
-                  f"{calls * floor['caller'][1] / 1000:.3f} ms/value with the caller reading, "
-                  f"{calls * floor['thread'][1] / 1000:.3f} ms/value with a reader thread")
+                  + ", ".join(f"{way} {1e6 / (calls * wall):.0f} values/s, client CPU {calls * cpu / 1000:.3f} ms/value"
+                              for way, (wall, cpu) in floor.items()))
         print("targets missed" if missed else "targets met")
         return 1 if missed else 0
     finally:
