@@ -17,6 +17,7 @@
 #include "net/link/OEPLowerChannel.h"
 #include "net/link/OEPPlainLowerChannelC.h"
 #include "net/transport/ChannelBaseClass.h"
+#include "net/transport/DeferredStepsC.h"
 #include "net/transport/PacketC.h"
 
 namespace {
@@ -336,7 +337,11 @@ int32_t OEPLinkC::ReceiveResponse(uint32_t handle) {
             false);
         return 0;
     }
-    return data_.ReceiveResponse(handle);
+    const int32_t taken = data_.ReceiveResponse(handle);
+    // On the connection's thread the link's step that follows this one sends
+    // the DATA_CONF, with every other response of the connection's step.
+    if (taken && !(plainLower_ && plainLower_->DeferStep())) data_.AnnounceResponses();
+    return taken;
 }
 
 uint32_t OEPLinkC::NextSendHandle() {
@@ -354,6 +359,7 @@ void OEPLinkC::Run() {
     timers_.CancelAnswer();
     while (running_) {
         const int result = WaitSet().WaitForAny(timers_.AnswerTimeout());
+        DeferredStepsC usersSteps;  // run once the lock below is left
         CriticalSectionGuardC main(mainLock_);
         if (result == 3) {
             Dispatch(WaitSet().GetSignaled());
@@ -423,7 +429,10 @@ void OEPLinkC::HandleCommand() {
 // The lower channel's queued events in one wake, in their order; an
 // internal event that one of them posts is run before the next.
 void OEPLinkC::HandleLowerEvent() {
-    if (data_.ResponsesQueued()) RunEvent(OEP_RECEIVE_RESP_E);
+    if (data_.ResponsesQueued()) {
+        RunEvent(OEP_RECEIVE_RESP_E);
+        data_.AnnounceResponses();  // what the state left waits for the link thread
+    }
     for (int taken = 0; taken < kLowerEventsPerWake; ++taken) {
         if (taken > 0 && !internalEvents_.LooksEmpty()) return;
         uint32_t parameter = 0;

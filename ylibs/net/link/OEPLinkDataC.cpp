@@ -79,7 +79,7 @@ int32_t OEPLinkDataC::ReceiveResponse(uint32_t handle) {
         if (!record->received.Contains([handle](const OEPChannelC::ReceivedC& r) { return r.handle == handle; }))
             continue;
         record->lastResponseHandle = handle;
-        if (!responseQueue_.Put(ResponseC{handle, record->id})) {
+        if (responseQueue_.PutUnannounced(ResponseC{handle, record->id}, 1) == 0) {
             DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "OEP error: RecvResponseQueue->Put failed\n");
         } else {
             ++responsesPut_;

@@ -20,7 +20,8 @@ public:
     OEPLinkDataC(OEPLinkC& link, uintptr_t sendKey, uintptr_t responseKey, uintptr_t closeTimerKey);
 
     // User operations: Send under the main lock, sending what it can on the
-    // caller's thread; ReceiveResponse under the table lock.
+    // caller's thread; ReceiveResponse under the table lock, queued for the
+    // link's caller to announce.
     int32_t Send(const uint8_t* data, uint32_t length, uint32_t handle, OEPChannelC* record);
     int32_t ReceiveResponse(uint32_t handle);
 
@@ -29,6 +30,8 @@ public:
     WaitableTimerClass& CloseTimer() { return closeTimer_; }
     EventClass& ResponsesQueue() { return responseQueue_; }
     bool ResponsesQueued() const { return responseQueue_.Count() > 0; }
+    // Wakes the link thread for the queued responses.
+    void AnnounceResponses() { responseQueue_.Announce(); }
 
     bool HasQueuedResponse(const OEPChannelC* record) const;
     bool SendingEnabled() const { return sendingEnabled_; }

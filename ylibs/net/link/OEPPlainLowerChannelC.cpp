@@ -1,16 +1,7 @@
 #include "net/link/OEPPlainLowerChannelC.h"
 
-#include "net/transport/DeferredStepsC.h"
-
 OEPPlainLowerChannelC::OEPPlainLowerChannelC(uintptr_t key, uint32_t mode, uint32_t size)
-    : ChannelClass(key, mode, size),
-      stepper_(std::make_shared<ChannelStepperC>([this] { ChannelClass::SignalOwner(); })) {}
-
-OEPPlainLowerChannelC::~OEPPlainLowerChannelC() { stepper_->Detach(); }
-
-void OEPPlainLowerChannelC::SignalOwner() {
-    if (!DeferredStepsC::Defer(stepper_)) ChannelClass::SignalOwner();
-}
+    : ChannelClass(key, mode, size) {}
 
 // Counted before the flag is read, and WantRoom sets the flag before it reads
 // the count: a confirmation after a refused send is never lost.

@@ -2,11 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
-#include <utility>
 
 #include "net/transport/ChannelClass.h"
-#include "net/transport/ChannelStepperC.h"
 
 // The lower channel of a link without the secure channel. The connection
 // confirms every frame written; the link needs that only while it waits for
@@ -17,7 +14,6 @@
 class OEPPlainLowerChannelC : public ChannelClass {
 public:
     OEPPlainLowerChannelC(uintptr_t key, uint32_t mode, uint32_t size);
-    ~OEPPlainLowerChannelC() override;
 
     void PostDataConf(uint32_t handle) override;
 
@@ -28,15 +24,8 @@ public:
     void WantRoom(uint64_t mark);
     // The link sends again: confirmations are only counted.
     void RoomTaken() { roomWanted_.store(false); }
-    // The link's step for the queued events (true when it took them all);
-    // null: the event is set. Waits for a step under way.
-    void SetStep(ChannelStepperC::StepF step) { stepper_->SetStep(std::move(step)); }
-
-protected:
-    void SignalOwner() override;
 
 private:
-    std::shared_ptr<ChannelStepperC> stepper_;
     std::atomic<uint64_t> confirmations_{0};
     std::atomic<bool> roomWanted_{false};
 };

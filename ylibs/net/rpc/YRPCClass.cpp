@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "foundation/BinaryBufferC.h"
@@ -83,6 +84,7 @@ bool YRPCClass::Connect(ChannelClass* channel) {
     const bool started = Start();
     if (started) {
         started_.Wait(INFINITE);
+        channel->SetStep([this] { return StepHere(); });
     } else {
         WarnUnless(false, "ERROR YRPCClass::Connect start failed\n");
     }
@@ -91,6 +93,7 @@ bool YRPCClass::Connect(ChannelClass* channel) {
 }
 
 void YRPCClass::Disconnect(bool wait) {
+    if (channel_ != nullptr) channel_->SetStep(nullptr);  // waits for a turn under way
     {
         CriticalSectionGuardC guard(confirmationLock_);
         running_ = false;
@@ -130,23 +133,44 @@ void YRPCClass::Action() {
         confirmRequests->SetEngine(this);
     }
     while (running_) {
-        AnnounceRecords();
         if (waitSet_.Wait(INFINITE) != 3) {
             DebugPrintLevel(0, "YRPCClass::Action wait failed\n");
             break;
         }
-        // Everything ready is served before the next wait: a wait per event
-        // costs more than most events.
-        for (bool served = true; served && running_;) {
-            served = HandleConfirmRequest(confirmRequests);
-            served = HandleChannelEvents() || served;
-            served = HandleUserEvents() || served;
-        }
+        std::lock_guard<std::mutex> turn(turnLock_);
+        ServeReady(confirmRequests);
     }
     if (confirmRequests != nullptr) confirmRequests->SetEngine(nullptr);
     EndWorker();
     if (confirmRequests != nullptr) waitSet_.Remove(confirmRequests);
     currentWorker = nullptr;
+}
+
+// Everything ready is served before the next wait: a wait per event costs
+// more than most events.
+void YRPCClass::ServeReady(YRPCConfirmRequestQueueC* confirmRequests) {
+    for (bool served = true; served && running_;) {
+        served = HandleConfirmRequest(confirmRequests);
+        served = HandleChannelEvents() || served;
+        served = HandleUserEvents() || served;
+    }
+    AnnounceRecords();
+}
+
+// The turn is the worker's own for its sends and events (IsWorker), and the
+// worker is woken only when the session ends in it.
+bool YRPCClass::StepHere() {
+    std::unique_lock<std::mutex> turn(turnLock_, std::try_to_lock);
+    if (!turn.owns_lock() || !running_) return false;
+    std::unique_lock<std::recursive_mutex> automaton(autoLock_, std::try_to_lock);
+    if (!automaton.owns_lock()) return false;
+    const YRPCClass* worker = std::exchange(currentWorker, this);
+    userEvents_.SetStepping(true);
+    ServeReady(confirmRequests_.get());
+    userEvents_.SetStepping(false);
+    currentWorker = worker;
+    if (!running_) wake_.Post();
+    return !channel_->EventsQueued();
 }
 
 void YRPCClass::EndWorker() {

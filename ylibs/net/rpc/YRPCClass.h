@@ -41,6 +41,8 @@ struct YRPCAddress {
 // and sends its frames through the channel itself while the worker is idle;
 // the worker thread takes the channel's events, decodes what arrives, fills
 // the callers' cursors and hands the peer's calls to the handler threads.
+// The thread that fed the channel takes the worker's turn when it can (see
+// StepHere), so that what arrives wakes its caller without the worker.
 class YRPCClass : public ThreadClass, public YRPCAutoC {
 public:
     static constexpr uint8_t kConfigObject = 255;
@@ -140,6 +142,12 @@ private:
     };
 
     void Action();
+    // The worker's turn: every ready event served, then the callers woken.
+    void ServeReady(YRPCConfirmRequestQueueC* confirmRequests);
+    // The worker's turn on the thread that has just fed the channel, once
+    // that thread's step is over: only tried, never waited for; false when
+    // the turn was not had or channel events are left for the worker.
+    bool StepHere();
     // Each serves pending events (confirmation requests all at once); false when there was none.
     bool HandleConfirmRequest(YRPCConfirmRequestQueueC* confirmRequests);
     bool HandleChannelEvents();
@@ -183,6 +191,7 @@ private:
     EventClass started_;
     EventClass ended_;  // set once the worker has finished every cursor
     std::atomic<bool> running_{false};
+    std::mutex turnLock_;  // held for each turn, the worker's or one that StepHere takes
     // Serialises the automaton: the worker holds it for each event it serves,
     // another thread while it sends through it. Others only try it, so that
     // no lock they hold can make it wait.

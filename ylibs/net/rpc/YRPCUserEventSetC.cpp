@@ -9,6 +9,12 @@ void YRPCUserEventSetC::SetWorker() {
     worker_ = std::this_thread::get_id();
 }
 
+void YRPCUserEventSetC::SetStepping(bool stepping) {
+    CriticalSectionGuardC guard(lock_);
+    stepping_ = stepping ? std::this_thread::get_id() : std::thread::id();
+    if (!stepping && pending_ != 0) EventClass::Post();
+}
+
 void YRPCUserEventSetC::Post(unsigned event) {
     CriticalSectionGuardC guard(lock_);
     if (event >= kMaxEvents) {
@@ -17,7 +23,8 @@ void YRPCUserEventSetC::Post(unsigned event) {
     }
     ++counters_[event];
     pending_ |= 1u << event;
-    if (std::this_thread::get_id() != worker_) EventClass::Post();  // no kernel call while set
+    const std::thread::id poster = std::this_thread::get_id();
+    if (poster != worker_ && poster != stepping_) EventClass::Post();  // no kernel call while set
 }
 
 bool YRPCUserEventSetC::Take(unsigned* event) {

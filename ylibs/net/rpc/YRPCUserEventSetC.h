@@ -18,6 +18,10 @@ public:
 
     // Called by the worker before its first wait.
     void SetWorker();
+    // Another thread takes the worker's turn (true) or gives it back: its
+    // posts meanwhile are the worker's own, and what is still pending when
+    // it gives the turn back sets the event.
+    void SetStepping(bool stepping);
     void Post(unsigned event);
     // Takes one pending event, probing from the one after the last served
     // so that no event starves the others; false when none is pending.
@@ -32,4 +36,5 @@ private:
     CriticalSectionClass lock_;
     unsigned lastServed_ = kMaxEvents - 1;
     std::thread::id worker_;
+    std::thread::id stepping_;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,9 +25,12 @@ public:
     void Detach();
     // Runs the step; sets the event when there is none or it left events.
     void Run();
+    // Without the lock: a channel asks during the step itself.
+    bool HasStep() const { return hasStep_.load(std::memory_order_acquire); }
 
 private:
     std::mutex lock_;
     std::function<void()> signal_;
     StepF step_;
+    std::atomic<bool> hasStep_{false};
 };

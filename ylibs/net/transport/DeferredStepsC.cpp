@@ -13,13 +13,16 @@ thread_local std::vector<std::shared_ptr<ChannelStepperC>> deferred;
 
 DeferredStepsC::DeferredStepsC() : outer_(!deferring) { deferring = true; }
 
-// The steps run outside the scope: what they queue is signalled at once.
+// The steps run in turns, in the order asked for: a step asked for by one
+// of them (an owner above the channel that one fed) runs in the next turn.
 DeferredStepsC::~DeferredStepsC() {
     if (!outer_) return;
+    while (!deferred.empty()) {
+        std::vector<std::shared_ptr<ChannelStepperC>> steps;
+        steps.swap(deferred);
+        for (const auto& stepper : steps) stepper->Run();
+    }
     deferring = false;
-    std::vector<std::shared_ptr<ChannelStepperC>> steps;
-    steps.swap(deferred);
-    for (const auto& stepper : steps) stepper->Run();
 }
 
 bool DeferredStepsC::Defer(const std::shared_ptr<ChannelStepperC>& stepper) {

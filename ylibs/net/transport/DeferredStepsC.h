@@ -6,7 +6,8 @@
 
 // Steps asked for on this thread while an object of this class lives run
 // when it ends: a transport thread holds one around each of its own steps,
-// so that the owners' steps run after the transport's locks are left.
+// so that the owners' steps run after the transport's locks are left. What
+// those steps bring their own owners is stepped the same way, in turn.
 class DeferredStepsC {
 public:
     DeferredStepsC();

@@ -1,12 +1,9 @@
 // The plain lower channel turns the connection's confirmations into events
 // only while the link waits for room, and loses none that came after a refusal.
-// What the connection brings in during its step, the link's step takes when
-// that step is over; the event is set for whatever it leaves.
 
 #include <gtest/gtest.h>
 
 #include "net/link/OEPPlainLowerChannelC.h"
-#include "net/transport/DeferredStepsC.h"
 
 namespace {
 
@@ -42,40 +39,6 @@ TEST(OEPPlainLowerChannelTest, AConfirmationBetweenARefusedSendAndTheWaitIsNotLo
     channel.PostDataConf(1);  // the connection wrote the last queued frame meanwhile
     channel.WantRoom(mark);
     EXPECT_EQ(TakeEvents(channel), std::vector<uint32_t>{CH_DATA_CONF});
-}
-
-bool IsSet(OEPPlainLowerChannelC& channel) { return static_cast<EventClass*>(channel.GetHandle())->IsSet(); }
-
-TEST(OEPPlainLowerChannelTest, InputOfAConnectionStepGoesToTheLinksStepWhenItIsOver) {
-    struct Case {
-        const char* name;
-        bool linkSteps;  // false: the link thread is busy, the step takes nothing
-        bool eventSet;
-    };
-    for (const Case& c : {Case{"the link steps", true, false}, Case{"the link is busy", false, true}}) {
-        SCOPED_TRACE(c.name);
-        OEPPlainLowerChannelC channel(1, CH_MODE_STREAM, 28672);
-        std::vector<uint32_t> taken;
-        channel.SetStep([&] {
-            if (c.linkSteps) taken = TakeEvents(channel);
-            return !channel.EventsQueued();
-        });
-        {
-            DeferredStepsC connectionStep;
-            const uint8_t bytes[] = {1, 2, 3};
-            EXPECT_EQ(channel.PutData(bytes, sizeof bytes, 0, 0), 3);
-            EXPECT_FALSE(IsSet(channel)) << "the connection's step is not over";
-        }
-        EXPECT_EQ(IsSet(channel), c.eventSet);
-        EXPECT_EQ(taken.size() + TakeEvents(channel).size(), 1u) << "the data indication is taken exactly once";
-    }
-}
-
-TEST(OEPPlainLowerChannelTest, OutsideAConnectionStepTheEventIsSetAtOnce) {
-    OEPPlainLowerChannelC channel(1, CH_MODE_STREAM, 28672);
-    channel.SetStep([] { return true; });
-    channel.PostOpened();
-    EXPECT_TRUE(IsSet(channel));
 }
 
 }  // namespace

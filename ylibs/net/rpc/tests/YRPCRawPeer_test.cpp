@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "RpcPipe.h"
 #include "RpcTestSupport.h"
 #include "foundation/YMsgUInt16Class.h"
 #include "net/rpc/YRPCClass.h"
+#include "net/rpc/YRPCResultItemC.h"
+#include "net/transport/DeferredStepsC.h"
 
 namespace {
 
@@ -135,6 +138,41 @@ INSTANTIATE_TEST_SUITE_P(Pieces, RawPeerTest, ::testing::Values(4096u, 1u),
 
 // A peer that answers the configuration call but never makes its own: the
 // first call waits the full configuration time, then goes out anyway.
+// What a transport's thread brings in during its step, the engine takes on
+// that thread once the step is over while its worker waits: the caller finds
+// the answer without a wait. A worker still busy with the call's request
+// leaves it to the worker, so only some of the calls need show it.
+TEST_P(RawPeerTest, AnAnswerBroughtInATransportStepIsInTheCursorWhenTheStepEnds) {
+    ExchangeConfiguration();
+    int atOnce = 0;
+    for (int call = 0; call < 10; ++call) {
+        SCOPED_TRACE(call);
+        YRPCCommandCursorC cursor;
+        ASSERT_EQ(engine.NoConfigCall(DefaultSignalQueue, {3, 2}, cursor, nullptr), ERROR_Ok);
+        const Bytes request = peer.Read(6);
+        ASSERT_EQ(request.size(), 6u);
+        const uint8_t id = request[1];
+        // The worker takes the confirmation of the request first.
+        for (int wait = 0; wait < 1000 && pipe.a.EventsQueued(); ++wait) std::this_thread::sleep_for(1ms);
+        {
+            DeferredStepsC transportStep;
+            peer.Write({0x01, id, 0x00, 0x02, 'o', 'k'});
+            peer.Write({0x03, id});
+        }
+        Outcome outcome;
+        if (YRPCResultItemC* first = cursor.FetchResult(0)) {
+            ++atOnce;
+            outcome.kinds.push_back(first->GetKind());
+            cursor.FreeItem(first);
+        }
+        const Outcome rest = Collect(cursor);
+        outcome.kinds.insert(outcome.kinds.end(), rest.kinds.begin(), rest.kinds.end());
+        EXPECT_EQ(outcome.kinds, (std::vector<unsigned>{RES_Record, RES_Fin}));
+        EXPECT_EQ(peer.Read(4), (Bytes{0x05, id, 0x05, id}));
+    }
+    EXPECT_GT(atOnce, 0);
+}
+
 TEST(RawPeer, SilentPeerConfigurationDelaysTheFirstCall) {
     Pipe pipe;
     RawPeer peer(pipe.b);

@@ -40,4 +40,21 @@ TEST(YRPCUserEventSetC, ServesRoundRobinFromAfterTheLastServed) {
     EXPECT_EQ(TakeAll(set), (std::vector<unsigned>{14, 18}));
 }
 
+// Another thread in the worker's turn serves what it posts; only what it
+// leaves when it gives the turn back wakes the worker.
+TEST(YRPCUserEventSetC, PostsInATakenTurnSetTheEventOnlyWhenLeft) {
+    for (const bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "taken in the turn" : "left");
+        YRPCUserEventSetC set;
+        set.SetStepping(true);
+        set.Post(5);
+        EXPECT_FALSE(set.IsSet());
+        if (takes) {
+            EXPECT_EQ(TakeAll(set), std::vector<unsigned>{5});
+        }
+        set.SetStepping(false);
+        EXPECT_EQ(set.IsSet(), !takes);
+    }
+}
+
 }  // namespace

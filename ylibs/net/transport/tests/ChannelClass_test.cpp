@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FakeTransport.h"
+#include "net/transport/DeferredStepsC.h"
 
 namespace {
 
@@ -45,6 +46,55 @@ struct MessageChannel : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(transport.RegisterChannel(&channel)); }
     void TearDown() override { transport.ReleaseChannel(&channel); }
 };
+
+// Every event queued, oldest first.
+std::vector<uint32_t> TakeEvents(ChannelClass& channel) {
+    std::vector<uint32_t> events;
+    uint32_t parameter = 0;
+    for (uint32_t event = channel.GetEvent(&parameter); event != CH_NONE; event = channel.GetEvent(&parameter))
+        events.push_back(event);
+    return events;
+}
+
+// What a transport brings in during its step, the owner's step takes when
+// that step is over; the event is set for whatever it leaves, and at once
+// for a channel without a step.
+TEST(ChannelClass, InputOfATransportStepGoesToTheOwnersStepWhenItIsOver) {
+    struct Case {
+        const char* name;
+        bool withStep;
+        bool ownerSteps;  // false: the owner is busy, the step takes nothing
+        bool setDuringStep;
+        bool setAfter;
+    };
+    for (const Case& c : {Case{"the owner steps", true, true, false, false},
+                          Case{"the owner is busy", true, false, false, true},
+                          Case{"no step", false, false, true, true}}) {
+        SCOPED_TRACE(c.name);
+        ChannelClass channel(kChannelKey, CH_MODE_STREAM, 28672);
+        std::vector<uint32_t> taken;
+        if (c.withStep)
+            channel.SetStep([&] {
+                if (c.ownerSteps) taken = TakeEvents(channel);
+                return !channel.EventsQueued();
+            });
+        {
+            DeferredStepsC transportStep;
+            const uint8_t bytes[] = {1, 2, 3};
+            EXPECT_EQ(channel.PutData(bytes, sizeof bytes, 0, 0), 3);
+            EXPECT_EQ(EventOf(channel)->IsSet(), c.setDuringStep);
+        }
+        EXPECT_EQ(EventOf(channel)->IsSet(), c.setAfter);
+        EXPECT_EQ(taken.size() + TakeEvents(channel).size(), 1u) << "the data indication is taken exactly once";
+    }
+}
+
+TEST(ChannelClass, OutsideATransportStepTheEventIsSetAtOnce) {
+    ChannelClass channel(kChannelKey, CH_MODE_STREAM, 28672);
+    channel.SetStep([] { return true; });
+    channel.PostOpened();
+    EXPECT_TRUE(EventOf(channel)->IsSet());
+}
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 // An owner's step asked for during a transport step runs once, when that
-// step is over; what it leaves, or a step that cannot run, sets the event;
-// a detached stepper does nothing.
+// step is over, and a step it asks for in the next turn; what it leaves, or
+// a step that cannot run, sets the event; a detached stepper does nothing.
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,30 @@ TEST(DeferredStepsTest, AnInnerScopeLeavesTheStepsToTheOuterOne) {
         EXPECT_EQ(counts.steps, 0);
     }
     EXPECT_EQ(counts.steps, 1);
+}
+
+// A link's step feeds the channel of the calls above it, whose step then
+// runs; what that one sends may bring the link's step back.
+TEST(DeferredStepsTest, AStepAskedForByADeferredStepRunsInTheNextTurn) {
+    Counts lower, upper;
+    auto lowerStepper = std::make_shared<ChannelStepperC>([&lower] { ++lower.signals; });
+    auto upperStepper = std::make_shared<ChannelStepperC>([&upper] { ++upper.signals; });
+    lowerStepper->SetStep([&] {
+        ++lower.steps;
+        return DeferredStepsC::Defer(upperStepper);
+    });
+    upperStepper->SetStep([&] {
+        ++upper.steps;
+        return upper.steps > 1 || DeferredStepsC::Defer(lowerStepper);
+    });
+    {
+        DeferredStepsC scope;
+        DeferredStepsC::Defer(lowerStepper);
+    }
+    EXPECT_EQ(lower.steps, 2);
+    EXPECT_EQ(upper.steps, 2);
+    EXPECT_EQ(lower.signals + upper.signals, 0);
+    EXPECT_FALSE(DeferredStepsC::Defer(lowerStepper)) << "the transport step is over once every turn has run";
 }
 
 TEST(ChannelStepperTest, TheEventIsSetUnlessTheStepTookEverything) {
