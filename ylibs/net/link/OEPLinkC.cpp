@@ -105,7 +105,7 @@ OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC*
     secure_ = std::move(secure);
     lower_ = CreateOEPLowerChannel(options_, secure_, KeyAt(KEY_LOWER));
     plainLower_ = dynamic_cast<OEPPlainLowerChannelC*>(lower_);
-    if (plainLower_) plainLower_->SetStep([this] { return StepLowerHere(); });
+    if (lower_) lower_->SetStep([this] { return StepLowerHere(); });
     state_ = options_.secure ? OEP_YSS_IDLE_S : OEP_IDLE_S;
     if (lower_) {
         WaitSet().Add(lower_->GetHandle());
@@ -122,7 +122,7 @@ OEPLinkC::OEPLinkC(uintptr_t id, CommunicationBaseClass* tcp, const OEPOptionsC*
 OEPLinkC::~OEPLinkC() {
     DebugPrintLevelMask(1, TRACE_MASK_OEP, "OEPLinkC::~OEPLinkC %X: last error: %s\n", Hex(this),
                         OEPErrorName(lastError_));
-    if (plainLower_) plainLower_->SetStep(nullptr);
+    if (lower_) lower_->SetStep(nullptr);
     PostInternalEvent(OEP_STOP_REQ_E);
     if (!WaitForExit(kStopWaitMs)) {
         DebugPrintLevelMask(1, TRACE_MASK_DEFAULT,
@@ -338,9 +338,10 @@ int32_t OEPLinkC::ReceiveResponse(uint32_t handle) {
         return 0;
     }
     const int32_t taken = data_.ReceiveResponse(handle);
-    // On the connection's thread the link's step that follows this one sends
-    // the DATA_CONF, with every other response of the connection's step.
-    if (taken && !(plainLower_ && plainLower_->DeferStep())) data_.AnnounceResponses();
+    // On a thread that steps the link's lower channel, the link's step that
+    // follows this one sends the DATA_CONF, with every other response given
+    // meanwhile; elsewhere the link thread does.
+    if (taken && !(lower_ && lower_->DeferStep())) data_.AnnounceResponses();
     return taken;
 }
 

@@ -125,8 +125,9 @@ private:
     void Dispatch(uintptr_t key);
     void HandleCommand();
     void HandleLowerEvent();
-    // The link thread's step for the lower channel's events, on the
-    // connection's thread after the step that brought them; true when none is left.
+    // The link thread's step for the lower channel's events, on the thread
+    // that brought them (the connection's, or the secure channel's receive on
+    // it) once its step is over; true when none is left.
     bool StepLowerHere();
     void RunLowerEvent(uint32_t event);
     void RunEvent(uint32_t event);

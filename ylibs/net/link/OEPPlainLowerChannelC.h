@@ -9,8 +9,6 @@
 // confirms every frame written; the link needs that only while it waits for
 // room to send, so the confirmations are counted and become CH_DATA_CONF
 // events only then: a link that sends is not woken for each of its frames.
-// What the connection brings in during one of its steps, the link may take
-// on the connection's thread when that step is over (SetStep).
 class OEPPlainLowerChannelC : public ChannelClass {
 public:
     OEPPlainLowerChannelC(uintptr_t key, uint32_t mode, uint32_t size);

@@ -35,6 +35,7 @@ YSSChannelClass::YSSChannelClass(uintptr_t key)
 }
 
 YSSChannelClass::~YSSChannelClass() {
+    DetachStep();
     if (threadStarted_) {
         Stop();
         WaitForExit(INFINITE);

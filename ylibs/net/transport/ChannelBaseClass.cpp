@@ -4,18 +4,27 @@
 #include <new>
 
 #include "foundation/Trace.h"
+#include "net/transport/DeferredStepsC.h"
 #include "net/transport/PacketC.h"
 
-ChannelBaseClass::ChannelBaseClass(uintptr_t key, uint32_t mode, uint32_t size) : event_(key) {
+ChannelBaseClass::ChannelBaseClass(uintptr_t key, uint32_t mode, uint32_t size)
+    : event_(key), stepper_(std::make_shared<ChannelStepperC>([this] { event_.Post(); })) {
     Init(mode, size);
 }
 
 ChannelBaseClass::~ChannelBaseClass() {
+    DetachStep();
     delete packets_;
     delete buffer_;
 }
 
 BasicSemClass* ChannelBaseClass::GetHandle() { return &event_; }
+
+bool ChannelBaseClass::DeferStep() { return stepper_->HasStep() && DeferredStepsC::Defer(stepper_); }
+
+void ChannelBaseClass::SignalOwner() {
+    if (!DeferStep()) event_.Post();
+}
 
 uint32_t ChannelBaseClass::GetMaxPacketSize() { return PacketC::kMaxPayload; }
 

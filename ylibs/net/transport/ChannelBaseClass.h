@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "foundation/BasicSemClass.h"
 #include "foundation/CriticalSectionClass.h"
 #include "foundation/EventClass.h"
 #include "foundation/LockedListC.h"
 #include "net/transport/Cbuffer.h"
+#include "net/transport/ChannelStepperC.h"
 #include "net/transport/CommEvents.h"
 #include "net/transport/PacketQueueC.h"
 
@@ -21,7 +24,9 @@ enum : uint32_t {
 };
 
 // End point of a transport's user: the transport pushes data (PutData) and
-// CH_ events in; the user waits on GetHandle(), takes events and data.
+// CH_ events in; the user waits on GetHandle(), takes events and data. What
+// a transport's thread brings in during one of its steps, the user may take
+// on that thread once the step is over (SetStep); otherwise the event is set.
 // Lock order: transport lock, data lock, event lock, a queue's own lock.
 class ChannelBaseClass {
 public:
@@ -60,6 +65,13 @@ public:
     // Creates the packet queue (message mode) or the ring buffer (stream mode).
     virtual void Init(uint32_t mode, uint32_t size);
 
+    // The user's step for the queued events (true when it took them all);
+    // null: the event is set. Waits for a step under way.
+    void SetStep(ChannelStepperC::StepF step) { stepper_->SetStep(std::move(step)); }
+    // Asks for the user's step at the end of this thread's transport step;
+    // false when there is no step or no transport step under way.
+    bool DeferStep();
+
     uint32_t Mode() const { return mode_; }
     bool EventsQueued() const { return eventCount_.load(std::memory_order_acquire) > 0; }
     bool IsMessageMode() const { return mode_ == CH_MODE_MESSAGE; }
@@ -85,8 +97,11 @@ protected:
     // Message mode: drops the leading CH_DATA_IND events and every queued packet.
     void DropQueuedData();
 
-    // Tells the owner that events wait: sets the event.
-    virtual void SignalOwner() { event_.Post(); }
+    // Tells the owner that events wait: its step at the end of the
+    // transport's step, or the event.
+    virtual void SignalOwner();
+    // First in a destructor: no step runs from then on.
+    void DetachStep() { stepper_->Detach(); }
 
     CriticalSectionClass& DataLock() { return dataLock_; }
     PacketQueueC* Packets() { return packets_; }
@@ -103,6 +118,7 @@ private:
     };
 
     EventClass event_;
+    std::shared_ptr<ChannelStepperC> stepper_;
     PacketQueueC* packets_ = nullptr;
     int32_t maxPackets_ = 0;
     Cbuffer* buffer_ = nullptr;

@@ -6,18 +6,12 @@
 #include "foundation/Trace.h"
 #include "net/transport/CommunicationBaseClass.h"
 
-ChannelClass::ChannelClass(uintptr_t key, uint32_t mode, uint32_t size)
-    : ChannelBaseClass(key, mode, size),
-      stepper_(std::make_shared<ChannelStepperC>([this] { ChannelBaseClass::SignalOwner(); })) {}
+ChannelClass::ChannelClass(uintptr_t key, uint32_t mode, uint32_t size) : ChannelBaseClass(key, mode, size) {}
 
 ChannelClass::~ChannelClass() {
-    stepper_->Detach();
+    DetachStep();
     // A channel deleted while registered leaves its transport's list first.
     if (CommunicationBaseClass* transport = Transport()) transport->ReleaseChannel(this);
-}
-
-void ChannelClass::SignalOwner() {
-    if (!DeferStep()) ChannelBaseClass::SignalOwner();
 }
 
 void ChannelClass::SetTransport(CommunicationBaseClass* transport) { StoreTransport(transport); }
