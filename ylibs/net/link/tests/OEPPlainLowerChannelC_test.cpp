@@ -4,17 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "net/link/OEPPlainLowerChannelC.h"
+#include "net/transport/tests/ChannelEvents.h"
 
 namespace {
-
-// Every event queued, oldest first.
-std::vector<uint32_t> TakeEvents(OEPPlainLowerChannelC& channel) {
-    std::vector<uint32_t> events;
-    uint32_t parameter = 0;
-    for (uint32_t event = channel.GetEvent(&parameter); event != CH_NONE; event = channel.GetEvent(&parameter))
-        events.push_back(event);
-    return events;
-}
 
 TEST(OEPPlainLowerChannelTest, ConfirmationsAreEventsOnlyWhileRoomIsWanted) {
     OEPPlainLowerChannelC channel(1, CH_MODE_MESSAGE, 28672);

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "ChannelEvents.h"
 #include "FakeTransport.h"
 #include "net/transport/DeferredStepsC.h"
 
@@ -46,15 +47,6 @@ struct MessageChannel : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(transport.RegisterChannel(&channel)); }
     void TearDown() override { transport.ReleaseChannel(&channel); }
 };
-
-// Every event queued, oldest first.
-std::vector<uint32_t> TakeEvents(ChannelClass& channel) {
-    std::vector<uint32_t> events;
-    uint32_t parameter = 0;
-    for (uint32_t event = channel.GetEvent(&parameter); event != CH_NONE; event = channel.GetEvent(&parameter))
-        events.push_back(event);
-    return events;
-}
 
 // What a transport brings in during its step, the owner's step takes when
 // that step is over; the event is set for whatever it leaves, and at once
