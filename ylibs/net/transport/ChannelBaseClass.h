@@ -99,7 +99,7 @@ protected:
 
     // Tells the owner that events wait: its step at the end of the
     // transport's step, or the event.
-    virtual void SignalOwner();
+    void SignalOwner();
     // First in a destructor: no step runs from then on.
     void DetachStep() { stepper_->Detach(); }
 
