@@ -1,8 +1,5 @@
 #include "net/link/OEPPlainLowerChannelC.h"
 
-OEPPlainLowerChannelC::OEPPlainLowerChannelC(uintptr_t key, uint32_t mode, uint32_t size)
-    : ChannelClass(key, mode, size) {}
-
 // Counted before the flag is read, and WantRoom sets the flag before it reads
 // the count: a confirmation after a refused send is never lost.
 void OEPPlainLowerChannelC::PostDataConf(uint32_t handle) {

@@ -11,7 +11,7 @@
 // events only then: a link that sends is not woken for each of its frames.
 class OEPPlainLowerChannelC : public ChannelClass {
 public:
-    OEPPlainLowerChannelC(uintptr_t key, uint32_t mode, uint32_t size);
+    using ChannelClass::ChannelClass;
 
     void PostDataConf(uint32_t handle) override;
 

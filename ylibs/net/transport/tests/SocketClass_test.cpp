@@ -51,6 +51,14 @@ protected:
         ASSERT_EQ(client->WaitReady(kWait), 2u);
     }
 
+    // A connected pair whose accepted end is in set, wanted for reading.
+    void PairInSet(std::unique_ptr<TCPSocketClass>& client, std::unique_ptr<TCPSocketClass>& server,
+                   MultBasicSemClass& set) {
+        Pair(client, server);
+        ASSERT_EQ(set.Add(server.get()), 0);
+        server->SetWanted(SocketClass::SOCK_EV_READABLE);
+    }
+
     // A loopback port that nothing listens on.
     uint16_t ClosedPort() { return Listener()->GetLocalPort(); }
 
@@ -78,10 +86,8 @@ TEST_F(SocketTest, ListenConnectAcceptAndMoveBytes) {
 // no thread between, nothing reported that is not wanted.
 TEST_F(SocketTest, WaitSetPollsTheSocketForWhatIsWanted) {
     std::unique_ptr<TCPSocketClass> client, server;
-    Pair(client, server);
     MultBasicSemClass set;
-    ASSERT_EQ(set.Add(server.get()), 0);
-    server->SetWanted(SocketClass::SOCK_EV_READABLE);
+    ASSERT_NO_FATAL_FAILURE(PairInSet(client, server, set));
     EXPECT_EQ(set.Wait(100), 2) << "nothing to read yet";
     const uint8_t byte = 'x';
     client->Send(&byte, 1, false);
@@ -105,10 +111,8 @@ TEST_F(SocketTest, WaitSetPollsTheSocketForWhatIsWanted) {
 // mask drops to 0: the stand-in event is made at the first wait.
 TEST_F(SocketTest, TheDescriptorsOfAWaitedSocketDoNotChangeWithItsMask) {
     std::unique_ptr<TCPSocketClass> client, server;
-    Pair(client, server);
     MultBasicSemClass set;
-    ASSERT_EQ(set.Add(server.get()), 0);
-    server->SetWanted(SocketClass::SOCK_EV_READABLE);
+    ASSERT_NO_FATAL_FAILURE(PairInSet(client, server, set));
     EXPECT_EQ(set.Wait(0), 2);
     const size_t open = OpenDescriptors();
     server->SetWanted(0);
