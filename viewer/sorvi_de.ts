@@ -232,6 +232,54 @@ Fehler: %2&#xd;
         <source>Database not set</source>
         <translation>Keine Datenbank gesetzt</translation>
     </message>
+    <message>
+        <source>No folder for the password key file (HOME is not set).</source>
+        <translation>Kein Ordner für die Schlüsseldatei der Passwörter (HOME ist nicht gesetzt).</translation>
+    </message>
+    <message>
+        <source>The password key file cannot be read.</source>
+        <translation>Die Schlüsseldatei der Passwörter kann nicht gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The password key file is missing.</source>
+        <translation>Die Schlüsseldatei der Passwörter fehlt.</translation>
+    </message>
+    <message>
+        <source>The password key file is damaged.</source>
+        <translation>Die Schlüsseldatei der Passwörter ist beschädigt.</translation>
+    </message>
+    <message>
+        <source>The folder of the password key file cannot be made.</source>
+        <translation>Der Ordner der Schlüsseldatei der Passwörter kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>No random bytes for a password key.</source>
+        <translation>Keine Zufallsbytes für einen Passwortschlüssel.</translation>
+    </message>
+    <message>
+        <source>The password key file cannot be made.</source>
+        <translation>Die Schlüsseldatei der Passwörter kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>The password key file cannot be written.</source>
+        <translation>Die Schlüsseldatei der Passwörter kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>No random bytes for a password.</source>
+        <translation>Keine Zufallsbytes für ein Passwort.</translation>
+    </message>
+    <message>
+        <source>A password cannot be protected.</source>
+        <translation>Ein Passwort kann nicht geschützt werden.</translation>
+    </message>
+    <message>
+        <source>A stored password is damaged.</source>
+        <translation>Ein gespeichertes Passwort ist beschädigt.</translation>
+    </message>
+    <message>
+        <source>A stored password cannot be read with this user&apos;s key.</source>
+        <translation>Ein gespeichertes Passwort kann mit dem Schlüssel dieses Benutzers nicht gelesen werden.</translation>
+    </message>
 </context>
 <context>
     <name>TELApp</name>

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -80,8 +81,12 @@ bool PasswordCipher::loadKey(bool create) {
     if (haveKey) return true;
     if (keyFile.Length() == 0) return fail("No folder for the password key file (HOME is not set).");
     if (readKey()) return true;
-    if (errno != ENOENT) return fail("The password key file cannot be read.");
-    if (!create) return fail("The password key file is missing.");
+    const bool damaged = errno == EINVAL;
+    if (!damaged && errno != ENOENT) return fail("The password key file cannot be read.");
+    if (!create) return fail(damaged ? "The password key file is damaged." : "The password key file is missing.");
+    // A damaged key protects nothing new; it is kept beside the new one.
+    const StringC kept = keyFile + ".bak";
+    if (damaged && rename(keyFile.CStr(), kept.CStr()) != 0) return fail("The password key file is damaged.");
     return createKey();
 }
 

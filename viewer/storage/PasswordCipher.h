@@ -6,7 +6,8 @@
 
 // Keeps passwords unreadable at rest: AES-256-GCM with a per-user key file
 // (0600, made on first use), stored as "enc1." + base64url(nonce, text, tag).
-// Error texts never hold a password.
+// A damaged key file is moved to <name>.bak when a password is next
+// protected, and a new key made. Error texts never hold a password.
 class PasswordCipher {
 public:
     static constexpr char kPrefix[] = "enc1.";

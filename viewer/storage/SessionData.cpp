@@ -19,9 +19,16 @@ SessionData& SessionData::operator=(const SessionData& other) {
     CopyList(fileSources, other.fileSources);
     CopyList(eventLogSources, other.eventLogSources);
     CopyList(odbcSources, other.odbcSources);
+    CopyList(unreadablePasswords, other.unreadablePasswords);
     return *this;
 }
 
 void SessionData::append(PagedArrayC<StringC>& list, const StringC& text) {
     if (StringC* slot = list.At(list.HighestUsed() + 1, true)) *slot = text;
+}
+
+void SessionData::dropUnreadableSources() {
+    for (int i = unreadablePasswords.NextUsed(-1); i >= 0; i = unreadablePasswords.NextUsed(i)) odbcSources.Remove(i);
+    for (int i = unreadablePasswords.HighestUsed(); i >= 0; i = unreadablePasswords.HighestUsed())
+        unreadablePasswords.Remove(i);
 }

@@ -13,8 +13,17 @@ public:
 
     static void append(PagedArrayC<StringC>& list, const StringC& text);
 
+    bool hasUnreadablePassword() const { return unreadablePasswords.Count() > 0; }
+    // Leaves out the ODBC sources whose password could not be read.
+    void dropUnreadableSources();
+
     StringC name;
     PagedArrayC<StringC> fileSources;      // Tavo log-file paths
     PagedArrayC<StringC> eventLogSources;  // "localhost"
     PagedArrayC<StringC> odbcSources;      // "odbc://DSN?user=..&pass=.."
+    // The stored, protected password of an ODBC source that could not be read
+    // (its key file lost or damaged), at the source's index in odbcSources,
+    // whose "pass" is then empty. A source saved with an empty password keeps
+    // this stored value.
+    PagedArrayC<StringC> unreadablePasswords;
 };

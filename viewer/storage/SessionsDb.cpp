@@ -48,24 +48,38 @@ bool SessionsDb::getSession(const StringC& name, SessionData& data) {
     const int32_t id = getSessionId(name);
     if (id < 0) return false;
     if (id == 0) return fail(tr(kNoSuchSession, name));
-    return readSources(kSelectFiles, id, data.fileSources, false) &&
-           readSources(kSelectEventLogs, id, data.eventLogSources, false) &&
-           readSources(kSelectOdbc, id, data.odbcSources, true);
+    return readSources(kSelectFiles, id, data.fileSources) &&
+           readSources(kSelectEventLogs, id, data.eventLogSources) && readOdbcSources(id, data);
 }
 
-bool SessionsDb::readSources(const char* format, int32_t id, PagedArrayC<StringC>& list, bool odbc) {
-    bool revealed = true;
-    const bool ok = forEachRow(
+bool SessionsDb::readSources(const char* format, int32_t id, PagedArrayC<StringC>& list) {
+    return forEachRow(
+        [&](const SQLiteRowC& row) {
+            if (const char* text = row.Value(0)) SessionData::append(list, text);
+            return true;
+        },
+        format, id);
+}
+
+bool SessionsDb::readOdbcSources(int32_t id, SessionData& data) {
+    return forEachRow(
         [&](const SQLiteRowC& row) {
             const char* text = row.Value(0);
             if (text == nullptr) return true;
-            StringC source(text);
-            revealed = !odbc || revealPasswords(StringC(text), source);
-            if (revealed) SessionData::append(list, source);
-            return revealed;
+            StringC uri;
+            if (!revealPasswords(StringC(text), uri)) {
+                StringC* kept = data.unreadablePasswords.At(data.odbcSources.HighestUsed() + 1, true);
+                auto blank = [&](const StringC& stored, StringC& empty) {
+                    if (kept->Length() == 0) *kept = stored;
+                    empty = StringC();
+                    return true;
+                };
+                UriQuery::replaceValues(StringC(text), kPassKey, blank, uri);
+            }
+            SessionData::append(data.odbcSources, uri);
+            return true;
         },
-        format, id);
-    return ok && revealed;
+        kSelectOdbc, id);
 }
 
 bool SessionsDb::addSession(const StringC& name, const SessionData& data) {
@@ -82,16 +96,23 @@ bool SessionsDb::addSession(const StringC& name, const SessionData& data) {
 }
 
 bool SessionsDb::insertSources(int32_t id, const SessionData& data) {
-    return insertList(kInsertFile, id, data.fileSources, false) &&
-           insertList(kInsertEventLog, id, data.eventLogSources, false) &&
-           insertList(kInsertOdbc, id, data.odbcSources, true);
+    return insertList(kInsertFile, id, data.fileSources) && insertList(kInsertEventLog, id, data.eventLogSources) &&
+           insertOdbcSources(id, data);
 }
 
-bool SessionsDb::insertList(const char* format, int32_t id, const PagedArrayC<StringC>& list, bool odbc) {
+bool SessionsDb::insertList(const char* format, int32_t id, const PagedArrayC<StringC>& list) {
     for (int i = list.NextUsed(-1); i >= 0; i = list.NextUsed(i)) {
-        StringC source = *list.Get(i);
-        if (odbc && !protectPasswords(*list.Get(i), source)) return false;
-        if (!exec(format, id, source.CStr())) return false;
+        if (!exec(format, id, list.Get(i)->CStr())) return false;
+    }
+    return true;
+}
+
+bool SessionsDb::insertOdbcSources(int32_t id, const SessionData& data) {
+    const PagedArrayC<StringC>& list = data.odbcSources;
+    for (int i = list.NextUsed(-1); i >= 0; i = list.NextUsed(i)) {
+        StringC stored;
+        if (!protectPasswords(*list.Get(i), data.unreadablePasswords.Get(i), stored)) return false;
+        if (!exec(kInsertOdbc, id, stored.CStr())) return false;
     }
     return true;
 }
@@ -134,12 +155,22 @@ bool SessionsDb::getDefaultSession(SessionData& data) {
     return getDefaultSessionName(name) && getSession(name, data);
 }
 
-bool SessionsDb::protectPasswords(const StringC& uri, StringC& stored) {
-    auto protect = [&](const StringC& clear, StringC& sealed) { return cipher.protect(clear, sealed); };
-    return UriQuery::replaceValues(uri, kPassKey, protect, stored) || fail(cipher.lastError());
+bool SessionsDb::prepareConnection() { return exec("PRAGMA secure_delete=ON"); }
+
+bool SessionsDb::protectPasswords(const StringC& uri, const StringC* kept, StringC& stored) {
+    auto protect = [&](const StringC& clear, StringC& sealed) {
+        if (kept != nullptr && kept->Length() > 0 && clear.Length() == 0) {
+            sealed = *kept;
+            return true;
+        }
+        return cipher.protect(clear, sealed);
+    };
+    return UriQuery::replaceValues(uri, kPassKey, protect, stored) || failWithCipherError();
 }
 
 bool SessionsDb::revealPasswords(const StringC& stored, StringC& uri) {
     auto reveal = [&](const StringC& sealed, StringC& clear) { return cipher.reveal(sealed, clear); };
-    return UriQuery::replaceValues(stored, kPassKey, reveal, uri) || fail(cipher.lastError());
+    return UriQuery::replaceValues(stored, kPassKey, reveal, uri) || failWithCipherError();
 }
+
+bool SessionsDb::failWithCipherError() { return fail(tr(cipher.lastError().CStr())); }

@@ -31,8 +31,10 @@ bool ViewerDb::open(const StringC& path) {
 
 bool ViewerDb::openDatabase() {
     if (db.IsOpen()) return false;
-    if (db.Open(fileName.CStr(), kBusyTimeoutMs)) return true;
-    return fail(db.ErrorText());
+    if (!db.Open(fileName.CStr(), kBusyTimeoutMs)) return fail(db.ErrorText());
+    if (prepareConnection()) return true;
+    db.Close();
+    return false;
 }
 
 bool ViewerDb::fail(const StringC& text) {
@@ -41,6 +43,7 @@ bool ViewerDb::fail(const StringC& text) {
 }
 
 bool ViewerDb::startStatement(const char* format) {
+    if (!db.IsOpen() && fileName.Length() > 0 && !openDatabase()) return false;
     TraceSqlQuery(format);
     if (db.IsOpen()) return true;
     DebugPrintLevelMask(3, TRACE_MASK_DEFAULT, "FAILED. ERROR: Database not set");

@@ -22,13 +22,20 @@ public:
     ViewerDb& operator=(const ViewerDb&) = delete;
     virtual ~ViewerDb() = default;
 
-    // Opens an existing database file; false when one is already open.
+    // Opens an existing database file; false when one is already open. A file
+    // that could not be opened (locked by another program) is opened again
+    // by the next statement.
     bool open(const StringC& path);
     bool openDatabase();
     StringC lastError() const { return lastErrorText; }
+    // True when the last failure was another program's lock on the file.
+    bool lastFailureWasBusy() const { return db.LastFailureWasBusy(); }
 
 protected:
     explicit ViewerDb(const char* context) : context(context) {}
+
+    // Runs on every new connection; false closes it again.
+    virtual bool prepareConnection() { return true; }
 
     // A statement in SQLite's format (%Q, '%q', %d); its values are bound.
     template <typename... Args>

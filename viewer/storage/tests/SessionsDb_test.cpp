@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -197,15 +200,91 @@ TEST_F(SessionsDbTest, MessagesPassTheApplicationsCatalogue) {
     EXPECT_STREQ(db.lastError().CStr(), "Sitzung 'gone' existiert nicht.");
 }
 
-TEST_F(SessionsDbTest, APasswordThatCannotBeReadFailsWithoutShowingIt) {
-    ASSERT_TRUE(db.addSession(StringC("S"), Sources({}, {}, {kOdbcUri})));
-    SessionsDb otherUser(StringC(folder.File("other/sessions.key").c_str()));
-    ASSERT_TRUE(otherUser.open(StringC(path.c_str())));
+struct LostKeyCase {
+    const char* name;
+    void (*spoil)(const std::string& keyFile);
+};
+
+// A key file lost, damaged or of another user: the session still reads, the
+// password comes back empty, and saving keeps what was stored until a new
+// password is given, which the current key then protects.
+TEST_F(SessionsDbTest, AnUnreadablePasswordLeavesTheRestOfTheSessionAndIsKeptUntilReplaced) {
+    const LostKeyCase cases[] = {
+        {"missing", [](const std::string& key) { std::remove(key.c_str()); }},
+        {"damaged", [](const std::string& key) { std::ofstream(key, std::ios::trunc) << "short"; }},
+        {"another user's", [](const std::string& key) { std::ofstream(key, std::ios::trunc) << std::string(32, 'k'); }},
+    };
+    const std::string keyFile = folder.File("cfg/korvel/sorvi/sessions.key");
+    for (const LostKeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(db.addSession(StringC(c.name), Sources({"/a.log"}, {"localhost"}, {kOdbcUri})));
+        const std::vector<std::string> sealed = Raw(std::string("SELECT source FROM tavo_odbc_source WHERE session_id=") +
+                                                    std::to_string(db.getSessionId(StringC(c.name))));
+        ASSERT_EQ(sealed.size(), 1u);
+        const std::string keep = folder.File("kept.key");
+        std::filesystem::copy_file(keyFile, keep, std::filesystem::copy_options::overwrite_existing);
+        c.spoil(keyFile);
+
+        SessionsDb later;
+        ASSERT_TRUE(later.open(StringC(path.c_str())));
+        SessionData data;
+        ASSERT_TRUE(later.getSession(StringC(c.name), data)) << later.lastError().CStr();
+        EXPECT_EQ(Texts(data.fileSources), std::vector<std::string>{"/a.log"});
+        EXPECT_EQ(Texts(data.eventLogSources), std::vector<std::string>{"localhost"});
+        EXPECT_EQ(Texts(data.odbcSources), std::vector<std::string>{"odbc://TavoDSN?user=admin&pass="});
+        ASSERT_TRUE(data.hasUnreadablePassword());
+        EXPECT_STRNE(later.lastError().CStr(), "");
+        EXPECT_EQ(std::string(later.lastError().CStr()).find("s3cr"), std::string::npos);
+
+        SessionData::append(data.fileSources, "/b.log");
+        ASSERT_TRUE(later.updateSession(StringC(c.name), data)) << later.lastError().CStr();
+        EXPECT_EQ(Raw(std::string("SELECT source FROM tavo_odbc_source WHERE session_id=") +
+                      std::to_string(db.getSessionId(StringC(c.name)))),
+                  sealed);
+
+        data.odbcSources.At(0)->operator=("odbc://TavoDSN?user=admin&pass=s3cr-new");
+        ASSERT_TRUE(later.updateSession(StringC(c.name), data)) << later.lastError().CStr();
+        SessionsDb again;
+        ASSERT_TRUE(again.open(StringC(path.c_str())));
+        SessionData back;
+        ASSERT_TRUE(again.getSession(StringC(c.name), back));
+        EXPECT_FALSE(back.hasUnreadablePassword()) << again.lastError().CStr();
+        EXPECT_EQ(Texts(back.odbcSources), std::vector<std::string>{"odbc://TavoDSN?user=admin&pass=s3cr-new"});
+        EXPECT_EQ(Texts(back.fileSources), (std::vector<std::string>{"/a.log", "/b.log"}));
+        std::filesystem::copy_file(keep, keyFile, std::filesystem::copy_options::overwrite_existing);
+    }
+    EXPECT_EQ(std::filesystem::file_size(keyFile + ".bak"), 5u) << "the damaged key is kept aside";
+}
+
+// Whatever the SQLite build's default, a replaced password leaves no copy in the file.
+TEST_F(SessionsDbTest, AReplacedPasswordLeavesNoCopyInTheFile) {
+    TraceCapture trace;
+    SessionsDb fresh;
+    ASSERT_TRUE(fresh.open(StringC(path.c_str())));
+    ASSERT_EQ(RunSql(path, "INSERT INTO tavo_odbc_source VALUES (1, 'odbc://Old?user=u&pass=s3cr-clear-" +
+                               std::string(200, 'x') + "')"),
+              "");
     SessionData data;
-    EXPECT_FALSE(otherUser.getSession(StringC("S"), data));
-    EXPECT_STRNE(otherUser.lastError().CStr(), "");
-    EXPECT_EQ(std::string(otherUser.lastError().CStr()).find("s3cr"), std::string::npos);
-    EXPECT_EQ(data.odbcSources.Count(), 0);
+    ASSERT_TRUE(fresh.getSession(StringC("Default"), data));
+    ASSERT_TRUE(fresh.updateSession(StringC("Default"), data));
+    EXPECT_EQ(ReadText(path).find("s3cr-clear"), std::string::npos);
+    bool pragma = false;
+    for (const std::string& line : trace.lines) pragma = pragma || line.find("PRAGMA secure_delete=ON") != std::string::npos;
+    EXPECT_TRUE(pragma);
+}
+
+// A file locked by another program when it was opened is opened by the next statement.
+TEST_F(SessionsDbTest, AFileLockedAtOpenIsOpenedWhenNextNeeded) {
+    SessionsDb locked;
+    {
+        paramstest::FileLock lock(path);
+        ASSERT_TRUE(lock.Locked());
+        EXPECT_FALSE(locked.open(StringC(path.c_str())));
+        EXPECT_TRUE(locked.lastFailureWasBusy()) << locked.lastError().CStr();
+    }
+    PagedArrayC<StringC> names;
+    EXPECT_TRUE(locked.listSessions(names)) << locked.lastError().CStr();
+    EXPECT_EQ(Texts(names), std::vector<std::string>{"Default"});
 }
 
 TEST_F(SessionsDbTest, SecondOpenIsRefusedAndTheFirstStays) {
