@@ -14,6 +14,13 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// UTF-8 characters: the bytes that do not continue one.
+int Characters(const char* text, int length) {
+    int count = 0;
+    for (int i = 0; i < length; ++i) count += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    return count;
+}
+
 void CheckFields(CSVParserC& parser, const std::string& line) {
     const int count = parser.ColumnCount();
     FUZZ_CHECK(count >= 0);
@@ -28,7 +35,7 @@ void CheckFields(CSVParserC& parser, const std::string& line) {
         int textLength = -1;
         FUZZ_CHECK(parser.GetField(n, &text, &textLength));  // the copy-free read gives the same text
         FUZZ_CHECK(textLength == length && memcmp(text, field.CStr(), length) == 0 && text[length] == '\0');
-        FUZZ_CHECK(length < CSVParserC::kBufferSize);
+        FUZZ_CHECK(Characters(field.CStr(), length) < CSVParserC::kBufferSize);
         if (length > 0 && parser.trimLeading) FUZZ_CHECK(!IsBlank(field.CStr()[0]));
         if (length > 0 && parser.trimTrailing) FUZZ_CHECK(!IsBlank(field.CStr()[length - 1]));
         total += static_cast<size_t>(length);

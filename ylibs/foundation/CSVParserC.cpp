@@ -139,6 +139,7 @@ bool CSVParserC::Reserve(int size) {
 bool CSVParserC::ParseLine(const char* line) {
     column_ = 1;
     length_ = 0;
+    chars_ = 0;
     fieldStart_ = 0;
     previous_ = 0;
     outOfMemory_ = false;
@@ -162,7 +163,7 @@ bool CSVParserC::ParseLine(const char* line) {
 void CSVParserC::ParseTraced(const unsigned char* p, const unsigned char* end) {
     machine_.SetState(BEFORE_ENTRY);
     for (; p < end; ++p) {
-        if (machine_.State() == ERROR_STATE || length_ >= kBufferSize - 1) break;
+        if (machine_.State() == ERROR_STATE || FieldFull(*p)) break;
         current_ = static_cast<char>(*p);
         machine_.ProcessEvent(Classify(current_));
         previous_ = current_;
@@ -175,20 +176,21 @@ void CSVParserC::ParseTraced(const unsigned char* p, const unsigned char* end) {
 // tight loop while each of them appends and keeps the state.
 bool CSVParserC::ParseFast(const unsigned char* p, const unsigned char* end) {
     int state = BEFORE_ENTRY;
-    while (p < end && state != ERROR_STATE && length_ < kBufferSize - 1) {
+    while (p < end && state != ERROR_STATE && !FieldFull(*p)) {
         const int first = appendNext_[state][*p];
         if (first != kNoAppend) {
             state = first;
             const uint8_t* next = appendNext_[state];
-            const int room = kBufferSize - 1 - length_;
-            const unsigned char* stop = end - p > room ? p + room : end;
             char* field = text_ + fieldStart_;
             int length = length_;
+            int chars = chars_;
             const unsigned char* q = p;
             do {
+                chars += !Continues(*q);
                 field[length++] = static_cast<char>(*q++);
-            } while (q < stop && next[*q] == state);
+            } while (q < end && next[*q] == state && (chars < kBufferSize - 1 || Continues(*q)));
             length_ = length;
+            chars_ = chars;
             previous_ = static_cast<char>(q[-1]);
             p = q;
             continue;
@@ -228,7 +230,10 @@ bool CSVParserC::GetField(int n, StringC& out) const {
     return true;
 }
 
-void CSVParserC::AppendChar() { text_[fieldStart_ + length_++] = current_; }
+void CSVParserC::AppendChar() {
+    text_[fieldStart_ + length_++] = current_;
+    chars_ += !Continues(static_cast<unsigned char>(current_));
+}
 
 void CSVParserC::OnLeadingSpace() {
     if (!trimLeading) AppendChar();
@@ -239,7 +244,7 @@ void CSVParserC::OnTrailingSpace() {
 }
 
 void CSVParserC::OnOpenQuote() {
-    if (!trimLeading) length_ = 0;
+    if (!trimLeading) length_ = chars_ = 0;
 }
 
 void CSVParserC::EndField() {
@@ -259,7 +264,7 @@ void CSVParserC::EndField() {
     text_[fieldStart_ + end] = '\0';
     fieldStart_ += end + 1;
     ++column_;
-    length_ = 0;
+    length_ = chars_ = 0;
 }
 
 bool CSVParserC::GrowFields() {

@@ -10,7 +10,8 @@
 class CSVParserC {
 public:
     // Field buffer; a field stops growing at kBufferSize - 1 characters and
-    // the rest of the line is ignored.
+    // the rest of the line is ignored. Characters are counted in UTF-8: the
+    // bytes that continue a character go with it, so none is ever split.
     static constexpr int kBufferSize = 32000;
 
     CSVParserC();
@@ -82,6 +83,9 @@ private:
 
     Event Classify(char c) const;
     static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+    static bool Continues(unsigned char c) { return (c & 0xC0) == 0x80; }
+    // The field holds all the characters it may, and the byte does not continue the last one.
+    bool FieldFull(unsigned char next) const { return chars_ >= kBufferSize - 1 && !Continues(next); }
     void CompileTable();
     void ClassifyAll();
     bool Reserve(int size);
@@ -113,6 +117,7 @@ private:
     int capacity_ = 0;
     int fieldStart_ = 0;
     int length_ = 0;
+    int chars_ = 0;  // the characters of those length_ bytes
     Span* fields_ = nullptr;  // column_ - 1 of them
     int fieldCapacity_ = 0;
     bool outOfMemory_ = false;  // a field could not be kept: the line fails

@@ -81,12 +81,31 @@ TEST(CSVParserC, NextLineDropsPreviousFields) {
     EXPECT_EQ(parser.ColumnCount(), 0);
 }
 
+std::string Repeat(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
+// The limit counts UTF-8 characters, and a character is never split.
 TEST(CSVParserC, LongFieldStopsTheLine) {
-    std::string line(CSVParserC::kBufferSize - 1, 'x');
-    line += "yz,b";
+    const int limit = CSVParserC::kBufferSize - 1;
+    const std::string x = Repeat("x", limit);
+    struct Case {
+        std::string line;
+        std::vector<std::string> fields;
+    } cases[] = {
+        {x + "yz,b", {x}},
+        {Repeat("\xC3\xA4", 20000) + ",b", {Repeat("\xC3\xA4", 20000), "b"}},
+        {Repeat("x", limit - 1) + "\xC3\xA4\xC3\xA4,b", {Repeat("x", limit - 1) + "\xC3\xA4"}},
+        {Repeat("\xE2\x82\xAC", limit) + "\xF0\x9F\x98\x80,b", {Repeat("\xE2\x82\xAC", limit)}},
+        {"a, " + Repeat("\xF0\x9F\x98\x80", limit + 1), {"a", Repeat("\xF0\x9F\x98\x80", limit)}},
+    };
     CSVParserC parser;
-    EXPECT_TRUE(parser.ParseLine(line.c_str()));
-    EXPECT_EQ(Fields(parser), std::vector<std::string>{std::string(CSVParserC::kBufferSize - 1, 'x')});
+    for (const Case& c : cases) {
+        EXPECT_TRUE(parser.ParseLine(c.line.c_str()));
+        EXPECT_EQ(Fields(parser), c.fields) << c.line.substr(0, 20);
+    }
 }
 
 TEST(CSVParserC, SeparatorAndQuoteMustDiffer) {
@@ -158,8 +177,10 @@ TEST(CSVParserC, ManyFieldsAndLongLinesInTurn) {
 
 // A traced line goes through the machine itself; it must split as an untraced one does.
 TEST(CSVParserC, TracedAndUntracedLinesSplitAlike) {
-    const char* lines[] = {"'a''b' , c,,'d' e", "  x  ,'y", "'q'r,s", ""};
-    for (const char* line : lines) {
+    const std::string lines[] = {"'a''b' , c,,'d' e", "  x  ,'y", "'q'r,s", "",
+                                 Repeat("x", CSVParserC::kBufferSize - 2) + "\xC3\xA4\xC3\xA4,b"};
+    for (const std::string& text : lines) {
+        const char* line = text.c_str();
         CSVParserC parser;
         parser.SetQuote('\'');
         parser.trimLeading = false;
@@ -173,6 +194,6 @@ TEST(CSVParserC, TracedAndUntracedLinesSplitAlike) {
         DebugStreamC::Enable(0);
         SetDebugLevelMask(0, TRACE_MASK_DEFAULT);
         SetTraceWriter(nullptr);
-        EXPECT_EQ(Fields(parser), untraced) << line;
+        EXPECT_EQ(Fields(parser), untraced) << text.substr(0, 20);
     }
 }
