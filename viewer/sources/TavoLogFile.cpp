@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -24,33 +25,23 @@ void Trace(int level, const char* a, const char* b = "") {
     line.Flush();
 }
 
-// Reads a file in large blocks and hands out whole lines, however long.
+// Reads a file in large blocks and hands out its lines. A line longer than
+// kMaxLine is handed out cut and the rest of it is skipped: no line holds
+// more than its fields can keep, whatever the file holds.
 class FileLines {
 public:
+    static constexpr size_t kMaxLine = 1 << 20;
+
     explicit FileLines(int fd) : fd_(fd), buffer_(kBlock + 1) {}
 
     // The next line without its LF, NUL-terminated; complete tells whether a
-    // LF ended it. False at the end of the file or on a read error.
+    // LF ended it (a cut line counts as complete). False at the end of the
+    // file or on a read error.
     bool Next(char** line, int* length, bool* complete) {
         for (;;) {
-            char* begin = buffer_.data() + begin_;
-            if (auto* lf = static_cast<char*>(memchr(begin, '\n', end_ - begin_))) {
-                *lf = '\0';
-                *line = begin;
-                *length = static_cast<int>(lf - begin);
-                *complete = true;
-                begin_ += *length + 1;
-                return true;
-            }
-            if (eof_) {
-                if (begin_ == end_) return false;
-                *line = begin;
-                *length = static_cast<int>(end_ - begin_);
-                *complete = false;
-                begin_ = end_;
-                return true;
-            }
-            if (!Fill()) return false;
+            if (skipping_) SkipRest();
+            if (!skipping_ && TakeLine(line, length, complete)) return true;
+            if (eof_ || !Fill()) return false;
         }
     }
 
@@ -58,6 +49,46 @@ public:
 
 private:
     static constexpr size_t kBlock = 1 << 20;
+
+    // A buffered line: up to its LF, cut at kMaxLine, or the unfinished last one.
+    bool TakeLine(char** line, int* length, bool* complete) {
+        char* begin = buffer_.data() + begin_;
+        const size_t size = end_ - begin_;
+        if (auto* lf = static_cast<char*>(memchr(begin, '\n', std::min(size, kMaxLine)))) {
+            return Hand(begin, static_cast<size_t>(lf - begin), true, line, length, complete);
+        }
+        if (size >= kMaxLine) {
+            const size_t rest = begin_ + kMaxLine;
+            Hand(begin, CutPoint(begin, kMaxLine), true, line, length, complete);
+            begin_ = rest;
+            skipping_ = true;
+            return true;
+        }
+        return eof_ && size > 0 && Hand(begin, size, false, line, length, complete);
+    }
+
+    bool Hand(char* begin, size_t size, bool ended, char** line, int* length, bool* complete) {
+        begin[size] = '\0';
+        *line = begin;
+        *length = static_cast<int>(size);
+        *complete = ended;
+        begin_ += size + (ended ? 1 : 0);
+        return true;
+    }
+
+    // Drops the rest of a cut line, up to and with its LF.
+    void SkipRest() {
+        char* begin = buffer_.data() + begin_;
+        auto* lf = static_cast<char*>(memchr(begin, '\n', end_ - begin_));
+        skipping_ = lf == nullptr;
+        begin_ = skipping_ ? end_ : begin_ + static_cast<size_t>(lf - begin) + 1;
+    }
+
+    // Backs off to the start of a UTF-8 character, so that a cut splits none.
+    static size_t CutPoint(const char* text, size_t at) {
+        for (int back = 0; back < 3 && at > 0 && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80; ++back) --at;
+        return at;
+    }
 
     // Moves the unread rest to the front, makes room and reads more.
     bool Fill() {
@@ -86,8 +117,27 @@ private:
     size_t begin_ = 0;
     size_t end_ = 0;
     bool eof_ = false;
+    bool skipping_ = false;  // in the rest of a cut line
     int error_ = 0;
 };
+
+// A FIFO would block the window until a writer comes, and a device may never
+// end: only a regular file is opened, without waiting.
+int OpenRegularFile(const char* path, const char** cause) {
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct stat status;
+    if (fd < 0 || fstat(fd, &status) != 0) {
+        *cause = strerror(errno);
+    } else if (S_ISDIR(status.st_mode)) {
+        *cause = strerror(EISDIR);
+    } else if (!S_ISREG(status.st_mode)) {
+        *cause = "Not a regular file";
+    } else {
+        return fd;
+    }
+    if (fd >= 0) close(fd);
+    return -1;
+}
 
 bool IsBlankLine(const char* text, int length) {
     for (int i = 0; i < length; ++i)
@@ -240,15 +290,10 @@ bool TavoLogFile::Read() {
     Trace(4, "TavoLogFile::Read IN: ", path.CStr());
     ClearEntries();
     errorText = "";
-    int fd = open(path.CStr(), O_RDONLY | O_CLOEXEC);
-    struct stat status;
-    if (fd >= 0 && fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-        close(fd);
-        fd = -1;
-        errno = EISDIR;
-    }
+    const char* cause = nullptr;
+    const int fd = OpenRegularFile(path.CStr(), &cause);
     if (fd < 0) {
-        SetError(StringC("Error openig file: \"$1\". ").Arg(path) + strerror(errno));
+        SetError(StringC("Error openig file: \"$1\". ").Arg(path) + cause);
         return false;
     }
 
@@ -264,6 +309,11 @@ bool TavoLogFile::Read() {
         if (number == 1 && length >= 3 && memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
             line += 3;
             length -= 3;
+        }
+        if (memchr(line, '\0', static_cast<size_t>(length)) != nullptr) {
+            SetLineError("Error parsing log file on line $1. The line holds NUL bytes.", number);
+            result = false;
+            break;
         }
         if (IsBlankLine(line, length)) continue;
         LineResult read;

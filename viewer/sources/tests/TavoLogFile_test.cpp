@@ -2,10 +2,19 @@
 
 #include "foundation/tests/TestFolders.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -120,6 +129,10 @@ TEST_F(TavoLogFileTest, ReadingStopsAtABrokenLineAndKeepsWhatCameBefore) {
         {"finished last line", ok + "20160314,10:00,H,1,2,3,HCON-", true, 2, ""},
         {"empty file", "", true, 0, ""},
         {"byte-order mark only", "\xEF\xBB\xBF", true, 0, ""},
+        {"file of NUL bytes", std::string(4096, '\0'), false, 0,
+         "Error parsing log file on line 1. The line holds NUL bytes."},
+        {"NUL bytes after a line", ok + std::string(10, '\0') + "\n" + ok, false, 1,
+         "Error parsing log file on line 2. The line holds NUL bytes."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +152,69 @@ TEST_F(TavoLogFileTest, ATextThatIsNotUtf8IsReadAsLatin1) {
     EXPECT_STREQ(entry->event.CStr(), "Session started. Guest: G\xC3\xA4st.");
 }
 
+std::string Repeat(const std::string& text, int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += text;
+    return out;
+}
+
+// A field keeps 31999 characters, however many bytes they take, and never
+// half of one.
+TEST_F(TavoLogFileTest, LongArgumentsAreCutByCharacters) {
+    const std::string head = "20160314,10:00,H,1,2,3,HSES+,";
+    const std::string ae = "\xC3\xA4";
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string arg;
+    } cases[] = {
+        {"UTF-8", head + Repeat(ae, 20000), Repeat(ae, 20000)},
+        {"ISO 8859-1", head + std::string(20000, '\xE4'), Repeat(ae, 20000)},
+        {"beyond the limit", head + "x" + Repeat(ae, 40000), "x" + Repeat(ae, 31998)},
+        {"four-byte characters", head + Repeat("\xF0\x9F\x98\x80", 32000), Repeat("\xF0\x9F\x98\x80", 31999)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TavoLogFile log(Write("long.log", c.line + "\n").c_str(), 1);
+        ASSERT_TRUE(log.Read()) << log.lastError().CStr();
+        LogEntry* entry = nullptr;
+        ASSERT_TRUE(log.first(&entry));
+        EXPECT_TRUE(entry->arg == StringC(c.arg.c_str())) << entry->arg.Length() << " bytes";
+    }
+}
+
+// Reads the file with the address space bounded to what the process holds
+// plus 64 MiB; exits 0 when both lines were read as they should be.
+void ReadHugeFileInBoundedMemory(const std::string& path) {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (64 << 20);
+    const rlimit bound{limit, limit};
+    setrlimit(RLIMIT_AS, &bound);
+    TavoLogFile log(path.c_str(), 1);
+    const bool read = log.Read();
+    LogEntry* first = nullptr;
+    LogEntry* second = nullptr;
+    const bool ok = read && log.EntryCount() == 2 && log.first(&first) && log.nextMatching(&second) &&
+                    first->arg == StringC(std::string(31999, 'x').c_str()) && second->local_addr == StringC("H2");
+    std::exit(ok ? 0 : 1);
+}
+
+// A line without an end is read up to its fields' limits and the rest is
+// skipped to the next line end, in little memory: the line is larger than
+// the address space left.
+TEST_F(TavoLogFileTest, AHugeLineIsCutAndSkippedInBoundedMemory) {
+    const std::string path = dir_.File("huge.log");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "20160314,10:00,H1,1,2,3,HSES+,";
+        const std::string block(1 << 20, 'x');
+        for (int i = 0; i < 128; ++i) out << block;
+        out << "\n20160314,10:01,H2,1,2,3,HCON+\n";
+    }
+    EXPECT_EXIT(ReadHugeFileInBoundedMemory(path), ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(TavoLogFileTest, OpenErrorsNameTheCause) {
     TavoLogFile missing(dir_.File("none.log").c_str(), 1);
     EXPECT_FALSE(missing.Init());
@@ -150,6 +226,30 @@ TEST_F(TavoLogFileTest, OpenErrorsNameTheCause) {
     EXPECT_FALSE(folder.Read());
     EXPECT_EQ(folder.lastError(), StringC(("Error openig file: \"" + dir_.Path() + "\". Is a directory").c_str()));
     EXPECT_EQ(folder.EntryCount(), 0);
+}
+
+// A FIFO would block until a writer comes (here one comes as soon as there
+// is a reader, so that a blocking read ends all the same); a device may
+// never end.
+TEST_F(TavoLogFileTest, OnlyARegularFileIsRead) {
+    const std::string fifo = dir_.File("fifo.log");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        for (int fd = -1; fd < 0 && !done; std::this_thread::sleep_for(std::chrono::milliseconds(20))) {
+            fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails while no one reads
+            if (fd >= 0) close(fd);
+        }
+    });
+    for (const std::string& path : {fifo, std::string("/dev/null")}) {
+        SCOPED_TRACE(path);
+        TavoLogFile log(path.c_str(), 1);
+        EXPECT_TRUE(log.Init());
+        EXPECT_FALSE(log.Read());
+        EXPECT_EQ(log.lastError(), StringC(("Error openig file: \"" + path + "\". Not a regular file").c_str()));
+    }
+    done = true;
+    writer.join();
 }
 
 TEST_F(TavoLogFileTest, ReadAgainReplacesTheEntries) {
