@@ -674,6 +674,10 @@ mit dem Feld &quot;Filter&quot; des SORVI-Dialogs &quot;Dateigruppe auswählen&q
 <context>
     <name>ConnectDlg</name>
     <message>
+        <source>The stored password cannot be read</source>
+        <translation>Das gespeicherte Passwort ist nicht lesbar</translation>
+    </message>
+    <message>
         <source>&amp;Save</source>
         <translation>&amp;Speichern</translation>
     </message>

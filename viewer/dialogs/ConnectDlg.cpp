@@ -120,6 +120,12 @@ void ConnectDlg::refreshSessionList(const QString& name) {
     if (index >= 0) sessionList->setCurrentIndex(index);
 }
 
+void ConnectDlg::showSession(const QString& name) {
+    refreshSessionList(name);
+    onSessionListChanged();
+    odbcPass->setFocus();
+}
+
 void ConnectDlg::sessionDataToDialog(const SessionData& data) {
     fileList->clear();
     for (int i = data.fileSources.NextUsed(-1); i >= 0; i = data.fileSources.NextUsed(i))
@@ -128,7 +134,15 @@ void ConnectDlg::sessionDataToDialog(const SessionData& data) {
     const int first = data.odbcSources.NextUsed(-1);
     odbcSourceEnabled->setChecked(first >= 0);
     if (first >= 0) showOdbcSource(*data.odbcSources.Get(first));
+    showKeptPassword(data, first);
     updateStatusBar();
+}
+
+// The password field stays empty and says why.
+void ConnectDlg::showKeptPassword(const SessionData& data, int index) {
+    const StringC* kept = index >= 0 ? data.unreadablePasswords.Get(index) : nullptr;
+    keptPassword = kept ? *kept : StringC();
+    odbcPass->setPlaceholderText(keptPassword.Length() > 0 ? tr("The stored password cannot be read") : QString());
 }
 
 // A data source that the driver manager does not list keeps its name: the
@@ -154,6 +168,8 @@ SessionData ConnectDlg::dialogToSessionData() {
         uri.addQueryItem("pass", Text(odbcPass->text()));
         uri.setHost(Text(odbcSource->currentText()));
         SessionData::append(data.odbcSources, uri.toString());
+        if (keptPassword.Length() > 0 && !odbcPass->isModified())
+            SessionData::append(data.unreadablePasswords, keptPassword);
     }
     updateStatusBar();
     return data;
@@ -178,6 +194,8 @@ void ConnectDlg::onSaveAs() {
     QString name;
     while (ask.exec() == QDialog::Accepted) {
         name = ask.filterName->text();
+        // No name saves nothing, and the current session stays.
+        if (name.isEmpty()) return;
         if (!sessions || sessions->getSessionId(Text(name)) < 1) break;
         dialogtext::ShowMessage(QMessageBox::Information, this, tr("Information"),
                                 tr("Session: %1 already exists. Please choose different name.").arg(name), tr("OK"));

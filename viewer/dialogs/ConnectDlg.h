@@ -23,6 +23,8 @@ public:
     void fillSessionList();
     // Refills the list and selects name, or the current text when name is null.
     void refreshSessionList(const QString& name);
+    // Selects the session of that name and shows its sources.
+    void showSession(const QString& name);
     void showDbError();
 
 public slots:
@@ -46,10 +48,14 @@ private:
     void appendPath(const QString& path);
     void showOdbcSource(const StringC& text);
     bool askFileName(QString& name);
+    void showKeptPassword(const SessionData& data, int index);
     QString currentSession() const;
 
     SessionsDb* sessions;
     QPixmap normalIcon;
     QPixmap defaultIcon;
     QLabel* statusLabel;
+    // The stored form of a shown password that could not be read; saved
+    // again as it was unless the user types a password.
+    StringC keptPassword;
 };

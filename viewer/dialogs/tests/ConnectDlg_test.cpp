@@ -199,14 +199,63 @@ TEST_F(ConnectDlgTest, SessionsAreSavedSetAsDefaultAndDeletedWithTheExactBoxes) 
     EXPECT_EQ(SessionRows("SELECT count(*) FROM tel_sessions"), "1");
 }
 
-TEST_F(ConnectDlgTest, SaveAsCancelledOrEmptySavesNothing) {
+// An empty name must not switch to another entry while the list keeps this
+// session's sources: the next Save would write them there.
+TEST_F(ConnectDlgTest, SaveAsCancelledOrEmptySavesNothingAndStaysOnTheSession) {
+    SessionData night;
+    SessionData::append(night.fileSources, "/logs/night.log");
+    ASSERT_TRUE(TELApp::sessionsDb()->addSession("night", night));
     viewertest::ModalAnswerer answerer;
     ConnectDlg dialog;
+    dialogtest::Choose(dialog.sessionList, "night");
     answerer.Next().Press("&Cancel");
     dialog.saveBtn->menu()->actions().at(1)->trigger();
     SaveAs(answerer, dialog, "");
-    EXPECT_EQ(SessionRows("SELECT count(*) FROM tel_sessions"), "1");
-    EXPECT_EQ(dialog.sessionList->currentText(), "Default");
+    EXPECT_EQ(SessionRows("SELECT count(*) FROM tel_sessions"), "2");
+    EXPECT_EQ(dialog.sessionList->currentText(), "night");
+    dialog.saveBtn->menu()->actions().at(0)->trigger();
+    EXPECT_EQ(SessionRows("SELECT session_name FROM tel_sessions JOIN tavo_file_source USING (session_id)"), "night");
+}
+
+// The key file lost: the session shows its sources with the password empty,
+// Save keeps the stored password, and a typed one is stored with the new key.
+TEST_F(ConnectDlgTest, APasswordThatCannotBeReadIsKeptUntilTheUserTypesOne) {
+    SessionData night;
+    SessionData::append(night.fileSources, "/logs/night.log");
+    SessionData::append(night.odbcSources, "odbc://beta?user=reader&pass=secret");
+    ASSERT_TRUE(TELApp::sessionsDb()->addSession("night", night));
+    const char* stored = "SELECT source FROM tavo_odbc_source";
+    const std::string sealed = SessionRows(stored);
+    std::filesystem::remove(PasswordCipher::defaultKeyFile().CStr());
+    teltest::App().init();
+
+    viewertest::ModalAnswerer answerer;
+    ConnectDlg dialog;
+    dialogtest::Choose(dialog.sessionList, "night");
+    EXPECT_TRUE(answerer.Records().empty());
+    EXPECT_EQ(Files(dialog), QStringList({"/logs/night.log"}));
+    EXPECT_TRUE(dialog.odbcSourceEnabled->isChecked());
+    EXPECT_EQ(dialog.odbcUser->text(), "reader");
+    EXPECT_EQ(dialog.odbcSource->currentText(), "beta");
+    EXPECT_EQ(dialog.odbcPass->text(), "");
+    EXPECT_EQ(dialog.odbcPass->placeholderText(), "The stored password cannot be read");
+
+    dialog.useSysLog->setChecked(true);
+    dialog.saveBtn->menu()->actions().at(0)->trigger();
+    EXPECT_TRUE(answerer.Records().empty());
+    EXPECT_EQ(SessionRows(stored), sealed);
+    EXPECT_EQ(SessionRows("SELECT source FROM tavo_file_source"), "/logs/night.log");
+    EXPECT_EQ(SessionRows("SELECT source FROM tavo_syslog_source"), "localhost");
+
+    QTest::keyClicks(dialog.odbcPass, "typed");
+    dialog.saveBtn->menu()->actions().at(0)->trigger();
+    EXPECT_EQ(SessionRows(stored).find("typed"), std::string::npos);
+    SessionData back;
+    ASSERT_TRUE(TELApp::sessionsDb()->getSession("night", back));
+    EXPECT_EQ(Texts(back.odbcSources), QStringList({"odbc://beta?user=reader&pass=typed"}));
+    EXPECT_FALSE(back.hasUnreadablePassword());
+    dialogtest::Choose(dialog.sessionList, "night");
+    EXPECT_EQ(dialog.odbcPass->placeholderText(), "");
 }
 
 TEST_F(ConnectDlgTest, AStoredDataSourceThatIsNotListedIsKept) {
