@@ -749,8 +749,8 @@ mit dem Feld &quot;Filter&quot; des SORVI-Dialogs &quot;Dateigruppe auswählen&q
         <translation>Gruppe hinzufügen</translation>
     </message>
     <message>
-        <source>Read Windows System Log</source>
-        <translation>Windows-Systemprotokoll lesen</translation>
+        <source>Read System Journal</source>
+        <translation>Systemjournal lesen</translation>
     </message>
     <message>
         <source>ODBC Log Source</source>
@@ -1300,6 +1300,28 @@ Möchten Sie fortfahren?</translation>
 </context>
 <context>
     <name>MainWindow</name>
+    <message>
+        <source>Sessions cannot be listed: %1</source>
+        <translation>Die Sitzungen können nicht aufgelistet werden: %1</translation>
+    </message>
+    <message>
+        <source>ERROR</source>
+        <translation>FEHLER</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>The stored password of the ODBC source %1 cannot be read: %2
+Please enter it again.</source>
+        <translation>Das gespeicherte Passwort der ODBC-Quelle %1 ist nicht lesbar: %2
+Bitte geben Sie es erneut ein.</translation>
+    </message>
     <message>
         <source>Sorvi</source>
         <translation>Sorvi</translation>

@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -16,9 +17,12 @@
 #include "app/TelSettings.h"
 #include "app/TelSettingsDlg.h"
 #include "dialogs/ConnectDlg.h"
+#include "dialogs/DialogText.h"
 #include "dialogs/LogFilterDlg.h"
+#include "dialogs/SharedConnectDlg.h"
 #include "storage/SessionData.h"
 #include "storage/SessionsDb.h"
+#include "viewerlib/UriC.h"
 
 namespace {
 
@@ -31,6 +35,8 @@ QPixmap Picture(const char* file) { return QPixmap::fromImage(QImage(TELApp::res
 QString MenuText(QString text) { return text.replace('&', "&&"); }
 
 QString FromUtf8(const StringC& text) { return QString::fromUtf8(text.CStr()); }
+
+StringC ToUtf8(const QString& text) { return StringC(text.toUtf8().constData()); }
 
 }  // namespace
 
@@ -59,7 +65,8 @@ void MainWindow::createMenus() {
     windowMenu = new QMenu(this);
     windowMenu->setObjectName(tr("&Window"));
     windowActions[0] = new QAction(tr("&Cascade"), this);
-    connect(windowActions[0], &QAction::triggered, workspace(), &QMdiArea::cascadeSubWindows);
+    // Qt's own cascade shrinks every window to its size hint, too small to show the list.
+    connect(windowActions[0], &QAction::triggered, this, &MainWindowBase::cascadeWindows);
     windowActions[1] = new QAction(tr("&Tile"), this);
     connect(windowActions[1], &QAction::triggered, workspace(), &QMdiArea::tileSubWindows);
     windowActions[2] = new QAction(tr("Cl&ose Window"), this);
@@ -144,8 +151,13 @@ void MainWindow::addSessionItems() {
     StringC defaultName;
     const bool hasDefault = db->getDefaultSessionName(defaultName);
     PagedArrayC<StringC> names;
-    if (!db->listSessions(names)) return;
+    const bool listed = db->listSessions(names);
     sourceMenu->addSeparator();
+    // Shown in the menu itself: a box would stand in the way of the menu.
+    if (!listed) {
+        const QString text = tr("Sessions cannot be listed: %1").arg(FromUtf8(db->lastError()));
+        sourceMenu->addAction(MenuText(text))->setEnabled(false);
+    }
     for (int i = names.NextUsed(-1); i >= 0; i = names.NextUsed(i)) {
         const StringC& name = *names.Get(i);
         const bool isDefault = hasDefault && name == defaultName;
@@ -158,9 +170,35 @@ void MainWindow::addSessionItems() {
 
 void MainWindow::openSession(const QString& name) {
     SessionsDb* db = TELApp::sessionsDb();
+    if (db == nullptr) return;
     SessionData session;
-    if (db == nullptr || !db->getSession(StringC(name.toUtf8().constData()), session)) return;
-    openLogWindow(session);
+    if (db->getSession(ToUtf8(name), session)) {
+        openLogWindow(askForPasswords(name, session));
+    } else {
+        dialogtext::ShowMessage(QMessageBox::Critical, this, tr("ERROR"), FromUtf8(db->lastError()), tr("OK"));
+    }
+}
+
+SessionData MainWindow::askForPasswords(const QString& name, const SessionData& session) {
+    SessionData result = session;
+    if (!session.hasUnreadablePassword()) return result;
+    SessionsDb* db = TELApp::sessionsDb();
+    const UriC source(*session.odbcSources.Get(session.unreadablePasswords.NextUsed(-1)));
+    dialogtext::ShowMessage(QMessageBox::Warning, this, tr("Password"),
+                            tr("The stored password of the ODBC source %1 cannot be read: %2\nPlease enter it again.")
+                                .arg(FromUtf8(source.host()), FromUtf8(db->lastError())),
+                            tr("OK"));
+    ConnectDlg* dialog = SharedConnectDlg::connectDialog(this);
+    dialog->showSession(name);
+    SessionData typed;
+    if (dialog->execSession(typed)) {
+        // Stored only into the session asked for, never into one the user switched to.
+        if (dialog->sessionList->currentText() == name && !db->updateSession(ToUtf8(name), typed))
+            dialogtext::ShowMessage(QMessageBox::Critical, this, tr("ERROR"), FromUtf8(db->lastError()), tr("OK"));
+        result = typed;
+    }
+    result.dropUnreadableSources();
+    return result;
 }
 
 void MainWindow::openLogWindow(const SessionData& session) {
@@ -217,6 +255,8 @@ void MainWindow::show() {
     TelSettings* settings = TELApp::settings();
     SessionsDb* db = TELApp::sessionsDb();
     if (settings == nullptr || db == nullptr || !settings->autoloadDefaultSession()) return;
+    StringC name;
     SessionData session;
-    if (db->getDefaultSession(session)) openLogWindow(session);
+    if (db->getDefaultSessionName(name) && db->getSession(name, session))
+        openLogWindow(askForPasswords(FromUtf8(name), session));
 }

@@ -40,6 +40,10 @@ private:
     void addSessionItems();
     // A new log window on the session; one that fails to start is deleted.
     void openLogWindow(const SessionData& session);
+    // Asks in the session dialog for the passwords of the session that
+    // cannot be read and stores what the user types; the sources whose
+    // password is still unknown are left out.
+    SessionData askForPasswords(const QString& name, const SessionData& session);
     void fitToScreen();
 
     QMenu* sourceMenu = nullptr;

@@ -168,7 +168,7 @@ SessionData ConnectDlg::dialogToSessionData() {
         uri.addQueryItem("pass", Text(odbcPass->text()));
         uri.setHost(Text(odbcSource->currentText()));
         SessionData::append(data.odbcSources, uri.toString());
-        if (keptPassword.Length() > 0 && !odbcPass->isModified())
+        if (keptPassword.Length() > 0 && odbcPass->text().isEmpty())
             SessionData::append(data.unreadablePasswords, keptPassword);
     }
     updateStatusBar();

@@ -2,11 +2,14 @@
 // shortcuts and dialogs, and the log windows it opens.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -19,13 +22,18 @@
 #include <string>
 #include <vector>
 
+#include "LogListModel.h"
+#include "LogListView.h"
+#include "LogMDI.h"
 #include "ModalAnswerer.h"
 #include "TelTestMain.h"
 #include "app/MainWindow.h"
 #include "app/TELApp.h"
 #include "app/TelSettings.h"
+#include "dbaccess/odbc/tests/OdbcTestSources.h"
 #include "params/UniParamsDbC.h"
 #include "storage/SessionData.h"
+#include "storage/PasswordCipher.h"
 #include "storage/SessionsDb.h"
 
 namespace {
@@ -95,6 +103,20 @@ protected:
 
     QList<QMdiSubWindow*> Frames() const { return window->workspace()->subWindowList(); }
 
+    static void FillEventTable(const std::string& path) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+        const char* sql =
+            "DROP TABLE IF EXISTS RZEVNT;"
+            "CREATE TABLE RZEVNT (ID integer, Created timestamp, EventType varchar(20), SerialNo integer,"
+            " Host varchar(100), Description varchar(1000));"
+            "INSERT INTO RZEVNT VALUES (1, '2016-03-14 09:00:00', 'HCON+', 1, 'dbhost', NULL);"
+            "INSERT INTO RZEVNT VALUES (2, '2016-03-14 09:10:00', 'HSES+', 2, 'dbhost', 'GUEST7');"
+            "INSERT INTO RZEVNT VALUES (3, '2016-03-14 09:20:00', '*SECPW!', 3, 'dbhost', 'eve');";
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    }
+
     void ShowActive() {
         window->QMainWindow::show();
         QApplication::setActiveWindow(window.get());
@@ -155,10 +177,77 @@ TEST_F(MainWindowTest, NewSourceCancelledLeavesNoWindow) {
     EXPECT_EQ(answerer.Records()[0].className, "ConnectDlg");
 }
 
-TEST_F(MainWindowTest, UnknownSessionNameOpensNothing) {
+TEST_F(MainWindowTest, ASessionThatCannotBeReadIsShownAndOpensNothing) {
     viewertest::ModalAnswerer answerer;
+    answerer.Next().Press("OK");
     window->openSession("nobody");
     EXPECT_TRUE(Frames().isEmpty());
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].title, "ERROR");
+    EXPECT_EQ(answerer.Records()[0].text, "Session 'nobody' does not exists.");
+}
+
+TEST_F(MainWindowTest, SourceMenuShowsWhyItCannotListTheSessions) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(TELApp::sessionsDbPath().toUtf8().constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE tel_sessions RENAME TO gone", nullptr, nullptr, nullptr), SQLITE_OK);
+    const Texts items = Items(BarMenu(0));
+    EXPECT_EQ(sqlite3_exec(db, "ALTER TABLE gone RENAME TO tel_sessions", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[2], "Sessions cannot be listed: no such table: tel_sessions");
+    EXPECT_FALSE(BarMenu(0)->actions()[2]->isEnabled());
+}
+
+// The key file lost: the session's file opens, the user is told and asked for
+// the ODBC password in the session dialog; what he types is stored anew and
+// the data source read, while leaving the dialog opens the file alone.
+TEST_F(MainWindowTest, APasswordThatCannotBeReadIsAskedForAndStoredAgain) {
+    const OdbcTestSource& source = OdbcTestSources::Get().Source("sqlite");
+    ODBC_REQUIRE_SOURCE(source);
+    FillEventTable(OdbcTestSources::Get().Folder() + "/test.db");
+    AddSession("night", "night.log");
+    SessionData session;
+    ASSERT_TRUE(TELApp::sessionsDb()->getSession("night", session));
+    SessionData::append(session.odbcSources, ("odbc://" + source.dsn + "?user=reader&pass=old").c_str());
+    ASSERT_TRUE(TELApp::sessionsDb()->updateSession("night", session));
+    std::filesystem::remove(PasswordCipher::defaultKeyFile().CStr());
+    teltest::App().init();
+
+    struct Case {
+        const char* typed;
+        int rows;
+    };
+    for (const Case& c : {Case{"", 1}, Case{"typed", 4}}) {
+        SCOPED_TRACE(c.typed);
+        viewertest::ModalAnswerer answerer;
+        answerer.Next().Press("OK");
+        answerer.Next()
+            .Do([&](QWidget* dialog) {
+                auto* pass = dialog->findChild<QLineEdit*>("odbcPass");
+                EXPECT_EQ(dialog->findChild<QComboBox*>("sessionList")->currentText(), "night");
+                EXPECT_EQ(pass->text(), "");
+                QTest::keyClicks(pass, c.typed);
+            })
+            .Press(*c.typed ? "okBtn" : "exitBtn");
+        window->openSession("night");
+        ASSERT_EQ(answerer.Records().size(), 2u);
+        EXPECT_EQ(answerer.Records()[0].title, "Password");
+        EXPECT_EQ(answerer.Records()[0].text, QString::fromStdString("The stored password of the ODBC source " +
+                                                                     source.dsn + " cannot be read: The password key "
+                                                                                  "file is missing.\nPlease enter "
+                                                                                  "it again."));
+        ASSERT_EQ(Frames().size(), 1);
+        auto* log = qobject_cast<LogMDI*>(Frames()[0]->widget());
+        ASSERT_NE(log, nullptr);
+        EXPECT_EQ(log->logList()->rows()->rowCount(), c.rows);
+        window->closeAllWindows();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    SessionData stored;
+    ASSERT_TRUE(TELApp::sessionsDb()->getSession("night", stored));
+    EXPECT_FALSE(stored.hasUnreadablePassword());
+    EXPECT_EQ(std::string(stored.odbcSources.Get(0)->CStr()), "odbc://" + source.dsn + "?user=reader&pass=typed");
 }
 
 TEST_F(MainWindowTest, AutoloadWithoutDefaultSessionShowsAnEmptyWindowAndNoBox) {
@@ -216,6 +305,35 @@ TEST_F(MainWindowTest, LogEntriesMenuShowsOnlyWhileALogWindowExists) {
     QApplication::processEvents();
     EXPECT_TRUE(Frames().isEmpty());
     EXPECT_EQ(BarTexts(), (Texts{"&Source", "&Tools", "&Window", "&Help"}));
+}
+
+TEST_F(MainWindowTest, NewLogWindowsLieInsideTheWorkspaceAndCascadeKeepsTheirSizes) {
+    window->resize(1200, 800);
+    ShowActive();
+    const char* names[] = {"one", "two", "three"};
+    for (const char* name : names) AddSession(name, std::string(name) + ".log");
+    const QRect area = window->workspace()->viewport()->rect();
+    std::vector<QSize> sizes;
+    for (const char* name : names) {
+        window->openSession(name);
+        ASSERT_EQ(Frames().size(), static_cast<qsizetype>(sizes.size() + 1)) << name;
+        const QRect placed = Frames().back()->geometry();
+        EXPECT_TRUE(area.contains(placed)) << name << " at " << placed.x() << "," << placed.y();
+        sizes.push_back(placed.size());
+    }
+
+    Item(BarMenu(3), "&Cascade")->trigger();
+    QPoint last(-1, -1);
+    for (QMdiSubWindow* frame : window->workspace()->subWindowList(QMdiArea::StackingOrder)) {
+        EXPECT_TRUE(area.contains(frame->geometry()));
+        EXPECT_GT(frame->x(), last.x());
+        last = frame->pos();
+    }
+    for (qsizetype i = 0; i < Frames().size(); ++i) {
+        // Each keeps its width; a window reaching past the bottom is made only as short as it must be.
+        EXPECT_EQ(Frames()[i]->width(), sizes[i].width());
+        EXPECT_EQ(Frames()[i]->height(), std::min(sizes[i].height(), area.height() - Frames()[i]->y()));
+    }
 }
 
 struct ShortcutCase {
