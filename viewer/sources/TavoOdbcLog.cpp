@@ -123,8 +123,10 @@ bool TavoOdbcLog::Read() {
 
 StringC TavoOdbcLog::name() const {
     if (connection == nullptr) return "odbc://";
-    return "odbc://" + connection->GetUser() + "@" + connection->GetDataSource();
+    return "odbc://" + connection->GetUser() + "@" + dataSource();
 }
+
+StringC TavoOdbcLog::dataSource() const { return connection != nullptr ? connection->GetDataSource() : StringC(); }
 
 bool TavoOdbcLog::first(LogEntry** out) {
     if (!readFromDatabase(nullptr)) {
@@ -147,15 +149,19 @@ DbRequestC TavoOdbcLog::buildConditions(const EntryFilter* filter) {
     if (filter == nullptr) return DbRequestC(nullptr, nullptr, nullptr, nullptr, -1, nullptr, kAllApplications, 0);
     // Host and description patterns stay out of SQL: LIKE may compare case,
     // the filter does not. The event pattern tests texts, not codes.
-    const DateTimeC after = filter->lowerTime ? Shifted(*filter->lowerTime, -kBoundSlack) : DateTimeC();
+    // A row without a date has time 0, which a lower bound before it lets
+    // through and "Created >" never does.
+    const bool lower = filter->lowerTime && filter->lowerTime->GetTime() >= 0;
+    const DateTimeC after = lower ? Shifted(*filter->lowerTime, -kBoundSlack) : DateTimeC();
     const DateTimeC before = filter->upperTime ? Shifted(*filter->upperTime, kBoundSlack) : DateTimeC();
-    return DbRequestC(nullptr, nullptr, filter->lowerTime ? &after : nullptr, filter->upperTime ? &before : nullptr, -1,
-                      nullptr, kAllApplications, CategoryMask(filter->eventTypes));
+    return DbRequestC(nullptr, nullptr, lower ? &after : nullptr, filter->upperTime ? &before : nullptr, -1, nullptr,
+                      kAllApplications, CategoryMask(filter->eventTypes));
 }
 
 bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     ClearEntries();
     errorText = "";
+    failed = true;
     if (connection == nullptr) {
         SetError("Not connected to Tavo Log database.");
         return false;
@@ -168,12 +174,15 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     const DbRequestBaseC* row = nullptr;
     while (ok && cursor.NextRow(result, &row)) rowToEntry(*row);
     ok = ok && result.detail == 0;
+    failed = !ok;
     if (!ok) {
+        // Rows read before the failure are never shown as the whole table.
+        ClearEntries();
         errorText = StringC("Error reading Tavo log from database. Error code: ") + DbResultText(result.status) +
                     ". Error Message " + result.message + " ";
         DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "%s\n", errorText.CStr());
     }
-    if (result.handle != -1) cursor.CloseQuery(result, true, true);
+    if (result.handle != -1) cursor.CloseQuery(result, ok, true);
     return ok;
 }
 

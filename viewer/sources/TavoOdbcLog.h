@@ -34,6 +34,11 @@ public:
     bool first(LogEntry** out) override;
     bool firstMatching(LogEntry** out, const EntryFilter* filter) override;
 
+    // The last walk could not read the table (lastError says why) and holds no entries.
+    bool readFailed() const { return failed; }
+    // The data source name of the connection; empty without one.
+    StringC dataSource() const;
+
     // Deletes the ODBC environment that every source shares; at program end.
     static void releaseEnvironment();
 
@@ -48,6 +53,7 @@ private:
     DbConnectionC* connection = nullptr;
     std::unique_ptr<DbEnvironmentC> environmentHolder;
     DbConnectionC* opened = nullptr;  // the holder's connection
+    bool failed = false;
 
     static ODBCEnvironmentC* sharedEnvironment;
 };

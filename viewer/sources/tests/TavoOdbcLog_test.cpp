@@ -6,10 +6,18 @@
 #include "ExpectedEntry.h"
 
 #include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ServerDbDriverTest.h"
@@ -123,6 +131,51 @@ TEST_P(TavoOdbcLogTest, FiltersEveryCriterionInMemory) {
     }
 }
 
+std::string Repeat(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
+// Long texts keep their first 500 characters whole, and UTF-8 stays UTF-8.
+TEST_P(TavoOdbcLogTest, LongTextsKeepTheirFirstCharactersWhole) {
+    const std::string ae = "\xC3\xA4", euro = "\xE2\x82\xAC", smile = "\xF0\x9F\x98\x80";
+    struct Case {
+        std::string host;
+        std::string description;  // SQL text
+        std::string arg;          // as read
+    };
+    std::vector<Case> cases = {
+        {"short", "'x" + Repeat(ae, 300) + "'", "x" + Repeat(ae, 300)},
+        {"two bytes", "'x" + Repeat(ae, 600) + "'", "x" + Repeat(ae, 499)},
+        {"three bytes", "'" + Repeat(euro, 600) + "'", Repeat(euro, 500)},
+        {"four bytes, beyond the buffer", "'" + Repeat(smile, 600) + "'", Repeat(smile, 500)},
+        {Repeat(ae, 600), "'ascii " + Repeat("a", 600) + "'", "ascii " + Repeat("a", 494)},
+    };
+    // Bytes that are not UTF-8 count one character each, read as ISO 8859-1.
+    if (!IsPostgres()) cases.push_back({"latin1", "CAST(X'" + Repeat("E4", 600) + "' AS TEXT)", Repeat(ae, 500)});
+    std::vector<std::string> rows = {"DROP TABLE RZEVNT",
+                                     "CREATE TABLE RZEVNT (ID integer, Created timestamp, EventType varchar(20), "
+                                     "SerialNo integer, Host varchar(2000), Description varchar(3000))"};
+    for (size_t i = 0; i < cases.size(); ++i)
+        rows.push_back("INSERT INTO RZEVNT VALUES (" + std::to_string(i) + ", NULL, 'QQQ', 0, '" + cases[i].host +
+                       "', " + cases[i].description + ")");
+    ASSERT_EQ(RunOn(dsn_, rows), "");
+
+    TavoOdbcLog source(1);
+    Connect(source);
+    const std::vector<LogEntry> entries = Entries(source);
+    ASSERT_EQ(entries.size(), cases.size()) << source.lastError().CStr();
+    for (const Case& c : cases) {
+        const std::string host = c.host.size() > 500 * ae.size() ? Repeat(ae, 500) : c.host;
+        SCOPED_TRACE(host.substr(0, 20));
+        auto found = std::find_if(entries.begin(), entries.end(),
+                                  [&](const LogEntry& x) { return x.local_addr.CStr() == host; });
+        ASSERT_NE(found, entries.end());
+        EXPECT_EQ(found->arg.CStr(), c.arg);
+    }
+}
+
 TEST_P(TavoOdbcLogTest, DroppedTableGivesTheQueryError) {
     TavoOdbcLog source(1);
     Connect(source);
@@ -183,6 +236,206 @@ TEST_P(TavoOdbcLogTest, WrongPasswordIsReportedWithoutIt) {
 }
 
 SERVERDB_INSTANTIATE_FOR_DRIVERS(TavoOdbcLogTest);
+
+// The settings of the PostgreSQL test server, as its env file gives them.
+std::map<std::string, std::string> PostgresSettings() {
+    const char* file = getenv("ORDO_TEST_PG_ENV");
+    std::ifstream in(file != nullptr && *file != '\0' ? file : "/tmp/ordo-test-pg/env");
+    std::map<std::string, std::string> settings;
+    for (std::string line; std::getline(in, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return settings;
+}
+
+// A long table read on PostgreSQL while the server drops the reading
+// connection: the walk has every row, or fails with the driver's message and
+// holds none; never a part of them, and no crash.
+// Long enough that a read takes a while on the test server.
+constexpr int kRows = 200000;
+
+class TavoOdbcLogLostConnectionTest : public TavoOdbcLogTest {
+protected:
+    void SetUp() override {
+        TavoOdbcLogTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        ASSERT_EQ(RunOn(dsn_, {"DELETE FROM RZEVNT",
+                               "INSERT INTO RZEVNT SELECT g, timestamp '2016-01-01' + g * interval '1 second', "
+                               "'HCON+', g, 'host', 'row ' || g FROM generate_series(1, " +
+                                   std::to_string(kRows) + ") g"}),
+                  "");
+    }
+
+    // A data source like the test's whose connections carry a name of their
+    // own; with a server cursor, every few rows are fetched from the server.
+    std::string ReaderDsn(bool serverCursor) {
+        const std::string name = dsn_ + (serverCursor ? "_cursor" : "_plain");
+        static std::set<std::string> added;
+        if (added.insert(name).second) {
+            const std::string base = OdbcTestSources::Get().Source("postgres").dsn;
+            OdbcTestSources::Get().AddDsn(name, DsnBody(base) + (serverCursor ? "UseDeclareFetch=1\nFetch=500\n" : "") +
+                                                    "ConnSettings=SET search_path TO " + Schema() +
+                                                    ";SET application_name TO '" + name + "'\n");
+        }
+        return name;
+    }
+
+    // Ends the server processes of the named connections, from outside this process.
+    static void DropConnections(const std::string& name) {
+        std::map<std::string, std::string> pg = PostgresSettings();
+        setenv("PGPASSWORD", pg["ORDO_PG_PASSWORD"].c_str(), 1);
+        const std::string command = "psql -X -q -t -h " + pg["ORDO_PG_HOST"] + " -p " + pg["ORDO_PG_PORT"] + " -U " +
+                                    pg["ORDO_PG_USER"] + " -d " + pg["ORDO_PG_DATABASE"] +
+                                    " -c \"select pg_terminate_backend(pid) from pg_stat_activity where "
+                                    "application_name = '" +
+                                    name + "'\" >/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    }
+};
+
+TEST_P(TavoOdbcLogLostConnectionTest, AReadIsWholeOrFailsWithoutRows) {
+    int failed = 0;
+    for (bool serverCursor : {false, true}) {
+        for (int delayMs : {0, 20, 100, 300}) {
+            SCOPED_TRACE(std::string(serverCursor ? "server cursor, " : "") + std::to_string(delayMs) + " ms");
+            const std::string dsn = ReaderDsn(serverCursor);
+            TavoOdbcLog source(1);
+            StringC error;
+            DbConnectionC* connection = source.connect(dsn.c_str(), user_.c_str(), password_.c_str(), error);
+            ASSERT_NE(connection, nullptr) << error.CStr();
+            source.setConnection(connection);
+            ASSERT_TRUE(source.Init() && source.Read());
+            std::thread dropper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                DropConnections(dsn);
+            });
+            LogEntry* entry = nullptr;
+            const bool read = source.first(&entry);
+            dropper.join();
+            if (read) {
+                EXPECT_EQ(source.EntryCount(), kRows);
+                EXPECT_FALSE(source.readFailed());
+                continue;
+            }
+            ++failed;
+            EXPECT_EQ(entry, nullptr);
+            EXPECT_EQ(source.EntryCount(), 0);
+            EXPECT_TRUE(source.readFailed());
+            EXPECT_EQ(std::string(source.lastError().CStr()).rfind("Error reading Tavo log from database.", 0), 0u)
+                << source.lastError().CStr();
+            // The next walk on the lost connection fails the same way.
+            EXPECT_FALSE(source.first(&entry));
+            EXPECT_EQ(source.EntryCount(), 0);
+        }
+    }
+    EXPECT_GT(failed, 0) << "no read met the dropped connection";
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, TavoOdbcLogLostConnectionTest, ::testing::Values("postgres"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A PostgreSQL server of this test alone, made as the shared test server is
+// (scripts/test-postgres with a folder of its own), so that it can be stopped.
+class PrivateServer {
+public:
+    PrivateServer() {
+        char pattern[] = "/tmp/sorvi-pg-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        dir = pattern;
+        const std::string script =
+            (std::filesystem::path(__FILE__).parent_path() / "../../../scripts/test-postgres").string();
+        if (std::system(("ORDO_TEST_PG_DIR=" + dir + " " + script + " start >/dev/null 2>&1").c_str()) != 0) return;
+        std::ifstream in(dir + "/env");
+        for (std::string line; std::getline(in, line);) {
+            const size_t eq = line.find('=');
+            if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+    }
+    ~PrivateServer() {
+        if (!settings.empty()) PgCtl("-m immediate -w stop");
+        if (!dir.empty()) std::filesystem::remove_all(dir);
+    }
+    bool Running() const { return !settings.empty(); }
+
+    // Stops the server at once: its connections break without a word.
+    void Stop() { EXPECT_EQ(PgCtl("-m immediate -w stop"), 0); }
+    void Start() {
+        EXPECT_EQ(PgCtl("-w -t 60 -l " + dir + "/server.log -o \"-p " + settings["ORDO_PG_PORT"] + " -k " + dir +
+                        " -c listen_addresses=127.0.0.1\" start"),
+                  0);
+    }
+    // The data source section of its database.
+    std::string DsnBody() {
+        return "Driver=PostgreSQL\nServername=127.0.0.1\nPort=" + settings["ORDO_PG_PORT"] +
+               "\nDatabase=" + settings["ORDO_PG_DATABASE"] + "\n";
+    }
+    int Psql(const std::string& sql) {
+        setenv("PGPASSWORD", settings["ORDO_PG_PASSWORD"].c_str(), 1);
+        const std::string command = "psql -X -q -h 127.0.0.1 -p " + settings["ORDO_PG_PORT"] + " -U " +
+                                    settings["ORDO_PG_USER"] + " -d " + settings["ORDO_PG_DATABASE"] +
+                                    " -v ON_ERROR_STOP=1 -c \"" + sql + "\" >/dev/null";
+        return std::system(command.c_str());
+    }
+
+    std::map<std::string, std::string> settings;
+
+private:
+    int PgCtl(const std::string& arguments) {
+        const std::string command =
+            "bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1); runuser -u postgres -- \"$bin/pg_ctl\" -D " +
+            dir + "/data " + arguments + " >/dev/null 2>&1";
+        return std::system(command.c_str());
+    }
+
+    std::string dir;
+};
+
+// The server stops at several points of a long read: the walk has every row,
+// or fails with the driver's message and holds none.
+TEST(TavoOdbcLogPrivateServer, AServerStoppedDuringAReadLeavesNoPartOfIt) {
+    ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
+    if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
+    PrivateServer server;
+    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
+    ASSERT_EQ(server.Psql("CREATE TABLE RZEVNT (ID integer, Created timestamp, EventType varchar(20), "
+                          "SerialNo integer, Host varchar(100), Description varchar(1000)); "
+                          "INSERT INTO RZEVNT SELECT g, timestamp '2016-01-01' + g * interval '1 second', 'HCON+', g, "
+                          "'host', 'row ' || g FROM generate_series(1, " +
+                          std::to_string(kRows) + ") g"),
+              0);
+    int failed = 0;
+    for (bool serverCursor : {false, true}) {
+        const std::string dsn = "private_pg_" + std::string(serverCursor ? "cursor" : "plain");
+        OdbcTestSources::Get().AddDsn(dsn, server.DsnBody() + (serverCursor ? "UseDeclareFetch=1\nFetch=500\n" : ""));
+        for (int delayMs : {0, 50, 200}) {
+            SCOPED_TRACE(std::string(serverCursor ? "server cursor, " : "") + std::to_string(delayMs) + " ms");
+            TavoOdbcLog source(1);
+            StringC error;
+            DbConnectionC* connection = source.connect(dsn.c_str(), server.settings["ORDO_PG_USER"].c_str(),
+                                                       server.settings["ORDO_PG_PASSWORD"].c_str(), error);
+            ASSERT_NE(connection, nullptr) << error.CStr();
+            source.setConnection(connection);
+            ASSERT_TRUE(source.Init() && source.Read());
+            std::thread stopper([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+                server.Stop();
+            });
+            LogEntry* entry = nullptr;
+            const bool read = source.first(&entry);
+            stopper.join();
+            failed += !read;
+            EXPECT_EQ(source.EntryCount(), read ? kRows : 0) << source.lastError().CStr();
+            EXPECT_EQ(source.readFailed(), !read);
+            EXPECT_FALSE(source.first(&entry));
+            EXPECT_EQ(source.EntryCount(), 0);
+            server.Start();
+        }
+    }
+    EXPECT_GT(failed, 0) << "no read met the stopped server";
+    TavoOdbcLog::releaseEnvironment();
+}
+
 
 TEST(TavoOdbcLogSource, InitWithoutConnection) {
     TavoOdbcLog source(1);

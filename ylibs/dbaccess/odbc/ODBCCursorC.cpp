@@ -54,8 +54,9 @@ void ODBCCursorC::DescribeColumns() {
 }
 
 bool ODBCCursorC::Fetch() {
-    bool ok = RunDriver(ODBC_FETCH, ODBC_FETCH_EX, [&] { return SQLFetch(handle_); }, true);
-    return ok && lastRc_ != SQL_NO_DATA;
+    if (fetchFailed_) return false;
+    fetchFailed_ = !RunDriver(ODBC_FETCH, ODBC_FETCH_EX, [&] { return SQLFetch(handle_); }, true);
+    return !fetchFailed_ && lastRc_ != SQL_NO_DATA;
 }
 
 bool ODBCCursorC::BindColumn(int column, int16_t cType, void* buffer, ODBCLenT bufferLength, ODBCLenT* indicator) {
@@ -81,5 +82,6 @@ bool ODBCCursorC::BindBinary(int column, void* buffer, ODBCLenT* length) {
 }
 
 bool ODBCCursorC::Close() {
+    if (fetchFailed_) return false;
     return RunDriver(ODBC_CLOSE_CURSOR, ODBC_CLOSE_CURSOR_EX, [&] { return SQLFreeStmt(handle_, SQL_CLOSE); });
 }

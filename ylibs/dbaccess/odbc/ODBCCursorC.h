@@ -25,7 +25,8 @@ public:
     const ODBCNamedColumnC* GetColumn(int column) const;
 
     // True for a row (also one with a cut value); false at the end of the rows
-    // with error code 0, or on failure with the code set.
+    // with error code 0, or on failure with the code set. After a failure the
+    // driver is not called again: it keeps the first error.
     bool Fetch();
     bool BindLong(int column, int32_t* value, ODBCLenT* indicator);
     bool BindTimestamp(int column, ODBCTimestampC* value, ODBCLenT* indicator);
@@ -33,7 +34,8 @@ public:
     // after each fetch (a cut value reports its full length).
     bool BindString(int column, char* buffer, ODBCLenT* length);
     bool BindBinary(int column, void* buffer, ODBCLenT* length);
-    // Closes the open result so the statement can run again.
+    // Closes the open result so the statement can run again; false without a
+    // driver call after a failed fetch.
     bool Close();
 
 private:
@@ -41,5 +43,7 @@ private:
     bool BindColumn(int column, int16_t cType, void* buffer, ODBCLenT bufferLength, ODBCLenT* indicator);
 
     int16_t columnCount_ = 0;
+    // A driver whose connection broke may crash on the next call on the statement.
+    bool fetchFailed_ = false;
     std::vector<std::unique_ptr<ODBCNamedColumnC>> columns_;
 };

@@ -7,8 +7,11 @@
 // (sub-query 0) are supported.
 class DbEventCursorC : public DbCursorC {
 public:
-    // Capacity of the text columns read; longer values arrive cut.
+    // Characters kept of each text column; longer values arrive cut on a
+    // character boundary.
     static constexpr int32_t kTextCapacity = 500;
+    // Bytes read of each text column: room for kTextCapacity characters of UTF-8.
+    static constexpr int32_t kTextBytes = 4 * kTextCapacity;
 
     explicit DbEventCursorC(DbConnectionC* connection);
     ~DbEventCursorC() override;

@@ -56,10 +56,11 @@ void AddMaskCondition(std::vector<StringC>& conditions, const DbValueC* value, c
     conditions.push_back(condition + ") ");
 }
 
+// suffix closes what the comparison opened.
 void AddTimeCondition(std::vector<StringC>& conditions, const DbValueArrayC& values, int position,
-                      const char* comparison) {
+                      const char* comparison, const char* suffix = "") {
     auto* value = static_cast<const DbDateTimeValueC*>(Present(values, position, DB_TYPE_DATETIME));
-    if (value != nullptr) conditions.push_back(comparison + TimestampLiteral(value->GetTimestamp()));
+    if (value != nullptr) conditions.push_back(comparison + TimestampLiteral(value->GetTimestamp()) + suffix);
 }
 
 // Only a text is bound at a marker: any other value there would shift the markers.
@@ -77,7 +78,8 @@ void DbEventQueryC::AppendConditions(int32_t, StringC& sql, const DbValueArrayC&
     AddMarkerCondition(conditions, values, kHost, " Host like ? ");
     AddMarkerCondition(conditions, values, kEventType, " EventType like ? ");
     AddTimeCondition(conditions, values, kCreatedAfter, " Created > ");
-    AddTimeCondition(conditions, values, kCreatedBefore, " Created < ");
+    // A row without a date is earlier than any date: it counts as time 0.
+    AddTimeCondition(conditions, values, kCreatedBefore, " ( Created < ", "or Created is null ) ");
     AddTimeCondition(conditions, values, kCreatedFrom, " Created >= ");
     AddMarkerCondition(conditions, values, kDescription, " Description like ? ");
     AddMaskCondition(conditions, Present(values, kApplicationMask, DB_TYPE_INT), kApplicationParts, kAllApplications);

@@ -4,6 +4,7 @@
 #include "foundation/Trace.h"
 
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -118,6 +119,57 @@ TEST_P(ODBCStatementTest, FetchPastTheEndIsFalseWithoutError) {
     }
     DeleteAndClear(select);
     EXPECT_EQ(select, nullptr);
+}
+
+// A data source like the test's that fetches its rows one by one from the
+// server, so that a row's error arrives at its fetch.
+std::string RowByRowDsn(const OdbcTestSource& source) {
+    const std::string name = source.dsn + "_row_by_row";
+    static bool added = false;
+    if (!added) {
+        std::ifstream in(OdbcTestSources::Get().Folder() + "/odbc.ini");
+        std::string body;
+        bool inside = false;
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line[0] == '[') inside = line == "[" + source.dsn + "]";
+            else if (inside && !line.empty()) body += line + "\n";
+        }
+        OdbcTestSources::Get().AddDsn(name, body + "UseDeclareFetch=1\nFetch=1\n");
+        added = true;
+    }
+    return name;
+}
+
+// After a failed fetch the driver is not asked again: the error stays, and
+// the rows never seem to have ended well.
+TEST_P(ODBCStatementTest, AFailedFetchIsFinal) {
+    if (!IsPostgres()) GTEST_SKIP() << "the SQLite driver meets every row's error when the statement runs";
+    ODBCConnectionC* connection = env_->GetConnection(RowByRowDsn(*source_).c_str(), source_->user.c_str(),
+                                                      source_->password.c_str());
+    ASSERT_TRUE(connection->Connect()) << connection->GetErrorText();
+    ASSERT_TRUE(connection->SetAutoCommit(false));
+    // The third row fails.
+    ODBCStatementC* select = connection->CreateStatement("SELECT 1 / (3 - g) FROM generate_series(1, 5) g");
+    ASSERT_TRUE(select->Execute()) << select->GetErrorText();
+    ODBCCursorC* cursor = select->GetResultSet();
+    int32_t value = 0;
+    ODBCLenT ind = 0;
+    ASSERT_TRUE(cursor->BindLong(1, &value, &ind));
+    int rows = 0;
+    while (cursor->Fetch()) ++rows;
+    EXPECT_EQ(rows, 2);
+    ASSERT_EQ(cursor->GetErrorCode(), ODBC_FETCH);
+    const std::string error = cursor->GetErrorText();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(cursor->Fetch());
+        EXPECT_EQ(cursor->GetErrorCode(), ODBC_FETCH);
+        EXPECT_EQ(cursor->GetErrorText(), error);
+    }
+    EXPECT_FALSE(cursor->Close());
+    EXPECT_EQ(cursor->GetErrorText(), error);
+    connection->ReleaseStatement(select);
+    connection->Rollback();
+    env_->ReleaseConnection(connection);
 }
 
 TEST_P(ODBCStatementTest, BindOutsideTheMarkersFailsWith40) {

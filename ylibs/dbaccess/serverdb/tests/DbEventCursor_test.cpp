@@ -163,7 +163,8 @@ TEST_P(DbEventCursorTest, TimeBoundsExcludeTheBoundsThemselves) {
     EXPECT_EQ(Query(DbRequestC(nullptr, nullptr, &after, &before)).Ids(), (std::vector<int32_t>{3, 4, 5}));
     EXPECT_EQ(Query(DbRequestC(nullptr, nullptr, &after, nullptr, -1, nullptr, 0, 0)).Ids(),
               (std::vector<int32_t>{3, 4, 5, 6, 8, 9, 10, 11}));
-    EXPECT_EQ(Query(DbRequestC(nullptr, nullptr, nullptr, &before)).Ids(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+    // Row 7 has no date, which is earlier than any.
+    EXPECT_EQ(Query(DbRequestC(nullptr, nullptr, nullptr, &before)).Ids(), (std::vector<int32_t>{1, 2, 3, 4, 5, 7}));
     // Host pattern, times between, description: the texts keep markers 1 and 2.
     DateTimeC early = Local(2016, 3, 1, 0, 0, 0);
     EXPECT_EQ(Query(DbRequestC("alpha*", nullptr, &early, nullptr, -1, "conn*")).Ids(), (std::vector<int32_t>{1}));

@@ -182,7 +182,8 @@ TEST(DbEventQuery, TimesBecomeLiteralsInTheirOrder) {
     std::string sql = EventList(EventInputs("h*", "H?", &after, &before, &from, "d", 3, 1));
     EXPECT_EQ(sql, std::string(kEventList) +
                        " where  Host like ?  and   EventType like ?  and   Created > {ts '2016-03-04 05:06:07'}  and  "
-                       " Created < {ts '2017-12-31 23:59:58'}  and   Created >= {ts '2015-01-02 03:04:05'}  and  "
+                       " ( Created < {ts '2017-12-31 23:59:58'} or Created is null )  and   Created >= "
+                       "{ts '2015-01-02 03:04:05'}  and  "
                        " Description like ?  and   (  EventType like '*%'  or  EventType like 'H%' )  and  "
                        " (  EventType like '_CON%' ) ");
 }
