@@ -7,8 +7,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
+#include <algorithm>
 
 #include "LogListModel.h"
+#include "viewerlib/ShownColumns.h"
 
 LogListView::LogListView(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : QTreeView(parent), listModel(new LogListModel(this)) {
@@ -50,14 +52,13 @@ void LogListView::unblockUpdates() {
     viewport()->update();
 }
 
-QString LogListView::rowText(int row) const {
-    QString text;
-    for (int column = 0; column < listModel->columnCount(); ++column) {
-        if (column > 0) text += QLatin1String("  ,  ");
-        text += listModel->text(row, column);
-    }
-    return text;
+QStringList LogListView::cellTexts(int row) const {
+    QStringList texts;
+    for (int column : ShownColumns(*header())) texts.append(listModel->text(row, column));
+    return texts;
 }
+
+QString LogListView::rowText(int row) const { return cellTexts(row).join(QLatin1String("  ,  ")); }
 
 int LogListView::selectedRow() const {
     const QModelIndexList selected = selectionModel()->selectedRows();
@@ -67,11 +68,10 @@ int LogListView::selectedRow() const {
 void LogListView::onCopyToClipboard() {
     const int row = selectedRow();
     if (row < 0) return;
-    bool anyText = false;
-    for (int column = 0; column < listModel->columnCount() && !anyText; ++column)
-        anyText = !listModel->text(row, column).isEmpty();
+    const QStringList texts = cellTexts(row);
     // A row of empty cells would copy only its separators.
-    if (anyText) QGuiApplication::clipboard()->setText(rowText(row));
+    if (std::any_of(texts.begin(), texts.end(), [](const QString& text) { return !text.isEmpty(); }))
+        QGuiApplication::clipboard()->setText(texts.join(QLatin1String("  ,  ")));
 }
 
 void LogListView::onRMenuShow() { copyAction->setEnabled(selectedRow() >= 0); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QTreeView>
 
 class LogListModel;
@@ -19,7 +20,7 @@ public:
 
     void blockUpdates();
     void unblockUpdates();
-    // The row's texts of every column, joined by "  ,  ".
+    // The row's texts of the shown columns in the order on screen, joined by "  ,  ".
     QString rowText(int row) const;
 
 public slots:
@@ -32,6 +33,7 @@ protected:
 
 private:
     int selectedRow() const;
+    QStringList cellTexts(int row) const;
 
     LogListModel* listModel;
     QAction* copyAction;

@@ -35,6 +35,7 @@
 #include "storage/MemoryStorage.h"
 #include "storage/SQLiteStorage.h"
 #include "storage/SessionData.h"
+#include "viewerlib/ShownColumns.h"
 #include "viewerlib/UriC.h"
 
 namespace {
@@ -467,10 +468,8 @@ void LogMDI::layOutForPrinter(QTextDocument& document, QPrinter& printer, const 
 
 QString LogMDI::listToHtml() const {
     const LogListModel* rows = list->rows();
-    const QHeaderView* header = list->header();
     // The user may have dragged the columns into another order.
-    std::vector<int> columns;
-    for (int visual = 0; visual < header->count(); ++visual) columns.push_back(header->logicalIndex(visual));
+    const QList<int> columns = ShownColumns(*list->header());
     // Log texts are data: "<" or "&" in them prints as it stands.
     QString html = QStringLiteral("<TABLE><TR>");
     for (int column : columns)

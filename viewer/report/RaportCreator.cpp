@@ -24,6 +24,7 @@
 #include "params/UniParamsDbSQLite.h"
 #include "report/ReportColumnFit.h"
 #include "report/ReportFile.h"
+#include "viewerlib/ShownColumns.h"
 #include "viewerlib/UniParamUI.h"
 
 namespace {
@@ -143,7 +144,9 @@ QString RaportCreator::targetFileName() {
     if (name.isEmpty()) name = askFileName();
     if (name.isEmpty()) return name;
     if (name.right(4) != extension()) name += extension();
-    if (QFileInfo::exists(name)) {
+    // A link is replaced too, also one that points nowhere.
+    const QFileInfo target(name);
+    if (target.exists() || target.isSymLink()) {
         const int answer = showBox(QMessageBox::Question, tr("INFORMATION"),
                                    tr("File already exists. Do you want to replace it?") + " " + name,
                                    QMessageBox::Yes | QMessageBox::No);
@@ -177,13 +180,8 @@ void RaportCreator::setBusy(bool busy) {
 }
 
 QList<int> RaportCreator::reportColumns() const {
-    QList<int> columns;
-    const QAbstractItemModel* model = list != nullptr ? list->model() : nullptr;
-    if (model == nullptr) return columns;
-    for (int column = 0; column < model->columnCount(); ++column) {
-        if (!list->header()->isSectionHidden(column)) columns.append(column);
-    }
-    return columns;
+    if (list == nullptr || list->model() == nullptr) return {};
+    return ShownColumns(*list->header());
 }
 
 int RaportCreator::rowCount() const { return list->model()->rowCount(); }

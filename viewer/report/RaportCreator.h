@@ -51,7 +51,7 @@ private:
 
     QString extension() const;
     QString askFileName();
-    // Logical indexes of the list's columns that its header shows.
+    // Logical indexes of the list's shown columns, in the order on screen.
     QList<int> reportColumns() const;
     int rowCount() const;
     QString cellText(int row, int column) const;

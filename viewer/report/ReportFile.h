@@ -4,11 +4,15 @@
 #include <string>
 
 // A report file that keeps the error number of its first failure: a write,
-// the flush of the buffered tail or the close. Closed by the destructor when
-// the caller returns early.
+// the flush of the buffered tail, the close or putting it in place. A
+// regular file, a new name or a symbolic link is written to a temporary file
+// beside it, which replaces the name only when close() found no failure: a
+// failed report leaves the old file, or none, and never a partial one; a link
+// is replaced, not followed. Devices and pipes are written directly.
 class ReportFile {
 public:
     ReportFile() = default;
+    // Without a successful close() the temporary file is removed.
     ~ReportFile();
 
     ReportFile(const ReportFile&) = delete;
@@ -20,7 +24,8 @@ public:
     // Flushes the stream and tells whether anything written to it failed,
     // also through stream() by another writer.
     bool check();
-    // Flush and close; false when either failed or an earlier write did.
+    // Flush, close and put the file in place of the name; false when any of
+    // them failed or an earlier write did (the name then keeps what it held).
     bool close();
 
     FILE* stream() const { return file_; }
@@ -29,7 +34,12 @@ public:
 
 private:
     bool fail();
+    bool openTemporary(const char* mode, unsigned fileMode);
+    bool putInPlace();
+    void discard();
 
     FILE* file_ = nullptr;
     int error_ = 0;
+    std::string path_;
+    std::string temporary_;  // empty when the name is written directly
 };

@@ -1,14 +1,19 @@
 // The log window's commands that open the filter editor, the report creator
 // and the session dialog.
+#include <QClipboard>
 #include <QDialog>
 #include <QHeaderView>
+#include <QTest>
+#include <sstream>
 
 #include "LogListView.h"
 #include "LogMdiFixture.h"
 #include "ModalAnswerer.h"
+#include "params/UniParamsDbSQLite.h"
 
 namespace {
 
+using logmditest::kColumnKeys;
 using logmditest::LogMdiTest;
 using logmditest::Texts;
 
@@ -60,6 +65,45 @@ TEST_F(LogMdiCommandsTest, TheReportDialogIsGoneAfterClose) {
     }
     EXPECT_TRUE(window->findChildren<QDialog*>("ReportCreatorUI").isEmpty());
     EXPECT_TRUE(main.findChildren<QDialog*>("ReportCreatorUI").isEmpty());
+    delete window;
+}
+
+TEST_F(LogMdiCommandsTest, TheReportCopyAndPrintFollowTheColumnOrderOnScreen) {
+    for (const char* key : kColumnKeys) Set(key, 0);
+    Set("SHOW_NO_COLUMN", 1);
+    Set("SHOW_SOURCE_COLUMN", 1);
+    LogMDI* window = Open(Files({Write("one.log", "20160314,09:00,alpha,1,2,3,HCON+\n")}));
+    ASSERT_NE(window, nullptr);
+    LogListView* list = window->logList();
+    list->header()->moveSection(1, 0);
+
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    list->setFocus();
+    list->setCurrentIndex(list->model()->index(0, 0));
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "alpha  ,  1");
+
+    {
+        UniParamsDbSQLite settings;
+        settings.SetConnectionInfo(TELApp::exportSettingsPath().toUtf8().constData(), "", "");
+        ASSERT_TRUE(settings.Load(0));
+        ASSERT_TRUE(settings.SetCurrentIntegerParameter("REPORT_TYPE", 0));
+    }
+    const std::string csv = folder + "/moved.csv";
+    {
+        viewertest::ModalAnswerer answerer;
+        answerer.Next().Fill("fName", QString::fromStdString(csv)).Press("ybExport");
+        answerer.Next().Press(QMessageBox::Ok);
+        answerer.Next().Press("ybClose");
+        window->onReport();
+    }
+    std::ostringstream written;
+    written << std::ifstream(csv).rdbuf();
+    EXPECT_EQ(written.str(), "alpha,1\r\n");
+
+    EXPECT_EQ(window->listToHtml().toStdString(),
+              "<TABLE><TR><TD>Source</TD><TD>Number</TD></TR><TR><TD>alpha</TD><TD>1</TD>\n</TR></TABLE>");
     delete window;
 }
 

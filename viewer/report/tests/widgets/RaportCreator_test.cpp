@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -35,6 +39,26 @@ std::string ReadFile(const std::string& path) {
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit limit = old_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit old_{};
+    sighandler_t oldHandler_;
+};
 
 class RaportCreatorTest : public ::testing::Test {
 protected:
@@ -142,6 +166,19 @@ TEST_F(RaportCreatorTest, CsvRowsAreQuotedAsTheSettingsSayWithoutAHeaderLine) {
     }
 }
 
+TEST_F(RaportCreatorTest, ReportsShowTheShownColumnsInTheOrderOnScreen) {
+    view.header()->moveSection(2, 0);
+    view.header()->hideSection(1);
+    Set("REPORT_TYPE", "0");
+    Export(folder + "/moved.csv");
+    EXPECT_EQ(ReadFile(folder + "/moved.csv"), "started,1\r\na <b> & c,2\r\n");
+    Set("REPORT_TYPE", "1");
+    Export(folder + "/moved.txt");
+    const std::string table = ReadFile(folder + "/moved.txt");
+    EXPECT_TRUE(Contains(table, "|Event     |N |\n")) << table;
+    EXPECT_TRUE(Contains(table, "|a <b> & c |2 |\n")) << table;
+}
+
 TEST_F(RaportCreatorTest, TheExtensionOfTheReportTypeIsAppendedUnlessTheNameEndsInIt) {
     struct Case {
         const char* type;
@@ -239,19 +276,66 @@ TEST_F(RaportCreatorTest, AMissingFolderShowsTheOpenErrorOfEachFormat) {
     }
 }
 
-TEST_F(RaportCreatorTest, AFullDiskIsAWriteErrorAndNeverASuccess) {
+TEST_F(RaportCreatorTest, AFailedWriteKeepsTheOldReportAndLeavesNoPartialFile) {
+    std::vector<QStringList> rows;
+    for (int i = 1; i <= 400; ++i) rows.push_back({QString::number(i), "host", "a longer event text"});
+    SetRows({"Number", "Partner", "Event"}, rows);
     for (const char* type : {"0", "1"}) {
         SCOPED_TRACE(type);
         Set("REPORT_TYPE", type);
         const std::string path = folder + (type[0] == '0' ? "/full.csv" : "/full.txt");
-        fs::create_symlink("/dev/full", path);
-        const auto boxes = Export(path, {QMessageBox::Yes, QMessageBox::Ok});
+        std::ofstream(path) << "old report\n";
+        std::vector<ModalAnswerer::Record> boxes;
+        {
+            const FileSizeLimit limit(4096);
+            boxes = Export(path, {QMessageBox::Yes, QMessageBox::Ok});
+        }
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[0].title, "INFORMATION");  // the replacement question
         EXPECT_EQ(boxes[1].title, "APPLICATION ERROR");
         EXPECT_EQ(boxes[1].text.toStdString(), "Error writing file.\r\nFile Name: " + path +
-                                                   "\r\nError Code:28\r\nMessage:   No space left on device");
+                                                   "\r\nError Code:27\r\nMessage:   File too large");
+        EXPECT_EQ(ReadFile(path), "old report\n");
+        fs::remove(path);
+        EXPECT_TRUE(Files().empty());
     }
+}
+
+TEST_F(RaportCreatorTest, ALinkAtTheNameIsReplacedAndWhatItPointsToIsKept) {
+    Set("REPORT_TYPE", "0");
+    const std::string other = folder + "/other.csv";
+    std::ofstream(other) << "other";
+    const std::string path = folder + "/link.csv";
+    for (const std::string& target : {other, folder + "/none.csv"}) {
+        SCOPED_TRACE(target);
+        fs::remove(path);
+        fs::create_symlink(target, path);
+        const auto boxes = Export(path, {QMessageBox::Yes, QMessageBox::Ok});
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text.toStdString(), "File already exists. Do you want to replace it? " + path);
+        EXPECT_EQ(boxes[1].text, "Data saved successfully");
+        EXPECT_FALSE(fs::is_symlink(path));
+        EXPECT_EQ(ReadFile(path), "1,host-a,started\r\n2,host-b,a <b> & c\r\n");
+    }
+    EXPECT_EQ(ReadFile(other), "other");
+    EXPECT_EQ(Files(), (std::set<std::string>{"link.csv", "other.csv"}));
+}
+
+TEST_F(RaportCreatorTest, AReportKeepsTheModeOfTheFileItReplacesOrGetsTheModeOfANewFile) {
+    Set("REPORT_TYPE", "0");
+    const mode_t mask = umask(027);
+    std::ofstream(folder + "/old.csv") << "old";
+    fs::permissions(folder + "/old.csv", fs::perms(0604));
+    fs::create_symlink(folder + "/old.csv", folder + "/link.csv");
+    const std::pair<const char*, fs::perms> cases[] = {
+        {"new.csv", fs::perms(0640)}, {"old.csv", fs::perms(0604)}, {"link.csv", fs::perms(0640)}};
+    for (const auto& [name, mode] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = folder + "/" + name;
+        Export(path, fs::exists(path) ? std::vector{QMessageBox::Yes, QMessageBox::Ok} : std::vector{QMessageBox::Ok});
+        EXPECT_EQ(fs::symlink_status(path).permissions(), mode);
+    }
+    umask(mask);
 }
 
 TEST_F(RaportCreatorTest, AnEmptyListWritesAnEmptyCsvOrOnlyTheHeader) {
