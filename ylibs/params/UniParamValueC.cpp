@@ -59,13 +59,20 @@ bool ParseDateTime(const char* text, DateTimeC* out) {
     const char* p = text;
     while (isspace(static_cast<unsigned char>(*p))) ++p;
     int year, month, day, hour, minute, second;
-    bool ok = ReadField(p, 4, 1970, 2037, &year) && Expect(p, '-') && ReadField(p, 2, 1, 12, &month) &&
-              Expect(p, '-') && ReadField(p, 2, 1, 31, &day) && Expect(p, ' ') &&
-              ReadField(p, 2, 0, 23, &hour) && Expect(p, ':') && ReadField(p, 2, 0, 59, &minute) &&
+    bool ok = ReadField(p, 4, UniParamValueC::kFirstDateYear, UniParamValueC::kLastDateYear, &year) &&
+              Expect(p, '-') && ReadField(p, 2, 1, 12, &month) && Expect(p, '-') && ReadField(p, 2, 1, 31, &day) &&
+              Expect(p, ' ') && ReadField(p, 2, 0, 23, &hour) && Expect(p, ':') && ReadField(p, 2, 0, 59, &minute) &&
               Expect(p, '.') && ReadField(p, 2, 0, 59, &second) && *p == '\0';
     if (!ok) return false;
     out->Set(year, month, day, hour, minute, second);
     return true;
+}
+
+// Whether the text form of the time would be read back; -1 stands for no time.
+bool ReadableTime(const DateTimeC& value) {
+    int year, month, day, hour, minute, second;
+    return value.GetTime() != -1 && value.Split(&year, &month, &day, &hour, &minute, &second) &&
+           year >= UniParamValueC::kFirstDateYear && year <= UniParamValueC::kLastDateYear;
 }
 
 bool ParseBinary(const char* text, BinaryBufferC* out) {
@@ -108,7 +115,7 @@ bool UniParamValueC::TakePayload(const void* payload) {
         return true;
     case UNIPARAM_DATETIME:
         payload_ = *static_cast<const DateTimeC*>(payload);
-        return static_cast<const DateTimeC*>(payload)->GetTime() != -1;
+        return ReadableTime(*static_cast<const DateTimeC*>(payload));
     case UNIPARAM_BINARY:
         payload_ = *static_cast<const BinaryBufferC*>(payload);
         return true;

@@ -20,6 +20,11 @@ enum UniParamKindE {
 // payload of the kind (none for UNIPARAM_NONE).
 class UniParamValueC {
 public:
+    // The local calendar years a date-time's text form is read back in; a
+    // date-time payload of any other year is refused.
+    static constexpr int kFirstDateYear = 1970;
+    static constexpr int kLastDateYear = 2037;
+
     UniParamValueC() = default;
     // The payload is copied from `payload` (int32_t, StringC, DateTimeC or
     // BinaryBufferC by kind) when it is not null, else parsed from `text`.

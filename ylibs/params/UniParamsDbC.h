@@ -109,7 +109,8 @@ public:
     // a value of the stored kind; the back end's result is the result.
     bool SetIntegerParameter(const StringC& setName, const StringC& name, int32_t value);
     bool SetStringParameter(const StringC& setName, const StringC& name, const StringC& value);
-    // An unset time (-1) is refused.
+    // An unset time (-1) is refused at once; the back end refuses a date it
+    // could not read back (see UniParamValueC's date years) with UERR_BAD_FORMAT.
     bool SetDateParameter(const StringC& setName, const StringC& name, const DateTimeC& value);
     bool SetBinaryParameter(const StringC& setName, const StringC& name, const BinaryBufferC& value);
     bool SetCurrentIntegerParameter(const StringC& name, int32_t value);

@@ -300,8 +300,11 @@ void UParamEdit::editDate() {
     date->setDisplayFormat("yyyy-MM-dd hh:mm.ss");
     const UniParamValueC minimum = param_.GetMinValue();
     const UniParamValueC maximum = param_.GetMaxValue();
-    if (minimum.GetKind() == UNIPARAM_DATETIME) date->setMinimumDate(LocalTime(minimum).date());
-    if (maximum.GetKind() == UNIPARAM_DATETIME) date->setMaximumDate(LocalTime(maximum).date());
+    // Without a range of its own the field keeps to the years the store can read back.
+    date->setMinimumDate(minimum.GetKind() == UNIPARAM_DATETIME ? LocalTime(minimum).date()
+                                                                : QDate(UniParamValueC::kFirstDateYear, 1, 1));
+    date->setMaximumDate(maximum.GetKind() == UNIPARAM_DATETIME ? LocalTime(maximum).date()
+                                                                : QDate(UniParamValueC::kLastDateYear, 12, 31));
     if (!writeOnly()) date->setDateTime(LocalTime(*value_));
     editor = date;
 }

@@ -72,8 +72,34 @@ TEST(UniParamValueC, DateTimeTextRoundTripAndNormalisation) {
     // The day is not checked against the month; the calendar rolls it over.
     EXPECT_EQ(std::string(Parsed(UNIPARAM_DATETIME, "2013-02-31 10:00.00", &ok).GetText().CStr()),
               "2013-03-03 10:00.00");
+}
+
+// A payload is taken only when its text form would be read back.
+TEST(UniParamValueC, DateTimePayloadsOutsideTheReadableYearsAreRefused) {
+    struct Case {
+        int year, month, day, hour, minute, second;
+        bool ok;
+    };
+    const Case cases[] = {
+        {1970, 1, 1, 0, 0, 0, true},       {2037, 12, 31, 23, 59, 59, true}, {2013, 5, 6, 7, 8, 9, true},
+        {1969, 12, 31, 23, 59, 59, false}, {2038, 1, 1, 0, 0, 0, false},     {2038, 1, 20, 0, 0, 0, false},
+        {2100, 1, 1, 0, 0, 0, false},      {1900, 1, 1, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        DateTimeC date;
+        date.Set(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        bool ok = !c.ok;
+        UniParamValueC value("p", UNIPARAM_DATETIME, nullptr, &date, &ok);
+        EXPECT_EQ(ok, c.ok) << c.year << "-" << c.month << "-" << c.day;
+        if (c.ok) {
+            bool parsed = false;
+            Parsed(UNIPARAM_DATETIME, value.GetText().CStr(), &parsed);
+            EXPECT_TRUE(parsed) << value.GetText().CStr();
+        }
+    }
     DateTimeC invalid;
     invalid.SetTime(-1);
+    bool ok = true;
     UniParamValueC fromPayload("p", UNIPARAM_DATETIME, nullptr, &invalid, &ok);
     EXPECT_FALSE(ok);
 }

@@ -308,6 +308,51 @@ TEST_P(BackendTest, SetParamValueFailuresLeaveTheValue) {
     EXPECT_EQ(Text("GLOBAL", "ListenPort"), "4900");
 }
 
+// A date is stored as local calendar text that the reader takes for the years
+// 1970 to 2037 only: any other date would make its whole set unreadable at the
+// next load, so it is refused. LicenseExpiry has no range of its own.
+TEST_P(BackendTest, DatesOutsideTheReadableYearsAreRefused) {
+    ASSERT_TRUE(db->Load(0));
+    struct Case {
+        int year, month, day, hour, minute, second;
+        const char* stored;  // null: refused
+    };
+    // 1969 at noon: its last second is the unset time -1 in UTC, refused apart.
+    const Case cases[] = {
+        {1970, 1, 1, 0, 0, 0, "1970-01-01 00:00.00"}, {2037, 12, 31, 23, 59, 59, "2037-12-31 23:59.59"},
+        {1969, 12, 31, 12, 0, 0, nullptr},            {2038, 1, 1, 0, 0, 0, nullptr},
+        {2038, 1, 20, 0, 0, 0, nullptr},              {2100, 1, 1, 0, 0, 0, nullptr},
+        {2026, 6, 30, 23, 59, 59, "2026-06-30 23:59.59"},
+    };
+    Strings global = Values(*db, "GLOBAL");
+    const auto expiry = std::find(global.begin(), global.end(), "LicenseExpiry=2026-06-30 23:59.59");
+    ASSERT_NE(expiry, global.end());
+    for (const Case& c : cases) {
+        DateTimeC date;
+        date.Set(c.year, c.month, c.day, c.hour, c.minute, c.second);
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+        Access().PresetError(UERR_NONE);
+        const std::string before = Stored("GLOBAL", "LicenseExpiry");
+        if (c.stored != nullptr) {
+            EXPECT_TRUE(db->SetDateParameter("GLOBAL", "LicenseExpiry", date)) << db->GetErrorText().CStr();
+            *expiry = std::string("LicenseExpiry=") + c.stored;
+        } else {
+            EXPECT_FALSE(db->SetDateParameter("GLOBAL", "LicenseExpiry", date));
+            EXPECT_EQ(db->LastError(), UERR_BAD_FORMAT);
+        }
+        EXPECT_EQ(Stored("GLOBAL", "LicenseExpiry"), c.stored ? c.stored : before);
+        // A fresh back end still loads the file and reads every value (an
+        // updated row may move in PostgreSQL's listing).
+        std::unique_ptr<UniParamsDbC> fresh = MakeDb();
+        ASSERT_TRUE(fresh->Load(0)) << fresh->GetErrorText().CStr();
+        Strings read = Values(*fresh, "GLOBAL");
+        Strings expected = global;
+        std::sort(read.begin(), read.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(read, expected);
+    }
+}
+
 // Each failure leaves its own code, never an earlier one.
 TEST_P(BackendTest, WriteWithoutADatabaseRowIsAMissingValue) {
     ASSERT_TRUE(db->Load(0));

@@ -33,10 +33,12 @@ std::string Rows() {
            Param(8, "Folder", "Folder", "A folder", UNIPARAM_IS_PATH, UNIPARAM_STRING, 0) +
            Param(9, "Blind", "Blind", "Write only", UNIPARAM_IS_WRITE_ONLY, UNIPARAM_STRING, 0) +
            Param(10, "Code", "Code", "Four to ten characters", 0, UNIPARAM_STRING, 0) + Range(10, "4", "10") +
+           Param(11, "Day", "Day", "Any day", 0, UNIPARAM_DATETIME, 0) +
            Set("GLOBAL") + Set("alpha") + Value(1, "GLOBAL", "5") + Value(2, "GLOBAL", "10") +
            Value(3, "GLOBAL", "20") + Value(4, "GLOBAL", "00ff") + Value(5, "GLOBAL", "2024-01-07 02:00.00") +
            Value(6, "GLOBAL", "old") + Value(7, "GLOBAL", "one\r\ntwo") + Value(8, "GLOBAL", "/tmp") +
-           Value(9, "GLOBAL", "hidden value") + Value(10, "GLOBAL", "code") + Value(1, "alpha", "1");
+           Value(9, "GLOBAL", "hidden value") + Value(10, "GLOBAL", "code") +
+           Value(11, "GLOBAL", "2024-01-07 02:00.00") + Value(1, "alpha", "1");
 }
 
 std::string Hex(int bytes) {
@@ -175,6 +177,37 @@ TEST_F(UParamEditTest, EditorsOpenWithTheStoredValueAndTheParametersLimits) {
         EXPECT_EQ(Edit(c.name), QDialog::Rejected);
     }
     EXPECT_EQ(ReadFile(path), before);
+}
+
+// The store reads dates back in the years 1970 to 2037 only (local time, here
+// an hour east of UTC): a date field without a range keeps to them.
+TEST_F(UParamEditTest, ADateWithoutRangeKeepsToTheYearsTheStoreReadsBack) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"1969-12-31T23:59:59", "1970-01-01 00:00.00"}, {"2038-01-20T00:00:00", "2037-12-31 23:59.59"},
+        {"2100-01-01T00:00:00", "2037-12-31 23:59.59"}, {"1970-01-01T00:00:00", "1970-01-01 00:00.00"},
+        {"2030-05-06T07:08:09", "2030-05-06 07:08.09"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ModalAnswerer answerer;
+        answerer.Next()
+            .Do([](QWidget* d) {
+                auto* date = Child<QDateTimeEdit>(d, "edit PT_DATE");
+                ASSERT_NE(date, nullptr);
+                EXPECT_EQ(date->minimumDateTime().toString(Qt::ISODate), "1970-01-01T00:00:00");
+                EXPECT_EQ(date->maximumDateTime().toString("yyyy-MM-dd hh:mm:ss"), "2037-12-31 23:59:59");
+            })
+            .Fill("edit PT_DATE", c.typed)
+            .Press("OK");
+        EXPECT_EQ(Edit("Day"), QDialog::Accepted);
+        // A fresh back end still loads the set and reads its other values.
+        EXPECT_EQ(Stored(path, "GLOBAL", "Day"), c.stored);
+        EXPECT_EQ(Stored(path, "GLOBAL", "When"), "2024-01-07 02:00.00");
+    }
 }
 
 TEST_F(UParamEditTest, RefusedInputKeepsTheDialogOpenAndStoresNothing) {
