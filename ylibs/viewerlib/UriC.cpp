@@ -54,8 +54,10 @@ void UriC::setScheme(const StringC& scheme) { body_->scheme = scheme; }
 
 void UriC::setSchemeParts(const PagedArrayC<StringC>& parts) {
     StringC joined;
-    for (int i = parts.NextUsed(-1); i >= 0; i = parts.NextUsed(i)) {
-        if (!joined.IsNull()) joined += ":";
+    const int first = parts.NextUsed(-1);
+    // Joined by position: an empty or null element still has its ":".
+    for (int i = first; i >= 0; i = parts.NextUsed(i)) {
+        if (i != first) joined += ":";
         joined += *parts.Get(i);
     }
     setScheme(joined);

@@ -160,6 +160,32 @@ TEST(UriC, SettersBuildTheText) {
     EXPECT_STREQ(uri.scheme().CStr(), "");
 }
 
+// Used elements are joined in index order, a null or empty one included.
+TEST(UriC, SchemePartsAreJoinedByPosition) {
+    struct Case {
+        std::vector<std::pair<int, const char*>> parts;  // a null text leaves the element null
+        const char* scheme;
+    };
+    const Case cases[] = {
+        {{{0, nullptr}, {1, "x"}}, ":x"},
+        {{{0, ""}, {1, "x"}}, ":x"},
+        {{{2, nullptr}, {5, "x"}, {7, nullptr}}, ":x:"},
+        {{{0, "a"}, {1, ""}, {2, "b"}}, "a::b"},
+        {{{4, "only"}}, "only"},
+        {{{0, nullptr}}, ""},
+    };
+    for (const Case& c : cases) {
+        PagedArrayC<StringC> parts;
+        for (const auto& [index, text] : c.parts) {
+            StringC* part = parts.At(index, true);
+            if (text != nullptr) *part = text;
+        }
+        UriC uri;
+        uri.setSchemeParts(parts);
+        EXPECT_STREQ(uri.scheme().CStr(), c.scheme) << c.scheme;
+    }
+}
+
 TEST(UriC, PartialStringCopiesTheChosenParts) {
     const UriC uri(StringC("odbc://usr:secret@DSN:08/path?a=1&b=2&a=3#frag"));
     struct Case {
