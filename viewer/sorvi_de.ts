@@ -313,6 +313,22 @@ Letzter Datenbankfehler: %1.&#xd;
         <source>Error initialising session database. ERROR: %1</source>
         <translation>Fehler beim Initialisieren der Sitzungsdatenbank. FEHLER: %1</translation>
     </message>
+    <message>
+        <source>The session database %1 is locked by another program. It is opened when it is next needed.</source>
+        <translation>Die Sitzungsdatenbank %1 ist von einem anderen Programm gesperrt. Sie wird geöffnet, sobald sie das nächste Mal gebraucht wird.</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
+        <source>The file %1 is damaged. It is kept as %2, and the program uses its default copy instead.</source>
+        <translation>Die Datei %1 ist beschädigt. Sie wird als %2 aufbewahrt, und das Programm verwendet stattdessen ihre Standardkopie.</translation>
+    </message>
+    <message>
+        <source>The file %1 is damaged, and no default copy could replace it. The program goes on without it.</source>
+        <translation>Die Datei %1 ist beschädigt, und keine Standardkopie konnte sie ersetzen. Das Programm arbeitet ohne sie weiter.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

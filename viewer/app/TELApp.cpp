@@ -2,6 +2,7 @@
 
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 #include <QTranslator>
 #include <cstdio>
 #include <memory>
@@ -61,12 +62,14 @@ TELApp::~TELApp() {
 void TELApp::init() {
     releaseObjects();
     ViewerDb::setTranslator(TranslateDbMessage);
-    setupUserFiles(false);
+    std::vector<TELAppPaths::DamagedFile> damaged;
+    TELAppPaths::setupUserFiles(false, &damaged);
     ProgramObjects& objects = Objects();
     objects.settings = std::make_unique<TelSettings>();
     const bool settingsRead = objects.settings->readConfiguration();
     // Before any box, so that the boxes of the start speak the user's language.
     loadTranslations();
+    if (!damaged.empty()) showDamagedFiles(damaged);
     if (!settingsRead && objects.settings->lastError().Length() > 0) showSettingsError();
     openFiltersDb();
     openSessionsDb();
@@ -80,6 +83,25 @@ void TELApp::showSettingsError() {
     ShowCritical(tr("Error"), text, tr("OK"));
 }
 
+// Otherwise a replaced file's contents would just vanish.
+void TELApp::showDamagedFiles(const std::vector<TELAppPaths::DamagedFile>& files) {
+    QStringList texts;
+    for (const TELAppPaths::DamagedFile& file : files) {
+        const QString path = FromUtf8(file.path);
+        texts << (file.replaced ? tr("The file %1 is damaged. It is kept as %2, and the program uses its default copy "
+                                     "instead.")
+                                      .arg(path, path + ".bak")
+                                : tr("The file %1 is damaged, and no default copy could replace it. The program goes "
+                                     "on without it.")
+                                      .arg(path));
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Warning"), texts.join("\n\n"), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.addButton(tr("OK"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
 void TELApp::openFiltersDb() {
     auto db = std::make_unique<FiltersDb>();
     if (!db->open(StringC(TELAppPaths::filtersDbPath().c_str()))) {
@@ -90,7 +112,13 @@ void TELApp::openFiltersDb() {
 
 void TELApp::openSessionsDb() {
     auto db = std::make_unique<SessionsDb>();
-    if (!db->open(StringC(TELAppPaths::sessionsDbPath().c_str()))) {
+    const bool opened = db->open(StringC(TELAppPaths::sessionsDbPath().c_str()));
+    if (!opened && db->lastFailureWasBusy()) {
+        ShowCritical(tr("Error"),
+                     tr("The session database %1 is locked by another program. It is opened when it is next needed.")
+                         .arg(sessionsDbPath()),
+                     tr("OK"));
+    } else if (!opened) {
         ShowCritical(tr("Error"), tr("Error initialising session database. ERROR: %1").arg(FromUtf8(db->lastError())),
                      tr("OK"));
     }

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QPointer>
 #include <QString>
+#include <vector>
+
+#include "app/TELAppPaths.h"
 
 class FiltersDb;
 class SessionsDb;
@@ -59,6 +62,7 @@ private:
     static void releaseObjects();
     static void removeTranslations();
     void showSettingsError();
+    static void showDamagedFiles(const std::vector<TELAppPaths::DamagedFile>& files);
     void openFiltersDb();
     void openSessionsDb();
     static void showUsage(const QString& text);

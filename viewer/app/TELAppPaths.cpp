@@ -180,19 +180,20 @@ bool TELAppPaths::makeFolder(const std::string& path) {
     }
 }
 
-bool TELAppPaths::setupUserFiles(bool reset) {
+bool TELAppPaths::setupUserFiles(bool reset, std::vector<DamagedFile>* damaged) {
     const std::string folder = userDataFolder();
     if (folder.empty() || !makeFolder(folder)) return false;
     bool complete = true;
     for (const UserFile& file : kUserFiles) {
-        complete = setupFile(file, folder + "/" + file.name, reset) && complete;
+        complete = setupFile(file, folder + "/" + file.name, reset, damaged) && complete;
     }
     return complete;
 }
 
 // A locked file is neither copied (its bytes may be half written) nor
 // replaced (its holder is using it); the next start tries again.
-bool TELAppPaths::setupFile(const UserFile& file, const std::string& userPath, bool reset) {
+bool TELAppPaths::setupFile(const UserFile& file, const std::string& userPath, bool reset,
+                            std::vector<DamagedFile>* damaged) {
     const std::string defaultPath = defaultFilePath(file.name);
     Versions versions;
     bool defaultBusy = false;
@@ -201,8 +202,19 @@ bool TELAppPaths::setupFile(const UserFile& file, const std::string& userPath, b
     bool userBusy = false;
     if (userExists) versions.userRead = SQLiteDbC::readVersion(userPath.c_str(), versions.user, &userBusy);
     if (defaultBusy || userBusy) return userExists;
-    if (!needsCopy(file.kind, reset, userExists, versions)) return true;
-    return replaceUserFile(defaultPath, userPath, userExists);
+    const bool broken = userExists && !versions.userRead && isDamaged(userPath);
+    if (!broken && !needsCopy(file.kind, reset, userExists, versions)) return true;
+    const bool replaced = replaceUserFile(defaultPath, userPath, userExists);
+    if (broken && !reset && damaged != nullptr) damaged->push_back({userPath, replaced});
+    return replaced;
+}
+
+// Empty, or no database at all; a database without a version table is not damaged.
+bool TELAppPaths::isDamaged(const std::string& path) {
+    struct stat info;
+    if (stat(path.c_str(), &info) == 0 && info.st_size == 0) return true;
+    SQLiteDbC db;
+    return !db.Open(path.c_str(), SQLiteDbC::kVersionBusyTimeoutMs) && !db.LastFailureWasBusy();
 }
 
 // An unreadable user database counts as (-1, -1), so any readable default

@@ -32,11 +32,19 @@ public:
     // Copies through a temporary file (0600) beside `to`, then renames it over
     // `to`: a reader sees the old file or the whole new one, never a part.
     static bool copyFile(const std::string& from, const std::string& to);
+    // A user file found damaged (no database at all) and whether its default
+    // copy replaced it, the damaged one then kept as <path>.bak.
+    struct DamagedFile {
+        std::string path;
+        bool replaced;
+    };
+
     // Makes the user data folder (0700) and brings each user file up to its
-    // default copy: every file with reset, else a missing one or one older
-    // than its default. A replaced file is kept as <name>.bak; a file that
-    // another process holds locked is kept. True when every file is there.
-    static bool setupUserFiles(bool reset);
+    // default copy: every file with reset, else a missing one, a damaged one
+    // or one older than its default. A replaced file is kept as <name>.bak; a
+    // file that another process holds locked is kept. The damaged files go to
+    // *damaged when given. True when every file is there.
+    static bool setupUserFiles(bool reset, std::vector<DamagedFile>* damaged = nullptr);
 
 private:
     enum class FileKind { Parameters, Database };
@@ -51,7 +59,9 @@ private:
     static std::string userFilePath(const char* file);
     static std::string executableFolder();
     static bool makeFolder(const std::string& path);
-    static bool setupFile(const UserFile& file, const std::string& userPath, bool reset);
+    static bool setupFile(const UserFile& file, const std::string& userPath, bool reset,
+                          std::vector<DamagedFile>* damaged);
+    static bool isDamaged(const std::string& path);
     static bool needsCopy(FileKind kind, bool reset, bool userExists, const Versions& versions);
     static bool replaceUserFile(const std::string& from, const std::string& to, bool keepBackup);
 };

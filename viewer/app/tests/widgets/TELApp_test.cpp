@@ -5,12 +5,14 @@
 
 #include <QMessageBox>
 #include <filesystem>
+#include <fstream>
 
 #include "ModalAnswerer.h"
 #include "TelTestMain.h"
 #include "app/TELAppPaths.h"
 #include "app/TelSettings.h"
 #include "params/UniParamsDbC.h"
+#include "params/tests/ParamsTestDb.h"
 #include "storage/FiltersDb.h"
 #include "storage/SessionsDb.h"
 
@@ -85,6 +87,56 @@ TEST_F(TELAppTest, ASessionDatabaseThatCannotBeOpenedShowsItsOwnError) {
     EXPECT_EQ(answerer.Records()[0].text, "Error initialising session database. ERROR: " +
                                               QString::fromUtf8(TELApp::sessionsDb()->lastError().CStr()));
     EXPECT_FALSE(SessionsWork());
+}
+
+// A damaged user file is replaced and kept as .bak, and the start says so,
+// rather than the saved sessions or the settings just vanishing.
+TEST_F(TELAppTest, DamagedUserFilesAreNamedAtStartWithTheirBackups) {
+    teltest::App().init();
+    const std::string sessions = TELAppPaths::sessionsDbPath();
+    const std::string config = TELAppPaths::configFilePath();
+    std::ofstream(sessions, std::ios::trunc) << "not a database at all, only text that fills a page";
+    std::ofstream(config, std::ios::trunc).flush();
+    viewertest::ModalAnswerer answerer;
+    answerer.Next().Press("OK");
+    teltest::App().init();
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].title, "Warning");
+    const QString expected =
+        QString::fromStdString("The file " + sessions + " is damaged. It is kept as " + sessions +
+                               ".bak, and the program uses its default copy instead.\n\nThe file " + config +
+                               " is damaged. It is kept as " + config +
+                               ".bak, and the program uses its default copy instead.");
+    EXPECT_EQ(answerer.Records()[0].text, expected);
+    EXPECT_TRUE(SessionsWork());
+    EXPECT_EQ(fs::file_size(config + ".bak"), 0u);
+    TelSettings fromDefaults;
+    EXPECT_TRUE(fromDefaults.readConfiguration());
+
+    answerer.Next().Press("OK");
+    TELAppPaths::setDefaultFolders({"/nonexistent"});
+    std::ofstream(config, std::ios::trunc) << "damaged again";
+    teltest::App().init();
+    ASSERT_GE(answerer.Records().size(), 2u);
+    EXPECT_EQ(answerer.Records()[1].text, QString::fromStdString("The file " + config +
+                                                                 " is damaged, and no default copy could replace it. "
+                                                                 "The program goes on without it."));
+}
+
+// Locked by another program at start: said so, and opened once the lock is gone.
+TEST_F(TELAppTest, ASessionDatabaseLockedAtStartIsOpenedWhenNextNeeded) {
+    teltest::App().init();
+    viewertest::ModalAnswerer answerer;
+    answerer.Next().Press("OK");
+    {
+        paramstest::FileLock lock(TELAppPaths::sessionsDbPath());
+        ASSERT_TRUE(lock.Locked());
+        teltest::App().init();
+    }
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].text, "The session database " + TELApp::sessionsDbPath() +
+                                              " is locked by another program. It is opened when it is next needed.");
+    EXPECT_TRUE(SessionsWork());
 }
 
 TEST_F(TELAppTest, AMissingSettingIsShownWithTheFileAndTheDatabaseError) {
