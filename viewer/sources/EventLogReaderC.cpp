@@ -1,5 +1,7 @@
 #include "sources/EventLogReaderC.h"
 
+#include <endian.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <systemd/sd-journal.h>
@@ -7,6 +9,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "foundation/Trace.h"
@@ -40,6 +45,56 @@ void TraceLimitedAccess() {
                         "so only the user's own entries can be read\n");
 }
 
+// The start of a journal file's header, far enough for the entry count; its
+// numbers are little-endian.
+constexpr char kJournalSignature[8] = {'L', 'P', 'K', 'S', 'H', 'H', 'R', 'H'};
+constexpr size_t kFileIdAt = 24;
+constexpr size_t kHeaderSizeAt = 88;
+constexpr size_t kArenaSizeAt = 96;
+constexpr size_t kEntriesAt = 152;
+constexpr size_t kHeaderRead = 160;
+
+uint64_t Little64(const unsigned char* bytes) {
+    uint64_t value;
+    memcpy(&value, bytes, sizeof value);
+    return le64toh(value);
+}
+
+enum class FileState { Whole, Damaged, Unreadable };
+
+// A file is whole when it is as long as its header says; its id tells a copy
+// of a file from another file.
+FileState ReadHeader(const std::string& path, std::string* fileId, uint64_t* entries) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return FileState::Unreadable;
+    unsigned char header[kHeaderRead];
+    struct stat status;
+    const ssize_t got = fstat(fd, &status) == 0 ? pread(fd, header, sizeof header, 0) : -1;
+    ::close(fd);
+    if (got < 0) return FileState::Unreadable;
+    if (static_cast<size_t>(got) < sizeof header || memcmp(header, kJournalSignature, sizeof kJournalSignature) != 0)
+        return FileState::Damaged;
+    const uint64_t headerSize = Little64(header + kHeaderSizeAt);
+    const uint64_t arenaSize = Little64(header + kArenaSizeAt);
+    if (headerSize < kHeaderRead || arenaSize > UINT64_MAX - headerSize ||
+        headerSize + arenaSize > static_cast<uint64_t>(status.st_size))
+        return FileState::Damaged;
+    fileId->assign(reinterpret_cast<const char*>(header + kFileIdAt), 16);
+    *entries = Little64(header + kEntriesAt);
+    return FileState::Whole;
+}
+
+// The file itself, or the ".journal" files of a folder.
+std::vector<std::string> JournalFiles(const char* path) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) return {path};
+    std::vector<std::string> files;
+    for (const auto& item : std::filesystem::directory_iterator(path, error)) {
+        if (item.path().extension() == ".journal" && item.is_regular_file(error)) files.push_back(item.path());
+    }
+    return files;
+}
+
 int OpenPath(sd_journal** journal, const char* path) {
     struct stat status;
     if (stat(path, &status) == 0 && S_ISDIR(status.st_mode)) return sd_journal_open_directory(journal, path, 0);
@@ -55,12 +110,22 @@ EventLogReaderC::~EventLogReaderC() { close(); }
 
 sd_journal* EventLogReaderC::open() {
     if (handle != nullptr) return handle;
-    const bool ownPath = logName.CStr()[0] == '/';
+    failure = StringC();
+    filedEntries = 0;
+    const bool ownPath = namedByPath();
     sd_journal* journal = nullptr;
-    const int rc = ownPath ? OpenPath(&journal, logName.CStr()) : sd_journal_open(&journal, SD_JOURNAL_LOCAL_ONLY);
+    int rc = -EBADMSG;  // a damaged file, as checkFiles tells
+    if (!ownPath) {
+        rc = sd_journal_open(&journal, SD_JOURNAL_LOCAL_ONLY);
+    } else if (checkFiles()) {  // the journal library passes over a damaged file of a folder without a word
+        rc = OpenPath(&journal, logName.CStr());
+    }
     if (rc < 0) {
-        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "EventLogReaderC::open: %s: %s\n",
-                            ownPath ? logName.CStr() : "system journal", strerror(-rc));
+        if (failure.Length() == 0) {
+            failure = ownPath ? StringC(("\"" + std::string(logName.CStr()) + "\": " + strerror(-rc)).c_str())
+                              : StringC(strerror(-rc));
+        }
+        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "EventLogReaderC::open: %s\n", failure.CStr());
         return nullptr;
     }
     if (!ownPath) TraceLimitedAccess();
@@ -77,10 +142,38 @@ void EventLogReaderC::close() {
 
 int32_t EventLogReaderC::readAll() {
     if (open() == nullptr) return 0;
-    // The end of the journal and a read error are not told apart.
-    while (sd_journal_next(handle) > 0) CopyRecData(handle);
+    uint64_t walked = 0;
+    int rc;
+    while ((rc = sd_journal_next(handle)) > 0) {
+        CopyRecData(handle);
+        ++walked;
+    }
     close();
-    return 1;
+    // The journal library passes over entries it cannot read without a word:
+    // the headers tell how many there are.
+    if (rc < 0) {
+        failure = ("The journal could not be read to its end: " + std::string(strerror(-rc)) + ".").c_str();
+    } else if (walked < filedEntries) {
+        failure = ("The journal \"" + std::string(logName.CStr()) + "\" holds " + std::to_string(filedEntries) +
+                   " entries; " + std::to_string(walked) + " of them could be read.")
+                      .c_str();
+    }
+    return failure.Length() == 0 ? 1 : -1;
+}
+
+bool EventLogReaderC::checkFiles() {
+    std::set<std::string> seen;  // a copy of a file holds the same entries
+    for (const std::string& file : JournalFiles(logName.CStr())) {
+        std::string id;
+        uint64_t entries = 0;
+        const FileState state = ReadHeader(file, &id, &entries);
+        if (state == FileState::Damaged) {
+            failure = ("The journal file \"" + file + "\" is truncated or damaged.").c_str();
+            return false;
+        }
+        if (state == FileState::Whole && seen.insert(id).second) filedEntries += entries;
+    }
+    return true;
 }
 
 bool EventLogReaderC::FieldText(sd_journal* record, const char* field, StringC& out) {

@@ -20,11 +20,16 @@ public:
     EventLogReaderC& operator=(const EventLogReaderC&) = delete;
     virtual ~EventLogReaderC();
 
-    // Opens the journal unless it is open; null when it cannot be opened.
+    // Opens the journal unless it is open; null when it cannot be opened,
+    // also when a file of a journal named by path is truncated or damaged.
     sd_journal* open();
     void close();
-    // 1 when the journal was read (and closed again), 0 when it cannot be opened.
+    // 1 when the journal was read (and closed again), 0 when it cannot be
+    // opened, -1 when it could not be read to its end or gave fewer entries
+    // than its files hold.
     int32_t readAll();
+    // Why the last open or readAll failed; empty when it went well.
+    const StringC& lastFailure() const { return failure; }
 
     // Fills sourceName and eventType from the entry the record stands at.
     virtual void CopyRecData(sd_journal* record);
@@ -37,4 +42,12 @@ protected:
     StringC sourceName;                          // SYSLOG_IDENTIFIER
     StringC logName;
     sd_journal* handle = nullptr;
+
+private:
+    bool namedByPath() const { return logName.CStr()[0] == '/'; }
+    // What the files of a journal named by path hold by their headers, or why they cannot be read.
+    bool checkFiles();
+
+    StringC failure;
+    uint64_t filedEntries = 0;  // of a journal named by path, counted by checkFiles
 };

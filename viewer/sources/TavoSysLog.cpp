@@ -29,6 +29,10 @@ StringC Group(PagedArrayC<StringC>& groups, int i) {
     return group != nullptr ? *group : StringC();
 }
 
+StringC WithCause(const char* text, const StringC& cause) {
+    return cause.Length() == 0 ? StringC(text) : text + (" " + cause);
+}
+
 StringC Without(const StringC& text, const char* characters) {
     StringC out;
     for (const char* p = text.CStr(); *p != '\0'; ++p)
@@ -56,7 +60,7 @@ bool TavoSysLog::Init() {
         logName = modulePath;
     }
     if (open() == nullptr) {
-        SetError("Error openig System Event Log.");
+        SetError(WithCause("Error openig System Event Log.", lastFailure()));
         return false;
     }
     return true;
@@ -73,7 +77,11 @@ bool TavoSysLog::RetriveMessageModule() {
 bool TavoSysLog::Read() {
     ClearEntries();
     errorText = "";
-    return readAll() == 1;
+    const int32_t read = readAll();
+    if (read == 1) return true;
+    // The entries read before a failure stay.
+    SetError(WithCause(read == 0 ? "Error openig System Event Log." : "Error reading System Event Log.", lastFailure()));
+    return false;
 }
 
 void TavoSysLog::CopyRecData(sd_journal* record) {

@@ -179,12 +179,89 @@ TEST_F(TavoSysLogTest, EmptyJournal) {
     EXPECT_EQ(entry, nullptr);
 }
 
-TEST_F(TavoSysLogTest, MissingSiteJournal) {
-    UseJournal(folder_ + "/missing.journal");
+// Spoils the type of the file's n-th entry object: the journal library then
+// passes over that entry without a word.
+void DamageEntry(const std::string& path, int n) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    auto number = [&file](uint64_t offset) {  // little-endian, as the host
+        uint64_t value = 0;
+        file.seekg(static_cast<std::streamoff>(offset));
+        file.read(reinterpret_cast<char*>(&value), sizeof value);
+        return value;
+    };
+    const uint64_t tail = number(136);
+    for (uint64_t offset = number(88); offset <= tail;) {
+        const uint64_t size = number(offset + 8);
+        file.seekg(static_cast<std::streamoff>(offset));
+        if (size == 0) break;
+        if (file.get() == 3 && n-- == 0) {
+            file.seekp(static_cast<std::streamoff>(offset));
+            file.put('\x55');
+            return;
+        }
+        offset += (size + 7) / 8 * 8;
+    }
+    ADD_FAILURE() << "no entry object to spoil in " << path;
+}
+
+// Whatever keeps the journal from being read whole is told, and the entries
+// read before it stay.
+TEST_F(TavoSysLogTest, AJournalThatCannotBeReadWholeSaysWhy) {
+    namespace fs = std::filesystem;
+    const std::string whole = Journal();
+    const std::string cut = folder_ + "/cut.journal", spoilt = folder_ + "/spoilt.journal";
+    fs::copy_file(whole, cut, fs::copy_options::overwrite_existing);
+    fs::resize_file(cut, 4096);
+    fs::copy_file(whole, spoilt, fs::copy_options::overwrite_existing);
+    DamageEntry(spoilt, 0);
+    const std::string mixed = folder_ + "/mixed", copies = folder_ + "/copies";
+    for (const std::string& dir : {mixed, copies}) fs::create_directories(dir);
+    fs::copy_file(whole, mixed + "/a.journal", fs::copy_options::overwrite_existing);
+    fs::copy_file(cut, mixed + "/b.journal", fs::copy_options::overwrite_existing);
+    fs::copy_file(whole, copies + "/a.journal", fs::copy_options::overwrite_existing);
+    fs::copy_file(whole, copies + "/b.journal", fs::copy_options::overwrite_existing);
+    const std::string missing = folder_ + "/missing.journal";
+    struct Case {
+        std::string path;
+        bool init, read;
+        std::string error;
+        int entries;
+    } cases[] = {
+        {missing, false, false, "Error openig System Event Log. \"" + missing + "\": No such file or directory", 0},
+        {cut, false, false, "Error openig System Event Log. The journal file \"" + cut + "\" is truncated or damaged.", 0},
+        {mixed, false, false,
+         "Error openig System Event Log. The journal file \"" + mixed + "/b.journal\" is truncated or damaged.", 0},
+        {spoilt, true, false,
+         "Error reading System Event Log. The journal \"" + spoilt + "\" holds 12 entries; 11 of them could be read.", 5},
+        {copies, true, true, "", 6},  // a copy of a file holds the same entries, read once
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        UseJournal(c.path);
+        TavoSysLog source("Application", 1);
+        EXPECT_EQ(source.Init(), c.init);
+        if (c.init) {
+            EXPECT_EQ(source.Read(), c.read);
+        }
+        EXPECT_EQ(source.lastError().CStr(), c.error);
+        EXPECT_EQ(source.EntryCount(), c.entries);
+    }
+}
+
+// Read again after the file was cut, as Refresh does.
+TEST_F(TavoSysLogTest, AJournalCutAfterAReadSaysSoAtTheNext) {
+    const std::string path = folder_ + "/shrinking.journal";
+    std::filesystem::copy_file(Journal(), path, std::filesystem::copy_options::overwrite_existing);
+    UseJournal(path);
     TavoSysLog source("Application", 1);
-    EXPECT_FALSE(source.Init());
-    EXPECT_STREQ(source.lastError().CStr(), "Error openig System Event Log.");
+    ASSERT_TRUE(source.Init());
+    ASSERT_TRUE(source.Read());
+    EXPECT_EQ(source.EntryCount(), 6);
+    std::filesystem::resize_file(path, 100000);
     EXPECT_FALSE(source.Read());
+    EXPECT_EQ(source.lastError().CStr(),
+              "Error openig System Event Log. The journal file \"" + path + "\" is truncated or damaged.");
+    EXPECT_EQ(source.EntryCount(), 0);
 }
 
 TEST_F(TavoSysLogTest, LocalJournalWithoutSiteKey) {
