@@ -206,11 +206,7 @@ bool TavoLogFile::ParseDateTime(const char* date, int dateLength, const char* ti
         line.Flush();
     }
     if (empty) return false;
-    TimeCache& c = timeCache_;
-    if (year != c.year || month != c.month || day != c.day || hour != c.hour || minute != c.minute) {
-        c = {year, month, day, hour, minute, DateTimeC().Set(year, month, day, hour, minute, 0)};
-    }
-    out->SetValue(c.value);
+    out->Set(localTime_, year, month, day, hour, minute, 0);
     Trace(4, "TavoLogFile::ParseDateTime OUT");
     return true;
 }
@@ -290,6 +286,7 @@ bool TavoLogFile::Read() {
     Trace(4, "TavoLogFile::Read IN: ", path.CStr());
     ClearEntries();
     errorText = "";
+    localTime_ = LocalTimeC();  // the zone as it is now
     const char* cause = nullptr;
     const int fd = OpenRegularFile(path.CStr(), &cause);
     if (fd < 0) {

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <ctime>
-
 #include "foundation/CSVParserC.h"
+#include "foundation/LocalTimeC.h"
 #include "sources/LogSource.h"
 
 // One Tavo log file: comma-separated lines of date, time, writer, three
@@ -30,10 +29,5 @@ private:
     void SetLineError(const char* text, int number);
 
     StringC path;
-
-    // The last date and time that went through mktime, and its value.
-    struct TimeCache {
-        int year = -1, month = -1, day = -1, hour = -1, minute = -1;
-        time_t value = 0;
-    } timeCache_;
+    LocalTimeC localTime_;
 };

@@ -4,14 +4,22 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
+#include <string>
 
 namespace {
 
-// The C library keeps one time-zone state for all threads; its own lock is
-// invisible to the thread checker, so the conversions also take this one.
-std::mutex& TimeZoneLock() {
-    static std::mutex lock;
-    return lock;
+// This thread's converter, made anew when TZ names another zone.
+LocalTimeC& ThreadZone() {
+    thread_local std::optional<LocalTimeC> zone;
+    thread_local std::string zoneName;
+    const char* tz = getenv("TZ");
+    const std::string name = tz ? std::string("=") + tz : std::string();
+    if (!zone || name != zoneName) {
+        zone.emplace();
+        zoneName = name;
+    }
+    return *zone;
 }
 
 // atoi, clamped so that the field arithmetic below cannot overflow; mktime refuses such fields.
@@ -31,23 +39,18 @@ void DateTimeC::SetTime(time_t t) {
 time_t DateTimeC::SetValue(time_t t) { return value_ = t; }
 
 time_t DateTimeC::Set(int year, int month, int day, int hour, int minute, int second) {
+    return Set(ThreadZone(), year, month, day, hour, minute, second);
+}
+
+time_t DateTimeC::Set(LocalTimeC& zone, int year, int month, int day, int hour, int minute, int second) {
     if (year < 1900) return value_ = -1;
-    struct tm parts = {};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;  // the C library decides on daylight saving
-    std::lock_guard<std::mutex> guard(TimeZoneLock());
-    return value_ = mktime(&parts);
+    return value_ = zone.Convert(year, month, day, hour, minute, second);
 }
 
 bool DateTimeC::Split(int* year, int* month, int* day, int* hour, int* minute, int* second) const {
     struct tm parts;
     {
-        std::lock_guard<std::mutex> guard(TimeZoneLock());
+        std::lock_guard<std::mutex> guard(LocalTimeC::ZoneLock());
         if (localtime_r(&value_, &parts) == nullptr) return false;
     }
     *year = parts.tm_year + 1900;
@@ -80,7 +83,7 @@ time_t DateTimeC::Parse(const char* text) {
     if (text == nullptr) text = "";
     value_ = time(nullptr);
     struct tm parts = {};
-    std::lock_guard<std::mutex> guard(TimeZoneLock());
+    std::lock_guard<std::mutex> guard(LocalTimeC::ZoneLock());
     if (localtime_r(&value_, &parts) == nullptr) return value_ = -1;
     const char* rest = ParseDate(&parts.tm_year, &parts.tm_mon, &parts.tm_mday, text);
     ParseTime(&parts.tm_hour, &parts.tm_min, &parts.tm_sec, rest);

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "foundation/LocalTimeC.h"
 #include "foundation/StringC.h"
 
 static_assert(sizeof(time_t) == 8, "calendar values are kept in 64 bits");
@@ -19,6 +20,8 @@ public:
     time_t SetValue(time_t t);
     // Local time, month 1 to 12; a year below 1900 gives the value -1. Returns the value.
     time_t Set(int year, int month, int day, int hour, int minute, int second);
+    // The same through the caller's converter, for many values in a row.
+    time_t Set(LocalTimeC& zone, int year, int month, int day, int hour, int minute, int second);
     // Local time of the value, year in full, month 1 to 12. False, and nothing
     // written, when the value has no local time.
     bool Split(int* year, int* month, int* day, int* hour, int* minute, int* second) const;

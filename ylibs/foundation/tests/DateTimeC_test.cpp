@@ -74,6 +74,23 @@ TEST_F(DateTimeCTest, OutOfRangeYears) {
     EXPECT_EQ(t.ToString(), nullptr);
 }
 
+// Set keeps what it learnt of a zone only while TZ names that zone.
+TEST_F(DateTimeCTest, SetFollowsAChangeOfZone) {
+    DateTimeC t;
+    EXPECT_EQ(t.Set(2016, 7, 1, 12, 0, 0), 1467367200);
+    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+    EXPECT_EQ(t.Set(2016, 7, 1, 12, 0, 0), 1467388800);
+    unsetenv("TZ");
+    tzset();
+    struct tm parts = {};
+    parts.tm_year = 116;
+    parts.tm_mon = 6;
+    parts.tm_mday = 1;
+    parts.tm_hour = 12;
+    parts.tm_isdst = -1;
+    EXPECT_EQ(t.Set(2016, 7, 1, 12, 0, 0), mktime(&parts));  // the system's zone
+}
+
 TEST_F(DateTimeCTest, DefaultNowAndSetValue) {
     DateTimeC t;
     EXPECT_EQ(t.GetTime(), 0);
