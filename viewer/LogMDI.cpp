@@ -172,7 +172,10 @@ bool LogMDI::setSession(const SessionData* session) {
     list->blockUpdates();
     show();
     buildToolBar();
-    display(false);
+    if (!displayRead(false)) {
+        hideToolBar();
+        return false;
+    }
     const int columnsWidth = widenColumns();
     list->unblockUpdates();
     fitToMainWindow(columnsWidth);
@@ -277,9 +280,33 @@ bool LogMDI::addOdbcSource(const QString& dataSource, const QString& user, const
     odbc->setConnection(connection);
     std::unique_ptr<LogSource> source = std::move(odbc);
     if (keepSource(source)) return true;
-    return askToGoOn(
-        tr("There was an errors during reading Ordo Host log source:%1 .\r\nError: %2\r\n Do you want to continue?")
-            .arg(dataSource, FromStringC(source->lastError())));
+    return askToGoOn(odbcErrorText(dataSource, source->lastError()));
+}
+
+QString LogMDI::odbcErrorText(const QString& dataSource, const StringC& error) const {
+    return tr("There was an errors during reading Ordo Host log source:%1 .\r\nError: %2\r\n Do you want to continue?")
+        .arg(dataSource, FromStringC(error));
+}
+
+// The database is read by the storage's walk, so its failure shows only here.
+bool LogMDI::displayRead(bool keepWidths) {
+    display(keepWidths);
+    for (int i = unreadSource(); i >= 0; i = unreadSource()) {
+        const auto* odbc = static_cast<const TavoOdbcLog*>(sources.Get(i));
+        if (!askToGoOn(odbcErrorText(FromStringC(odbc->dataSource()), odbc->lastError()))) return false;
+        storage.reset();
+        sources.Remove(i);
+        if (prepareStorage()) display(keepWidths);
+    }
+    return true;
+}
+
+int LogMDI::unreadSource() const {
+    for (int i = sources.NextUsed(-1); i >= 0; i = sources.NextUsed(i)) {
+        const auto* odbc = dynamic_cast<const TavoOdbcLog*>(sources.Get(i));
+        if (odbc != nullptr && odbc->readFailed()) return i;
+    }
+    return -1;
 }
 
 // The text names the log in a session; the journal to read is the system's.
@@ -388,9 +415,9 @@ void LogMDI::restoreColumnWidths() {
 }
 
 void LogMDI::onRefresh() {
-    // A source that failed at the start stays out; failures are not shown again.
+    // A source that failed at the start stays out; a file read again is not reported.
     for (int i = sources.NextUsed(-1); i >= 0; i = sources.NextUsed(i)) sources.At(i)->Read();
-    if (prepareStorage()) display(true);
+    if (prepareStorage() && !displayRead(true)) close();
 }
 
 bool LogMDI::chooseSources() {
@@ -407,7 +434,7 @@ void LogMDI::onFilter() {
     if (!filterDlg) filterDlg = new LogFilterDlg(this);
     if (filterDlg->exec() != QDialog::Accepted) return;
     filter->assign(filterDlg->currentFilter());
-    display(true);
+    if (!displayRead(true)) close();
 }
 
 void LogMDI::onReport() {

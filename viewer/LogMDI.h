@@ -89,6 +89,12 @@ private:
     bool keepSource(std::unique_ptr<LogSource>& source);
     // The Yes/No box after a failed source; true for Yes.
     bool askToGoOn(const QString& text);
+    QString odbcErrorText(const QString& dataSource, const StringC& error) const;
+    // display; a database source whose rows could not be read is asked
+    // about: Yes leaves it out and shows the rest, No stops (false).
+    bool displayRead(bool keepWidths);
+    // Index of a database source whose last walk failed; -1 when none.
+    int unreadSource() const;
     int language() const;
     bool prepareStorage();
     int setupColumns(bool keepWidths);

@@ -125,4 +125,36 @@ TEST_F(LogMdiSourcesTest, OdbcAndJournalEntriesMergeByTimeInEitherStorage) {
     EXPECT_EQ(EntryStores(), 0);
 }
 
+// A journal file cut short is told on Refresh and at the start.
+TEST_F(LogMdiSourcesTest, ACutJournalIsToldOnRefreshAndAtTheStart) {
+    const std::string journal = folder + "/tavo.journal";
+    const QString text = QString::fromStdString(
+        "There was an errors during reading System Event Log source.\r\n Error: Error openig System Event Log. The "
+        "journal file \"" +
+        journal + "\" is truncated or damaged.\r\n Do you want to continue?");
+    SessionData session;
+    SessionData::append(session.eventLogSources, "localhost");
+    LogMDI* window = Open(session);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->logList()->rows()->rowCount(), 2);
+    std::filesystem::resize_file(journal, 4096);
+    {
+        viewertest::ModalAnswerer answerer;
+        answerer.Next().Press(QMessageBox::Yes);
+        window->onRefresh();
+        ASSERT_EQ(answerer.Records().size(), 1u);
+        EXPECT_EQ(answerer.Records()[0].text, text);
+        EXPECT_EQ(window->logList()->rows()->rowCount(), 0);
+        delete window;
+    }
+    viewertest::ModalAnswerer answerer;
+    answerer.Next().Press(QMessageBox::Yes);
+    window = Open(session);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].text, text);
+    EXPECT_EQ(window->logList()->rows()->rowCount(), 0);
+    delete window;
+}
+
 }  // namespace

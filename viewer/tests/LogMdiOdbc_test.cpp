@@ -1,0 +1,119 @@
+// A window whose ODBC source (the SQLite ODBC driver) cannot read its table
+// when the list is filled: the user is asked whether to go on, in either storage.
+#include <sqlite3.h>
+
+#include <QPointer>
+
+#include "LogMdiFixture.h"
+#include "ModalAnswerer.h"
+#include "dbaccess/odbc/tests/OdbcTestSources.h"
+
+namespace {
+
+using logmditest::LogMdiTest;
+using logmditest::Texts;
+
+void Exec(const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((OdbcTestSources::Get().Folder() + "/test.db").c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+
+class LogMdiOdbcTest : public LogMdiTest {
+protected:
+    void SetUp() override {
+        LogMdiTest::SetUp();
+        const OdbcTestSource& source = OdbcTestSources::Get().Source("sqlite");
+        ODBC_REQUIRE_SOURCE(source);
+        dsn = source.dsn;
+        FillTable();
+        session = Files({Write("tavo.log", "20160314,09:05:00,filehost,1,2,3,HCON+\n")});
+        SessionData::append(session.odbcSources, ("odbc://" + dsn + "?user=&pass=").c_str());
+    }
+
+    static void FillTable() {
+        Exec("DROP TABLE IF EXISTS RZEVNT;"
+             "CREATE TABLE RZEVNT (ID integer, Created timestamp, EventType varchar(20), SerialNo integer,"
+             " Host varchar(100), Description varchar(1000));"
+             "INSERT INTO RZEVNT VALUES (1, '2016-03-14 09:00:00', 'HCON+', 1, 'dbhost', NULL);");
+    }
+
+    // The Source column of every row.
+    static Texts Hosts(LogMDI* window) {
+        Texts hosts = Column(window, 3);
+        std::sort(hosts.begin(), hosts.end());
+        return hosts;
+    }
+
+    void ExpectTheQuestion(const viewertest::ModalAnswerer& answerer) {
+        ASSERT_EQ(answerer.Records().size(), 1u);
+        EXPECT_EQ(answerer.Records()[0].title, "ERROR");
+        const std::string text = answerer.Records()[0].text.toStdString();
+        EXPECT_EQ(text.rfind("There was an errors during reading Ordo Host log source:" + dsn +
+                                 " .\r\nError: Error reading Tavo log from database.",
+                             0),
+                  0u)
+            << text;
+        EXPECT_NE(text.find("no such table"), std::string::npos) << text;
+    }
+
+    std::string dsn;
+    SessionData session;
+};
+
+TEST_F(LogMdiOdbcTest, ATableThatCannotBeReadAsksAtTheStart) {
+    Exec("DROP TABLE RZEVNT");
+    for (int sqlite : {0, 1}) {
+        SCOPED_TRACE(sqlite ? "SQLite storage" : "memory storage");
+        Set("USE_SQLITE_STORAGE", sqlite);
+        {
+            viewertest::ModalAnswerer answerer;
+            answerer.Next().Press(QMessageBox::No);
+            EXPECT_EQ(Open(session), nullptr);
+            ExpectTheQuestion(answerer);
+            EXPECT_EQ(Frames(), 0);
+            EXPECT_EQ(ContextToolBars(), 0);
+        }
+        viewertest::ModalAnswerer answerer;
+        answerer.Next().Press(QMessageBox::Yes);
+        LogMDI* window = Open(session);
+        ASSERT_NE(window, nullptr);
+        ExpectTheQuestion(answerer);
+        EXPECT_EQ(Hosts(window), Texts{"filehost"});
+        delete window;
+    }
+}
+
+TEST_F(LogMdiOdbcTest, ATableLostBeforeARefreshAsksThen) {
+    for (int sqlite : {0, 1}) {
+        SCOPED_TRACE(sqlite ? "SQLite storage" : "memory storage");
+        Set("USE_SQLITE_STORAGE", sqlite);
+        for (QMessageBox::StandardButton answer : {QMessageBox::Yes, QMessageBox::No}) {
+            FillTable();
+            QPointer<LogMDI> window = Open(session);
+            ASSERT_NE(window, nullptr);
+            EXPECT_EQ(Hosts(window), (Texts{"dbhost", "filehost"}));
+            Exec("DROP TABLE RZEVNT");
+            viewertest::ModalAnswerer answerer;
+            answerer.Next().Press(answer);
+            window->onRefresh();
+            ExpectTheQuestion(answerer);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            if (answer == QMessageBox::No) {
+                // No stops: the window closes rather than show the file alone.
+                EXPECT_TRUE(window.isNull());
+                delete window;
+                continue;
+            }
+            ASSERT_FALSE(window.isNull());
+            EXPECT_EQ(Hosts(window), Texts{"filehost"});
+            // The source stays out: a further refresh asks nothing.
+            window->onRefresh();
+            EXPECT_EQ(Hosts(window), Texts{"filehost"});
+            delete window;
+        }
+    }
+}
+
+}  // namespace

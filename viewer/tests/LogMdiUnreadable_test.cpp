@@ -1,0 +1,63 @@
+// Log files that cannot be read, at the start and on Refresh: the Yes/No box
+// says what was met.
+#include <QPointer>
+#include <filesystem>
+
+#include "LogMdiFixture.h"
+#include "ModalAnswerer.h"
+
+namespace {
+
+using logmditest::LogMdiTest;
+using logmditest::Texts;
+
+const char kLine[] = "20240105,10:00:00,HOSTA,1,2,3,HCON+\n";
+
+QString FileBox(const std::string& path, const std::string& error) {
+    return QString::fromStdString("There was an errors during reading Tavo log source: " + path + ".\r\n Error: " +
+                                  error + "\r\n Do you want to continue?");
+}
+
+TEST_F(LogMdiTest, AFileOfNulBytesIsToldAtTheStart) {
+    const std::string zeros = Write("zeros.log", std::string(512, '\0'));
+    const std::string good = Write("good.log", kLine);
+    viewertest::ModalAnswerer answerer;
+    answerer.Next().Press(QMessageBox::Yes);
+    LogMDI* window = Open(Files({zeros, good}));
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(answerer.Records()[0].text,
+              FileBox(zeros, "Error parsing log file on line 1. The line holds NUL bytes."));
+    EXPECT_EQ(Column(window, 7), (Texts{good}));
+    delete window;
+}
+
+// Yes keeps the window with what could be read; No closes it.
+TEST_F(LogMdiTest, ALogDeletedWhileOpenIsToldOnRefresh) {
+    const std::string kept = Write("kept.log", kLine), gone = Write("gone.log", kLine);
+    QPointer<LogMDI> window = Open(Files({kept, gone}));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->logList()->rows()->rowCount(), 2);
+    std::filesystem::remove(gone);
+    {
+        viewertest::ModalAnswerer answerer;
+        answerer.Next().Press(QMessageBox::Yes);
+        window->onRefresh();
+        ASSERT_EQ(answerer.Records().size(), 1u);
+        EXPECT_EQ(answerer.Records()[0].title, "ERROR");
+        EXPECT_EQ(answerer.Records()[0].text,
+                  FileBox(gone, "Error openig file: \"" + gone + "\". No such file or directory"));
+    }
+    ASSERT_FALSE(window.isNull());
+    EXPECT_EQ(Column(window, 7), (Texts{kept}));
+
+    viewertest::ModalAnswerer answerer;
+    answerer.Next().Press(QMessageBox::No);
+    window->onRefresh();
+    EXPECT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(Frames(), 0);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(ContextToolBars(), 0);
+}
+
+}  // namespace
