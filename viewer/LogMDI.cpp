@@ -262,9 +262,13 @@ bool LogMDI::askToGoOn(const QString& text) {
 bool LogMDI::addFileSource(const QString& path) {
     std::unique_ptr<LogSource> source = std::make_unique<TavoLogFile>(ToStringC(path), language());
     if (keepSource(source)) return true;
-    return askToGoOn(FillByPosition(
+    return askToGoOn(fileErrorText(path, source->lastError()));
+}
+
+QString LogMDI::fileErrorText(const QString& path, const StringC& error) const {
+    return FillByPosition(
         tr("There was an errors during reading Tavo log source: %1.\r\n Error: %1\r\n Do you want to continue?"),
-        {path, FromStringC(source->lastError())}));
+        {path, FromStringC(error)});
 }
 
 bool LogMDI::addOdbcSource(const QString& dataSource, const QString& user, const QString& password) {
@@ -313,9 +317,21 @@ int LogMDI::unreadSource() const {
 bool LogMDI::addSysLogSource(const QString& /*text*/) {
     std::unique_ptr<LogSource> source = std::make_unique<TavoSysLog>("Application", language());
     if (keepSource(source)) return true;
-    return askToGoOn(tr("There was an errors during reading System Event Log source.\r\n Error: %1\r\n Do you want "
-                        "to continue?")
-                         .arg(FromStringC(source->lastError())));
+    return askToGoOn(sysLogErrorText(source->lastError()));
+}
+
+// A source that cannot be read again keeps what its read left, and the
+// Yes/No box tells why: No closes the window, as it keeps one from opening.
+// A database source reads in its walk: displayRead asks about it.
+bool LogMDI::readAgain(LogSource& source) {
+    if (source.Read()) return true;
+    if (dynamic_cast<const TavoSysLog*>(&source) != nullptr) return askToGoOn(sysLogErrorText(source.lastError()));
+    return askToGoOn(fileErrorText(FromStringC(source.name()), source.lastError()));
+}
+
+QString LogMDI::sysLogErrorText(const StringC& error) const {
+    return tr("There was an errors during reading System Event Log source.\r\n Error: %1\r\n Do you want to continue?")
+        .arg(FromStringC(error));
 }
 
 int LogMDI::language() const { return settings ? settings->language() : 1; }
@@ -415,8 +431,14 @@ void LogMDI::restoreColumnWidths() {
 }
 
 void LogMDI::onRefresh() {
-    // A source that failed at the start stays out; a file read again is not reported.
-    for (int i = sources.NextUsed(-1); i >= 0; i = sources.NextUsed(i)) sources.At(i)->Read();
+    // A source that failed at the start stays out.
+    bool goOn = true;
+    for (int i = sources.NextUsed(-1); goOn && i >= 0; i = sources.NextUsed(i)) goOn = readAgain(*sources.At(i));
+    if (!goOn) {
+        storage.reset();  // it points into entries that a new read replaced
+        close();
+        return;
+    }
     if (prepareStorage() && !displayRead(true)) close();
 }
 

@@ -89,6 +89,10 @@ private:
     bool keepSource(std::unique_ptr<LogSource>& source);
     // The Yes/No box after a failed source; true for Yes.
     bool askToGoOn(const QString& text);
+    QString fileErrorText(const QString& path, const StringC& error) const;
+    QString sysLogErrorText(const StringC& error) const;
+    // Read on Refresh; false when the user stops at a failed source.
+    bool readAgain(LogSource& source);
     QString odbcErrorText(const QString& dataSource, const StringC& error) const;
     // display; a database source whose rows could not be read is asked
     // about: Yes leaves it out and shows the rest, No stops (false).
