@@ -18,10 +18,11 @@
 #include "net/transport/ChannelClass.h"
 #include "net/transport/TCPConnectionClass.h"
 #include "net/transport/WinSockClass.h"
+#include "net/transport/tests/TestBytes.h"
 
 namespace logintest {
 
-using Bytes = std::vector<uint8_t>;
+using namespace nettest;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kLoopback = 0x7F000001;

@@ -18,17 +18,13 @@
 namespace {
 
 using namespace logintest;
+using namespace nettest;
 
 Bytes Md5(const Bytes& data) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned length = 0;
     EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
     return Bytes(digest, digest + length);
-}
-
-Bytes Encoded(const OUAPMessageC& message) {
-    const unsigned char* p = message.Message();
-    return p ? Bytes(p, p + message.Size()) : Bytes();
 }
 
 Bytes AccessConf(bool extended, uint32_t result, uint8_t method, uint8_t variant, uint32_t c1, uint32_t c2) {

@@ -8,15 +8,11 @@
 #include "net/client/OUAPAuthConfC.h"
 #include "net/client/OUAPAuthRejectC.h"
 #include "net/client/OUAPAuthReqC.h"
+#include "net/transport/tests/TestBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Encoded(const OUAPMessageC& message) {
-    const unsigned char* p = message.Message();
-    return p ? Bytes(p, p + message.Size()) : Bytes();
-}
+using namespace nettest;
 
 TEST(OUAPMessagesTest, AccessRequestForAbc) {
     OUAPAccessReqC request;

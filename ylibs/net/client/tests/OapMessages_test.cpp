@@ -14,28 +14,24 @@
 #include "net/client/OapSessionWordsC.h"
 #include "net/client/OapSqlText.h"
 #include "net/client/YMsgNamedValues.h"
+#include "net/transport/tests/TestBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Encoding(const YMsgClass& field) {
-    const unsigned char* data = field.Message();
-    return data ? Bytes(data, data + field.Size()) : Bytes();
-}
+using namespace nettest;
 
 TEST(OapRequestEnvelopeC, TransactionThenLittleEndianLength) {
     OapRequestEnvelopeC empty(5);
     ASSERT_TRUE(empty.SetRequest(YMsgStructClass()));
-    EXPECT_EQ(Encoding(empty), (Bytes{0x00, 0x00, 0x00, 0x05, 0x00, 0x00}));
+    EXPECT_EQ(Encoded(empty), (Bytes{0x00, 0x00, 0x00, 0x05, 0x00, 0x00}));
 
     OapRequestEnvelopeC execute(0x01020304);
     YMsgStringClass statement;
     statement.Set("COMMIT");
     ASSERT_TRUE(execute.SetRequest(statement));
-    EXPECT_EQ(Encoding(execute), (Bytes{0x01, 0x02, 0x03, 0x04, 0x08, 0x00, 0x00, 0x06, 'C', 'O', 'M', 'M', 'I', 'T'}));
+    EXPECT_EQ(Encoded(execute), (Bytes{0x01, 0x02, 0x03, 0x04, 0x08, 0x00, 0x00, 0x06, 'C', 'O', 'M', 'M', 'I', 'T'}));
 
-    const Bytes bytes = Encoding(execute);
+    const Bytes bytes = Encoded(execute);
     OapRequestEnvelopeC decoded;
     ASSERT_TRUE(decoded.Decode(bytes.data(), static_cast<int>(bytes.size())));
     EXPECT_EQ(decoded.GetTransactionId(), 0x01020304u);
@@ -63,7 +59,7 @@ TEST(OapAnswerEnvelopeC, StatusAndResponseBytes) {
 
     OapAnswerEnvelopeC failed(5, 3);
     ASSERT_TRUE(failed.SetResponse(OapResultRespC(1, "ok")));
-    EXPECT_EQ(Encoding(failed), (Bytes{0, 0, 0, 5, 0, 3, 0x05, 0x00, 0x01, 0x00, 0x02, 'o', 'k'}));
+    EXPECT_EQ(Encoded(failed), (Bytes{0, 0, 0, 5, 0, 3, 0x05, 0x00, 0x01, 0x00, 0x02, 'o', 'k'}));
 }
 
 // Read from the envelope's copy (GetResponse) or where it lies in the record
@@ -73,7 +69,7 @@ TEST(OapAnswerEnvelopeC, ResponsesMustDecodeWhole) {
     OapRowRespC row(1, "fine");
     row.Row().At(2, true)->SetInteger(42, YMSG_KIND_INTEGER);
     ASSERT_TRUE(envelope.SetResponse(row));
-    const Bytes bytes = Encoding(envelope);
+    const Bytes bytes = Encoded(envelope);
     const int size = static_cast<int>(bytes.size());
 
     using Read = std::function<bool(OapAnswerEnvelopeC&, YMsgClass&)>;
@@ -106,7 +102,7 @@ TEST(OapAnswerEnvelopeC, ResponsesMustDecodeWhole) {
 }
 
 TEST(OapSessionWordsC, BigEndianWords) {
-    EXPECT_EQ(Encoding(OapSessionWordsC(1, 2)), (Bytes{0, 0, 0, 1, 0, 0, 0, 2}));
+    EXPECT_EQ(Encoded(OapSessionWordsC(1, 2)), (Bytes{0, 0, 0, 1, 0, 0, 0, 2}));
 }
 
 TEST(OapSqlText, LiteralsDoubleQuotesAndRefuseNul) {

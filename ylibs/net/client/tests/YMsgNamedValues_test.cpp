@@ -10,15 +10,11 @@
 #include "foundation/YMsgStringClass.h"
 #include "foundation/YMsgUInt16Class.h"
 #include "net/client/OapColumnDefC.h"
+#include "net/transport/tests/TestBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Encoding(const YMsgClass& field) {
-    const unsigned char* data = field.Message();
-    return data ? Bytes(data, data + field.Size()) : Bytes();
-}
+using namespace nettest;
 
 YMsgDynValueC NamedList(std::initializer_list<std::pair<const char*, uint32_t>> entries) {
     YMsgDynValueC list = MakeDynValue(YMSG_KIND_NAMED_LIST);
@@ -27,15 +23,15 @@ YMsgDynValueC NamedList(std::initializer_list<std::pair<const char*, uint32_t>> 
 }
 
 TEST(YMsgNamedValues, EmptyListsEncodeAsLengthTwoCountZero) {
-    EXPECT_EQ(Encoding(YMsgNamedValueArrayC()), (Bytes{0x00, 0x02, 0x00, 0x00}));
-    EXPECT_EQ(Encoding(MakeDynValue(YMSG_KIND_NAMED_LIST)), (Bytes{0x00, 0x08, 0x01, 0x04, 0x00, 0x02, 0x00, 0x00}));
+    EXPECT_EQ(Encoded(YMsgNamedValueArrayC()), (Bytes{0x00, 0x02, 0x00, 0x00}));
+    EXPECT_EQ(Encoded(MakeDynValue(YMSG_KIND_NAMED_LIST)), (Bytes{0x00, 0x08, 0x01, 0x04, 0x00, 0x02, 0x00, 0x00}));
     YMsgNamedValueArrayC decoded;
     ASSERT_TRUE(decoded.Decode(Bytes{0x00, 0x02, 0x00, 0x00}.data(), 4));
     EXPECT_EQ(decoded.Count(), 0);
 }
 
 TEST(YMsgNamedValues, TransactionListGoldenBytes) {
-    EXPECT_EQ(Encoding(NamedList({{"TID", 5}})),
+    EXPECT_EQ(Encoded(NamedList({{"TID", 5}})),
               (Bytes{0x00, 0x17, 0x01, 0x04, 0x00, 0x11, 0x00, 0x01, 0x00, 0x00, 0x00, 0x03,
                      0x54, 0x49, 0x44, 0x00, 0x08, 0x0B, 0x01, 0x00, 0x00, 0x00, 0x05}));
 }
@@ -58,7 +54,7 @@ TEST(YMsgNamedValues, EmptyValuesOfEachKind) {
         const YMsgDynValueC value = MakeDynValue(c.kind);
         EXPECT_EQ(value.Flag(), c.kind);
         EXPECT_EQ(value.ValueType(), c.innerType) << int(c.kind);
-        EXPECT_EQ(Encoding(value), c.bytes) << int(c.kind);
+        EXPECT_EQ(Encoded(value), c.bytes) << int(c.kind);
     }
 }
 
@@ -68,7 +64,7 @@ TEST(YMsgNamedValues, SparseIndexesRoundTrip) {
     array.At(0)->SetValue(MakeDynInteger(1));
     array.At(5, true)->SetName("b");
     array.At(5)->SetValue(MakeDynInteger(2));
-    const Bytes bytes = Encoding(array);
+    const Bytes bytes = Encoded(array);
     ASSERT_GE(bytes.size(), 6u);
     EXPECT_EQ(bytes[3], 2) << "count";
     EXPECT_EQ(bytes[4] << 8 | bytes[5], 0) << "first index";
@@ -94,7 +90,7 @@ TEST(YMsgNamedValues, ShortInputReportsTheMissingBytes) {
     EXPECT_EQ(array.Status(), 7);
 
     // An entry cut inside its name or value fails the array.
-    Bytes whole = Encoding(NamedList({{"TID", 5}}));
+    Bytes whole = Encoded(NamedList({{"TID", 5}}));
     Bytes inner(whole.begin() + 4, whole.end());
     for (size_t cut : {7u, 10u, 14u}) {
         Bytes truncated = inner;
@@ -188,7 +184,7 @@ TEST(YMsgNamedValues, DumpOfDeepNestingIsCut) {
 }
 
 TEST(OapColumnDefC, SixBytesInNetworkOrder) {
-    EXPECT_EQ(Encoding(OapColumnDefC(2, 4001)), (Bytes{0x00, 0x02, 0x00, 0x00, 0x0F, 0xA1}));
+    EXPECT_EQ(Encoded(OapColumnDefC(2, 4001)), (Bytes{0x00, 0x02, 0x00, 0x00, 0x0F, 0xA1}));
     OapColumnDefC decoded;
     const Bytes bytes = {0x00, 0x01, 0x00, 0x00, 0x00, 0x04};
     ASSERT_TRUE(decoded.Decode(bytes.data(), 6));

@@ -12,15 +12,11 @@
 #include "net/link/OEPDataFrameC.h"
 #include "net/link/OEPKeepAliveFrameC.h"
 #include "net/link/OEPOptionsC.h"
+#include "net/transport/tests/TestBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Encoded(const OEPFrameC& frame) {
-    const unsigned char* message = frame.Message();
-    return message ? Bytes(message, message + frame.Size()) : Bytes();
-}
+using namespace nettest;
 
 Bytes ConfigIndBytes(std::initializer_list<uint8_t> head) {
     Bytes bytes(head);

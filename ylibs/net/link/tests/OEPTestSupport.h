@@ -30,19 +30,15 @@
 #include "net/transport/ChannelClass.h"
 #include "net/transport/TCPConnectionClass.h"
 #include "net/transport/WinSockClass.h"
+#include "net/transport/tests/TestBytes.h"
 
 namespace oeptest {
 
-using Bytes = std::vector<uint8_t>;
+using namespace nettest;
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kWaitMs = 10000;
-
-inline Bytes Encoded(const OEPFrameC& frame) {
-    const unsigned char* message = frame.Message();
-    return message ? Bytes(message, message + frame.Size()) : Bytes();
-}
 
 inline bool Signalled(BasicSemClass* object, int ms) { return PollWaitOne(object->GetHandle(), ms) == 3; }
 
@@ -356,16 +352,6 @@ inline int64_t ProcessCpuMicros() {
     getrusage(RUSAGE_SELF, &usage);
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
            usage.ru_stime.tv_usec;
-}
-
-inline Bytes Pattern(size_t size, unsigned seed = 1) {
-    Bytes data(size);
-    uint32_t x = seed * 2654435761u + 1;
-    for (uint8_t& b : data) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<uint8_t>(x >> 16);
-    }
-    return data;
 }
 
 }  // namespace oeptest

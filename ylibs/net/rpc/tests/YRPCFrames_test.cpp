@@ -16,15 +16,11 @@
 #include "net/rpc/YRPCCodes.h"
 #include "net/rpc/YRPCErrorRespFrameC.h"
 #include "net/rpc/YRPCFinIndFrameC.h"
+#include "net/transport/tests/TestBytes.h"
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes Encode(const YRPCFrameC& frame) {
-    const unsigned char* p = frame.Message();
-    return p ? Bytes(p, p + frame.Size()) : Bytes();
-}
+using namespace nettest;
 
 // Decodes as the engine does: from a buffer that grows by what arrived.
 // Returns the decoder's answers, one per feed.
@@ -149,7 +145,7 @@ std::vector<GoldenCase> GoldenCases() {
 }
 
 TEST(YRPCFrames, EncodeToGoldenBytes) {
-    for (const GoldenCase& c : GoldenCases()) EXPECT_EQ(Encode(*c.make()), c.bytes) << c.name;
+    for (const GoldenCase& c : GoldenCases()) EXPECT_EQ(Encoded(*c.make()), c.bytes) << c.name;
 }
 
 TEST(YRPCFrames, DecodeWholeAndByteByByteAlike) {
@@ -160,7 +156,7 @@ TEST(YRPCFrames, DecodeWholeAndByteByByteAlike) {
             ASSERT_FALSE(answers.empty());
             EXPECT_EQ(answers.back(), 0) << c.name << " piece " << piece;
             for (size_t i = 0; i + 1 < answers.size(); ++i) EXPECT_GT(answers[i], 0) << c.name << " piece " << piece;
-            EXPECT_EQ(Encode(*frame), c.bytes) << c.name << " piece " << piece;
+            EXPECT_EQ(Encoded(*frame), c.bytes) << c.name << " piece " << piece;
             EXPECT_EQ(frame->GetCode(), c.bytes[0]) << c.name;
             if (c.check) c.check(*frame);
         }
@@ -217,14 +213,9 @@ TEST(YRPCFrames, NameFunctions) {
 
 using ValueArray = YMsgAnyArrayClass<YMsgDynValueC>;
 
-Bytes EncodeArray(const ValueArray& array) {
-    const unsigned char* p = array.Message();
-    return p ? Bytes(p, p + array.Size()) : Bytes();
-}
-
 TEST(YMsgAnyArrayClass, EmptyArrayEncodesAsLengthTwoCountZero) {
     ValueArray array;
-    EXPECT_EQ(EncodeArray(array), (Bytes{0x00, 0x02, 0x00, 0x00}));
+    EXPECT_EQ(Encoded(array), (Bytes{0x00, 0x02, 0x00, 0x00}));
     ValueArray back;
     const Bytes bytes = {0x00, 0x02, 0x00, 0x00};
     EXPECT_TRUE(back.Decode(bytes.data(), 4));
@@ -235,7 +226,7 @@ TEST(YMsgAnyArrayClass, ConfigurationGoldenBytes) {
     ValueArray config;
     ASSERT_TRUE(config.At(0, true)->SetInteger(1, 0));
     const Bytes expected = {0x00, 0x0C, 0x00, 0x01, 0x00, 0x00, 0x00, 0x08, 0x0B, 0x00, 0x00, 0x00, 0x00, 0x01};
-    EXPECT_EQ(EncodeArray(config), expected);
+    EXPECT_EQ(Encoded(config), expected);
     ValueArray back;
     ASSERT_TRUE(back.Decode(expected.data(), static_cast<int>(expected.size())));
     ASSERT_NE(back.At(0), nullptr);
@@ -246,7 +237,7 @@ TEST(YMsgAnyArrayClass, SparseIndexesRoundTrip) {
     ValueArray array;
     array.At(0, true)->SetInteger(7, 0);
     array.At(5, true)->SetInteger(9, 0);
-    const Bytes bytes = EncodeArray(array);
+    const Bytes bytes = Encoded(array);
     ASSERT_EQ(bytes.size(), 4u + 2 * (2 + 8));
     EXPECT_EQ(bytes[3], 2) << "count";
     ValueArray back;
@@ -257,7 +248,7 @@ TEST(YMsgAnyArrayClass, SparseIndexesRoundTrip) {
     ValueArray copy;
     copy.At(3, true)->SetInteger(1, 0);
     ASSERT_TRUE(copy.Assign(back));
-    EXPECT_EQ(EncodeArray(copy), bytes) << "assignment drops what was there";
+    EXPECT_EQ(Encoded(copy), bytes) << "assignment drops what was there";
 }
 
 // A reused row: only the indexes of the message decoded last remain.
@@ -269,8 +260,8 @@ TEST(YMsgAnyArrayClass, ReplacingDecodeKeepsOnlyTheIndexesDecoded) {
     ValueArray second;
     second.At(1, true)->SetInteger(2, 0);
     second.At(5, true)->SetInteger(8, 0);
-    const Bytes wide = EncodeArray(first);
-    const Bytes narrow = EncodeArray(second);
+    const Bytes wide = Encoded(first);
+    const Bytes narrow = Encoded(second);
 
     ValueArray adding;
     ASSERT_TRUE(adding.Decode(wide.data(), static_cast<int>(wide.size())));
@@ -281,9 +272,9 @@ TEST(YMsgAnyArrayClass, ReplacingDecodeKeepsOnlyTheIndexesDecoded) {
     row.SetDecodeReplaces(true);
     ASSERT_TRUE(row.Decode(wide.data(), static_cast<int>(wide.size())));
     ASSERT_TRUE(row.Decode(narrow.data(), static_cast<int>(narrow.size())));
-    EXPECT_EQ(EncodeArray(row), narrow);
+    EXPECT_EQ(Encoded(row), narrow);
     ASSERT_TRUE(row.Decode(wide.data(), static_cast<int>(wide.size())));
-    EXPECT_EQ(EncodeArray(row), wide);
+    EXPECT_EQ(Encoded(row), wide);
     const Bytes empty = {0x00, 0x02, 0x00, 0x00};
     ASSERT_TRUE(row.Decode(empty.data(), 4));
     EXPECT_EQ(row.Count(), 0);

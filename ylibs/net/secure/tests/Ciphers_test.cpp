@@ -7,16 +7,11 @@
 #include "net/secure/RSACipherC.h"
 #include "net/secure/RSAKeyC.h"
 #include "net/secure/StreamCipherC.h"
+#include "net/transport/tests/TestBytes.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes FromHex(const std::string& hex) {
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
+using namespace nettest;
 
 // Key stream bytes at an offset: RC4 of zeros.
 Bytes KeyStream(StreamCipherC& cipher, size_t offset, size_t count) {
@@ -50,9 +45,9 @@ TEST(StreamCipher, MatchesRfc6229Vectors) {
         {"0102030405060708090a0b0c0d0e0f10", 4096, "a36a4c301ae8ac13610ccbc12256cacc"},
     };
     for (const Case& c : cases) {
-        Bytes key = FromHex(c.key);
+        Bytes key = Hex(c.key);
         StreamCipherC cipher(key.data(), static_cast<int>(key.size()));
-        EXPECT_EQ(KeyStream(cipher, c.offset, 16), FromHex(c.stream)) << c.key << " at " << c.offset;
+        EXPECT_EQ(KeyStream(cipher, c.offset, 16), Hex(c.stream)) << c.key << " at " << c.offset;
     }
 }
 
@@ -64,7 +59,7 @@ TEST(StreamCipher, StreamAdvancesAndResetRestartsIt) {
     ASSERT_EQ(cipher.Encrypt(text, 9, second, 9, 1), 9);
     EXPECT_NE(0, std::memcmp(first, second, 9));
     // Published vector for key "Key".
-    EXPECT_EQ(Bytes(first, first + 9), FromHex("bbf316e8d940af0ad3"));
+    EXPECT_EQ(Bytes(first, first + 9), Hex("bbf316e8d940af0ad3"));
     ASSERT_TRUE(cipher.Reset());
     ASSERT_EQ(cipher.Encrypt(text, 9, again, 9, 1), 9);
     EXPECT_EQ(0, std::memcmp(first, again, 9));
@@ -103,8 +98,8 @@ TEST(RSAKey, Generated512BitKeyHasPkcs1DerForms) {
     ASSERT_TRUE(key.GetPublicDER(der));
     ASSERT_EQ(der.Length(), 72u);
     const unsigned char* p = der.Data();
-    EXPECT_EQ(Bytes(p, p + 5), FromHex("3046024100"));
-    EXPECT_EQ(Bytes(p + 69, p + 72), FromHex("020103"));
+    EXPECT_EQ(Bytes(p, p + 5), Hex("3046024100"));
+    EXPECT_EQ(Bytes(p + 69, p + 72), Hex("020103"));
     BinaryBufferC privateDer;
     ASSERT_TRUE(key.GetPrivateDER(privateDer));
     EXPECT_EQ(privateDer.Data()[0], 0x30);  // RSAPrivateKey SEQUENCE

@@ -1,11 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <string>
 #include <vector>
 
+#include "AbcKey.h"
 #include "foundation/BinaryBufferC.h"
-#include "foundation/MD5.h"
 #include "foundation/YBufferC.h"
 #include "net/secure/YSSAutomatonTable.h"
 #include "net/secure/YSSConnectIndFrameC.h"
@@ -17,37 +15,10 @@
 #include "net/secure/YSSRsaTestOkFrameC.h"
 #include "net/secure/YSSStreamReqFrameC.h"
 #include "net/secure/YSSStreamTestFrameC.h"
+#include "net/transport/tests/TestBytes.h"
 
-namespace {
-
-using Bytes = std::vector<unsigned char>;
-
-Bytes Hex(const std::string& hex) {
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-Bytes Encoded(const YSSFrameC& frame) {
-    const unsigned char* p = frame.Message();
-    return p ? Bytes(p, p + frame.Size()) : Bytes();
-}
-
-// MD5("abc"): a frame key of known bytes.
-const uint8_t* TestKey() {
-    static uint8_t key[16];
-    static bool made = [] {
-        MD5Context context;
-        MD5Init(&context);
-        MD5Update(&context, "abc", 3);
-        MD5Final(key, &context);
-        return true;
-    }();
-    (void)made;
-    return key;
-}
-
-}  // namespace
+using namespace nettest;
+using yss_test::AbcKey;
 
 TEST(YSSFrames, ConnectIndicationWithoutAKeyChecksItsRandomValue) {
     YSSConnectIndFrameC frame;
@@ -95,7 +66,7 @@ TEST(YSSFrames, KeyedChecksumsSitWhereEachFrameKeepsIt) {
         cases.push_back({"DATAPACKET", std::move(f), "0e000268698c60"});
     }
     for (Case& c : cases) {
-        c.frame->SetKey(TestKey());
+        c.frame->SetKey(AbcKey());
         c.frame->ComputeCRC();
         EXPECT_EQ(Encoded(*c.frame), Hex(c.golden)) << c.name;
         EXPECT_TRUE(c.frame->CheckCRC()) << c.name;
@@ -143,7 +114,7 @@ TEST(YSSFrames, ChangedByteOrOtherKeyFailsTheCheck) {
     uint8_t otherKey[16] = {1};
     YSSConnectIndFrameC sent;
     sent.RandomValue().Set(0xCAFEBABE);
-    sent.SetKey(TestKey());
+    sent.SetKey(AbcKey());
     sent.ComputeCRC();
     Bytes wire = Encoded(sent);
     for (size_t i = 0; i < wire.size(); ++i) {
@@ -152,7 +123,7 @@ TEST(YSSFrames, ChangedByteOrOtherKeyFailsTheCheck) {
         YSSConnectIndFrameC received;
         BinaryBufferC in(flipped.data(), static_cast<unsigned>(flipped.size()));
         ASSERT_EQ(received.DecodeFrom(in), 0);
-        received.SetKey(TestKey());
+        received.SetKey(AbcKey());
         EXPECT_FALSE(received.CheckCRC()) << "byte " << i;
     }
     YSSConnectIndFrameC received;
@@ -160,7 +131,7 @@ TEST(YSSFrames, ChangedByteOrOtherKeyFailsTheCheck) {
     ASSERT_EQ(received.DecodeFrom(in), 0);
     received.SetKey(otherKey);
     EXPECT_FALSE(received.CheckCRC());
-    received.SetKey(TestKey());
+    received.SetKey(AbcKey());
     received.SetCRC(sent.GetCRC());
     EXPECT_TRUE(received.CheckCRC());
     EXPECT_EQ(received.GetCRC(), 0);  // left 0 after the check
@@ -169,7 +140,7 @@ TEST(YSSFrames, ChangedByteOrOtherKeyFailsTheCheck) {
 TEST(YSSFrames, PiecesDecodeOnlyWhenCompleteWithoutConsuming) {
     YSSDataPacketFrameC sent;
     sent.Data().SetData("payload", 7);
-    sent.SetKey(TestKey());
+    sent.SetKey(AbcKey());
     sent.ComputeCRC();
     const Bytes wire = Encoded(sent);
     YBufferC buffer(64, 1, 16);
@@ -183,13 +154,13 @@ TEST(YSSFrames, PiecesDecodeOnlyWhenCompleteWithoutConsuming) {
     ASSERT_EQ(received.DecodeFrom(buffer), 0);
     EXPECT_EQ(buffer.Count(), wire.size());
     EXPECT_EQ(received.EncodedLength(), wire.size());
-    received.SetKey(TestKey());
+    received.SetKey(AbcKey());
     EXPECT_TRUE(received.CheckCRC());
 }
 
 TEST(YSSFrames, ComputingTwiceWithoutResetGivesAnotherValue) {
     YSSRsaTestOkFrameC frame;
-    frame.SetKey(TestKey());
+    frame.SetKey(AbcKey());
     frame.ComputeCRC();
     const uint16_t first = frame.GetCRC();
     frame.ComputeCRC();

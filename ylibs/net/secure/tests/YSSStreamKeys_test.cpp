@@ -4,42 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "AbcKey.h"
 #include "foundation/BinaryBufferC.h"
-#include "foundation/MD5.h"
 #include "net/secure/YSSCrc32C.h"
 #include "net/secure/YSSInitStringClass.h"
 #include "net/secure/YSSStreamKeyMessageC.h"
 #include "net/secure/YSSStreamKeys.h"
+#include "net/transport/tests/TestBytes.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-Bytes Hex(const std::string& hex) {
-    Bytes out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<unsigned char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
-
-Bytes Encoded(const YMsgClass& message) {
-    const unsigned char* p = message.Message();
-    return p ? Bytes(p, p + message.Size()) : Bytes();
-}
+using namespace nettest;
+using yss_test::AbcKey;
 
 Bytes Buffer(const BinaryBufferC& buffer) { return Bytes(buffer.Data(), buffer.Data() + buffer.Length()); }
-
-const uint8_t* AbcKey() {
-    static uint8_t key[16];
-    static bool made = [] {
-        MD5Context context;
-        MD5Init(&context);
-        MD5Update(&context, "abc", 3);
-        MD5Final(key, &context);
-        return true;
-    }();
-    (void)made;
-    return key;
-}
 
 }  // namespace
 

@@ -29,10 +29,11 @@
 #include "net/secure/YSSParametersC.h"
 #include "net/transport/ChannelBaseClass.h"
 #include "net/transport/CommunicationBaseClass.h"
+#include "net/transport/tests/TestBytes.h"
 
 namespace yss_test {
 
-using Bytes = std::vector<uint8_t>;
+using namespace nettest;
 using Clock = std::chrono::steady_clock;
 
 // Generous waits: a loaded 2-core machine may be slow, and nothing here is timed tightly.
@@ -462,16 +463,6 @@ inline BinaryBufferC PublicDer(const RSAKeyC& key) {
     BinaryBufferC der;
     key.GetPublicDER(der);
     return der;
-}
-
-inline Bytes Pattern(size_t n, uint32_t seed) {
-    Bytes bytes(n);
-    uint32_t x = seed;
-    for (size_t i = 0; i < n; ++i) {
-        x = x * 1103515245u + 12345u;
-        bytes[i] = static_cast<uint8_t>(x >> 16);
-    }
-    return bytes;
 }
 
 // True when needle occurs in haystack.

@@ -125,14 +125,3 @@ inline int64_t ProcessCpuMicros() {
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
            usage.ru_stime.tv_usec;
 }
-
-// Deterministic test bytes.
-inline std::string Pattern(size_t size, unsigned seed = 1) {
-    std::string data(size, '\0');
-    uint32_t x = seed * 2654435761u + 1;
-    for (char& c : data) {
-        x = x * 1103515245u + 12345u;
-        c = static_cast<char>(x >> 16);
-    }
-    return data;
-}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "LoopbackPeer.h"
+#include "TestBytes.h"
 #include "foundation/Trace.h"
 #include "foundation/tests/Eventually.h"
 #include "net/transport/CBSC.h"
@@ -19,6 +20,8 @@
 #include "net/transport/WinSockClass.h"
 
 namespace {
+
+using nettest::Pattern;
 
 constexpr size_t kMegabyte = 1 << 20;
 using Clock = std::chrono::steady_clock;
@@ -251,7 +254,7 @@ TEST_F(TCPConnectionTest, SendCutsDataIntoPiecesWithTheHandleOnTheLast) {
         auto client = std::make_unique<Client>(winSock, 0);
         ASSERT_TRUE(client->connector.Connect(peer.Address().c_str()));
         ASSERT_TRUE(peer.Accept());
-        const std::string data = Pattern(10000);
+        const std::string data = Pattern<std::string>(10000);
         EXPECT_EQ(client->connection.Send(reinterpret_cast<const uint8_t*>(data.data()), 10000, 5, 0, nullptr, nullptr),
                   1);
         EXPECT_TRUE(peer.Read(data.size()) == data);
@@ -297,7 +300,7 @@ TEST_F(TCPConnectionTest, MegabyteInPiecesArrivesWithEveryHandleConfirmedOnceInO
     ASSERT_TRUE(peer.Accept());
     client->connection.RegisterChannel(channel.get());
 
-    const std::string data = Pattern(kMegabyte);
+    const std::string data = Pattern<std::string>(kMegabyte);
     std::string received;
     std::thread reader([&] { received = peer.Read(data.size()); });
     const uint32_t sizes[] = {1, 100, 4096, 4097, 10000, 30000, 777};
@@ -336,7 +339,7 @@ TEST_F(TCPConnectionTest, MegabyteReachesASlowStreamReaderBeforeThePeersClose) {
     ASSERT_TRUE(client->connector.Connect(peer.Address().c_str()));
     ASSERT_TRUE(peer.Accept());
 
-    const std::string data = Pattern(kMegabyte, 7);
+    const std::string data = Pattern<std::string>(kMegabyte, 7);
     std::thread writer([&] {
         peer.Write(data);
         peer.CloseConnection();  // the close follows the data at once
@@ -373,7 +376,7 @@ TEST_F(TCPConnectionTest, PeerResetDuringASendEndsOnlyTheConnection) {
     client->connection.RegisterChannel(channel.get());
     ASSERT_TRUE(client->connector.Connect(peer.Address().c_str()));
     ASSERT_TRUE(peer.Accept());
-    const std::string block = Pattern(30000);
+    const std::string block = Pattern<std::string>(30000);
     ChannelEvents events;
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     for (int i = 0; !events.closed && Clock::now() < deadline; ++i) {
@@ -398,7 +401,7 @@ TEST_F(TCPConnectionTest, FullWriteQueueRefusesNormalSendsAndWaitsWithoutSpinnin
     ASSERT_TRUE(client->connector.Connect(peer.Address().c_str()));
     ASSERT_TRUE(peer.Accept());
     // The peer reads nothing: sends that pass the queue limit pile up.
-    const std::string piece = Pattern(4096, 3);
+    const std::string piece = Pattern<std::string>(4096, 3);
     const auto* bytes = reinterpret_cast<const uint8_t*>(piece.data());
     std::string sent;
     for (int i = 0; i < 400; ++i) {
@@ -448,7 +451,7 @@ TEST_F(TCPConnectionTest, CloseWaitsUntilTheBufferedDataHasLeft) {
     ASSERT_TRUE(client->connector.Connect(peer.Address().c_str()));
     ASSERT_TRUE(peer.Accept());
     // The peer reads nothing yet: the socket fills and whole packets wait in the send buffer.
-    const std::string data = Pattern(400 * 4096, 5);
+    const std::string data = Pattern<std::string>(400 * 4096, 5);
     for (size_t offset = 0; offset < data.size(); offset += 4096) {
         ASSERT_EQ(client->connection.Send(reinterpret_cast<const uint8_t*>(data.data()) + offset, 4096, 0, 1, nullptr,
                                          nullptr),
@@ -485,7 +488,7 @@ TEST_F(TCPConnectionTest, CloseTimerEndsACloseThePeerNeverDrains) {
     ASSERT_TRUE(client->connection.SetOptions(&options));
     ASSERT_TRUE(client->connector.Connect(peer.Address().c_str()));
     ASSERT_TRUE(peer.Accept());
-    const std::string piece = Pattern(4096);
+    const std::string piece = Pattern<std::string>(4096);
     for (int i = 0; i < 400; ++i) {
         client->connection.Send(reinterpret_cast<const uint8_t*>(piece.data()), 4096, 0, 1, nullptr, nullptr);
     }
