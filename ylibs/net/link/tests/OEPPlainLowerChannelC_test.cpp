@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "net/link/OEPPlainLowerChannelC.h"
-#include "net/transport/tests/ChannelEvents.h"
+#include "net/transport/tests/EventWaits.h"
 
 namespace {
+
+using nettest::TakeEvents;
 
 TEST(OEPPlainLowerChannelTest, ConfirmationsAreEventsOnlyWhileRoomIsWanted) {
     OEPPlainLowerChannelC channel(1, CH_MODE_MESSAGE, 28672);

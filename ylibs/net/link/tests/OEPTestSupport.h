@@ -4,11 +4,7 @@
 // records its events, one link end on a TCP connection, a linked pair, a raw
 // socket peer that speaks OEP frames by hand, and process measurements.
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -30,30 +26,15 @@
 #include "net/transport/ChannelClass.h"
 #include "net/transport/TCPConnectionClass.h"
 #include "net/transport/WinSockClass.h"
+#include "net/transport/tests/EventWaits.h"
+#include "net/transport/tests/LoopbackPeer.h"
 #include "net/transport/tests/TestBytes.h"
 
 namespace oeptest {
 
 using namespace nettest;
-using Clock = std::chrono::steady_clock;
 
-constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kWaitMs = 10000;
-
-inline bool Signalled(BasicSemClass* object, int ms) { return PollWaitOne(object->GetHandle(), ms) == 3; }
-
-// The next connection event of a transport that no CBSC watches; COMM_NONE after ms.
-inline uint32_t NextCommEvent(CommunicationBaseClass& transport, int ms = kWaitMs) {
-    uint32_t code = COMM_NONE;
-    uint8_t parameter = 0;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < deadline) {
-        if (transport.GetCommEvent(&code, &parameter)) return code;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        Signalled(transport.GetHandle(), static_cast<int>(std::max<long long>(left, 0)));
-    }
-    return COMM_NONE;
-}
 
 // A message-mode channel of a link's user that records what its events say.
 class UserChannelC {
@@ -177,45 +158,12 @@ private:
 };
 
 // A raw TCP peer on 127.0.0.1 that writes and reads OEP frames by hand.
-class RawPeerC {
+class RawPeerC : public LoopbackPeer {
 public:
-    RawPeerC() {
-        listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(kLoopback);
-        bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        listen(listener_, 4);
-        socklen_t length = sizeof address;
-        getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
-    ~RawPeerC() {
-        if (connection_ >= 0) close(connection_);
-        close(listener_);
-    }
-    RawPeerC(const RawPeerC&) = delete;
-    RawPeerC& operator=(const RawPeerC&) = delete;
-
-    std::string Address() const { return "127.0.0.1," + std::to_string(port_); }
     // The link talks to a peer of this version (below 3: two-byte CLOSE_REQ).
     void SetVersion(uint32_t version) { taker_.SetPeerVersion(version); }
 
-    bool Accept(int ms = kWaitMs) {
-        if (PollWaitOne(listener_, ms) != 3) return false;
-        connection_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        return connection_ >= 0;
-    }
-
-    bool Write(const Bytes& data) {
-        size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = send(connection_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) return false;
-            done += static_cast<size_t>(n);
-        }
-        return true;
-    }
+    using LoopbackPeer::Write;
     bool Write(const OEPFrameC& frame) { return Write(Encoded(frame)); }
 
     // Exactly count bytes, or fewer when ms pass or the link closes.
@@ -223,13 +171,10 @@ public:
         Bytes data;
         const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
         while (data.size() < count && Clock::now() < deadline) {
-            if (PollWaitOne(connection_, 50) != 3) continue;
+            if (PollWaitOne(Connection(), 50) != 3) continue;
             uint8_t buffer[4096];
-            const ssize_t n = recv(connection_, buffer, std::min(sizeof buffer, count - data.size()), MSG_DONTWAIT);
-            if (n == 0) {
-                closed_ = true;
-                break;
-            }
+            const ssize_t n = recv(Connection(), buffer, std::min(sizeof buffer, count - data.size()), MSG_DONTWAIT);
+            if (n == 0) break;
             if (n > 0) data.insert(data.end(), buffer, buffer + n);
         }
         return data;
@@ -251,12 +196,12 @@ public:
                 return frame;
             }
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0 || closed_) return {};
+            if (left <= 0) return {};
             const Bytes first = ReadBytes(1, static_cast<int>(left));
             if (first.empty()) return {};
             pending_.insert(pending_.end(), first.begin(), first.end());
             uint8_t buffer[8192];
-            const ssize_t n = recv(connection_, buffer, sizeof buffer, MSG_DONTWAIT);
+            const ssize_t n = recv(Connection(), buffer, sizeof buffer, MSG_DONTWAIT);
             if (n > 0) pending_.insert(pending_.end(), buffer, buffer + n);
         }
     }
@@ -272,23 +217,7 @@ public:
         }
     }
 
-    // True when the link closed the connection within ms (reading away what came before).
-    bool WaitClosed(int ms = kWaitMs) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-        while (!closed_ && Clock::now() < deadline) {
-            if (PollWaitOne(connection_, 50) != 3) continue;
-            uint8_t buffer[4096];
-            const ssize_t n = recv(connection_, buffer, sizeof buffer, MSG_DONTWAIT);
-            if (n == 0 || (n < 0 && errno != EAGAIN)) closed_ = true;
-        }
-        return closed_;
-    }
-
 private:
-    int listener_ = -1;
-    int connection_ = -1;
-    uint16_t port_ = 0;
-    bool closed_ = false;
     Bytes pending_;
     OEPFrameTakerC taker_;
 };
@@ -346,12 +275,5 @@ inline int PeerAcceptsCall(PeerLinkC& end, UserChannelC& channel, uint16_t port,
     return channel.WaitFor(CH_OPENED) ? request[3] : -1;
 }
 
-
-inline int64_t ProcessCpuMicros() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
-}
 
 }  // namespace oeptest

@@ -6,11 +6,13 @@
 #include <thread>
 #include <vector>
 
-#include "ChannelEvents.h"
+#include "EventWaits.h"
 #include "FakeTransport.h"
 #include "net/transport/DeferredStepsC.h"
 
 namespace {
+
+using nettest::TakeEvents;
 
 constexpr uintptr_t kTransportKey = 0x8100;
 constexpr uintptr_t kChannelKey = 0x8200;

@@ -1,7 +1,7 @@
 #pragma once
 
-// Test helpers for real loopback traffic: a plain BSD socket peer, waits on
-// waitable objects, and process measurements (CPU time, thread count).
+// Test helpers for real loopback traffic: a plain BSD socket peer and the
+// process's CPU time.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,22 +14,25 @@
 #include <cstdint>
 #include <string>
 #include <thread>
+#include <vector>
 
-#include "foundation/BasicSemClass.h"
 #include "foundation/PollWait.h"
 #include "foundation/tests/ThreadCount.h"
-#include "net/transport/CommunicationBaseClass.h"
 
-constexpr uint32_t kLoopbackAddress = 0x7F000001;
+namespace nettest {
+
+constexpr uint32_t kLoopback = 0x7F000001;
 
 // A listening socket on 127.0.0.1 and the one connection it accepts.
 class LoopbackPeer {
 public:
+    static constexpr int kWaitMs = 10000;
+
     LoopbackPeer() {
         listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in address{};
         address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(kLoopbackAddress);
+        address.sin_addr.s_addr = htonl(kLoopback);
         bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
         listen(listener_, 8);
         socklen_t length = sizeof address;
@@ -47,7 +50,7 @@ public:
     std::string Address() const { return "127.0.0.1," + std::to_string(port_); }
     int Connection() const { return connection_; }
 
-    bool Accept(int ms = 5000) {
+    bool Accept(int ms = kWaitMs) {
         if (PollWaitOne(listener_, ms) != 3) return false;
         connection_ = accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         return connection_ >= 0;
@@ -68,7 +71,7 @@ public:
     }
 
     // True when the peer closed within ms (reading away what came before).
-    bool WaitClosed(int ms = 5000) {
+    bool WaitClosed(int ms = kWaitMs) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         char buffer[4096];
         while (std::chrono::steady_clock::now() < deadline) {
@@ -79,15 +82,18 @@ public:
         return false;
     }
 
-    bool Write(const std::string& data) {
+    bool Write(const void* data, size_t size) {
+        const char* bytes = static_cast<const char*>(data);
         size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = send(connection_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+        while (done < size) {
+            const ssize_t n = send(connection_, bytes + done, size - done, MSG_NOSIGNAL);
             if (n <= 0) return false;
             done += static_cast<size_t>(n);
         }
         return true;
     }
+    bool Write(const std::string& data) { return Write(data.data(), data.size()); }
+    bool Write(const std::vector<uint8_t>& data) { return Write(data.data(), data.size()); }
 
     // Abortive close: the other end sees a reset.
     void Reset() {
@@ -107,17 +113,6 @@ private:
     uint16_t port_ = 0;
 };
 
-inline bool WaitSignalled(BasicSemClass* object, int ms) { return PollWaitOne(object->GetHandle(), ms) == 3; }
-
-// The next connection event of a transport that no CBSC watches; COMM_NONE after ms.
-inline uint32_t NextCommEvent(CommunicationBaseClass& transport, int ms = 5000) {
-    uint32_t code = 0;
-    uint8_t parameter = 0;
-    if (!WaitSignalled(transport.GetHandle(), ms)) return 0;
-    transport.GetCommEvent(&code, &parameter);
-    return code;
-}
-
 // User plus system CPU time of the process in microseconds.
 inline int64_t ProcessCpuMicros() {
     rusage usage{};
@@ -125,3 +120,5 @@ inline int64_t ProcessCpuMicros() {
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000LL + usage.ru_utime.tv_usec +
            usage.ru_stime.tv_usec;
 }
+
+}  // namespace nettest

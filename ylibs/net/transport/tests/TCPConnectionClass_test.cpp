@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "EventWaits.h"
 #include "LoopbackPeer.h"
 #include "TestBytes.h"
 #include "foundation/Trace.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-using nettest::Pattern;
+using namespace nettest;
 
 constexpr size_t kMegabyte = 1 << 20;
 using Clock = std::chrono::steady_clock;
@@ -59,7 +60,7 @@ std::string ReceiveMessage(ChannelClass& channel, int ms = 5000) {
         if (channel.Receive(buffer, &length, nullptr, nullptr)) {
             return std::string(reinterpret_cast<char*>(buffer), length);
         }
-        WaitSignalled(channel.GetHandle(), 50);
+        Signalled(channel.GetHandle(), 50);
         events.Take(channel);
     }
     return "";
@@ -73,7 +74,7 @@ class TCPConnectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::signal(SIGPIPE, SIG_DFL);  // a send without MSG_NOSIGNAL would end the test
-        winSock.GetBindAddress() = kLoopbackAddress;
+        winSock.GetBindAddress() = kLoopback;
         std::thread([] {}).join();  // a race checker starts its own thread with the first one
         baselineThreads = ThreadCount();
     }
@@ -193,11 +194,11 @@ TEST_F(TCPConnectionTest, ConnectorReachesAListeningConnectionAndAcceptedEndsTal
     std::unique_ptr<TCPConnectionClass> accepted(static_cast<TCPConnectionClass*>(acceptedBase));
     EXPECT_EQ(listener->State(), TCP_CONN_LISTENING);
     EXPECT_EQ(accepted->State(), TCP_CONN_ONLINE);
-    EXPECT_EQ(accepted->PeerAddress(), kLoopbackAddress);
+    EXPECT_EQ(accepted->PeerAddress(), kLoopback);
     TCPConnectionInfoC info{};
     ASSERT_TRUE(client->connection.GetConnectionInfo(&info));
     EXPECT_EQ(accepted->PeerPort(), info.localPort);
-    EXPECT_EQ(info.peerAddress, kLoopbackAddress);
+    EXPECT_EQ(info.peerAddress, kLoopback);
 
     accepted->RegisterChannel(serverChannel.get());
     client->connection.RegisterChannel(clientChannel.get());
@@ -226,7 +227,7 @@ TEST_F(TCPConnectionTest, DisconnectCommandWhileAcceptingAcceptsInPlace) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(kLoopbackAddress);
+    address.sin_addr.s_addr = htonl(kLoopback);
     ASSERT_EQ(connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
 
     ASSERT_EQ(NextCommEvent(*server), COMM_CALL_IND);
@@ -316,12 +317,12 @@ TEST_F(TCPConnectionTest, MegabyteInPiecesArrivesWithEveryHandleConfirmedOnceInO
             handles.push_back(handle);
         } else {
             ASSERT_EQ(client->connection.Reason(), TCP_REASON_QUEUE_FULL);
-            WaitSignalled(channel->GetHandle(), 100);
+            Signalled(channel->GetHandle(), 100);
         }
         events.Take(*channel);
     }
     while (events.confirmed.size() < handles.size() && Clock::now() < deadline) {
-        WaitSignalled(channel->GetHandle(), 100);
+        Signalled(channel->GetHandle(), 100);
         events.Take(*channel);
     }
     reader.join();
@@ -357,7 +358,7 @@ TEST_F(TCPConnectionTest, MegabyteReachesASlowStreamReaderBeforeThePeersClose) {
             continue;
         }
         if (events.closed || Clock::now() > deadline) break;
-        WaitSignalled(channel->GetHandle(), 100);
+        Signalled(channel->GetHandle(), 100);
         events.Take(*channel);
     }
     writer.join();
@@ -382,7 +383,7 @@ TEST_F(TCPConnectionTest, PeerResetDuringASendEndsOnlyTheConnection) {
     for (int i = 0; !events.closed && Clock::now() < deadline; ++i) {
         if (i == 20) peer.Reset();
         if (channel->Send(reinterpret_cast<const uint8_t*>(block.data()), block.size(), 0, 1) != 1) {
-            WaitSignalled(channel->GetHandle(), 50);
+            Signalled(channel->GetHandle(), 50);
         }
         events.Take(*channel);
     }
