@@ -200,6 +200,8 @@ void LogMDI::fitToMainWindow(int columnsWidth) {
     auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (frame) {
         frame->resize(size);
+        // The workspace placed the frame at its first size; the new one may reach past its edge.
+        keepInsideWorkspace();
     } else {
         resize(size);
     }
@@ -340,10 +342,10 @@ bool LogMDI::prepareStorage() {
     storage.reset();
     std::unique_ptr<EntryStorage> fresh;
     if (settings && settings->useSQLiteStorage()) {
-        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using slite storage");
+        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using slite storage\n");
         fresh = std::make_unique<SQLiteStorage>();
     } else {
-        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using memory storage");
+        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using memory storage\n");
         fresh = std::make_unique<MemoryStorage>();
     }
     bool ok = fresh->init();

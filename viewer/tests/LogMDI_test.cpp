@@ -1,11 +1,13 @@
 #include "LogMDI.h"
 
+#include <QImage>
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
 
 #include "LogMdiFixture.h"
 #include "ModalAnswerer.h"
+#include "foundation/Trace.h"
 #include "sources/TavoLogFile.h"
 
 namespace {
@@ -211,6 +213,42 @@ TEST_F(LogMdiTest, AStorageThatCannotBeMadeIsShownAndTheWindowOpensEmpty) {
     EXPECT_EQ(answerer.Records()[0].text, "Internal Application Error.");
     EXPECT_EQ(window->logList()->rows()->rowCount(), 0);
     delete window;
+}
+
+TEST_F(LogMdiTest, TheFrameShowsTheProgramsIcon) {
+    LogMDI* window = Open(Files({Write("a.log", kLine)}));
+    ASSERT_NE(window, nullptr);
+    const QImage logo(TELApp::resourcePath() + "tel_logo_16b.png");
+    ASSERT_FALSE(logo.isNull());
+    const QIcon shown = window->parentWidget()->windowIcon();
+    EXPECT_EQ(shown.pixmap(logo.size()).toImage().convertToFormat(logo.format()), logo);
+    delete window;
+}
+
+TEST_F(LogMdiTest, TheStorageChoiceIsTracedOnALineOfItsOwn) {
+    const struct {
+        int useSQLite;
+        std::string line;
+    } cases[] = {{0, "Using memory storage\n"}, {1, "Using slite storage\n"}};
+    const std::string file = Write("a.log", kLine);
+    int level = 0;
+    unsigned mask = 0;
+    GetDebugLevelMask(&level, &mask);
+    const bool enabled = IsDebugEnabled();
+    DebugStreamC::Enable(1);
+    SetDebugLevelMask(1, TRACE_MASK_DEFAULT);
+    for (const auto& c : cases) {
+        Set("USE_SQLITE_STORAGE", c.useSQLite);
+        std::vector<std::string> lines;
+        SetTraceWriter([&](std::string_view line) { lines.emplace_back(line); });
+        LogMDI* window = Open(Files({file}));
+        SetTraceWriter({});
+        ASSERT_NE(window, nullptr);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.line;
+        delete window;
+    }
+    SetDebugLevelMask(level, mask);
+    DebugStreamC::Enable(enabled);
 }
 
 TEST_F(LogMdiTest, TheCommandsAreInThePopupAndTheToolBar) {

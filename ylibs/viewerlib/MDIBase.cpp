@@ -3,9 +3,11 @@
 #include <QFrame>
 #include <QLayout>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 #include <QToolBar>
+#include <algorithm>
 
 #include "viewerlib/MDIChildFrame.h"
 #include "viewerlib/MainWindowBase.h"
@@ -58,6 +60,15 @@ QToolBar* MDIBase::contextToolBar() const { return toolBarEnabled ? toolBar.data
 void MDIBase::setContextToolBarEnabled(bool on) {
     toolBarEnabled = on;
     if (toolBar) toolBar->setVisible(on);
+}
+
+void MDIBase::keepInsideWorkspace() {
+    if (frame_ == nullptr || frame_->mdiArea() == nullptr) return;
+    const QRect area = frame_->mdiArea()->viewport()->rect();
+    QRect placed(frame_->pos(), frame_->size().boundedTo(area.size()));
+    placed.moveTo(std::clamp(placed.x(), area.left(), area.right() + 1 - placed.width()),
+                  std::clamp(placed.y(), area.top(), area.bottom() + 1 - placed.height()));
+    frame_->setGeometry(placed);
 }
 
 void MDIBase::hideToolBar() {

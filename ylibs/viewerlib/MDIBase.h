@@ -23,6 +23,9 @@ public:
     QMenu* contextPopupMenu() const;
     QToolBar* contextToolBar() const;
     void setContextToolBarEnabled(bool on);
+    // Moves the child's workspace frame wholly into the visible workspace,
+    // smaller when it does not fit there.
+    void keepInsideWorkspace();
 
 public slots:
     void hideToolBar();

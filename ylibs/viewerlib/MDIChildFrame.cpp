@@ -1,5 +1,7 @@
 #include "viewerlib/MDIChildFrame.h"
 
+#include <QEvent>
+
 #include "viewerlib/MDIBase.h"
 
 MDIChildFrame::MDIChildFrame(MDIBase* child) : child_(child) {
@@ -9,4 +11,14 @@ MDIChildFrame::MDIChildFrame(MDIBase* child) : child_(child) {
 
 MDIChildFrame::~MDIChildFrame() {
     if (child_ != nullptr) child_->frame_ = nullptr;
+}
+
+// Qt passes the child's title to the frame, not its icon.
+bool MDIChildFrame::eventFilter(QObject* object, QEvent* event) {
+    if (object == widget() && event->type() == QEvent::WindowIconChange) {
+        const QIcon icon = widget()->windowIcon();
+        // The frame's own change reaches the child again: stop there.
+        if (icon.cacheKey() != windowIcon().cacheKey()) setWindowIcon(icon);
+    }
+    return QMdiSubWindow::eventFilter(object, event);
 }

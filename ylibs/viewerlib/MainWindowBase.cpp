@@ -5,6 +5,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -87,6 +88,24 @@ void MainWindowBase::manageToolBar() {
     }
     auto* child = qobject_cast<MDIBase*>(activeMdiChild());
     if (child && child->contextToolBar()) child->contextToolBar()->show();
+}
+
+// Bottom to top, so that the window in front stays in front; minimized windows stay where they are.
+void MainWindowBase::cascadeWindows() {
+    if (mdiWorkspace == nullptr) return;
+    const QRect area = mdiWorkspace->viewport()->rect();
+    QPoint offset;
+    for (QMdiSubWindow* frame : mdiWorkspace->subWindowList(QMdiArea::StackingOrder)) {
+        if (frame->isHidden() || frame->isMinimized()) continue;
+        if (frame->isMaximized()) frame->showNormal();
+        // Past the middle of the workspace a window would be cut too small: start again at the top.
+        if (offset.x() > area.width() / 2 || offset.y() > area.height() / 2) offset = QPoint();
+        const QSize size = frame->size().boundedTo(area.size() - QSize(offset.x(), offset.y()));
+        frame->setGeometry(QRect(area.topLeft() + offset, size));
+        frame->raise();
+        const int step = frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+        offset += QPoint(step, step);
+    }
 }
 
 void MainWindowBase::closeAllWindows() {

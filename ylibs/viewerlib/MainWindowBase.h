@@ -33,6 +33,9 @@ public:
     QFrame* centralBox() const { return box; }
     // The current sub-window's widget, or activeChild without a workspace.
     QWidget* activeMdiChild() const;
+    // Cascades the workspace windows at the sizes they have, each shrunk only
+    // as far as it must to stay inside the visible workspace.
+    void cascadeWindows();
 
     using QMainWindow::activateWindow;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -63,6 +64,9 @@ protected:
         }
         return names;
     }
+
+    QMdiSubWindow* frame(Child* child) { return qobject_cast<QMdiSubWindow*>(child->parentWidget()); }
+    QRect workspaceArea() { return main.workspace()->viewport()->rect(); }
 
     MainWindowBase main{nullptr, "main", {}, true};
 };
@@ -157,6 +161,77 @@ TEST_F(MDITest, WindowListFollowsOpenCloseAndDelete) {
     main.closeAllWindows();
     EXPECT_EQ(main.findChildren<QToolBar*>().size(), 1);
     EXPECT_EQ(main.activeMdiChild(), nullptr);
+}
+
+TEST_F(MDITest, FrameShowsTheChildsIcon) {
+    Child* child = open("child");
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    child->setWindowIcon(QPixmap::fromImage(picture));
+    const QImage shown = frame(child)->windowIcon().pixmap(16, 16).toImage().convertToFormat(picture.format());
+    EXPECT_EQ(shown, picture);
+}
+
+struct PlacementCase {
+    const char* what;
+    QRect before;  // the frame's geometry; the workspace is about 800 x 550
+    bool moves;
+    bool shrinks;
+};
+
+TEST_F(MDITest, KeepInsideWorkspaceMovesAndShrinksOnlyWhatReachesPastTheEdge) {
+    const PlacementCase cases[] = {
+        {"inside", QRect(10, 20, 300, 200), false, false},
+        {"past the right edge", QRect(700, 20, 400, 200), true, false},
+        {"past the bottom edge", QRect(10, 500, 300, 200), true, false},
+        {"above and left", QRect(-50, -30, 300, 200), true, false},
+        {"wider and taller", QRect(100, 100, 2000, 1500), true, true},
+    };
+    Child* child = open("child");
+    const QRect area = workspaceArea();
+    for (const PlacementCase& c : cases) {
+        frame(child)->setGeometry(c.before);
+        child->keepInsideWorkspace();
+        const QRect after = frame(child)->geometry();
+        EXPECT_TRUE(area.contains(after)) << c.what;
+        EXPECT_EQ(after.topLeft() != c.before.topLeft(), c.moves) << c.what;
+        EXPECT_EQ(after.size() != c.before.size(), c.shrinks) << c.what;
+        if (c.shrinks) {
+            EXPECT_EQ(after, area) << c.what;
+        }
+    }
+}
+
+TEST_F(MDITest, CascadeKeepsSizesAndTheFrontWindowInFront) {
+    Child* big = open("big");
+    Child* small = open("small");
+    Child* front = open("front");
+    Child* minimized = open("minimized");
+    const QRect area = workspaceArea();
+    frame(big)->setGeometry(300, 300, 600, 900);
+    frame(small)->setGeometry(5, 5, 300, 200);
+    frame(front)->setGeometry(0, 0, 500, 300);
+    frame(minimized)->showMinimized();
+    const QRect minimizedPlace = frame(minimized)->geometry();
+    main.workspace()->setActiveSubWindow(frame(front));
+
+    main.cascadeWindows();
+    EXPECT_EQ(frame(minimized)->geometry(), minimizedPlace);
+    const QList<QMdiSubWindow*> stacking = main.workspace()->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(stacking.back(), frame(front));
+    QPoint last(-1, -1);
+    for (Child* child : {big, small, front}) {
+        const QRect placed = frame(child)->geometry();
+        EXPECT_TRUE(area.contains(placed)) << child->objectName().toStdString();
+        EXPECT_GT(placed.x(), last.x());
+        EXPECT_GT(placed.y(), last.y());
+        last = placed.topLeft();
+    }
+    EXPECT_EQ(frame(small)->size(), QSize(300, 200));
+    EXPECT_EQ(frame(front)->size(), QSize(500, 300));
+    // Only as much smaller as the workspace demands.
+    EXPECT_EQ(frame(big)->width(), 600);
+    EXPECT_EQ(frame(big)->height(), area.height() - frame(big)->y());
 }
 
 TEST_F(MDITest, ChildrenGoWithTheMainWindow) {
