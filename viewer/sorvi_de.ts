@@ -765,8 +765,8 @@ mit dem Feld &quot;Filter&quot; des SORVI-Dialogs &quot;Dateigruppe auswählen&q
         <translation>Gruppe hinzufügen</translation>
     </message>
     <message>
-        <source>Read Windows System Log</source>
-        <translation>Windows-Systemprotokoll lesen</translation>
+        <source>Read System Journal</source>
+        <translation>Systemjournal lesen</translation>
     </message>
     <message>
         <source>ODBC Log Source</source>

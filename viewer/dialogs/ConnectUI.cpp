@@ -168,7 +168,7 @@ void ConnectUI::languageChange() {
     removeAllBtn->setText(tr("Remove All"));
     editFBtn->setText(tr("Edit"));
     tFileGroupBtn->setText(tr("Add Group"));
-    useSysLog->setText(tr("Read Windows System Log"));
+    useSysLog->setText(tr("Read System Journal"));
     odbcSourceEnabled->setTitle(tr("ODBC Log Source"));
     textLabel1->setText(tr("User"));
     odbcUser->setAccessibleName(tr("User"));

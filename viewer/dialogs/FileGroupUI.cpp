@@ -142,6 +142,8 @@ void FileGroupUI::languageChange() {
     textLabel2->setText(tr("Filter"));
     filter->setAccessibleName(tr("Filter"));
     dateGroup->setTitle(tr("Date Selection"));
+    // Named apart: a box inside another box is otherwise read by the outer box's title.
+    dateGroup->setAccessibleName(tr("Date Selection"));
     daysEnabled->setText(tr("Not Older Than"));
     days->setAccessibleName(tr("Not Older Than"));
     textLabel4->setText(tr("day(s)"));

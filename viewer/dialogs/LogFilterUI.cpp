@@ -52,6 +52,13 @@ QPushButton* MakeButton(QWidget* parent, const char* name) {
 
 QSpacerItem* Stretch() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
 
+// The height that shows every row of the list without scrolling.
+int AllRowsHeight(const QListWidget* list) {
+    int rows = 0;
+    for (int row = 0; row < list->count(); ++row) rows += list->sizeHintForRow(row) + 2 * list->spacing();
+    return rows + 2 * list->frameWidth();
+}
+
 }  // namespace
 
 LogFilterUI::LogFilterUI(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
@@ -83,6 +90,8 @@ LogFilterUI::LogFilterUI(QWidget* parent, const char* name, bool modal, Qt::Wind
     LogFilterUILayout->addItem(Stretch(), 1, 3);
 
     languageChange();
+    // Known once the rows have their texts.
+    eventsList->setMinimumHeight(AllRowsHeight(eventsList));
     resize(QSize(466, 464).expandedTo(minimumSizeHint()));
     connectWidgets();
     setTabOrder();
@@ -213,15 +222,19 @@ void LogFilterUI::languageChange() {
     eventsAddedAfter->setAccessibleName(tr("Events Added After"));
     notOlderThan->setAccessibleName(tr("Not Older Than"));
     sourceGroup->setTitle(tr("Log Source"));
+    // Named apart: a box inside another box is otherwise read by the outer box's title.
+    sourceGroup->setAccessibleName(tr("Log Source"));
     lsTavo->setText(tr("Tavo"));
     lsTavoHost->setText(tr("Tavo Host"));
     lsTavoGuest->setText(tr("Tavo Guest"));
     buttonGroup1->setTitle(tr("Class"));
+    buttonGroup1->setAccessibleName(tr("Class"));
     eventsList->setAccessibleName(tr("Class"));
     const QString classes[kClassCount] = {tr("Connection"),    tr("Session"), tr("Action"), tr("Security"),
                                           tr("Configuration"), tr("Gateway")};
     for (int i = 0; i < kClassCount; ++i) eventsList->item(i)->setText(classes[i]);
     groupBox3->setTitle(tr("Saved Filters"));
+    groupBox3->setAccessibleName(tr("Saved Filters"));
     filterCombo->setAccessibleName(tr("Saved Filters"));
     saveBtn->setText(tr("&Save"));
     saveBtn->setShortcut(QKeySequence(tr("Alt+S")));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
@@ -216,6 +217,14 @@ TEST_F(FileGroupDlgTest, CancellingTheDirectoryChooserEmptiesTheField) {
     EXPECT_EQ(answerer.Records()[0].objectName, "open dir dialog");
     EXPECT_EQ(answerer.Records()[0].title, "Choose a directory");
     EXPECT_EQ(dialog.directory->text(), "");
+}
+
+TEST_F(FileGroupDlgTest, EachGroupBoxIsReadByItsOwnTitle) {
+    FileGroupDlg dialog;
+    for (QGroupBox* box : {dialog.groupBox2, dialog.dateGroup, dialog.groupBox3}) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), box->title())
+            << box->objectName().toStdString();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -224,6 +225,14 @@ TEST_F(LogFilterDlgTest, ManagingFormHidesOkAndClosesWithClose) {
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_TRUE(dialog.okBtn->isHidden());
     EXPECT_EQ(dialog.objectName(), "LogFilterUI");
+}
+
+TEST_F(LogFilterDlgTest, EachGroupBoxIsReadByItsOwnTitle) {
+    LogFilterDlg dialog;
+    for (QGroupBox* box : {dialog.groupBox5, dialog.sourceGroup, dialog.buttonGroup1, dialog.groupBox3}) {
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name), box->title())
+            << box->objectName().toStdString();
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -368,6 +369,25 @@ TEST_F(MainWindowTest, ShortcutsOpenTheirDialogs) {
         ASSERT_EQ(answerer.Records().size(), 1u) << shortcut.dialogClass;
         EXPECT_EQ(answerer.Records()[0].className, shortcut.dialogClass);
     }
+}
+
+// Beside the program, where the class pictures make the rows as tall as in use.
+TEST_F(MainWindowTest, TheFilterEditorShowsEveryClassWithoutScrolling) {
+    viewertest::ModalAnswerer answerer;
+    answerer.Next()
+        .Do([](QWidget* dialog) {
+            auto* list = dialog->findChild<QListWidget*>("eventsList");
+            ASSERT_EQ(list->count(), 6);
+            const QRect shown = list->viewport()->rect();
+            for (int row = 0; row < list->count(); ++row) {
+                QListWidgetItem* item = list->item(row);
+                EXPECT_FALSE(item->icon().isNull()) << item->text().toStdString();
+                EXPECT_TRUE(shown.contains(list->visualItemRect(item))) << item->text().toStdString();
+            }
+        })
+        .Reject();
+    window->openFiltersDlg();
+    ASSERT_EQ(answerer.Records().size(), 1u);
 }
 
 TEST_F(MainWindowTest, AboutShowsVersionAndCopyright) {
