@@ -1,7 +1,8 @@
 """End to end: a user starts sorvi on an empty user folder, composes a session
 of two Tavo log files in the session dialog, opens it, reads the merged rows,
-filters them, writes a CSV report, and quits; a second start in German shows
-the German menu titles.
+filters them, writes a CSV report, opens the session twice more (every window
+lies inside the workspace), and quits; a second start in German shows the
+German menu titles and session dialog.
 
   dbus-run-session -- /usr/bin/python3 sorvi_e2e.py --sorvi <build>/viewer/sorvi \\
       --examples viewer/examples --expected viewer/e2e/expected_report.csv [--screenshot main-window.png]
@@ -24,6 +25,7 @@ SESSION = "Two hosts"
 MERGED = [("HOSTA", "14-03-2016 09:05.00"), ("HOSTB", "14-03-2016 09:10.00"), ("HOSTA", "14-03-2016 09:20.00"),
           ("HOSTB", "14-03-2016 09:45.00"), ("HOSTA", "14-03-2016 10:02.00"), ("HOSTB", "14-03-2016 10:30.00")]
 FILTERED = [row for row in MERGED if row[0] == "HOSTB"]
+REPOSITORY = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ENGLISH_TITLES = ["Source", "Tools", "Window", "Help"]
 GERMAN_TITLES = ["Quelle", "Werkzeuge", "Fenster", "Hilfe"]
 
@@ -74,6 +76,7 @@ def save_session(sorvi, dialog, name):
 def compose_session(sorvi, files):
     sorvi.click_async(sorvi.menu_item("Tools", "Edit Sources"))
     dialog = sorvi.find("dialog", "Log Source Configuration")
+    sorvi.find("check box", "Read System Journal", dialog)
     for path in files:
         add_file(sorvi, dialog, path)
     save_session(sorvi, dialog, SESSION)
@@ -154,6 +157,33 @@ def check_report(path, expected, examples):
         check(text == wanted.read(), "report differs from %s:\n%s" % (expected, text))
 
 
+def extents(sorvi, acc):
+    box = acc.queryComponent().getExtents(sorvi.pyatspi.DESKTOP_COORDS)
+    return box.x, box.y, box.x + box.width, box.y + box.height
+
+
+def log_windows(workspace):
+    frames = [workspace.getChildAtIndex(index) for index in range(workspace.childCount)]
+    return [frame for frame in frames if frame is not None and frame.getRoleName() == "frame"]
+
+
+def check_windows_inside(sorvi, count):
+    """Opens the session until `count` log windows are open; each lies wholly inside the workspace."""
+    workspace = sorvi.find("layered pane", "workspace")
+    frames = log_windows(workspace)
+    while len(frames) < count:
+        sorvi.click(sorvi.menu_item("Source", SESSION))
+        opened = len(frames) + 1
+        frames = wait_for(lambda: log_windows(workspace) if len(log_windows(workspace)) == opened else None,
+                          "log window %d" % opened)
+    left, top, right, bottom = extents(sorvi, workspace)
+    for frame in frames:
+        x, y, x_end, y_end = extents(sorvi, frame)
+        check(left <= x and top <= y and x_end <= right and y_end <= bottom,
+              "window %r at %r outside the workspace %r" % (frame.name, (x, y, x_end, y_end),
+                                                           (left, top, right, bottom)))
+
+
 def quit_program(sorvi):
     sorvi.click_async(sorvi.menu_item("Source", "Exit"))
     code = sorvi.wait_exit()
@@ -177,9 +207,11 @@ def english_run(args, folders):
         # The default session opened itself, empty; the user closes it.
         sorvi.click(sorvi.menu_item("Window", "Close All Windows"))
         compose_session(sorvi, files)
-        _, tree = open_session(sorvi, files)
+        window, tree = open_session(sorvi, files)
         check_rows(sorvi, tree, MERGED)
         if args.screenshot:
+            # The picture is published: its caption must not show where the repository was checked out.
+            check(REPOSITORY not in window.name, "the caption names the working folder: %r" % window.name)
             sorvi.key("Escape")
             screenshot(args.screenshot, "Sorvi")
         filter_source(sorvi, "HOSTB")
@@ -187,6 +219,7 @@ def english_run(args, folders):
         report = os.path.join(folders.root, "report.csv")
         write_report(sorvi, report)
         check_report(report, args.expected, os.path.abspath(args.examples))
+        check_windows_inside(sorvi, 3)
         quit_program(sorvi)
     finally:
         sorvi.close()
@@ -199,6 +232,11 @@ def german_run(args, folders):
         sorvi.find("frame", "Sorvi")
         titles = wait_for(lambda: menu_titles(sorvi) if "Quelle" in menu_titles(sorvi) else None, "German menus")
         check([t for t in titles if t in GERMAN_TITLES] == GERMAN_TITLES, "German menu titles %r" % titles)
+        sorvi.click_async(sorvi.menu_item("Werkzeuge", "Quellen bearbeiten"))
+        dialog = sorvi.find("dialog", "Konfiguration der Protokollquellen")
+        sorvi.find("check box", "Systemjournal lesen", dialog)
+        sorvi.key("Escape")
+        wait_for(lambda: not dialog.getState().contains(sorvi.pyatspi.STATE_SHOWING), "the session dialog to close")
         sorvi.click_async(sorvi.menu_item("Quelle", "Beenden"))
         check(sorvi.wait_exit() == 0, "exit code after Beenden")
     finally:
