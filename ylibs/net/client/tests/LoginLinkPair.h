@@ -18,28 +18,15 @@
 #include "net/transport/ChannelClass.h"
 #include "net/transport/TCPConnectionClass.h"
 #include "net/transport/WinSockClass.h"
+#include "net/transport/tests/EventWaits.h"
 #include "net/transport/tests/TestBytes.h"
 
 namespace logintest {
 
 using namespace nettest;
-using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kWaitMs = 10000;
-
-// The next connection event of a transport that no CBSC watches; COMM_NONE after ms.
-inline uint32_t NextCommEvent(CommunicationBaseClass& transport, int ms = kWaitMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    for (;;) {
-        uint32_t code = COMM_NONE;
-        uint8_t parameter = 0;
-        if (transport.GetCommEvent(&code, &parameter)) return code;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if (left <= 0) return COMM_NONE;
-        PollWaitOne(transport.GetHandle()->GetHandle(), static_cast<int>(left));
-    }
-}
 
 // Objects with locks live on the heap in these tests: a race checker takes a
 // lock at a reused stack address for the old one.

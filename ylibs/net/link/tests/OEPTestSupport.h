@@ -37,32 +37,13 @@ using namespace nettest;
 constexpr int kWaitMs = 10000;
 
 // A message-mode channel of a link's user that records what its events say.
-class UserChannelC {
+class UserChannelC : public ChannelEventLog {
 public:
     explicit UserChannelC(uintptr_t key = 1) : channel(key, CH_MODE_MESSAGE, 28672) {}
 
-    // Takes events until one with code arrives (true) or ms pass.
-    bool WaitFor(uint32_t code, int ms = kWaitMs) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            if (TakeEventsUntil(code)) return true;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) return false;
-            Signalled(channel.GetHandle(), static_cast<int>(left));
-        }
-    }
-
+    bool WaitFor(uint32_t code, int ms = kWaitMs) { return ChannelEventLog::WaitFor(channel, code, ms); }
     // Takes every queued event; true when one of them had code.
-    bool TakeEventsUntil(uint32_t code) {
-        uint32_t parameter = 0;
-        for (uint32_t event = channel.GetEvent(&parameter); event != CH_NONE; event = channel.GetEvent(&parameter)) {
-            if (event == CH_DATA_CONF) confirmed.push_back(parameter);
-            if (event == CH_OPENED) ++opened;
-            if (event == CH_CLOSED) ++closed;
-            if (event == code) return true;
-        }
-        return false;
-    }
+    bool TakeEventsUntil(uint32_t code) { return Take(channel, code); }
 
     // One received packet, confirmed to the link; false when none is queued.
     bool ReceiveOne(Bytes* out) {
@@ -91,9 +72,6 @@ public:
     }
 
     ChannelClass channel;
-    std::vector<uint32_t> confirmed;
-    int opened = 0;
-    int closed = 0;
 };
 
 // Options as the tool passes them, with a shorter answer time-out for tests.

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "RpcTestSupport.h"
-#include "foundation/PollWait.h"
 #include "foundation/YMsgArrayClass.h"
 #include "net/link/OEPLinkC.h"
 #include "net/rpc/YRPCClass.h"
@@ -18,9 +17,11 @@
 #include "net/transport/ChannelClass.h"
 #include "net/transport/TCPConnectionClass.h"
 #include "net/transport/WinSockClass.h"
+#include "net/transport/tests/EventWaits.h"
 
 namespace {
 
+using namespace nettest;
 using namespace rpctest;
 using namespace std::chrono_literals;
 
@@ -28,27 +29,7 @@ constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kWaitMs = 10000;
 constexpr uint8_t kObject = 3;
 
-uint32_t NextCommEvent(CommunicationBaseClass& transport) {
-    uint32_t code = COMM_NONE;
-    uint8_t parameter = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (transport.GetCommEvent(&code, &parameter)) return code;
-        PollWaitOne(transport.GetHandle()->GetHandle(), 100);
-    }
-    return COMM_NONE;
-}
-
-bool WaitOpened(ChannelClass& channel) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-    while (std::chrono::steady_clock::now() < deadline) {
-        uint32_t parameter = 0;
-        for (uint32_t event = channel.GetEvent(&parameter); event != CH_NONE; event = channel.GetEvent(&parameter))
-            if (event == CH_OPENED) return true;
-        PollWaitOne(channel.GetHandle()->GetHandle(), 100);
-    }
-    return false;
-}
+bool WaitOpened(ChannelClass& channel) { return ChannelEventLog().WaitFor(channel, CH_OPENED, kWaitMs); }
 
 bool BringUp(OEPLinkC& link) {
     CBSC connector(&link, link.Key());
@@ -112,15 +93,7 @@ protected:
             }
         });
         if (clientLink_) clientLink_->ReleaseChannel(&clientChannel_);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
-        bool closed = false;
-        while (!closed && std::chrono::steady_clock::now() < deadline) {
-            uint32_t parameter = 0;
-            for (uint32_t event = serverChannel_.GetEvent(&parameter); event != CH_NONE;
-                 event = serverChannel_.GetEvent(&parameter))
-                closed = closed || event == CH_CLOSED;
-            if (!closed) PollWaitOne(serverChannel_.GetHandle()->GetHandle(), 10);
-        }
+        ChannelEventLog().WaitFor(serverChannel_, CH_CLOSED, kWaitMs);
         if (serverLink_) serverLink_->ReleaseChannel(&serverChannel_);
         released = true;
         drainer.join();

@@ -11,20 +11,13 @@
 #include "YSSTestSupport.h"
 #include "net/transport/TCPConnectionClass.h"
 #include "net/transport/WinSockClass.h"
+#include "net/transport/tests/EventWaits.h"
 
 using namespace yss_test;
 
 namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001;
-
-uint32_t NextCommEvent(CommunicationBaseClass& transport, int ms = 5000) {
-    if (PollWaitOne(transport.GetHandle()->GetHandle(), ms) != 3) return COMM_NONE;
-    uint32_t code = COMM_NONE;
-    uint8_t parameter = 0;
-    transport.GetCommEvent(&code, &parameter);
-    return code;
-}
 
 Bytes ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -24,6 +24,7 @@
 #include "net/transport/ChannelClass.h"
 #include "net/transport/TCPConnectionClass.h"
 #include "net/transport/WinSockClass.h"
+#include "net/transport/tests/EventWaits.h"
 
 using namespace yss_test;
 
@@ -58,14 +59,6 @@ Bytes ClearConfigInd(const OEPOptionsC& options) {
     return Bytes(frame.Message(), frame.Message() + frame.Size());
 }
 
-uint32_t NextCommEvent(CommunicationBaseClass& transport, int ms = 5000) {
-    if (PollWaitOne(transport.GetHandle()->GetHandle(), ms) != 3) return COMM_NONE;
-    uint32_t code = COMM_NONE;
-    uint8_t parameter = 0;
-    transport.GetCommEvent(&code, &parameter);
-    return code;
-}
-
 bool ConnectLink(OEPLinkC& link) {
     auto connector = std::make_unique<CBSC>(&link, link.Key());
     connector->SetWaitTimeout(kHandshakeMs);
@@ -73,27 +66,10 @@ bool ConnectLink(OEPLinkC& link) {
 }
 
 // A user channel on a link port.
-struct PortUserC {
+struct PortUserC : ChannelEventLog {
     ChannelClass channel{1, CH_MODE_MESSAGE, 28672};
-    int confirmed = 0;
 
-    bool WaitFor(uint32_t code, int ms = kHandshakeMs) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-        for (;;) {
-            if (TakeEventsUntil(code)) return true;
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) return false;
-            PollWaitOne(channel.GetHandle()->GetHandle(), static_cast<int>(left));
-        }
-    }
-    bool TakeEventsUntil(uint32_t code) {
-        uint32_t parameter = 0;
-        for (uint32_t event = channel.GetEvent(&parameter); event != CH_NONE; event = channel.GetEvent(&parameter)) {
-            if (event == CH_DATA_CONF) ++confirmed;
-            if (event == code) return true;
-        }
-        return false;
-    }
+    bool WaitFor(uint32_t code, int ms = kHandshakeMs) { return ChannelEventLog::WaitFor(channel, code, ms); }
 };
 
 // Sends out in messages of up to 10000 bytes (each waits for room in the
@@ -120,7 +96,7 @@ void Pump(PortUserC& end, const Bytes& out, Bytes* in, size_t expected) {
             length = sizeof buffer;
             progress = true;
         }
-        end.TakeEventsUntil(CH_NONE);
+        end.Take(end.channel);
         if (!progress) PollWaitOne(end.channel.GetHandle()->GetHandle(), 100);
     }
 }

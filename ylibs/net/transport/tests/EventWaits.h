@@ -47,4 +47,35 @@ inline std::vector<uint32_t> TakeEvents(ChannelBaseClass& channel) {
     return events;
 }
 
+// What a channel's events said so far, for a test that takes them itself.
+struct ChannelEventLog {
+    std::vector<uint32_t> confirmed;  // the handles of CH_DATA_CONF, in order
+    int opened = 0;
+    int closed = 0;
+    int dataIndications = 0;
+
+    // Takes queued events up to the first with code (true), or all of them.
+    bool Take(ChannelBaseClass& channel, uint32_t code = CH_NONE) {
+        uint32_t parameter = 0;
+        for (uint32_t event = channel.GetEvent(&parameter); event != CH_NONE; event = channel.GetEvent(&parameter)) {
+            if (event == CH_DATA_CONF) confirmed.push_back(parameter);
+            if (event == CH_DATA_IND) ++dataIndications;
+            if (event == CH_OPENED) ++opened;
+            if (event == CH_CLOSED) ++closed;
+            if (event == code) return true;
+        }
+        return false;
+    }
+
+    // Takes events until one with code arrives (true) or ms pass.
+    bool WaitFor(ChannelBaseClass& channel, uint32_t code, int ms = kEventWaitMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        for (;;) {
+            if (Take(channel, code)) return true;
+            if (MsLeft(deadline) == 0) return false;
+            Signalled(channel.GetHandle(), MsLeft(deadline));
+        }
+    }
+};
+
 }  // namespace nettest

@@ -25,7 +25,6 @@ namespace {
 using namespace nettest;
 
 constexpr size_t kMegabyte = 1 << 20;
-using Clock = std::chrono::steady_clock;
 
 // A connection with its blocking connector, as the connection holder builds it.
 struct Client {
@@ -34,26 +33,10 @@ struct Client {
     CBSC connector;
 };
 
-// Every event of a channel until none is left; data events are only counted.
-struct ChannelEvents {
-    std::vector<uint32_t> confirmed;
-    int dataIndications = 0;
-    bool closed = false;
-
-    void Take(ChannelClass& channel) {
-        uint32_t parameter = 0;
-        for (uint32_t code = channel.GetEvent(&parameter); code != CH_NONE; code = channel.GetEvent(&parameter)) {
-            if (code == CH_DATA_CONF) confirmed.push_back(parameter);
-            if (code == CH_DATA_IND) ++dataIndications;
-            if (code == CH_CLOSED) closed = true;
-        }
-    }
-};
-
 // One message from a message-mode channel (confirmed at once), or "" after ms.
 std::string ReceiveMessage(ChannelClass& channel, int ms = 5000) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
-    ChannelEvents events;
+    ChannelEventLog events;
     while (Clock::now() < deadline) {
         uint8_t buffer[PacketC::kMaxPayload];
         uint32_t length = sizeof buffer;
@@ -306,7 +289,7 @@ TEST_F(TCPConnectionTest, MegabyteInPiecesArrivesWithEveryHandleConfirmedOnceInO
     std::thread reader([&] { received = peer.Read(data.size()); });
     const uint32_t sizes[] = {1, 100, 4096, 4097, 10000, 30000, 777};
     std::vector<uint32_t> handles;
-    ChannelEvents events;
+    ChannelEventLog events;
     size_t offset = 0;
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (offset < data.size() && Clock::now() < deadline) {
@@ -346,7 +329,7 @@ TEST_F(TCPConnectionTest, MegabyteReachesASlowStreamReaderBeforeThePeersClose) {
         peer.CloseConnection();  // the close follows the data at once
     });
     std::string received;
-    ChannelEvents events;
+    ChannelEventLog events;
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     int reads = 0;
     for (;;) {
@@ -378,7 +361,7 @@ TEST_F(TCPConnectionTest, PeerResetDuringASendEndsOnlyTheConnection) {
     ASSERT_TRUE(client->connector.Connect(peer.Address().c_str()));
     ASSERT_TRUE(peer.Accept());
     const std::string block = Pattern<std::string>(30000);
-    ChannelEvents events;
+    ChannelEventLog events;
     const auto deadline = Clock::now() + std::chrono::seconds(10);
     for (int i = 0; !events.closed && Clock::now() < deadline; ++i) {
         if (i == 20) peer.Reset();
