@@ -47,6 +47,13 @@ bool ExportFileC::Open(const StringC& name) {
     return false;
 }
 
+long ExportFileC::Mark() const { return temporary_.Length() > 0 && out_ != nullptr ? ftell(out_) : -1; }
+
+bool ExportFileC::Rewind(long mark) {
+    return mark >= 0 && out_ != nullptr && fflush(out_) == 0 && ftruncate(fileno(out_), mark) == 0 &&
+           fseek(out_, mark, SEEK_SET) == 0;
+}
+
 bool ExportFileC::Commit() {
     if (out_ == nullptr) return false;
     if (out_ == stdout) {

@@ -20,6 +20,11 @@ public:
     bool Open(const StringC& name);
     FILE* File() const { return out_; }
     bool IsStdout() const { return out_ == stdout; }
+    // Where the next write goes, for Rewind; -1 when the output cannot be
+    // rewound (anything but the temporary file).
+    long Mark() const;
+    // Drops everything written after the mark.
+    bool Rewind(long mark);
     // Flushes, closes and puts the file in place; false when any write, the
     // close or the rename failed (the name then keeps what it held).
     bool Commit();

@@ -1,5 +1,6 @@
 #include "ExportParameters.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <vector>
@@ -56,6 +57,69 @@ bool Selected(ParamWalkC& walk, const StringC& codeName, const UniParamC* param,
     }
 }
 
+// Hands the value on when its parameter is shown and its code name matches.
+void VisitSelected(ParamWalkC& walk, const StringC& setName, const UniParamC& param, const UniParamValueC& value,
+                   const StringC& codeName, PagedArrayC<StringC>& groups) {
+    if ((param.GetAttributes() & UNIPARAM_IS_HIDDEN) && !walk.forceHidden) return;
+    if (!Selected(walk, codeName, &param, groups)) return;
+    walk.visit(ParamRecordViewC{setName, param, value, codeName});
+}
+
+// ForEachParameter over the values as the back end reads them, without
+// keeping the set. Code names that come in ascending byte order come in the
+// listing order of the name trees too; *inOrder turns false, and the rest is
+// passed over, at the first that does not (a value without a definition
+// counts: it takes its place in the set's tree all the same).
+bool ForEachParameterAsRead(ParamWalkC& walk, const StringC& setName, bool* inOrder) {
+    PagedArrayC<StringC> groups;
+    std::string last;
+    bool first = true;
+    *inOrder = true;
+    return walk.model.StreamSetValues(setName, [&](const StringC& codeName, const UniParamValueC& value,
+                                                   const UniParamC* param) {
+        if (!*inOrder) return;
+        if (!first && strcmp(codeName.CStr(), last.c_str()) <= 0) {
+            *inOrder = false;
+            return;
+        }
+        first = false;
+        last.assign(codeName.CStr());
+        if (param != nullptr) VisitSelected(walk, setName, *param, value, codeName, groups);
+    });
+}
+
+// The records made so far and where they go: a file that can be rewound
+// takes them as they come (a failed export removes it), any other output
+// once the set has been read whole (a set that fails shows nothing).
+struct ExportSinkC {
+    ExportFileC& out;
+    bool direct;
+    std::string records;
+
+    void Flush() {
+        fwrite(records.data(), 1, records.size(), out.File());
+        records.clear();
+    }
+    void Take() {
+        if (direct && records.size() >= kExportBuffer) Flush();
+    }
+};
+
+// Values that come out of the listing order are walked again through the
+// model, over whatever their set wrote so far.
+bool ExportSet(ParamWalkC& walk, const StringC& setName, ExportSinkC& sink) {
+    const long mark = sink.out.Mark();
+    bool inOrder = true;
+    if (!ForEachParameterAsRead(walk, setName, &inOrder)) return false;
+    if (!inOrder) {
+        sink.records.clear();
+        if (sink.direct && !sink.out.Rewind(mark)) return false;
+        if (!ForEachParameter(walk, setName)) return false;
+    }
+    sink.Flush();
+    return true;
+}
+
 }  // namespace
 
 bool MatchParameterName(const StringC& codeName, YRegex& expression, PagedArrayC<StringC>& groups,
@@ -76,22 +140,23 @@ bool ForEachParameter(ParamWalkC& walk, const StringC& setName) {
     PagedArrayC<StringC> groups;
     const UniParamC* param = nullptr;
     while (const UniParamValueC* value = UniParamsDbC::NextValue(values, &param)) {
-        if ((param->GetAttributes() & UNIPARAM_IS_HIDDEN) && !walk.forceHidden) continue;
-        const StringC codeName = value->GetName();
-        if (!Selected(walk, codeName, param, groups)) continue;
-        walk.visit(ParamRecordViewC{setName, *param, *value, codeName});
+        VisitSelected(walk, setName, *param, *value, value->GetName(), groups);
     }
     UniParamsDbC::FreeValueList(values);
     return true;
 }
 
 bool ForEachSet(ParamWalkC& walk) {
-    if (!ForEachParameter(walk, walk.model.GetCurrentSetName())) return false;
+    return ForEachSet(walk, [&walk](const StringC& setName) { return ForEachParameter(walk, setName); });
+}
+
+bool ForEachSet(ParamWalkC& walk, const std::function<bool(const StringC& setName)>& walkSet) {
+    if (!walkSet(walk.model.GetCurrentSetName())) return false;
     UniParamsDbC::NameList* names = walk.model.GetSetNames();
     bool read = names != nullptr;
     for (StringC name = UniParamsDbC::NextSetName(names); read && name.Length() > 0;
          name = UniParamsDbC::NextSetName(names)) {
-        read = ForEachParameter(walk, name);
+        read = walkSet(name);
     }
     UniParamsDbC::FreeNameList(names);
     return read;
@@ -141,11 +206,13 @@ int ExportParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YReg
         buffer.resize(kExportBuffer);
         setvbuf(out.File(), buffer.data(), _IOFBF, buffer.size());
     }
-    FILE* file = out.File();
     const int format = options.fileFormat;
-    ParamWalkC walk(model, expression, forceHidden,
-                    [file, format](const ParamRecordViewC& record) { WriteExportRecord(file, format, record); });
-    if (!ForEachSet(walk)) {
+    ExportSinkC sink{out, out.Mark() >= 0, {}};
+    ParamWalkC walk(model, expression, forceHidden, [&sink, format](const ParamRecordViewC& record) {
+        WriteExportRecord(&sink.records, format, record);
+        sink.Take();
+    });
+    if (!ForEachSet(walk, [&](const StringC& setName) { return ExportSet(walk, setName, sink); })) {
         PrintReadError(model);
         return EXIT_DB_READ;
     }
@@ -173,16 +240,16 @@ int ListParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex
     return out.Commit() ? EXIT_OK : EXIT_FILE_OPEN;
 }
 
-void WriteExportRecord(FILE* out, int fileFormat, const ParamRecordViewC& record) {
+void WriteExportRecord(std::string* out, int fileFormat, const ParamRecordViewC& record) {
     if (fileFormat == FILE_FORMAT_PLAIN) {
-        fputs(PlainFileText(record.value.GetText()).CStr(), out);
+        out->append(PlainFileText(record.value.GetText()).CStr());
         return;
     }
-    // One buffer for all records.
-    thread_local std::string line;
-    line.clear();
-    AppendCsvRecord(&line, record.setName, record.param.GetDisplayName(), record.codeName, record.value.GetText());
-    fwrite(line.data(), 1, line.size(), out);
+    // A text is written as it is held, without a copy.
+    const auto* text = record.value.GetKind() == UNIPARAM_STRING ? static_cast<const StringC*>(record.value.GetPayload())
+                                                                 : nullptr;
+    AppendCsvRecord(out, record.setName, record.param.GetDisplayName(), record.codeName,
+                    text != nullptr ? *text : record.value.GetText());
 }
 
 void WriteListRecord(FILE* out, int fileFormat, const ParamRecordViewC& record) {

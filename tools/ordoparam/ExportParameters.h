@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 #include <unordered_map>
 
 #include "ParamToolOptionsC.h"
@@ -52,6 +53,8 @@ bool ForEachParameter(ParamWalkC& walk, const StringC& setName);
 // ForEachParameter over the current set, then every other set; false at the
 // first set that could not be read, or when the set names could not.
 bool ForEachSet(ParamWalkC& walk);
+// The same with walkSet in place of ForEachParameter.
+bool ForEachSet(ParamWalkC& walk, const std::function<bool(const StringC& setName)>& walkSet);
 // Exactly one stored value must match: 0 with its code name in matchedName,
 // else 6 or 7 with a message, or 3 with PrintReadError's.
 int CheckUniqueParameter(UniParamsDbC& model, YRegex& expression, bool forceHidden, StringC* matchedName);
@@ -60,7 +63,7 @@ int CheckUniqueParameter(UniParamsDbC& model, YRegex& expression, bool forceHidd
 bool MatchParameterName(const StringC& codeName, YRegex& expression, PagedArrayC<StringC>& groups,
                         StringC* matchedName);
 
-// The record of one value in the file format, as an export writes it.
-void WriteExportRecord(FILE* out, int fileFormat, const ParamRecordViewC& record);
+// Appends the record of one value in the file format, as an export writes it.
+void WriteExportRecord(std::string* out, int fileFormat, const ParamRecordViewC& record);
 // The code name of one value in the file format, as a listing writes it.
 void WriteListRecord(FILE* out, int fileFormat, const ParamRecordViewC& record);

@@ -8,13 +8,29 @@ UniParamC::UniParamC(const StringC& codeName, const StringC& groupCodeName, int 
       groupCodeName_(groupCodeName),
       displayName_(displayName.Length() > 0 ? displayName : codeName),
       description_(description),
-      attributes_(attributes),
-      minimum_(minimum),
-      maximum_(maximum) {
-    if (enums != nullptr && enumCount > 0) enums_.assign(enums, enums + enumCount);
+      attributes_(attributes) {
+    const bool listed = enums != nullptr && enumCount > 0;
+    if (!listed && minimum.GetKind() == UNIPARAM_NONE && maximum.GetKind() == UNIPARAM_NONE) return;
+    limits_ = std::make_unique<Limits>(Limits{minimum, maximum, {}});
+    if (listed) limits_->enums.assign(enums, enums + enumCount);
+}
+
+UniParamC::UniParamC(const UniParamC& other)
+    : kind_(other.kind_),
+      codeName_(other.codeName_),
+      groupCodeName_(other.groupCodeName_),
+      displayName_(other.displayName_),
+      description_(other.description_),
+      attributes_(other.attributes_),
+      limits_(other.limits_ ? std::make_unique<Limits>(*other.limits_) : nullptr) {}
+
+UniParamC& UniParamC::operator=(const UniParamC& other) {
+    if (this != &other) *this = UniParamC(other);
+    return *this;
 }
 
 int UniParamC::GetEnums(const UniParamEnumC** enums) const {
-    if (!enums_.empty() && enums != nullptr) *enums = enums_.data();
-    return static_cast<int>(enums_.size());
+    if (!limits_ || limits_->enums.empty()) return 0;
+    if (enums != nullptr) *enums = limits_->enums.data();
+    return static_cast<int>(limits_->enums.size());
 }

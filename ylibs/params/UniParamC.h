@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "foundation/StringC.h"
@@ -29,26 +30,36 @@ public:
     UniParamC(const StringC& codeName, const StringC& groupCodeName, int kind, const StringC& displayName,
               const StringC& description, uint32_t attributes, const UniParamValueC& minimum,
               const UniParamValueC& maximum, int enumCount, const UniParamEnumC* enums);
+    UniParamC(const UniParamC& other);
+    UniParamC& operator=(const UniParamC& other);
+    UniParamC(UniParamC&& other) noexcept = default;
+    UniParamC& operator=(UniParamC&& other) noexcept = default;
 
     int GetKind() const { return kind_; }
-    StringC GetCodeName() const { return codeName_; }
-    StringC GetGroupCodeName() const { return groupCodeName_; }
-    StringC GetDisplayName() const { return displayName_; }
-    StringC GetDescription() const { return description_; }
+    const StringC& GetCodeName() const { return codeName_; }
+    const StringC& GetGroupCodeName() const { return groupCodeName_; }
+    const StringC& GetDisplayName() const { return displayName_; }
+    const StringC& GetDescription() const { return description_; }
     uint32_t GetAttributes() const { return attributes_; }
-    UniParamValueC GetMinValue() const { return minimum_; }
-    UniParamValueC GetMaxValue() const { return maximum_; }
+    UniParamValueC GetMinValue() const { return limits_ ? limits_->minimum : UniParamValueC(); }
+    UniParamValueC GetMaxValue() const { return limits_ ? limits_->maximum : UniParamValueC(); }
     // Number of entries; *enums points at the first when there are any.
     int GetEnums(const UniParamEnumC** enums) const;
 
 private:
+    // Range and enumeration apart: most definitions have neither, and a
+    // database holds many definitions.
+    struct Limits {
+        UniParamValueC minimum;
+        UniParamValueC maximum;
+        std::vector<UniParamEnumC> enums;
+    };
+
     int32_t kind_ = UNIPARAM_NONE;
     StringC codeName_;
     StringC groupCodeName_;
     StringC displayName_;
     StringC description_;
     uint32_t attributes_ = 0;
-    UniParamValueC minimum_;
-    UniParamValueC maximum_;
-    std::vector<UniParamEnumC> enums_;
+    std::unique_ptr<Limits> limits_;  // null: no range and no enumeration
 };

@@ -185,6 +185,26 @@ UniParamValueC* UniParamsDbC::NextValue(ValueList* list, const UniParamC** param
 
 void UniParamsDbC::FreeValueList(ValueList* list) { delete list; }
 
+bool UniParamsDbC::StreamSetValues(const StringC& name, const ValueVisitor& visit) {
+    const StringC setName = name.Length() > 0 ? name : currentSetName_;
+    const bool held = (loadMode_ & UNIPARAMS_LOAD_ALL_SETS) ||
+                      (singleSet_ && !singleSet_->IsDeleted() && singleSet_->GetName() == setName);
+    if (held) {
+        ValueList* values = GetSetValues(setName);
+        if (values == nullptr) return false;
+        const UniParamC* param = nullptr;
+        while (const UniParamValueC* value = NextValue(values, &param)) visit(value->GetName(), *value, param);
+        FreeValueList(values);
+        return true;
+    }
+    SetError(UERR_NONE);
+    streaming_ = &visit;
+    const bool read = ReadSingleSet(setName);
+    streaming_ = nullptr;
+    ReplaceSingleSet(nullptr);  // the set read holds none of its values
+    return read || lastError_ == UERR_NONE;
+}
+
 UniParamsDbC::NameList* UniParamsDbC::GetSetNames() {
     auto* list = new (std::nothrow) NameList;
     if (list == nullptr) return nullptr;
@@ -339,15 +359,24 @@ bool UniParamsDbC::AddSetValue(UniParamSetC* set, const StringC& codeName, int t
         return true;
     }
     bool parsed = false;
+    if (streaming_ != nullptr) {
+        const UniParamValueC value(codeName, kind, text.CStr(), nullptr, &parsed);
+        if (!parsed) return UnreadableValue(*set, codeName);
+        (*streaming_)(codeName, value, params_.Find(codeName.CStr()));
+        return true;
+    }
     auto* value = new (std::nothrow) UniParamValueC(codeName, kind, text.CStr(), nullptr, &parsed);
     if (value == nullptr || !parsed) {
         delete value;
-        SetError(UERR_DB_PARAM_READ_ERROR,
-                 StringC::Format("the stored value of %s in set %s cannot be read", codeName.CStr(),
-                                 set->GetName().CStr()));
-        return false;
+        return UnreadableValue(*set, codeName);
     }
     return set->Values().Insert(codeName.CStr(), value);
+}
+
+bool UniParamsDbC::UnreadableValue(const UniParamSetC& set, const StringC& codeName) {
+    SetError(UERR_DB_PARAM_READ_ERROR, StringC::Format("the stored value of %s in set %s cannot be read",
+                                                       codeName.CStr(), set.GetName().CStr()));
+    return false;
 }
 
 UniParamValueC UniParamsDbC::MakeValue(const StringC& codeName, int typeId, StringC text) {

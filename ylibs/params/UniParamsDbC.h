@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/BinaryBufferC.h"
@@ -86,6 +87,14 @@ public:
     // As NextValue, also giving the value's definition.
     static UniParamValueC* NextValue(ValueList* list, const UniParamC** param);
     static void FreeValueList(ValueList* list);
+    // Each value of a set, handed to visit as the back end reads it, with its
+    // definition (null when it has none), without keeping the set: the values
+    // come in the back end's order, which may differ from the listing order.
+    // A set the model holds already is walked in listing order instead. False
+    // when the set could not be read; a set that does not exist has no values.
+    using ValueVisitor =
+        std::function<void(const StringC& codeName, const UniParamValueC& value, const UniParamC* param)>;
+    bool StreamSetValues(const StringC& name, const ValueVisitor& visit);
     // Names of the sets other than the current one; null when they cannot be read.
     NameList* GetSetNames();
     // The next name, "" at the end or for a null list.
@@ -158,9 +167,13 @@ private:
     // not be read (the code says why), else true with *set null for a set
     // that does not exist.
     bool FindReadableSet(const StringC& name, UniParamSetC** set);
+    // UERR_DB_PARAM_READ_ERROR for a stored value that does not parse; false.
+    bool UnreadableValue(const UniParamSetC& set, const StringC& codeName);
     // The four setters: `payload` points to a value of `kind`.
     bool SetParameterPayload(const StringC& setName, const StringC& name, int kind, const void* payload);
 
+    // While StreamSetValues reads a set: where the values go instead of the set.
+    const ValueVisitor* streaming_ = nullptr;
     // Whether AddParam ever stored an encrypted definition: without one no
     // value needs the lookup of its definition while a set is read.
     bool anyEncrypted_ = false;

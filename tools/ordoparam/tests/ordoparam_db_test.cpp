@@ -103,6 +103,30 @@ TEST_F(OrdoparamDbTest, ExpressionMatchesAnywhereUnlessAnchored) {
     EXPECT_EQ(run.out, "");
 }
 
+// Set D comes in the listing order, set C does not: its parameter Sb (in a
+// group that does not exist) has no definition but makes the branch of S first.
+TEST_F(OrdoparamDbTest, ExportKeepsTheListingOrderOfEverySet) {
+    const std::string db = MakeDb(
+        "INSERT INTO parameter VALUES (20, 'Sb', 'Sb', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2);"
+        "INSERT INTO parameter VALUES (21, 'La', 'La', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1);"
+        "INSERT INTO parameter VALUES (22, 'S', 'S', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1);"
+        "INSERT INTO param_value_set VALUES (4, 'C'), (5, 'D');"
+        "INSERT INTO param_value VALUES (20, 20, 4, 'sb', ''), (21, 21, 4, 'la', ''), (22, 22, 4, 's', ''),"
+        " (23, 21, 5, 'dla', ''), (24, 22, 5, 'ds', '');");
+    const char* expected = "D,'La',La,'dla'\nD,'S',S,'ds'\nC,'S',S,'s'\nC,'La',La,'la'\n";
+    ToolRun run = Tool(db, {"--parameter", "^(S|La|Sb)$"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+    run = Tool(db, {"--parameter", "^(S|La|Sb)$", "--file", Path("out.csv")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(Path("out.csv")), expected);
+    // Every set and record of the fixture around them, to a file as to standard output.
+    run = Tool(db, {"--file", Path("all.csv")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(Path("all.csv")), Tool(db, {}).out);
+    EXPECT_NE(ReadFile(Path("all.csv")).find(std::string("GLOBAL,'Blob',Blob,'0a0b'\n") + expected), std::string::npos);
+}
+
 TEST_F(OrdoparamDbTest, ListPrintsCodeNamesOfOneSet) {
     const std::string db = MakeDb();
     ToolRun run = Tool(db, {"--mode", "list"});
