@@ -138,8 +138,7 @@ bool CSVParserC::Reserve(int size) {
 
 bool CSVParserC::ParseLine(const char* line) {
     column_ = 1;
-    length_ = 0;
-    chars_ = 0;
+    length_ = counted_ = chars_ = 0;
     fieldStart_ = 0;
     previous_ = 0;
     outOfMemory_ = false;
@@ -181,16 +180,17 @@ bool CSVParserC::ParseFast(const unsigned char* p, const unsigned char* end) {
         if (first != kNoAppend) {
             state = first;
             const uint8_t* next = appendNext_[state];
+            // Up to the limit in bytes the run cannot reach it in characters;
+            // beyond, FieldFull looks at each byte.
+            const int room = length_ < kBufferSize - 1 ? kBufferSize - 1 - length_ : 1;
+            const unsigned char* stop = end - p > room ? p + room : end;
             char* field = text_ + fieldStart_;
             int length = length_;
-            int chars = chars_;
             const unsigned char* q = p;
             do {
-                chars += !Continues(*q);
                 field[length++] = static_cast<char>(*q++);
-            } while (q < end && next[*q] == state && (chars < kBufferSize - 1 || Continues(*q)));
+            } while (q < stop && next[*q] == state);
             length_ = length;
-            chars_ = chars;
             previous_ = static_cast<char>(q[-1]);
             p = q;
             continue;
@@ -230,9 +230,11 @@ bool CSVParserC::GetField(int n, StringC& out) const {
     return true;
 }
 
-void CSVParserC::AppendChar() {
-    text_[fieldStart_ + length_++] = current_;
-    chars_ += !Continues(static_cast<unsigned char>(current_));
+void CSVParserC::AppendChar() { text_[fieldStart_ + length_++] = current_; }
+
+void CSVParserC::CountCharacters() {
+    const auto* field = reinterpret_cast<const unsigned char*>(text_ + fieldStart_);
+    for (; counted_ < length_; ++counted_) chars_ += !Continues(field[counted_]);
 }
 
 void CSVParserC::OnLeadingSpace() {
@@ -244,7 +246,7 @@ void CSVParserC::OnTrailingSpace() {
 }
 
 void CSVParserC::OnOpenQuote() {
-    if (!trimLeading) length_ = chars_ = 0;
+    if (!trimLeading) length_ = counted_ = chars_ = 0;
 }
 
 void CSVParserC::EndField() {
@@ -264,7 +266,7 @@ void CSVParserC::EndField() {
     text_[fieldStart_ + end] = '\0';
     fieldStart_ += end + 1;
     ++column_;
-    length_ = chars_ = 0;
+    length_ = counted_ = chars_ = 0;
 }
 
 bool CSVParserC::GrowFields() {

@@ -84,8 +84,15 @@ private:
     Event Classify(char c) const;
     static bool IsBlank(char c) { return c == ' ' || c == '\t'; }
     static bool Continues(unsigned char c) { return (c & 0xC0) == 0x80; }
-    // The field holds all the characters it may, and the byte does not continue the last one.
-    bool FieldFull(unsigned char next) const { return chars_ >= kBufferSize - 1 && !Continues(next); }
+    // The field holds all the characters it may, and the byte does not
+    // continue the last one. Characters are counted only once the field has
+    // as many bytes as the limit: before, there are fewer of them.
+    bool FieldFull(unsigned char next) {
+        if (length_ < kBufferSize - 1) return false;
+        CountCharacters();
+        return chars_ >= kBufferSize - 1 && !Continues(next);
+    }
+    void CountCharacters();
     void CompileTable();
     void ClassifyAll();
     bool Reserve(int size);
@@ -117,7 +124,8 @@ private:
     int capacity_ = 0;
     int fieldStart_ = 0;
     int length_ = 0;
-    int chars_ = 0;  // the characters of those length_ bytes
+    int counted_ = 0;  // of those length_ bytes, the first counted_ hold chars_ characters
+    int chars_ = 0;
     Span* fields_ = nullptr;  // column_ - 1 of them
     int fieldCapacity_ = 0;
     bool outOfMemory_ = false;  // a field could not be kept: the line fails
