@@ -28,3 +28,11 @@ inline int ThreadCountSettled(int expected, int ms = 5000) {
     }
     return count;
 }
+
+// The thread count once a first thread has come and gone (a race checker
+// starts a helper thread of its own with the first one).
+inline int BaselineThreadCount() {
+    std::thread([] {}).join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    return ThreadCount();
+}

@@ -68,7 +68,7 @@ void TrustEachOther() {
 
 class OUAPClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { baseline = ThreadBaseline(); }
+    void SetUp() override { baseline = BaselineThreadCount(); }
     void TearDown() override { EXPECT_LE(ThreadCountSettled(baseline), baseline); }
 
     // A client on the pair's client link with user and password, started.

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "LinkPair.h"
 #include "foundation/PollWait.h"
 #include "foundation/tests/Eventually.h"
 #include "foundation/tests/ThreadCount.h"
@@ -26,15 +27,12 @@
 #include "net/transport/ChannelClass.h"
 #include "net/transport/TCPConnectionClass.h"
 #include "net/transport/WinSockClass.h"
-#include "net/transport/tests/EventWaits.h"
 #include "net/transport/tests/LoopbackPeer.h"
 #include "net/transport/tests/TestBytes.h"
 
 namespace oeptest {
 
 using namespace nettest;
-
-constexpr int kWaitMs = 10000;
 
 // A message-mode channel of a link's user that records what its events say.
 class UserChannelC : public ChannelEventLog {
@@ -81,59 +79,6 @@ inline OEPOptionsC TestOptions(uint32_t answerTimeout = 60000) {
     options.answerTimeout = answerTimeout;
     return options;
 }
-
-// Test objects that hold locks live on the heap: a race checker forgets a
-// freed block's locks, but not those of a stack frame that is used again.
-
-// A link whose CONFIG_IND exchange is started with a blocking connector.
-inline bool ConnectLink(OEPLinkC& link, int ms = kWaitMs) {
-    auto connector = std::make_unique<CBSC>(&link, link.Key());
-    connector->SetWaitTimeout(ms);
-    return connector->Connect(nullptr);
-}
-
-// Two links over one loopback TCP connection, in one process.
-class LinkPairC {
-public:
-    LinkPairC(const OEPOptionsC& clientOptions, const OEPOptionsC& serverOptions)
-        : listener_(winSock_, 100), client_(winSock_, 0), clientConnector_(&client_, 0) {
-        winSock_.GetBindAddress() = kLoopback;
-        listener_.Listen();
-        TCPConnectionInfoC info{};
-        listener_.GetConnectionInfo(&info);
-        connected_ = clientConnector_.Connect(("127.0.0.1," + std::to_string(info.localPort)).c_str());
-        CommunicationBaseClass* accepted = nullptr;
-        if (connected_ && NextCommEvent(listener_) == COMM_CALL_IND && listener_.Accept(&accepted, 200))
-            server_.reset(static_cast<TCPConnectionClass*>(accepted));
-        clientLink = std::make_unique<OEPLinkC>(1000, &client_, &clientOptions);
-        if (server_) serverLink = std::make_unique<OEPLinkC>(2000, server_.get(), &serverOptions);
-    }
-    ~LinkPairC() {
-        clientLink.reset();
-        serverLink.reset();
-    }
-
-    // Both links online.
-    bool Connect() {
-        if (!serverLink) return false;
-        bool serverUp = false;
-        std::thread server([&] { serverUp = ConnectLink(*serverLink); });
-        const bool clientUp = ConnectLink(*clientLink);
-        server.join();
-        return clientUp && serverUp;
-    }
-
-    std::unique_ptr<OEPLinkC> clientLink;
-    std::unique_ptr<OEPLinkC> serverLink;
-
-private:
-    WinSockClass winSock_;
-    TCPConnectionClass listener_;
-    TCPConnectionClass client_;
-    CBSC clientConnector_;
-    std::unique_ptr<TCPConnectionClass> server_;
-    bool connected_ = false;
-};
 
 // A raw TCP peer on 127.0.0.1 that writes and reads OEP frames by hand.
 class RawPeerC : public LoopbackPeer {
@@ -219,14 +164,6 @@ private:
     TCPConnectionClass tcp_;
     CBSC connector_;
 };
-
-// The process's thread count once a first thread has come and gone (a race
-// checker starts a helper thread of its own with the first one).
-inline int BaselineThreadCount() {
-    std::thread([] {}).join();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    return ThreadCount();
-}
 
 // A peer's CONFIG_IND with the given values, the rest as the defaults.
 inline Bytes PeerConfigInd(uint16_t maxData = 4091, uint8_t packetWindow = 7, uint8_t version = 5, uint8_t refusal = 0) {

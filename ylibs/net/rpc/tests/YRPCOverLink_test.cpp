@@ -12,11 +12,9 @@
 #include "RpcTestSupport.h"
 #include "foundation/YMsgArrayClass.h"
 #include "net/link/OEPLinkC.h"
+#include "net/link/tests/LinkPair.h"
 #include "net/rpc/YRPCClass.h"
-#include "net/transport/CBSC.h"
 #include "net/transport/ChannelClass.h"
-#include "net/transport/TCPConnectionClass.h"
-#include "net/transport/WinSockClass.h"
 #include "net/transport/tests/EventWaits.h"
 
 namespace {
@@ -25,45 +23,21 @@ using namespace nettest;
 using namespace rpctest;
 using namespace std::chrono_literals;
 
-constexpr uint32_t kLoopback = 0x7F000001;
 constexpr int kWaitMs = 10000;
 constexpr uint8_t kObject = 3;
 
 bool WaitOpened(ChannelClass& channel) { return ChannelEventLog().WaitFor(channel, CH_OPENED, kWaitMs); }
 
-bool BringUp(OEPLinkC& link) {
-    CBSC connector(&link, link.Key());
-    connector.SetWaitTimeout(kWaitMs);
-    return connector.Connect(nullptr);
-}
-
 // TCP, both links online and port 11 open on both; the engines are the test's.
 class OverLink : public ::testing::Test {
 protected:
-    OverLink() : listener_(winSock_, 100), client_(winSock_, 0), connector_(&client_, 0) {}
-
     void SetUp() override {
-        winSock_.GetBindAddress() = kLoopback;
-        connector_.SetWaitTimeout(kWaitMs);
-        ASSERT_TRUE(listener_.Listen());
-        TCPConnectionInfoC info{};
-        ASSERT_TRUE(listener_.GetConnectionInfo(&info));
-        ASSERT_TRUE(connector_.Connect(("127.0.0.1," + std::to_string(info.localPort)).c_str()));
-        CommunicationBaseClass* accepted = nullptr;
-        ASSERT_EQ(NextCommEvent(listener_), COMM_CALL_IND);
-        ASSERT_TRUE(listener_.Accept(&accepted, 200));
-        server_.reset(static_cast<TCPConnectionClass*>(accepted));
-        OEPOptionsC options;
-        clientLink_ = std::make_unique<OEPLinkC>(1000, &client_, &options);
-        serverLink_ = std::make_unique<OEPLinkC>(2000, server_.get(), &options);
-        bool serverUp = false;
-        std::thread serverThread([&] { serverUp = BringUp(*serverLink_); });
-        const bool clientUp = BringUp(*clientLink_);
-        serverThread.join();
-        ASSERT_TRUE(clientUp && serverUp);
+        const OEPOptionsC options;
+        links_ = std::make_unique<oeptest::LinkPairC>(options, options);
+        ASSERT_TRUE(links_->Connect());
 
-        ASSERT_TRUE(serverLink_->RegisterChannel(&serverChannel_));
-        ASSERT_TRUE(clientLink_->RegisterChannel(&clientChannel_));
+        ASSERT_TRUE(links_->serverLink->RegisterChannel(&serverChannel_));
+        ASSERT_TRUE(links_->clientLink->RegisterChannel(&clientChannel_));
         OEPOpenRequestC listen{11, OEP_OPEN_LISTEN};
         OEPOpenRequestC call{11, OEP_OPEN_CALL};
         ASSERT_TRUE(serverChannel_.Open(&listen));
@@ -92,9 +66,9 @@ protected:
                 std::this_thread::sleep_for(1ms);
             }
         });
-        if (clientLink_) clientLink_->ReleaseChannel(&clientChannel_);
+        if (links_ && links_->clientLink) links_->clientLink->ReleaseChannel(&clientChannel_);
         ChannelEventLog().WaitFor(serverChannel_, CH_CLOSED, kWaitMs);
-        if (serverLink_) serverLink_->ReleaseChannel(&serverChannel_);
+        if (links_ && links_->serverLink) links_->serverLink->ReleaseChannel(&serverChannel_);
         released = true;
         drainer.join();
     }
@@ -106,19 +80,13 @@ protected:
     }
 
     // The peer's TCP connection ends: both links go down.
-    void DropConnection() { server_->Close(); }
+    void DropConnection() { links_->ServerConnection()->Close(); }
 
     TestHandler handler{kObject};
     bool serverEngine_ = true;  // false: port 11 is open, but no engine answers there
 
 private:
-    WinSockClass winSock_;
-    TCPConnectionClass listener_;
-    TCPConnectionClass client_;
-    CBSC connector_;
-    std::unique_ptr<TCPConnectionClass> server_;
-    std::unique_ptr<OEPLinkC> clientLink_;
-    std::unique_ptr<OEPLinkC> serverLink_;
+    std::unique_ptr<oeptest::LinkPairC> links_;
     ChannelClass clientChannel_{11, CH_MODE_MESSAGE, 28672};
     ChannelClass serverChannel_{12, CH_MODE_MESSAGE, 28672};
 

@@ -19,6 +19,7 @@
 #include "net/link/OEPLinkC.h"
 #include "net/link/OEPLowerChannel.h"
 #include "net/link/OEPOptionsC.h"
+#include "net/link/tests/LinkPair.h"
 #include "net/secure/YSSLinkChannel.h"
 #include "net/transport/CBSC.h"
 #include "net/transport/ChannelClass.h"
@@ -29,8 +30,6 @@
 using namespace yss_test;
 
 namespace {
-
-constexpr uint32_t kLoopback = 0x7F000001;
 
 // The secure channels the links made, in the order they were made.
 std::mutex g_createdLock;
@@ -57,12 +56,6 @@ Bytes ClearConfigInd(const OEPOptionsC& options) {
                              static_cast<uint8_t>(options.configByte24), options.ident, 0);
     frame.SetCapabilities(static_cast<uint8_t>(options.capabilities));
     return Bytes(frame.Message(), frame.Message() + frame.Size());
-}
-
-bool ConnectLink(OEPLinkC& link) {
-    auto connector = std::make_unique<CBSC>(&link, link.Key());
-    connector->SetWaitTimeout(kHandshakeMs);
-    return connector->Connect(nullptr);
 }
 
 // A user channel on a link port.
@@ -147,8 +140,8 @@ TEST(YSSLinkOverTcp, SecureLinksComeOnlineAndCarryAMegabyteOnPort11) {
     ASSERT_TRUE(clientSecure->OpenSentCapture(capture.c_str()));
 
     bool serverUp = false;
-    std::thread serverConnect([&] { serverUp = ConnectLink(*serverLink); });
-    const bool clientUp = ConnectLink(*clientLink);
+    std::thread serverConnect([&] { serverUp = oeptest::ConnectLink(*serverLink, kHandshakeMs); });
+    const bool clientUp = oeptest::ConnectLink(*clientLink, kHandshakeMs);
     serverConnect.join();
     ASSERT_TRUE(clientUp);
     ASSERT_TRUE(serverUp);

@@ -58,8 +58,7 @@ protected:
     void SetUp() override {
         std::signal(SIGPIPE, SIG_DFL);  // a send without MSG_NOSIGNAL would end the test
         winSock.GetBindAddress() = kLoopback;
-        std::thread([] {}).join();  // a race checker starts its own thread with the first one
-        baselineThreads = ThreadCount();
+        baselineThreads = BaselineThreadCount();
     }
 
     // Every thread of the test has ended with its objects.
