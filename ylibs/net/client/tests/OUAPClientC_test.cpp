@@ -7,13 +7,13 @@
 
 #include "LoginLinkPair.h"
 #include "foundation/HexCoding.h"
-#include "foundation/Trace.h"
 #include "net/client/OUAPAccessConfC.h"
 #include "net/client/OUAPAuthConfC.h"
 #include "net/client/OUAPClientC.h"
 #include "net/link/OEPLowerChannel.h"
 #include "net/secure/YSSChannelClass.h"
 #include "net/secure/YSSLinkChannel.h"
+#include "net/transport/tests/TraceCapture.h"
 
 namespace {
 
@@ -167,14 +167,7 @@ TEST_F(OUAPClientTest, RefusalsAndDeclinedMethods) {
 }
 
 TEST_F(OUAPClientTest, TheDigestIsNeverTraced) {
-    std::mutex lock;
-    std::string trace;
-    SetTraceWriter([&](std::string_view line) {
-        std::lock_guard<std::mutex> guard(lock);
-        trace += line;
-    });
-    DebugStreamC::Enable(1);
-    SetDebugLevelMask(10, 0xFFFFFFFF);
+    auto capture = std::make_unique<TraceCapture>(10);
     Bytes answer;
     {
         auto pair = std::make_unique<LoginLinkPairC>();
@@ -186,13 +179,11 @@ TEST_F(OUAPClientTest, TheDigestIsNeverTraced) {
         ASSERT_TRUE(pair->Reply(AuthConf(false, 0)));
         EXPECT_EQ(WaitResult(*client), OUAPC_LOGGED_IN);
     }
-    DebugStreamC::Enable(0);
-    SetDebugLevelMask(0, 1);
-    SetTraceWriter(nullptr);
+    const std::string trace = capture->Text();
+    capture.reset();
     ASSERT_EQ(answer.size(), 26u);
     char hex[2 * 16 + 1];
     HexEncode(hex, answer.data() + 10, 16);
-    std::lock_guard<std::mutex> guard(lock);
     EXPECT_NE(trace.find("OUAPC_AUTHENTICATED_S"), std::string::npos) << "the trace was on";
     EXPECT_EQ(trace.find("Digest: "), std::string::npos);
     for (int start = 0; start + 8 <= 32; start += 8) {

@@ -9,19 +9,7 @@ namespace {
 
 using namespace oeptest;
 
-class OEPLinkChannelsTest : public ::testing::Test {
-protected:
-    void SetUp() override { baselineThreads = BaselineThreadCount(); }
-    void TearDown() override { EXPECT_LE(ThreadCountSettled(baselineThreads), baselineThreads); }
-
-    int baselineThreads = 0;
-};
-
-long long MsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-bool Contains(const StringC& text, const char* part) { return std::string(text.CStr()).find(part) != std::string::npos; }
+class OEPLinkChannelsTest : public LinkTest {};
 
 TEST_F(OEPLinkChannelsTest, RequestWithoutListenerIsHeldThenRefusedAfterTheHoldTime) {
     auto end = std::make_unique<PeerLinkC>(TestOptions(1000));  // hold time 900 ms

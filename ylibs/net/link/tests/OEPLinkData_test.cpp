@@ -10,15 +10,7 @@ namespace {
 
 using namespace oeptest;
 
-class OEPLinkDataTest : public ::testing::Test {
-protected:
-    void SetUp() override { baselineThreads = BaselineThreadCount(); }
-    void TearDown() override { EXPECT_LE(ThreadCountSettled(baselineThreads), baselineThreads); }
-
-    int baselineThreads = 0;
-};
-
-bool Contains(const StringC& text, const char* part) { return std::string(text.CStr()).find(part) != std::string::npos; }
+class OEPLinkDataTest : public LinkTest {};
 
 // A link online with a raw peer and one connected channel (the peer's id 5).
 struct ConnectedC {
@@ -102,10 +94,6 @@ TEST_F(OEPLinkDataTest, CloseWaitsForUnconfirmedPieces) {
     EXPECT_TRUE(c.channel->WaitFor(CH_CLOSED));
     EXPECT_EQ(c.Confirmed(3).size(), 3u);
     EXPECT_TRUE(Contains(c.channel->Info().History, "ChannelClosed\nChannelClosed: CLOSE_REQ sent"));
-}
-
-int64_t MsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
 // A silent peer: the postponed close goes ahead by the link's own timer, with

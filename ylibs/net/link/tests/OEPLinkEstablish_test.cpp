@@ -1,49 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 
 #include "OEPTestSupport.h"
-#include "foundation/Trace.h"
+#include "net/transport/tests/TraceCapture.h"
 #include "net/link/OEPCloseReqShortFrameC.h"
 
 namespace {
 
 using namespace oeptest;
 
-class OEPLinkEstablishTest : public ::testing::Test {
-protected:
-    void SetUp() override { baselineThreads = BaselineThreadCount(); }
-    void TearDown() override { EXPECT_LE(ThreadCountSettled(baselineThreads), baselineThreads); }
-
-    int baselineThreads = 0;
-};
-
-// Trace lines captured from the link; set up before any thread starts.
-class TraceCaptureC {
-public:
-    explicit TraceCaptureC(int level) {
-        SetTraceWriter([this](std::string_view line) {
-            std::lock_guard<std::mutex> guard(lock_);
-            text_.append(line);
-        });
-        DebugStreamC::Enable(1);
-        SetDebugLevelMask(level, 0xFFFFFFFF);
-    }
-    ~TraceCaptureC() {
-        DebugStreamC::Enable(0);
-        SetDebugLevelMask(0, TRACE_MASK_DEFAULT);
-        SetTraceWriter({});
-    }
-    std::string Text() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return text_;
-    }
-
-private:
-    std::mutex lock_;
-    std::string text_;
-};
+class OEPLinkEstablishTest : public LinkTest {};
 
 TEST_F(OEPLinkEstablishTest, FirstFrameIsTheConfigIndThenTheLinkComesUp) {
     auto end = std::make_unique<PeerLinkC>(TestOptions());
@@ -97,7 +64,7 @@ TEST_F(OEPLinkEstablishTest, PeerFirstWithBadOptionsIsRefusedAndTheConnectFails)
 TEST_F(OEPLinkEstablishTest, SmallerPeerOptionsAreNegotiatedDownAndUsed) {
     std::string trace;
     {
-        auto capture = std::make_unique<TraceCaptureC>(1);  // before any thread starts
+        auto capture = std::make_unique<TraceCapture>(1);  // before any thread starts
         auto traced = std::make_unique<PeerLinkC>(TestOptions());
         ASSERT_TRUE(PeerOnline(*traced, PeerConfigInd(2000, 4)));
         trace = capture->Text();  // the negotiation is traced before COMM_CONNECT

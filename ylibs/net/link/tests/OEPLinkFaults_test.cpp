@@ -2,11 +2,10 @@
 
 #include <dirent.h>
 
-#include <mutex>
 #include <string>
 
 #include "OEPTestSupport.h"
-#include "foundation/Trace.h"
+#include "net/transport/tests/TraceCapture.h"
 #include "net/link/OEPDataFrameC.h"
 #include "net/link/OEPKeepAliveFrameC.h"
 
@@ -14,19 +13,7 @@ namespace {
 
 using namespace oeptest;
 
-class OEPLinkFaultsTest : public ::testing::Test {
-protected:
-    void SetUp() override { baselineThreads = BaselineThreadCount(); }
-    void TearDown() override { EXPECT_LE(ThreadCountSettled(baselineThreads), baselineThreads); }
-
-    int baselineThreads = 0;
-};
-
-long long MsSince(Clock::time_point start) {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-bool Contains(const StringC& text, const char* part) { return std::string(text.CStr()).find(part) != std::string::npos; }
+class OEPLinkFaultsTest : public LinkTest {};
 
 Bytes Data(uint8_t sequence, uint8_t dst, uint8_t src, const Bytes& payload) {
     return Encoded(OEPDataFrameC(sequence, dst, src, payload.data(), static_cast<unsigned>(payload.size())));
@@ -148,32 +135,6 @@ TEST_F(OEPLinkFaultsTest, KeepAliveIsNotUsedWithAVersionThreePeer) {
     EXPECT_EQ(c.end->link->GetState(), OEP_ONLINE_S);
 }
 
-// Trace lines captured from the link; set up before any thread starts.
-class TraceCaptureC {
-public:
-    TraceCaptureC() {
-        SetTraceWriter([this](std::string_view line) {
-            std::lock_guard<std::mutex> guard(lock_);
-            text_.append(line);
-        });
-        DebugStreamC::Enable(1);
-        SetDebugLevelMask(9, 0xFFFFFFFF);
-    }
-    ~TraceCaptureC() {
-        DebugStreamC::Enable(0);
-        SetDebugLevelMask(0, TRACE_MASK_DEFAULT);
-        SetTraceWriter({});
-    }
-    std::string Text() {
-        std::lock_guard<std::mutex> guard(lock_);
-        return text_;
-    }
-
-private:
-    std::mutex lock_;
-    std::string text_;
-};
-
 int FramesDumpFiles() {
     int count = 0;
     if (DIR* folder = opendir(".")) {
@@ -190,7 +151,7 @@ TEST_F(OEPLinkFaultsTest, TracesShowOnlyTheHeadOfAFrame) {
     const Bytes secret = {0xC5, 0xE1, 0xC7, 0xE2, 0xD7, 0xC1, 0xE2, 0xE2};
     std::string trace;
     {
-        auto capture = std::make_unique<TraceCaptureC>();
+        auto capture = std::make_unique<TraceCapture>(9);
         ConnectedC c;
         ASSERT_GE(c.local, 0);
         Bytes payload(20, 0x11);

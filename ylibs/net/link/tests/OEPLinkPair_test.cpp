@@ -8,13 +8,7 @@ namespace {
 
 using namespace oeptest;
 
-class OEPLinkPairTest : public ::testing::Test {
-protected:
-    void SetUp() override { baselineThreads = BaselineThreadCount(); }
-    void TearDown() override { EXPECT_LE(ThreadCountSettled(baselineThreads), baselineThreads); }
-
-    int baselineThreads = 0;
-};
+class OEPLinkPairTest : public LinkTest {};
 
 // Opens port 11: call mode on the client, listen mode on the server.
 void OpenPort11(LinkPairC& pair, UserChannelC& caller, UserChannelC& listener) {

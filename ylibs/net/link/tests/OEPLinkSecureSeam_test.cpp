@@ -62,10 +62,10 @@ private:
 
 FakeSecureChannelC* g_fake = nullptr;
 
-class OEPLinkSecureSeamTest : public ::testing::Test {
+class OEPLinkSecureSeamTest : public LinkTest {
 protected:
     void SetUp() override {
-        baselineThreads = BaselineThreadCount();
+        LinkTest::SetUp();
         ops.create = [](uintptr_t key) -> ChannelBaseClass* { return g_fake = new FakeSecureChannelC(key); };
         ops.takeResult = [](ChannelBaseClass* channel, uint32_t* result) {
             *result = static_cast<FakeSecureChannelC*>(channel)->result.exchange(0);
@@ -75,7 +75,7 @@ protected:
     }
     void TearDown() override {
         g_fake = nullptr;
-        EXPECT_LE(ThreadCountSettled(baselineThreads), baselineThreads);
+        LinkTest::TearDown();
     }
 
     static OEPOptionsC SecureOptions() {
@@ -114,7 +114,6 @@ protected:
         ASSERT_TRUE(user.WaitFor(CH_OPENED));
     }
 
-    int baselineThreads = 0;
     OEPSecureChannelOpsC ops;
 };
 

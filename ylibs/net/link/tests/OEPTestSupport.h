@@ -4,6 +4,7 @@
 // records its events, one link end on a TCP connection, a linked pair, a raw
 // socket peer that speaks OEP frames by hand, and process measurements.
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 
 #include <chrono>
@@ -33,6 +34,18 @@
 namespace oeptest {
 
 using namespace nettest;
+
+// A link test whose threads have all ended when it ends.
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { baselineThreads = BaselineThreadCount(); }
+    void TearDown() override { EXPECT_LE(ThreadCountSettled(baselineThreads), baselineThreads); }
+
+    int baselineThreads = 0;
+};
+
+// True when a channel's history (or any text) holds part.
+inline bool Contains(const StringC& text, const char* part) { return std::string(text.CStr()).find(part) != std::string::npos; }
 
 // A message-mode channel of a link's user that records what its events say.
 class UserChannelC : public ChannelEventLog {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Trace.h"
+#include "net/transport/tests/TraceCapture.h"
 
 namespace {
 
@@ -37,16 +38,9 @@ public:
 
 class PluginTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SetDebugLevelMask(0, 0);
-        DebugStreamC::Enable(1);
-        SetTraceWriter([this](std::string_view line) { lines.emplace_back(line); });
-    }
-    void TearDown() override {
-        SetTraceWriter(nullptr);
-        DebugStreamC::Enable(0);
-    }
-    std::vector<std::string> lines;
+    std::vector<std::string> Lines() { return trace_.Lines(); }
+
+    nettest::TraceCapture trace_{0, 0};
 };
 
 TEST_F(PluginTest, EveryAccessOfAnEmptyPluginFailsWithItsTrace) {
@@ -63,9 +57,9 @@ TEST_F(PluginTest, EveryAccessOfAnEmptyPluginFailsWithItsTrace) {
     EXPECT_EQ(i32, 5);
     EXPECT_EQ(i64, 6);
     EXPECT_STREQ(text, "keep");
-    ASSERT_EQ(lines.size(), 6u);
-    for (int i = 0; i < 3; ++i) EXPECT_NE(lines[i].find("PluginC: param a not set"), std::string::npos) << lines[i];
-    for (int i = 3; i < 6; ++i) EXPECT_NE(lines[i].find("PluginC: param a not get"), std::string::npos) << lines[i];
+    ASSERT_EQ(Lines().size(), 6u);
+    for (int i = 0; i < 3; ++i) EXPECT_NE(Lines()[i].find("PluginC: param a not set"), std::string::npos) << Lines()[i];
+    for (int i = 3; i < 6; ++i) EXPECT_NE(Lines()[i].find("PluginC: param a not get"), std::string::npos) << Lines()[i];
 }
 
 TEST_F(PluginTest, WritersStoreWhereTheEntrySays) {
@@ -76,9 +70,9 @@ TEST_F(PluginTest, WritersStoreWhereTheEntrySays) {
     EXPECT_EQ(plugin.level, -7);
     EXPECT_EQ(plugin.total, 1LL << 40);
     EXPECT_STREQ(plugin.label, "seven!!");
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(Lines().empty());
     EXPECT_TRUE(plugin.SetInt32("sink", 1)) << "a null address is traced and still succeeds";
-    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Lines().size(), 1u);
 }
 
 // The entry's room bounds every write: nothing is cut or written past it.
@@ -101,12 +95,12 @@ TEST_F(PluginTest, ReadersOfTheRightTypeAndOfAnother) {
     EXPECT_EQ(i32, 17);
     EXPECT_EQ(i64, 1234567890123);
     EXPECT_STREQ(text, "sample");
-    EXPECT_TRUE(lines.empty());
+    EXPECT_TRUE(Lines().empty());
 
     i32 = 99;
     EXPECT_TRUE(plugin.GetInt32("big", &i32)) << "another type reports true";
     EXPECT_EQ(i32, 99) << "and leaves the output alone";
-    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(Lines().size(), 1u);
 }
 
 TEST_F(PluginTest, NamesCompareByteForByte) {

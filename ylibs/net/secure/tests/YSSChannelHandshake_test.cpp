@@ -3,12 +3,12 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
-#include <mutex>
 #include <string>
 #include <string_view>
 
 #include "YSSChannelPair.h"
 #include "foundation/Trace.h"
+#include "net/transport/tests/TraceCapture.h"
 
 using namespace yss_test;
 
@@ -107,39 +107,9 @@ TEST(YSSChannel, SecondOpenReportsResultZero) {
     EXPECT_EQ(pair.userA->Results().front(), 0u);
 }
 
-namespace {
-
-// Trace lines of the secure channel while it lives.
-class TraceCaptureC {
-public:
-    TraceCaptureC() {
-        SetTraceWriter([this](std::string_view line) {
-            std::lock_guard<std::mutex> guard(mutex_);
-            text_.append(line);
-        });
-        DebugStreamC::Enable(1);
-        SetDebugLevelMask(3, TRACE_MASK_YSS);
-    }
-    ~TraceCaptureC() {
-        DebugStreamC::Enable(0);
-        SetDebugLevelMask(0, TRACE_MASK_DEFAULT);
-        SetTraceWriter(nullptr);
-    }
-    std::string Text() {
-        std::lock_guard<std::mutex> guard(mutex_);
-        return text_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::string text_;
-};
-
-}  // namespace
-
 TEST(YSSChannel, OnlyHighSecurityMovesToTheSecondKeyHalf) {
     for (uint8_t highSecurity : {0, 1}) {
-        TraceCaptureC trace;
+        TraceCapture trace(3, TRACE_MASK_YSS);
         YSSParametersC parameters = LinkParameters();
         parameters.HighSecurity = highSecurity;
         {

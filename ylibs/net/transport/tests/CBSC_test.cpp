@@ -8,9 +8,12 @@
 #include <thread>
 
 #include "FakeTransport.h"
+#include "TraceCapture.h"
 #include "foundation/tests/Eventually.h"
 
 namespace {
+
+using nettest::TraceCapture;
 
 using Clock = std::chrono::steady_clock;
 constexpr uintptr_t kKey = 0x9100;

@@ -8,9 +8,12 @@
 
 #include "EventWaits.h"
 #include "FakeTransport.h"
+#include "TraceCapture.h"
 #include "net/transport/DeferredStepsC.h"
 
 namespace {
+
+using nettest::TraceCapture;
 
 using nettest::TakeEvents;
 

@@ -5,11 +5,14 @@
 #include <string>
 
 #include "FakeTransport.h"
+#include "TraceCapture.h"
 #include "foundation/MultBasicSemClass.h"
 #include "net/transport/ChannelClass.h"
 #include "net/transport/PacketMemPool.h"
 
 namespace {
+
+using nettest::TraceCapture;
 
 constexpr uintptr_t kKey = 0x7100;
 

@@ -24,6 +24,11 @@ inline int MsLeft(Clock::time_point deadline) {
     return static_cast<int>(left > 0 ? left : 0);
 }
 
+// Milliseconds since start.
+inline long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
 inline bool Signalled(BasicSemClass* object, int ms) { return PollWaitOne(object->GetHandle(), ms) == 3; }
 
 // The next connection event of a transport that no CBSC watches; COMM_NONE after ms.

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "FakeTransport.h"
+#include "TraceCapture.h"
 #include "net/transport/PacketEventQueueC.h"
 #include "net/transport/PacketMemPool.h"
 #include "net/transport/PacketQueueC.h"
 
 namespace {
+
+using nettest::TraceCapture;
 
 std::vector<uint8_t> Bytes(size_t n, uint8_t seed = 1) {
     std::vector<uint8_t> bytes(n);

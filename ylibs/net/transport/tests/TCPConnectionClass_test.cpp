@@ -13,6 +13,7 @@
 #include "EventWaits.h"
 #include "LoopbackPeer.h"
 #include "TestBytes.h"
+#include "TraceCapture.h"
 #include "foundation/Trace.h"
 #include "foundation/tests/Eventually.h"
 #include "net/transport/CBSC.h"
@@ -224,14 +225,7 @@ TEST_F(TCPConnectionTest, DisconnectCommandWhileAcceptingAcceptsInPlace) {
 }
 
 TEST_F(TCPConnectionTest, SendCutsDataIntoPiecesWithTheHandleOnTheLast) {
-    std::vector<std::string> lines;
-    std::mutex linesLock;
-    SetTraceWriter([&](std::string_view line) {
-        std::lock_guard<std::mutex> guard(linesLock);
-        if (line.substr(0, 4) == "SE: ") lines.emplace_back(line);
-    });
-    DebugStreamC::Enable(1);
-    SetDebugLevelMask(3, 0x4);
+    auto trace = std::make_unique<TraceCapture>(3, 0x4);
     {
         LoopbackPeer peer;
         auto client = std::make_unique<Client>(winSock, 0);
@@ -242,9 +236,10 @@ TEST_F(TCPConnectionTest, SendCutsDataIntoPiecesWithTheHandleOnTheLast) {
                   1);
         EXPECT_TRUE(peer.Read(data.size()) == data);
     }
-    SetDebugLevelMask(0, 1);
-    DebugStreamC::Enable(0);
-    SetTraceWriter(nullptr);
+    std::vector<std::string> lines;
+    for (const auto& line : trace->Lines())
+        if (line.substr(0, 4) == "SE: ") lines.push_back(line);
+    trace.reset();
     const std::vector<std::string> expected = {"SE: 0 sub len: 4096\n", "SE: 0 sub len: 4096\n",
                                                "SE: 5 sub len: 1808\n"};
     EXPECT_EQ(lines, expected);
