@@ -2,10 +2,10 @@
 
 #include <openssl/evp.h>
 
-#include <mutex>
 #include <string>
 
 #include "LoginLinkPair.h"
+#include "net/secure/tests/SecureLinkChannels.h"
 #include "foundation/HexCoding.h"
 #include "net/client/OUAPAccessConfC.h"
 #include "net/client/OUAPAuthConfC.h"
@@ -40,30 +40,6 @@ Bytes AuthConf(bool extended, uint32_t result) {
     OUAPAuthConfC message(extended);
     message.SetResult(result);
     return Encoded(message);
-}
-
-// The secure channels the links of a test make, in order.
-std::mutex g_secureLock;
-std::vector<YSSChannelClass*> g_secureChannels;
-
-ChannelBaseClass* CreateRecordedSecureChannel(uintptr_t key) {
-    ChannelBaseClass* channel = YSSLinkCreate(key);
-    std::lock_guard<std::mutex> guard(g_secureLock);
-    if (channel) g_secureChannels.push_back(static_cast<YSSChannelClass*>(channel));
-    return channel;
-}
-
-// Each of the two secure channels trusts the other's key.
-void TrustEachOther() {
-    std::lock_guard<std::mutex> guard(g_secureLock);
-    ASSERT_EQ(g_secureChannels.size(), 2u);
-    for (int i = 0; i < 2; ++i) {
-        RSAKeyC key;
-        BinaryBufferC der;
-        ASSERT_TRUE(g_secureChannels[i]->GetRSAKey(&key) && key.GetPublicDER(der));
-        ASSERT_TRUE(g_secureChannels[1 - i]->SetTrustedPeerKey(der.Data(), der.Length()));
-    }
-    g_secureChannels.clear();
 }
 
 class OUAPClientTest : public ::testing::Test {
@@ -207,11 +183,9 @@ TEST_F(OUAPClientTest, ARejectKeepsItsErrorOnceTheTimerWouldHaveFired) {
 }
 
 TEST_F(OUAPClientTest, ClearPasswordGoesOnlyOverATrustedSecureLink) {
-    OEPSecureChannelOpsC ops;
-    ops.create = CreateRecordedSecureChannel;
-    ops.takeResult = YSSLinkTakeResult;
-    ops.lastError = YSSLinkLastError;
-    auto pair = std::make_unique<LoginLinkPairC>(true, true, TrustEachOther, ops);
+    auto secure = std::make_unique<yss_test::SecureLinkChannelsC>();  // outlives the links
+    auto pair = std::make_unique<LoginLinkPairC>(true, true, [&] { ASSERT_TRUE(secure->TrustEachOther()); },
+                                                 secure->Ops());
     ASSERT_TRUE(pair->Online());
     auto client = StartClient(*pair, "abc", "pw");
     ASSERT_FALSE(pair->NextMessage().empty());

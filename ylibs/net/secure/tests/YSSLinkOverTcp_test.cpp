@@ -9,11 +9,11 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "SecureLinkChannels.h"
 #include "YSSTestSupport.h"
 #include "net/link/OEPConfigIndFrameC.h"
 #include "net/link/OEPLinkC.h"
@@ -31,17 +31,6 @@ using namespace yss_test;
 
 namespace {
 
-// The secure channels the links made, in the order they were made.
-std::mutex g_createdLock;
-std::vector<YSSChannelClass*> g_created;
-
-ChannelBaseClass* CreateAndRecord(uintptr_t key) {
-    ChannelBaseClass* channel = YSSLinkCreate(key);
-    std::lock_guard<std::mutex> guard(g_createdLock);
-    if (channel) g_created.push_back(static_cast<YSSChannelClass*>(channel));
-    return channel;
-}
-
 OEPOptionsC SecureOptions() {
     OEPOptionsC options;
     options.configWord7 = 4;
@@ -55,7 +44,7 @@ Bytes ClearConfigInd(const OEPOptionsC& options) {
                              static_cast<uint8_t>(options.packetWindow), static_cast<uint8_t>(options.configWord7),
                              static_cast<uint8_t>(options.configByte24), options.ident, 0);
     frame.SetCapabilities(static_cast<uint8_t>(options.capabilities));
-    return Bytes(frame.Message(), frame.Message() + frame.Size());
+    return Encoded(frame);
 }
 
 // A user channel on a link port.
@@ -103,8 +92,7 @@ Bytes ReadFile(const std::string& path) {
 
 TEST(YSSLinkOverTcp, SecureLinksComeOnlineAndCarryAMegabyteOnPort11) {
     std::signal(SIGPIPE, SIG_DFL);
-    const OEPSecureChannelOpsC secure{&CreateAndRecord, &YSSLinkTakeResult, &YSSLinkLastError};
-    g_created.clear();
+    auto secure = std::make_unique<SecureLinkChannelsC>();  // outlives the links
 
     auto winSock = std::make_unique<WinSockClass>();
     winSock->GetBindAddress() = kLoopback;
@@ -124,18 +112,11 @@ TEST(YSSLinkOverTcp, SecureLinksComeOnlineAndCarryAMegabyteOnPort11) {
     PortUserC& caller = users[0];
     PortUserC& listenerUser = users[1];
     const OEPOptionsC options = SecureOptions();
-    auto clientLink = std::make_unique<OEPLinkC>(1000, client.get(), &options, secure);
-    auto serverLink = std::make_unique<OEPLinkC>(2000, server.get(), &options, secure);
-    ASSERT_EQ(g_created.size(), 2u);
-    YSSChannelClass* clientSecure = g_created[0];
-    YSSChannelClass* serverSecure = g_created[1];
-    // Each end trusts the other's fresh key, as a key file would tell it.
-    RSAKeyC clientKey, serverKey;
-    ASSERT_TRUE(clientSecure->GetRSAKey(&clientKey));
-    ASSERT_TRUE(serverSecure->GetRSAKey(&serverKey));
-    BinaryBufferC clientDer = PublicDer(clientKey), serverDer = PublicDer(serverKey);
-    ASSERT_TRUE(clientSecure->SetTrustedPeerKey(serverDer.Data(), serverDer.Length()));
-    ASSERT_TRUE(serverSecure->SetTrustedPeerKey(clientDer.Data(), clientDer.Length()));
+    auto clientLink = std::make_unique<OEPLinkC>(1000, client.get(), &options, secure->Ops());
+    auto serverLink = std::make_unique<OEPLinkC>(2000, server.get(), &options, secure->Ops());
+    ASSERT_EQ(secure->Channels().size(), 2u);
+    YSSChannelClass* clientSecure = secure->Channels()[0];
+    ASSERT_TRUE(secure->TrustEachOther());
     const std::string capture = std::string(::testing::TempDir()) + "yss_link_sent_" + std::to_string(getpid()) + ".bin";
     ASSERT_TRUE(clientSecure->OpenSentCapture(capture.c_str()));
 
