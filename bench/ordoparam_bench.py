@@ -1,19 +1,23 @@
 #!/usr/bin/env python3
 """Measures ordoparam's export and import against the sqlite3 shell.
 
-Builds a parameter database of N parameters with a value in each of 3 sets,
-then, in this one run, times
+Builds a parameter database of N parameters (default 100,000) with a value in
+each of 3 sets, then times
   - ordoparam export to a file   against  the sqlite3 shell writing the same join as CSV,
   - ordoparam import of that CSV  against  the sqlite3 shell running the same updates
                                            in one transaction,
-and reports the peak memory of the export. Each timing is the best of --repeat runs.
+and the peak memory of each. Every figure is one fresh process, run --runs
+times (default 5): the median and the range are printed, with TZ unset and
+with TZ=Europe/Berlin.
 
-Usage: bench/ordoparam_bench.py [-n N] [--binary build/tools/ordoparam/ordoparam]
+Usage: bench/ordoparam_bench.py [-n N] [--runs 5] [--binary build/tools/ordoparam/ordoparam]
+Targets: export within 1.5 times the shell, peak under 50 MB; import within 5 times.
 """
 
 import argparse
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -64,85 +68,114 @@ UPDATES = ("SELECT printf('UPDATE param_value SET param_value=%Q WHERE value_id=
            "FROM param_value v JOIN parameter p USING (param_id) JOIN param_value_set s USING (param_set_id);")
 
 
-def run(command, stdin=None, stdout=None):
-    """Runs command; returns (seconds, peak resident MB). Fails on a non-zero exit."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, stdin=stdin, stdout=stdout)
-    _, status, usage = os.wait4(process.pid, 0)
-    seconds = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    if process.returncode != 0:
-        sys.exit(f"{command[0]} failed with exit code {process.returncode}")
-    return seconds, usage.ru_maxrss / 1024.0
+ZONES = [("TZ unset", None), ("TZ=Europe/Berlin", "Europe/Berlin")]
 
 
-def best(repeat, prepare, command, stdin_path=None, stdout_path=None):
-    """Best time and the largest peak memory of repeat runs."""
+def run(command, env, stdin=None, stdout=None):
+    """Runs command; returns (seconds, peak resident MB). Fails on a non-zero exit.
+    GNU time reports the peak: a child of this process would count the
+    memory of the Python process it was forked from."""
+    with tempfile.NamedTemporaryFile("r") as peak:
+        start = time.perf_counter()
+        process = subprocess.run(["/usr/bin/time", "-f", "%M", "-o", peak.name] + command, stdin=stdin,
+                                 stdout=stdout, env=env)
+        seconds = time.perf_counter() - start
+        if process.returncode != 0:
+            sys.exit(f"{command[0]} failed with exit code {process.returncode}")
+        return seconds, int(peak.read().split()[-1]) / 1024.0
+
+
+def runs(count, env, prepare, command, stdin_path=None, stdout_path=None):
+    """Seconds and peak MB of count fresh processes."""
     times, peaks = [], []
-    for _ in range(repeat):
+    for _ in range(count):
         prepare()
         stdin = open(stdin_path, "rb") if stdin_path else None
         stdout = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
         try:
-            seconds, peak = run(command, stdin, stdout)
+            seconds, peak = run(command, env, stdin, stdout)
         finally:
             for f in (stdin, stdout):
                 if f not in (None, subprocess.DEVNULL):
                     f.close()
         times.append(seconds)
         peaks.append(peak)
-    return min(times), max(peaks)
+    return times, peaks
+
+
+def spread(values, unit="s", digits=3):
+    """Median and range of values."""
+    return f"{statistics.median(values):.{digits}f} {unit} ({min(values):.{digits}f}-{max(values):.{digits}f})"
+
+
+def measure(args, work, env):
+    """Prints the figures in one environment; returns the targets missed."""
+    master = os.path.join(work, "master.db")
+    db = os.path.join(work, "params.db")
+    fresh = lambda: shutil.copyfile(master, db)  # noqa: E731
+    nothing = lambda: None  # noqa: E731
+    tool = [args.binary, "--db-type", "sqlite"]
+    exported = os.path.join(work, "export.csv")
+    export, export_peaks = runs(args.runs, env, fresh, tool + ["--db", db, "--mode", "export", "--file", exported])
+    shell_export, shell_peaks = runs(args.runs, env, nothing, ["sqlite3", "-csv", master, JOIN],
+                                     stdout_path=os.path.join(work, "shell.csv"))
+    # Loading the model alone: a listing of a set that does not exist.
+    load, _ = runs(args.runs, env, nothing, tool + ["--db", master, "--mode", "list", "--set", "NoSuchSet"])
+    imported, import_peaks = runs(args.runs, env, fresh, tool + ["--db", db, "--mode", "import", "--file", exported])
+    shell_import, _ = runs(args.runs, env, fresh, ["sqlite3", db], stdin_path=os.path.join(work, "updates.sql"))
+
+    export_ratio = statistics.median(export) / statistics.median(shell_export)
+    import_ratio = statistics.median(imported) / statistics.median(shell_import)
+    print(f"  export: ordoparam {spread(export)}, sqlite3 shell {spread(shell_export)}, "
+          f"ratio {export_ratio:.2f} (target <= 1.5)")
+    print(f"  import: ordoparam {spread(imported)}, sqlite3 shell {spread(shell_import)}, "
+          f"ratio {import_ratio:.2f} (target <= 5)")
+    print(f"  of which loading the model (the same in both): {spread(load)}")
+    print(f"  peak memory: export {spread(export_peaks, 'MB', 1)} (target < 50), "
+          f"import {spread(import_peaks, 'MB', 1)}, sqlite3 shell export {spread(shell_peaks, 'MB', 1)}")
+    missed = []
+    if export_ratio > 1.5:
+        missed.append("export within 1.5 x the shell")
+    if import_ratio > 5:
+        missed.append("import within 5 x the shell")
+    if max(export_peaks) >= 50:
+        missed.append("export peak under 50 MB")
+    return missed
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("-n", type=int, default=10000, help="parameters (default 10000)")
+    parser.add_argument("-n", type=int, default=100000, help="parameters (default 100000)")
     parser.add_argument("--binary", default="build/tools/ordoparam/ordoparam")
-    parser.add_argument("--repeat", type=int, default=3)
+    parser.add_argument("--runs", type=int, default=5, help="fresh processes per figure (default 5)")
     args = parser.parse_args()
     if not os.access(args.binary, os.X_OK):
         sys.exit(f"{args.binary} not found: build first (make build)")
+    if not os.access("/usr/bin/time", os.X_OK):
+        sys.exit("GNU time is missing (apt-get install time)")
     if shutil.which("sqlite3") is None:
         sys.exit("the sqlite3 shell is missing (apt-get install sqlite3)")
 
     work = tempfile.mkdtemp(prefix="ordoparam-bench-")
     try:
         master = os.path.join(work, "master.db")
-        db = os.path.join(work, "params.db")
         subprocess.run(["sqlite3", master], input=(SCHEMA + DATA.format(n=args.n)).encode(), check=True)
-        fresh = lambda: shutil.copyfile(master, db)  # noqa: E731
-        nothing = lambda: None  # noqa: E731
-
-        exported = os.path.join(work, "export.csv")
-        shell_csv = os.path.join(work, "shell.csv")
-        export_time, export_peak = best(args.repeat, fresh, [args.binary, "--db-type", "sqlite", "--db", db,
-                                                             "--mode", "export", "--file", exported])
-        shell_export, _ = best(args.repeat, nothing, ["sqlite3", "-csv", master, JOIN], stdout_path=shell_csv)
-        # Loading the model alone: a listing of a set that does not exist.
-        load_time, _ = best(args.repeat, nothing, [args.binary, "--db-type", "sqlite", "--db", master,
-                                                   "--mode", "list", "--set", "NoSuchSet"])
-
-        updates = os.path.join(work, "updates.sql")
-        with open(updates, "wb") as out:
+        with open(os.path.join(work, "updates.sql"), "wb") as out:
             out.write(b"BEGIN;\n")
-            out.write(subprocess.run(["sqlite3", master, UPDATES], capture_output=True, check=True).stdout)
+            out.flush()
+            subprocess.run(["sqlite3", master, UPDATES], stdout=out, check=True)
             out.write(b"COMMIT;\n")
-        import_time, import_peak = best(args.repeat, fresh, [args.binary, "--db-type", "sqlite", "--db", db,
-                                                             "--mode", "import", "--file", exported])
-        shell_import, _ = best(args.repeat, fresh, ["sqlite3", db], stdin_path=updates)
-
-        records = sum(1 for _ in open(exported, "rb"))
-        export_ratio = export_time / shell_export
-        import_ratio = import_time / shell_import
-        print(f"{args.n} parameters x 3 sets = {records} records, best of {args.repeat}")
-        print(f"export: ordoparam {export_time:.3f} s, sqlite3 shell {shell_export:.3f} s, "
-              f"ratio {export_ratio:.2f} (target <= 2)")
-        print(f"import: ordoparam {import_time:.3f} s, sqlite3 shell {shell_import:.3f} s, "
-              f"ratio {import_ratio:.2f} (target <= 5)")
-        print(f"of which loading the model (the same in both): {load_time:.3f} s")
-        print(f"peak memory: export {export_peak:.1f} MB (target < 100), import {import_peak:.1f} MB")
-        missed = export_ratio > 2 or import_ratio > 5 or export_peak >= 100
-        print("targets missed" if missed else "targets met")
+        print(f"{args.n} parameters x 3 sets = {3 * args.n} records; each figure: median (min-max) "
+              f"of {args.runs} fresh processes")
+        missed = []
+        for name, zone in ZONES:
+            env = dict(os.environ)
+            env.pop("TZ", None)
+            if zone:
+                env["TZ"] = zone
+            print(" " + name)
+            missed += [f"{name}: {m}" for m in measure(args, work, env)]
+        print("targets missed: " + "; ".join(missed) if missed else "targets met")
         return 1 if missed else 0
     finally:
         shutil.rmtree(work, ignore_errors=True)

@@ -1,11 +1,11 @@
-// Reads one Tavo log file with TavoLogFile and prints lines/s and memory.
-//   tavo_log_bench <file> [repeat]
+// Reads one Tavo log file once with TavoLogFile, as a user's first read in a
+// fresh process, and prints the time, lines/s and memory.
+//   tavo_log_bench <file>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 #include "sources/TavoLogFile.h"
 
@@ -39,33 +39,23 @@ double TextBytes(LogSource& source) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s <tavo log> [repeat]\n", argv[0]);
+    if (argc != 2) {
+        fprintf(stderr, "usage: %s <tavo log>\n", argv[0]);
         return 2;
     }
-    const int repeat = argc > 2 ? atoi(argv[2]) : 3;
-    double best = 1e9;
-    int lines = 0;
-    long before = ResidentKb();
-    long after = before;
-    double text = 0;
-    for (int i = 0; i < repeat; ++i) {
-        TavoLogFile log(argv[1], 1);
-        auto start = std::chrono::steady_clock::now();
-        if (!log.Read()) {
-            fprintf(stderr, "read failed: %s\n", log.lastError().CStr());
-            return 1;
-        }
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds < best) best = seconds;
-        lines = log.EntryCount();
-        if (i == 0) {
-            after = ResidentKb();
-            text = TextBytes(log);
-        }
+    const long before = ResidentKb();
+    TavoLogFile log(argv[1], 1);
+    const auto start = std::chrono::steady_clock::now();
+    if (!log.Read()) {
+        fprintf(stderr, "read failed: %s\n", log.lastError().CStr());
+        return 1;
     }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const long after = ResidentKb();
+    const int lines = log.EntryCount();
+    const double text = TextBytes(log);
     const double perEntry = ((after - before) * 1024.0 - text) / lines;
-    printf("entries %d\nbest read %.3f s\nlines/s %.0f\n", lines, best, lines / best);
+    printf("entries %d\nread %.3f s\nlines/s %.0f\n", lines, seconds, lines / seconds);
     printf("memory held %.1f MB, text %.1f MB, beyond the text %.0f bytes per entry\npeak rss %.1f MB\n",
            (after - before) / 1024.0, text / 1048576.0, perEntry, PeakKb() / 1024.0);
     return 0;

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""Measures how fast the viewer reads a Tavo log file.
+"""Measures how fast the viewer reads a Tavo log file, as a user gets it.
 
-Generates a log of N lines (default 1,000,000, about 53 MB), reads it with
-TavoLogFile (the program tavo_log_bench) and prints lines/s, the memory each
-entry holds beyond its text and the peak memory. When lnav is installed it
-also times `lnav -n` extracting every field of the same file through a Tavo
-log format, and prints the ratio (below 1: the viewer is faster).
+Generates two logs of N lines (default 1,000,000, about 53 MB each): one line
+a minute and three lines a second. Each figure is one read in a fresh process
+(the program tavo_log_bench), run --runs times (default 5): the median and the
+range are printed, with TZ unset and with TZ=Europe/Berlin. When lnav is
+installed, it reads the same file through a Tavo log format, also once per
+fresh process: `SELECT count(*)` (indexing) and a query that touches every
+field; nothing is written to a file. A peer that is not installed is skipped.
 
-Usage: bench/tavo_log_bench.py [-n N] [--binary build/viewer/sources/tavo_log_bench]
-Targets: at least 2 million lines/s; under 200 bytes per entry beyond its text.
+Usage: bench/tavo_log_bench.py [-n N] [--runs 5] [--binary build/viewer/sources/tavo_log_bench]
+Targets: at least 2 million lines/s; the whole process within 0.75 times
+lnav's indexing; at most 150 bytes per entry beyond its text.
 """
 
 import argparse
@@ -17,6 +20,7 @@ import os
 import random
 import re
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -42,14 +46,28 @@ FORMAT = {
     }
 }
 
+LNAV_QUERIES = [
+    ("index", "SELECT count(*) FROM tavo_log"),
+    ("every field", "SELECT count(*), sum(length(log_time) + length(local) + length(f4) + length(f5) + length(f6)"
+                    " + length(code) + ifnull(length(arg), 0)) FROM tavo_log"),
+]
 
-def generate(path, n):
+# name: (first line, seconds between lines). The minute log spans two years
+# of daylight-saving changes; the second log crosses the change of 27 March 2016.
+FIXTURES = {
+    "one line a minute": (1451606400, 60.0),
+    "three lines a second": (1458864000, 1 / 3),
+}
+
+ZONES = [("TZ unset", None), ("TZ=Europe/Berlin", "Europe/Berlin")]
+
+
+def generate(path, n, start=1457942700, spacing=1 / 3):
     rnd = random.Random(7)
-    t = 1457942700
     with open(path, "w") as f:
         for i in range(n):
             code, arg = CODES[rnd.randrange(len(CODES))]
-            stamp = time.strftime("%Y%m%d,%H:%M:%S", time.gmtime(t + i // 3))
+            stamp = time.strftime("%Y%m%d,%H:%M:%S", time.gmtime(start + int(i * spacing)))
             host = "HOST{:03d}.site".format(rnd.randrange(200))
             line = "{},{},{},{},{},{}".format(stamp, host, rnd.randrange(10), 0, 1, code)
             if arg:
@@ -57,17 +75,30 @@ def generate(path, n):
             f.write(line + "\n")
 
 
-def time_lnav(path):
+def environment(zone, base=None):
+    env = dict(base if base is not None else os.environ)
+    env.pop("TZ", None)
+    if zone:
+        env["TZ"] = zone
+    return env
+
+
+def spread(values, unit="s", digits=3):
+    """Median and range of values."""
+    return "{:.{d}f} {u} ({:.{d}f}-{:.{d}f})".format(statistics.median(values), min(values), max(values),
+                                                      d=digits, u=unit)
+
+
+def lnav_seconds(path, query, env):
+    """Seconds of one fresh lnav process running query headless, or None when it fails."""
     home = tempfile.mkdtemp()
     try:
         formats = os.path.join(home, ".lnav", "formats", "installed")
         os.makedirs(formats)
         with open(os.path.join(formats, "tavo_log.json"), "w") as f:
             json.dump(FORMAT, f)
-        env = dict(os.environ, HOME=home)
-        query = ";SELECT log_time, local, f4, f5, f6, code, arg FROM tavo_log"
         start = time.monotonic()
-        out = subprocess.run(["lnav", "-n", "-c", query, "-c", ":write-csv-to /dev/null", path], env=env,
+        out = subprocess.run(["lnav", "-n", "-c", ";" + query, path], env=dict(env, HOME=home),
                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         seconds = time.monotonic() - start
         if out.returncode != 0:
@@ -78,9 +109,71 @@ def time_lnav(path):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def lnav_runs(path, runs, env):
+    """{label: [seconds]} of the lnav queries; empty when lnav is absent or fails."""
+    if shutil.which("lnav") is None:
+        return {}
+    result = {}
+    for label, query in LNAV_QUERIES:
+        times = [lnav_seconds(path, query, env) for _ in range(runs)]
+        if None in times:
+            return {}
+        result[label] = times
+    return result
+
+
+def ours(command, env, pattern):
+    """(seconds the program reports, seconds of the whole process, its output)."""
+    start = time.monotonic()
+    out = subprocess.run(command, capture_output=True, text=True, env=env)
+    wall = time.monotonic() - start
+    if out.returncode != 0:
+        sys.exit("{} failed: {}".format(command[0], out.stderr.strip()[:300]))
+    found = re.search(pattern, out.stdout)
+    return float(found.group(1)) if found else wall, wall, out.stdout
+
+
+def figure(stdout, pattern):
+    found = re.search(pattern, stdout)
+    return float(found.group(1)) if found else None
+
+
+def measure(path, n, runs, env, binary):
+    """Prints the figures of one file in one zone; returns the targets missed."""
+    reads, walls, outputs = [], [], []
+    for _ in range(runs):
+        seconds, wall, stdout = ours([binary, path], env, r"read ([0-9.]+) s")
+        reads.append(seconds)
+        walls.append(wall)
+        outputs.append(stdout)
+    per_entry = [figure(o, r"beyond the text (-?[0-9]+) bytes") for o in outputs]
+    peaks = [figure(o, r"peak rss ([0-9.]+) MB") for o in outputs]
+    rate = n / statistics.median(reads)
+    print("  viewer read:     {}, {:.2f} M lines/s".format(spread(reads), rate / 1e6))
+    print("  viewer process:  {}".format(spread(walls)))
+    print("  beyond the text: {:.0f} bytes per entry; peak {}".format(statistics.median(per_entry),
+                                                                      spread(peaks, "MB", 1)))
+    missed = []
+    if rate < 2e6:
+        missed.append("2 M lines/s")
+    if statistics.median(per_entry) > 150:
+        missed.append("150 bytes per entry")
+    peer = lnav_runs(path, runs, env)
+    if not peer:
+        print("  lnav: not installed or failed, skipped")
+        return missed
+    for label, times in peer.items():
+        print("  lnav {:12s} {}; viewer process / lnav {:.2f}".format(
+            label + ":", spread(times), statistics.median(walls) / statistics.median(times)))
+    if statistics.median(walls) > 0.75 * statistics.median(peer["index"]):
+        missed.append("0.75 x lnav's indexing")
+    return missed
+
+
 def run_against_lnav(n, command, seconds_pattern, label, env=None):
-    """Generates a log of n lines, runs command + [path] and compares the
-    seconds it prints (the first group of seconds_pattern) with lnav."""
+    """Generates a log of n lines (three a second), runs command + [path] once
+    and compares the seconds it prints (the first group of seconds_pattern)
+    with one lnav process extracting every field."""
     work = tempfile.mkdtemp()
     try:
         path = os.path.join(work, "tavo.log")
@@ -92,13 +185,13 @@ def run_against_lnav(n, command, seconds_pattern, label, env=None):
             sys.stderr.write(out.stderr)
             return 1
         found = re.search(seconds_pattern, out.stdout)
-        ours = float(found.group(1)) if found else None
+        seconds = float(found.group(1)) if found else None
         if shutil.which("lnav") is None:
             print("lnav: not installed")
         else:
-            theirs = time_lnav(path)
-            if theirs is not None and ours:
-                print("lnav -n: {:.3f} s; {}/lnav ratio {:.2f}".format(theirs, label, ours / theirs))
+            theirs = lnav_seconds(path, LNAV_QUERIES[1][1], env if env is not None else os.environ)
+            if theirs is not None and seconds:
+                print("lnav, every field: {:.3f} s; {}/lnav ratio {:.2f}".format(theirs, label, seconds / theirs))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0
@@ -108,10 +201,28 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("-n", type=int, default=1000000)
     ap.add_argument("--binary", default="build/viewer/sources/tavo_log_bench")
-    ap.add_argument("--repeat", type=int, default=3)
+    ap.add_argument("--runs", type=int, default=5, help="fresh processes per figure (default 5)")
     args = ap.parse_args()
-    return run_against_lnav(args.n, lambda path: [args.binary, path, str(args.repeat)], r"best read ([0-9.]+) s",
-                            "viewer")
+    if not os.access(args.binary, os.X_OK):
+        sys.exit(args.binary + " not found: build it first (cmake --build build --target tavo_log_bench)")
+    binary = os.path.abspath(args.binary)
+    print("each figure: median (min-max) of {} fresh processes, one read each".format(args.runs))
+    missed = []
+    work = tempfile.mkdtemp()
+    try:
+        for name, (start, spacing) in FIXTURES.items():
+            path = os.path.join(work, "tavo.log")
+            generate(path, args.n, start, spacing)
+            print("{}: {} lines, {:.1f} MB".format(name, args.n, os.path.getsize(path) / 1e6))
+            for zone_name, zone in ZONES:
+                print(" " + zone_name)
+                missed += ["{}, {}: {}".format(name, zone_name, m)
+                           for m in measure(path, args.n, args.runs, environment(zone), binary)]
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("targets missed: " + "; ".join(missed) if missed else "targets met")
+    return 1 if missed else 0
+
 
 if __name__ == "__main__":
     sys.exit(main())
