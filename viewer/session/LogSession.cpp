@@ -1,0 +1,164 @@
+#include "LogSession.h"
+
+#include "foundation/Trace.h"
+#include "sources/TavoLogFile.h"
+#include "sources/TavoOdbcLog.h"
+#include "sources/TavoSysLog.h"
+#include "storage/MemoryStorage.h"
+#include "storage/SQLiteStorage.h"
+#include "storage/SessionData.h"
+#include "viewerlib/UriC.h"
+
+LogSession::LogSession() = default;
+
+LogSession::~LogSession() { close(); }
+
+void LogSession::close() {
+    dropStorage();
+    kept.clear();
+    tried.clear();
+}
+
+void LogSession::dropStorage() { storage.reset(); }
+
+bool LogSession::open(const SessionData& session, const Options& chosen, GoOn answer) {
+    close();
+    options = chosen;
+    goOn = std::move(answer);
+    bool ok = true;
+    const PagedArrayC<StringC>& files = session.fileSources;
+    for (int i = files.NextUsed(-1); ok && i >= 0; i = files.NextUsed(i)) ok = addFileSource(*files.Get(i));
+    // Further ODBC and event-log texts of a session are not read.
+    const int odbc = session.odbcSources.NextUsed(-1);
+    if (ok && odbc >= 0) ok = addOdbcSource(*session.odbcSources.Get(odbc));
+    const int eventLog = session.eventLogSources.NextUsed(-1);
+    if (ok && eventLog >= 0) ok = addSysLogSource(*session.eventLogSources.Get(eventLog));
+    failedStorage = !prepareStorage();
+    return ok;
+}
+
+bool LogSession::ask(FailedSource what, const StringC& error) {
+    what.error = error;
+    return !goOn || goOn(what);
+}
+
+bool LogSession::keepSource(std::unique_ptr<LogSource>& source, const FailedSource& what) {
+    if (!source->Init() || !source->Read()) return false;
+    kept.push_back({std::move(source), what.kind, what.name, what.user});
+    return true;
+}
+
+bool LogSession::addFileSource(const StringC& path) {
+    tried.push_back({Kind::File, path, {}, {}});
+    std::unique_ptr<LogSource> source = std::make_unique<TavoLogFile>(path, options.language);
+    if (keepSource(source, tried.back())) return true;
+    return ask(tried.back(), source->lastError());
+}
+
+// The URI is parsed here only: later questions name the source by what is kept.
+bool LogSession::addOdbcSource(const StringC& text) {
+    const UriC uri(text);
+    tried.push_back({Kind::Odbc, uri.host(), uri.queryItem("user"), {}});
+    auto odbc = std::make_unique<TavoOdbcLog>(options.language);
+    StringC error;
+    DbConnectionC* connection =
+        odbc->connect(uri.host().CStr(), uri.queryItem("user").CStr(), uri.queryItem("pass").CStr(), error);
+    if (connection == nullptr) {
+        FailedSource what = tried.back();
+        what.connecting = true;
+        return ask(what, error);
+    }
+    odbc->setConnection(connection);
+    std::unique_ptr<LogSource> source = std::move(odbc);
+    if (keepSource(source, tried.back())) return true;
+    return ask(tried.back(), source->lastError());
+}
+
+// The text names the log in a session; the journal to read is the system's.
+bool LogSession::addSysLogSource(const StringC& text) {
+    tried.push_back({Kind::Journal, text, {}, {}});
+    std::unique_ptr<LogSource> source = std::make_unique<TavoSysLog>("Application", options.language);
+    if (keepSource(source, tried.back())) return true;
+    return ask(tried.back(), source->lastError());
+}
+
+// A source that failed at open stays out. One that cannot be read again keeps
+// what its read left. A database source reads in the walk, which asks about it.
+bool LogSession::refresh() {
+    failedStorage = false;
+    for (Kept& one : kept) {
+        if (one.source->Read()) continue;
+        if (!ask({one.kind, one.name, one.user, {}}, one.source->lastError())) {
+            dropStorage();  // it points into entries that the new read replaced
+            return false;
+        }
+    }
+    failedStorage = !prepareStorage();
+    return true;
+}
+
+bool LogSession::prepareStorage() {
+    dropStorage();
+    std::unique_ptr<EntryStorage> fresh;
+    if (options.sqliteStorage) {
+        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using slite storage\n");
+        fresh = std::make_unique<SQLiteStorage>();
+    } else {
+        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using memory storage\n");
+        fresh = std::make_unique<MemoryStorage>();
+    }
+    bool ok = fresh->init();
+    for (size_t i = 0; ok && i < kept.size(); ++i) ok = fresh->RegisterSource(kept[i].source.get());
+    if (ok) storage = std::move(fresh);
+    return ok;
+}
+
+void LogSession::setFilter(const LogFilter& filter) { current.assign(filter); }
+
+int LogSession::entryCount() const {
+    int count = 0;
+    for (const Kept& one : kept) count += one.source->EntryCount();
+    return count;
+}
+
+// The database is read by the storage's walk, so its failure shows only after it.
+bool LogSession::forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Restart& restart) {
+    failedStorage = false;
+    walk(visit, sliceDone);
+    for (int i = unreadSource(); i >= 0; i = unreadSource()) {
+        if (!ask({Kind::Odbc, kept[i].name, kept[i].user, {}}, kept[i].source->lastError())) return false;
+        dropStorage();
+        kept.erase(kept.begin() + i);
+        if (!prepareStorage()) {
+            failedStorage = true;
+            return true;
+        }
+        if (restart) restart();
+        walk(visit, sliceDone);
+    }
+    return true;
+}
+
+void LogSession::walk(const Visit& visit, const SliceDone& sliceDone) {
+    if (!storage) return;
+    auto sliceStart = std::chrono::steady_clock::now();
+    int sinceClock = 0;
+    StringC sourceName;
+    for (LogEntry* entry = storage->query(current, sourceName); entry; entry = storage->next(sourceName)) {
+        visit(*entry, sourceName);
+        if (++sinceClock < kRowsBetweenClockReads) continue;
+        sinceClock = 0;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - sliceStart < kSlice) continue;
+        if (sliceDone) sliceDone();
+        sliceStart = std::chrono::steady_clock::now();
+    }
+}
+
+int LogSession::unreadSource() const {
+    for (size_t i = 0; i < kept.size(); ++i) {
+        const auto* odbc = dynamic_cast<const TavoOdbcLog*>(kept[i].source.get());
+        if (odbc != nullptr && odbc->readFailed()) return static_cast<int>(i);
+    }
+    return -1;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "foundation/StringC.h"
+#include "storage/LogFilter.h"
+
+class EntryStorage;
+class LogEntry;
+class LogSource;
+class SessionData;
+
+// The entries of one session as the log window shows them: the sources that
+// read, the storage that merges them by time and the filter they are read
+// through. Questions about a failed source go to the GoOn callback, so the
+// session runs without a user interface.
+class LogSession {
+public:
+    struct Options {
+        int language = 1;  // of the event texts
+        bool sqliteStorage = false;
+    };
+    enum class Kind { File, Odbc, Journal };
+    struct FailedSource {
+        Kind kind;
+        StringC name;   // path, data source name or the session's event-log text
+        StringC user;   // ODBC only
+        StringC error;
+        bool connecting = false;  // ODBC: no connection could be made
+    };
+    // True to go on without (or with what could be read of) the failed source.
+    using GoOn = std::function<bool(const FailedSource&)>;
+    using Visit = std::function<void(const LogEntry& entry, const StringC& sourceName)>;
+    // Called after each slice of visits, so that a window can show them.
+    using SliceDone = std::function<void()>;
+    // Called before a walk starts over: what was visited is to be forgotten.
+    using Restart = std::function<void()>;
+
+    LogSession();
+    LogSession(const LogSession&) = delete;
+    LogSession& operator=(const LogSession&) = delete;
+    ~LogSession();
+
+    // Drops what an earlier open read, then reads the session's files in
+    // order, its first ODBC source and its first event-log source. A source
+    // that fails is put to goOn: Yes leaves it out, No stops reading (false).
+    // The storage is prepared in either case.
+    bool open(const SessionData& session, const Options& options, GoOn goOn);
+    // Reads every kept source again; one that fails is put to goOn and kept
+    // with what it read. False when goOn said No: the storage is then gone.
+    bool refresh();
+    // Drops the storage and the sources.
+    void close();
+    // A fresh storage with the sources registered; false leaves none.
+    bool prepareStorage();
+
+    void setFilter(const LogFilter& filter);
+    const LogFilter& filter() const { return current; }
+
+    // Hands each entry that passes the filter to visit, in time order. A
+    // database source that could not be read in the walk is put to goOn: No
+    // stops (false); Yes leaves it out, calls restart and walks again.
+    bool forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Restart& restart = {});
+
+    // The sources that open started, in order, the failed ones included.
+    const std::vector<FailedSource>& started() const { return tried; }
+    int sourceCount() const { return static_cast<int>(kept.size()); }
+    int entryCount() const;
+    bool hasStorage() const { return storage != nullptr; }
+    // The last open, refresh or walk could not make its storage.
+    bool storageFailed() const { return failedStorage; }
+
+    // Visits between reads of the clock, and the time a slice may take.
+    static constexpr int kRowsBetweenClockReads = 4096;
+    static constexpr std::chrono::milliseconds kSlice{100};
+
+private:
+    struct Kept {
+        std::unique_ptr<LogSource> source;
+        Kind kind;
+        StringC name;
+        StringC user;
+    };
+
+    bool addFileSource(const StringC& path);
+    bool addOdbcSource(const StringC& uri);
+    bool addSysLogSource(const StringC& text);
+    // Init and Read; true when both succeed and the source was kept.
+    bool keepSource(std::unique_ptr<LogSource>& source, const FailedSource& what);
+    bool ask(FailedSource what, const StringC& error);
+    void walk(const Visit& visit, const SliceDone& sliceDone);
+    // Index of a database source whose last walk failed; -1 when none.
+    int unreadSource() const;
+    void dropStorage();
+
+    Options options;
+    GoOn goOn;
+    std::vector<FailedSource> tried;
+    std::vector<Kept> kept;  // outlives the storage, which points into it
+    std::unique_ptr<EntryStorage> storage;
+    LogFilter current;
+    bool failedStorage = false;
+};

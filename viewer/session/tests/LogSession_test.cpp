@@ -1,0 +1,289 @@
+// A session of real sources without any window: log files, the journal and
+// an ODBC source on the SQLite ODBC driver, read in either storage.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dbaccess/odbc/tests/OdbcTestSources.h"
+#include "session/LogSession.h"
+#include "sources/LogEntry.h"
+#include "sources/TavoOdbcLog.h"
+#include "storage/SessionData.h"
+
+namespace {
+
+using Texts = std::vector<std::string>;
+using Kind = LogSession::Kind;
+
+// Journal export text of the Tavo host service's five-line messages: host, "type|date" pairs.
+std::string JournalExport(const std::vector<std::pair<std::string, std::string>>& events) {
+    std::string text;
+    long long realtime = 1457942700000000;
+    for (const auto& [host, typeAndDate] : events) {
+        realtime += 1000000;
+        const std::string type = typeAndDate.substr(0, typeAndDate.find('|'));
+        const std::string date = typeAndDate.substr(typeAndDate.find('|') + 1);
+        const std::string message = "Tavo Host event 17 on " + host + "\nThe service logged an event.\nType= " + type +
+                                    "\nDetails follow.\nLogged at <" + date + ">";
+        text += "__REALTIME_TIMESTAMP=" + std::to_string(realtime) +
+                "\n__MONOTONIC_TIMESTAMP=" + std::to_string(realtime / 1000) +
+                "\n_BOOT_ID=0123456789abcdef0123456789abcdef\n" +
+                "SYSLOG_IDENTIFIER=Tavo Host for NT Service\nPRIORITY=6\nMESSAGE\n";
+        for (int i = 0; i < 8; ++i) text += static_cast<char>((message.size() >> (8 * i)) & 0xFF);
+        text += message + "\n\n";
+    }
+    return text;
+}
+
+// What goOn was asked, one line each: "<kind> <name> <user> <error>", "connecting" marked.
+struct Answers {
+    LogSession::GoOn callback() {
+        return [this](const LogSession::FailedSource& failed) {
+            static const char* const kinds[] = {"file", "odbc", "journal"};
+            asked.push_back(std::string(kinds[static_cast<int>(failed.kind)]) + (failed.connecting ? "+connect" : "") +
+                            " " + failed.name.CStr() + " " + failed.user.CStr() + " " + failed.error.CStr());
+            const bool yes = answers.empty() || answers.front();
+            if (!answers.empty()) answers.erase(answers.begin());
+            return yes;
+        };
+    }
+    std::vector<bool> answers;  // Yes when they run out
+    Texts asked;
+};
+
+class LogSessionTest : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directories(folder);
+        options.sqliteStorage = GetParam();
+    }
+    void TearDown() override {
+        session.close();
+        TavoOdbcLog::releaseEnvironment();
+        unsetenv("SORVI_REGISTRY_FILE");
+        std::filesystem::remove_all(folder);
+    }
+
+    std::string Write(const std::string& name, const std::string& lines, bool append = false) {
+        const std::string path = folder + "/" + name;
+        std::ofstream(path, append ? std::ios::app : std::ios::trunc) << lines;
+        return path;
+    }
+
+    static SessionData Files(const Texts& paths) {
+        SessionData data;
+        for (const std::string& path : paths) SessionData::append(data.fileSources, path.c_str());
+        return data;
+    }
+
+    // The journal with two events, named by the registry file.
+    void UseJournal() {
+        const std::string input = folder + "/tavo.export";
+        journal = folder + "/tavo.journal";
+        std::ofstream(input, std::ios::binary) << JournalExport(
+            {{"HOSTJ", "HSES + Arg= <j1>|20160314 09:05"}, {"HOSTJ", "HCON + Arg= <j2>|20160314 09:15"}});
+        const std::string command = std::string(JOURNAL_REMOTE) + " -o " + journal + " " + input + " 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::string registry = Write("registry.ini",
+                                           "[SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tavo Host for "
+                                           "NT Service\\]\nEventMessageFile=" +
+                                               journal + "\n");
+        setenv("SORVI_REGISTRY_FILE", registry.c_str(), 1);
+    }
+
+    // The data source of the SQLite ODBC driver with the event table filled; "" when it is missing.
+    static std::string OdbcSource(const char* sql) {
+        const OdbcTestSource& source = OdbcTestSources::Get().Source("sqlite");
+        if (!source.missing.empty()) return "";
+        sqlite3* db = nullptr;
+        EXPECT_EQ(sqlite3_open((OdbcTestSources::Get().Folder() + "/test.db").c_str(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+        return source.dsn;
+    }
+
+    // "<host>:<arg>" of every entry, in the order handed out.
+    Texts Entries() {
+        Texts out;
+        EXPECT_TRUE(session.forEachEntry(
+            [&](const LogEntry& entry, const StringC&) {
+                out.push_back(std::string(entry.local_addr.CStr()) + ":" + entry.arg.CStr());
+            },
+            {}, [&] { out.clear(); }));
+        return out;
+    }
+
+    std::string folder = ::testing::TempDir() + "/log_session_" + std::to_string(getpid());
+    std::string journal;
+    LogSession::Options options;
+    LogSession session;
+    Answers answers;
+};
+
+constexpr const char* kEventTable =
+    "DROP TABLE IF EXISTS RZEVNT;"
+    "CREATE TABLE RZEVNT (ID integer, Created timestamp, EventType varchar(20), SerialNo integer,"
+    " Host varchar(100), Description varchar(1000));"
+    "INSERT INTO RZEVNT VALUES (1, '2016-03-14 09:10:00', 'HCON+', 1, 'dbhost', 'd1');";
+
+TEST_P(LogSessionTest, FilesJournalAndDatabaseMergeByTime) {
+    const std::string dsn = OdbcSource(kEventTable);
+    if (dsn.empty()) GTEST_SKIP() << "the SQLite ODBC driver is not set up";
+    UseJournal();
+    SessionData data = Files({Write("a.log", "20160314,09:00:00,FILEA,1,2,3,HCON+,f1\n"
+                                             "20160314,09:20:00,FILEA,1,2,3,HCON+,f2\n")});
+    SessionData::append(data.odbcSources, ("odbc://" + dsn + "?user=&pass=secret").c_str());
+    SessionData::append(data.eventLogSources, "localhost");
+
+    ASSERT_TRUE(session.open(data, options, answers.callback()));
+    EXPECT_EQ(answers.asked, Texts{});
+    EXPECT_EQ(session.sourceCount(), 3);
+    ASSERT_EQ(session.started().size(), 3u);
+    EXPECT_EQ(session.started()[1].kind, Kind::Odbc);
+    EXPECT_STREQ(session.started()[1].name.CStr(), dsn.c_str());
+    EXPECT_EQ(Entries(), (Texts{"FILEA:f1", "HOSTJ:j1", "dbhost:d1", "HOSTJ:j2", "FILEA:f2"}));
+}
+
+// Entries of equal time come in the order their sources were read, each
+// source's own in file order.
+TEST_P(LogSessionTest, EqualTimesKeepTheOrderOfTheSources) {
+    const std::string line = "20240105,10:00:00,";
+    const std::string first = Write("1.log", line + "H1,1,2,3,HCON+,a\n" + line + "H1,1,2,3,HCON+,b\n");
+    const std::string second = Write("2.log", "20240105,09:00:00,H2,1,2,3,HCON+,d\n" + line + "H2,1,2,3,HCON+,c\n");
+    ASSERT_TRUE(session.open(Files({second, first}), options, answers.callback()));
+    EXPECT_EQ(Entries(), (Texts{"H2:d", "H2:c", "H1:a", "H1:b"}));
+}
+
+// Yes leaves the failed source out and reads on; No stops before the next.
+TEST_P(LogSessionTest, AFailedSourceIsPutToTheCallback) {
+    const std::string good = Write("good.log", "20240105,10:00:00,H1,1,2,3,HCON+,a\n");
+    const std::string missing = folder + "/missing.log";
+    const std::string later = Write("later.log", "20240105,11:00:00,H2,1,2,3,HCON+,b\n");
+    const std::string asked = "file " + missing + "  Error initialising Tavo file log. No such file or directory";
+
+    answers.answers = {true};
+    ASSERT_TRUE(session.open(Files({good, missing, later}), options, answers.callback()));
+    EXPECT_EQ(answers.asked, Texts{asked});
+    EXPECT_EQ(session.started().size(), 3u);
+    EXPECT_EQ(Entries(), (Texts{"H1:a", "H2:b"}));
+
+    answers = {};
+    answers.answers = {false};
+    EXPECT_FALSE(session.open(Files({good, missing, later}), options, answers.callback()));
+    EXPECT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(session.started().size(), 2u);  // the third was never tried
+    EXPECT_TRUE(session.hasStorage());        // prepared all the same
+    EXPECT_EQ(Entries(), (Texts{"H1:a"}));
+}
+
+// The connection error names the data source and the user; the URI's password is never shown.
+TEST_P(LogSessionTest, ADatabaseThatCannotConnectIsPutToTheCallbackWithItsUser) {
+    SessionData data;
+    SessionData::append(data.odbcSources, "odbc://NoSuchSource?user=eve&pass=secret");
+    SessionData::append(data.eventLogSources, "localhost");
+    answers.answers = {false};
+    EXPECT_FALSE(session.open(data, options, answers.callback()));
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].rfind("odbc+connect NoSuchSource eve ", 0), 0u) << answers.asked[0];
+    EXPECT_EQ(answers.asked[0].find("secret"), std::string::npos);
+    EXPECT_EQ(session.started().size(), 1u);
+    EXPECT_EQ(session.sourceCount(), 0);
+}
+
+// A table lost after the open fails in the walk after a refresh: Yes walks again without it, No stops.
+TEST_P(LogSessionTest, ADatabaseThatCannotBeReadInTheWalkIsPutToTheCallback) {
+    const std::string dsn = OdbcSource(kEventTable);
+    if (dsn.empty()) GTEST_SKIP() << "the SQLite ODBC driver is not set up";
+    SessionData data = Files({Write("a.log", "20160314,09:00:00,FILEA,1,2,3,HCON+,f1\n")});
+    SessionData::append(data.odbcSources, ("odbc://" + dsn + "?user=&pass=").c_str());
+    ASSERT_TRUE(session.open(data, options, answers.callback()));
+    EXPECT_EQ(Entries(), (Texts{"FILEA:f1", "dbhost:d1"}));
+    OdbcSource("DROP TABLE RZEVNT;");
+    ASSERT_TRUE(session.refresh());  // the database is read in the walk, not here
+    EXPECT_EQ(answers.asked, Texts{});
+
+    answers.answers = {false};
+    EXPECT_FALSE(session.forEachEntry([](const LogEntry&, const StringC&) {}, {}));
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].rfind("odbc " + dsn + "  ", 0), 0u) << answers.asked[0];
+    EXPECT_EQ(session.sourceCount(), 2);
+
+    answers.answers = {true};
+    EXPECT_EQ(Entries(), (Texts{"FILEA:f1"}));  // the rows of the failed walk were forgotten
+    EXPECT_EQ(answers.asked.size(), 2u);
+    EXPECT_EQ(session.sourceCount(), 1);
+}
+
+TEST_P(LogSessionTest, RefreshReadsGrownFilesAndPutsVanishedOnesToTheCallback) {
+    const std::string kept = Write("kept.log", "20240105,10:00:00,H1,1,2,3,HCON+,a\n");
+    const std::string gone = Write("gone.log", "20240105,10:30:00,H2,1,2,3,HCON+,b\n");
+    ASSERT_TRUE(session.open(Files({kept, gone}), options, answers.callback()));
+    Write("kept.log", "20240105,11:00:00,H1,1,2,3,HCON+,c\n", true);
+    ASSERT_TRUE(session.refresh());
+    EXPECT_EQ(Entries(), (Texts{"H1:a", "H2:b", "H1:c"}));
+
+    std::filesystem::remove(gone);
+    answers.answers = {true, false};
+    ASSERT_TRUE(session.refresh());
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].rfind("file " + gone + "  Error openig file", 0), 0u) << answers.asked[0];
+    EXPECT_EQ(session.sourceCount(), 2);  // kept for the next refresh
+    EXPECT_EQ(Entries(), (Texts{"H1:a", "H1:c"}));
+
+    EXPECT_FALSE(session.refresh());
+    EXPECT_EQ(answers.asked.size(), 2u);
+    EXPECT_FALSE(session.hasStorage());
+}
+
+// A journal cut short is put to the callback on refresh as the journal.
+TEST_P(LogSessionTest, RefreshOfACutJournalNamesTheJournal) {
+    UseJournal();
+    SessionData data;
+    SessionData::append(data.eventLogSources, "localhost");
+    ASSERT_TRUE(session.open(data, options, answers.callback()));
+    EXPECT_EQ(Entries(), (Texts{"HOSTJ:j1", "HOSTJ:j2"}));
+    std::filesystem::resize_file(journal, 4096);
+    ASSERT_TRUE(session.refresh());
+    ASSERT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(answers.asked[0].rfind("journal localhost  Error openig System Event Log.", 0), 0u) << answers.asked[0];
+    EXPECT_EQ(Entries(), Texts{});
+}
+
+TEST_P(LogSessionTest, TheFilterChoosesTheEntries) {
+    const std::string path = Write("a.log", "20240105,10:00:00,alpha,1,2,3,HCON+,a\n"
+                                            "20240105,10:05:00,beta,1,2,3,HCON+,b\n"
+                                            "20240105,10:10:00,ALPHA-2,1,2,3,HCON+,c\n");
+    ASSERT_TRUE(session.open(Files({path}), options, answers.callback()));
+    LogFilter filter;
+    filter.localPattern = std::make_unique<StringC>("alpha");
+    session.setFilter(filter);
+    EXPECT_EQ(Entries(), (Texts{"alpha:a", "ALPHA-2:c"}));
+    session.setFilter(LogFilter());
+    EXPECT_EQ(Entries().size(), 3u);
+}
+
+// Slices are marked as the walk goes, not only at its end.
+TEST_P(LogSessionTest, ALongWalkIsHandedOverInSlices) {
+    std::string lines;
+    for (int i = 0; i < 3 * LogSession::kRowsBetweenClockReads; ++i) lines += "20240105,10:00:00,H,1,2,3,HCON+,x\n";
+    ASSERT_TRUE(session.open(Files({Write("big.log", lines)}), options, answers.callback()));
+    int visits = 0, slices = 0;
+    ASSERT_TRUE(session.forEachEntry(
+        [&](const LogEntry&, const StringC&) {
+            if (++visits == LogSession::kRowsBetweenClockReads) std::this_thread::sleep_for(LogSession::kSlice);
+        },
+        [&] { ++slices; }));
+    EXPECT_EQ(visits, 3 * LogSession::kRowsBetweenClockReads);
+    EXPECT_GE(slices, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Storages, LogSessionTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "SQLite" : "Memory"; });
+
+}  // namespace
