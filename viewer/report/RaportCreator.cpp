@@ -1,6 +1,5 @@
 #include "report/RaportCreator.h"
 
-#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -13,17 +12,13 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
-#include <vector>
 
-#include "foundation/CSVWriterC.h"
-#include "foundation/LinkedListC.h"
-#include "foundation/ReportTableC.h"
 #include "foundation/ReportTypes.h"
 #include "foundation/StringC.h"
-#include "foundation/TextReportFormatterC.h"
 #include "params/UniParamsDbSQLite.h"
-#include "report/ReportColumnFit.h"
+#include "report/ModelReportTable.h"
 #include "report/ReportFile.h"
+#include "report/ReportWriter.h"
 #include "viewerlib/ShownColumns.h"
 #include "viewerlib/UniParamUI.h"
 
@@ -41,12 +36,6 @@ char FirstCharacter(const StringC& text, char fallback) {
 }
 
 std::string LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
-
-void ClearFields(LinkedListC<const char*>& fields) {
-    // Oldest first, so that the nodes are kept for the next row.
-    while (fields.RemoveOldest()) {
-    }
-}
 
 }  // namespace
 
@@ -66,8 +55,6 @@ int RaportCreator::exec() {
 void RaportCreator::done(int result) {
     if (!exporting) ReportCreatorUI::done(result);
 }
-
-void RaportCreator::progressCallback(void* context) { static_cast<RaportCreator*>(context)->stepProgress(); }
 
 void RaportCreator::stepProgress() { setProgress(progress + 1); }
 
@@ -184,23 +171,6 @@ QList<int> RaportCreator::reportColumns() const {
     return ShownColumns(*list->header());
 }
 
-int RaportCreator::rowCount() const { return list->model()->rowCount(); }
-
-QString RaportCreator::cellText(int row, int column) const {
-    const QAbstractItemModel* model = list->model();
-    return model->data(model->index(row, column), Qt::DisplayRole).toString();
-}
-
-int RaportCreator::maxTextLength(int column) const {
-    int longest = 0;
-    const int rows = rowCount();
-    for (int row = 0; row < rows; ++row) {
-        const QByteArray text = cellText(row, column).toUtf8();
-        longest = std::max(longest, TextCharCount(text.constData(), static_cast<int>(text.size())));
-    }
-    return longest;
-}
-
 void RaportCreator::resetProgress(int total) {
     progressBar->reset();
     // A range of 0 would show the busy indicator instead of an empty bar.
@@ -228,27 +198,10 @@ bool RaportCreator::writeCsv() {
         showFileError(tr("Error opening file."), tr("APPLICATION ERROR"), name, file.error());
         return false;
     }
-    const int rows = rowCount();
-    resetProgress(rows);
-    CSVWriterC writer;
-    writer.setSeparator(csvSeparator);
-    writer.setQuote(csvQuote);
-    std::vector<QByteArray> texts(columns.size());
-    LinkedListC<const char*> fields;
-    StringC line;
-    bool written = true;
-    for (int row = 0; row < rows && written; ++row) {
-        // Last column first: the writer reads the list from its newest node.
-        for (int i = static_cast<int>(columns.size()) - 1; i >= 0; --i) {
-            texts[i] = cellText(row, columns[i]).toUtf8();
-            fields.Add(texts[i].constData());
-        }
-        writer.buildLine(line, fields);
-        ClearFields(fields);
-        written = file.write(line.CStr(), static_cast<size_t>(line.Length()));
-        setProgress(row + 1);
-    }
-    if (!written || !file.close()) {
+    const ModelReportTable table(*list->model(), columns);
+    resetProgress(table.rowCount());
+    const CsvReportFormat format{csvSeparator, csvQuote};
+    if (!writeCsvReport(table, format, file, [this] { stepProgress(); }) || !file.close()) {
         showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file.error());
         return false;
     }
@@ -256,13 +209,9 @@ bool RaportCreator::writeCsv() {
     return true;
 }
 
-void RaportCreator::setupBorders(TextReportFormatterC& formatter) const {
-    if (!showBorders) {
-        for (int i = 0; i < BORDER_FORM_FEED; ++i) formatter.SetBorder(i, ' ');
-    }
-    formatter.SetBorder(BORDER_FORM_FEED, useFormFeed);
-    formatter.SetBorder(BORDER_PAGE_NUMBERS, printPageNumber);
-    formatter.SetBorder(BORDER_HEADER, printHead);
+TextReportFormat RaportCreator::textFormat() const {
+    return {maxColumnWidth, minColumnWidth, maxLineWidth, linesPerPage, printPageNumber, showBorders,
+            useFormFeed,    printHead};
 }
 
 bool RaportCreator::writeTextTable() {
@@ -272,16 +221,9 @@ bool RaportCreator::writeTextTable() {
     const QList<int> columns = reportColumns();
     if (columns.isEmpty()) return false;
 
-    std::vector<int> longest;
-    for (int column : columns) longest.push_back(maxTextLength(column));
-    const ReportColumnFit fit = fitReportColumns(longest, maxColumnWidth, minColumnWidth, maxLineWidth);
-    ReportTableC table(linesPerPage, maxLineWidth);
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i) {
-        const QByteArray header = list->model()->headerData(columns[i], Qt::Horizontal).toString().toUtf8();
-        // Cells keep one blank after their text: a text as wide as its column stays on one line.
-        const int width = fit.widths[i] > 0 ? fit.widths[i] + 1 : 0;
-        table.AddColumn(REPORT_STRING, header.constData(), REPORT_ALIGN_LEFT, width, 0);
-    }
+    const ModelReportTable table(*list->model(), columns);
+    const TextReportFormat format = textFormat();
+    const ReportColumnFit fit = fitTextReport(table, format);
     if (!fit.fits &&
         showBox(QMessageBox::Question, tr("WARNING"),
                 tr("It was impossible to optimize column length.\n"
@@ -297,29 +239,18 @@ bool RaportCreator::writeTextTable() {
         showFileError(tr("Error opening file."), tr("ERROR"), name, file.error());
         return false;
     }
-    TextReportFormatterC formatter(&table, file.stream(), false);
-    setupBorders(formatter);
-    const int rows = rowCount();
-    resetProgress(2 * rows);
-    for (int row = 0; row < rows; ++row) {
-        ReportRowC* reportRow = formatter.NewRow();
-        int code = reportRow != nullptr ? ERROR_NO : REPORT_INTERNAL_ERROR;
-        for (int i = 0; i < static_cast<int>(columns.size()) && code == ERROR_NO; ++i) {
-            code = reportRow->SetString(i, cellText(row, columns[i]).toUtf8().constData());
-        }
-        if (code != ERROR_NO) {
-            showReportError(tr("Error parsing data.") + "\r\n", code);
-            return false;
-        }
-        setProgress(row + 1);
+    resetProgress(2 * table.rowCount());
+    const TextReportResult result = writeTextReport(table, format, fit, file, [this] { stepProgress(); });
+    if (result.inRow) {
+        showReportError(tr("Error parsing data.") + "\r\n", result.code);
+        return false;
     }
-    const int code = formatter.WriteRows(&RaportCreator::progressCallback, this);
-    if (code != ERROR_NO && !file.check()) {
+    if (result.code != ERROR_NO && !file.check()) {
         showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file.error());
         return false;
     }
-    if (code != ERROR_NO) {
-        showReportError(tr("Error writing data."), code);
+    if (result.code != ERROR_NO) {
+        showReportError(tr("Error writing data."), result.code);
         return false;
     }
     if (!file.close()) {

@@ -8,9 +8,9 @@
 #include <memory>
 
 #include "report/ReportCreatorUI.h"
+#include "report/ReportWriter.h"
 
 class QTreeView;
-class TextReportFormatterC;
 class UniParamsDbSQLite;
 
 // The report dialog of a list: shows and edits the report settings file and
@@ -32,9 +32,6 @@ public:
     // window's close button ends the dialog under the writer.
     void done(int result) override;
 
-    // The row callback of the text table's formatter; context is the creator.
-    static void progressCallback(void* context);
-
 public slots:
     void onExport() override;
     void onClose() override;
@@ -47,18 +44,15 @@ private:
     QString targetFileName();
     bool writeCsv();
     bool writeTextTable();
-    int maxTextLength(int column) const;
+    TextReportFormat textFormat() const;
 
     QString extension() const;
     QString askFileName();
     // Logical indexes of the list's shown columns, in the order on screen.
     QList<int> reportColumns() const;
-    int rowCount() const;
-    QString cellText(int row, int column) const;
     void setBusy(bool busy);
     void resetProgress(int total);
     void setProgress(int value);
-    void setupBorders(TextReportFormatterC& formatter) const;
     int showBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
                 QMessageBox::StandardButtons buttons);
     void showFileError(const QString& first, const QString& caption, const QString& name, int code);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+
+#include "report/ReportColumnFit.h"
+
+class ReportFile;
+class ReportTable;
+
+// Called once for each row written (a text table counts each row twice: once
+// as it is laid out and once as it is written).
+using ReportProgress = std::function<void()>;
+
+struct CsvReportFormat {
+    char separator = ',';
+    char quote = '"';
+};
+
+// Writes every row of the table as one CSV line, without a header line;
+// false when a write failed (file.error() tells why).
+bool writeCsvReport(const ReportTable& table, const CsvReportFormat& format, ReportFile& file,
+                    const ReportProgress& progress);
+
+struct TextReportFormat {
+    int maxColumnWidth = 200;
+    int minColumnWidth = 3;
+    int maxLineWidth = 2000;
+    int linesPerPage = 60;  // 0: one page
+    bool pageNumbers = true;
+    bool borders = true;
+    bool formFeed = false;
+    bool head = true;
+};
+
+// The widths of the table's columns, fitted to their longest texts in
+// characters and to the line.
+ReportColumnFit fitTextReport(const ReportTable& table, const TextReportFormat& format);
+
+// The result of a text table: the report module's code (ERROR_NO when all
+// was written) and whether it failed laying out a row rather than writing.
+struct TextReportResult {
+    int code = 0;
+    bool inRow = false;
+};
+
+// Writes the table as a bordered text table with the fitted widths. A failed
+// write of the file shows also in file.check().
+TextReportResult writeTextReport(const ReportTable& table, const TextReportFormat& format,
+                                 const ReportColumnFit& fit, ReportFile& file, const ReportProgress& progress);

@@ -1,0 +1,145 @@
+#include "report/ReportWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "foundation/ReportTypes.h"
+#include "report/ReportFile.h"
+#include "report/ReportTable.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::vector<std::string>>;
+
+class ListTable : public ReportTable {
+public:
+    ListTable(std::vector<std::string> headers, Rows rows) : headers_(std::move(headers)), rows_(std::move(rows)) {}
+
+    int columnCount() const override { return static_cast<int>(headers_.size()); }
+    int rowCount() const override { return static_cast<int>(rows_.size()); }
+    std::string header(int column) const override { return headers_[column]; }
+    std::string text(int row, int column) const override { return rows_[row][column]; }
+
+private:
+    std::vector<std::string> headers_;
+    Rows rows_;
+};
+
+class ReportWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("report_writer_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        path = (folder / "report").string();
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string Read() const {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string Csv(const ListTable& table, const CsvReportFormat& format) {
+        ReportFile file;
+        EXPECT_TRUE(file.open(path, "wb"));
+        EXPECT_TRUE(writeCsvReport(table, format, file, [this] { ++steps; }));
+        EXPECT_TRUE(file.close());
+        return Read();
+    }
+    std::string Text(const ListTable& table, const TextReportFormat& format) {
+        ReportFile file;
+        EXPECT_TRUE(file.open(path, "w"));
+        const TextReportResult result =
+            writeTextReport(table, format, fitTextReport(table, format), file, [this] { ++steps; });
+        EXPECT_EQ(result.code, ERROR_NO);
+        EXPECT_TRUE(file.close());
+        return Read();
+    }
+
+    fs::path folder;
+    std::string path;
+    int steps = 0;
+};
+
+TEST_F(ReportWriterTest, CsvWritesEachRowInTheTablesColumnOrderQuotedAsAsked) {
+    const ListTable table({"Number", "Event"}, {{"1", "plain"}, {"2", "a;b \"c\""}, {"3", "Grüße\nzwei"}});
+    struct Case {
+        CsvReportFormat format;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{',', '"'}, "1,plain\r\n2,\"a;b \"\"c\"\"\"\r\n3,\"Grüße\nzwei\"\r\n"},
+        {{';', '\''}, "1;plain\r\n2;'a;b \"c\"'\r\n3;'Grüße\nzwei'\r\n"},
+    };
+    for (const Case& c : cases) {
+        steps = 0;
+        EXPECT_EQ(Csv(table, c.format), c.expected) << c.format.separator;
+        EXPECT_EQ(steps, 3);
+    }
+    EXPECT_EQ(Csv(ListTable({"Number"}, {}), {}), "");
+}
+
+TEST_F(ReportWriterTest, TheTextTablePadsByCharactersUnderItsHeader) {
+    const ListTable table({"Host", "Event"}, {{"ä", "up"}, {"beta", "<b>down</b>"}});
+    TextReportFormat format;
+    format.linesPerPage = 0;
+    format.pageNumbers = false;
+    // "ä" is two bytes and one character.
+    EXPECT_EQ(Text(table, format),
+              "|-----+------------|\n"
+              "|Host |Event       |\n"
+              "+=====+============+\n"
+              "|ä    |up          |\n"
+              "+-----+------------+\n"
+              "|beta |<b>down</b> |\n"
+              "+-----+------------+\n");
+    EXPECT_EQ(steps, 4);  // each row laid out and written
+
+    format.borders = false;
+    EXPECT_EQ(Text(table, format).find('|'), std::string::npos);
+}
+
+TEST_F(ReportWriterTest, ColumnsFitTheirLongestTextInCharactersAndTheLine) {
+    const ListTable table({"A", "B"}, {{"Grüße", "x"}, {"ab", ""}});
+    TextReportFormat format;
+    ReportColumnFit fit = fitTextReport(table, format);
+    EXPECT_EQ(fit.widths, (std::vector<int>{5, 1}));
+    EXPECT_TRUE(fit.fits);
+    format.maxLineWidth = 4;
+    format.minColumnWidth = 5;
+    fit = fitTextReport(table, format);
+    EXPECT_FALSE(fit.fits);
+}
+
+TEST_F(ReportWriterTest, AFailedWriteIsToldWithItsErrorNumber) {
+    path = "/dev/full";
+    std::vector<std::vector<std::string>> rows(20000, {std::string(100, 'x')});
+    const ListTable table({"Text"}, rows);
+
+    ReportFile csv;
+    ASSERT_TRUE(csv.open(path, "wb"));
+    const bool written = writeCsvReport(table, {}, csv, [] {});
+    EXPECT_FALSE(written && csv.close());
+    EXPECT_EQ(csv.error(), ENOSPC);
+
+    ReportFile text;
+    ASSERT_TRUE(text.open(path, "w"));
+    const TextReportFormat format;
+    const TextReportResult result = writeTextReport(table, format, fitTextReport(table, format), text, [] {});
+    EXPECT_FALSE(result.inRow);
+    EXPECT_NE(result.code, ERROR_NO);
+    EXPECT_FALSE(text.check());
+    EXPECT_EQ(text.error(), ENOSPC);
+}
+
+}  // namespace
