@@ -212,7 +212,8 @@ TEST_F(SessionsDbTest, AnUnreadablePasswordLeavesTheRestOfTheSessionAndIsKeptUnt
     const LostKeyCase cases[] = {
         {"missing", [](const std::string& key) { std::remove(key.c_str()); }},
         {"damaged", [](const std::string& key) { std::ofstream(key, std::ios::trunc) << "short"; }},
-        {"another user's", [](const std::string& key) { std::ofstream(key, std::ios::trunc) << std::string(32, 'k'); }},
+        {"another user's",
+         [](const std::string& key) { std::ofstream(key, std::ios::trunc) << std::string(32, 'k'); }},
     };
     const std::string keyFile = folder.File("cfg/korvel/sorvi/sessions.key");
     for (const LostKeyCase& c : cases) {
@@ -269,7 +270,7 @@ TEST_F(SessionsDbTest, AReplacedPasswordLeavesNoCopyInTheFile) {
     ASSERT_TRUE(fresh.updateSession(StringC("Default"), data));
     EXPECT_EQ(ReadText(path).find("s3cr-clear"), std::string::npos);
     bool pragma = false;
-    for (const std::string& line : trace.lines) pragma = pragma || line.find("PRAGMA secure_delete=ON") != std::string::npos;
+    for (const std::string& line : trace.lines) pragma |= line.find("PRAGMA secure_delete=ON") != std::string::npos;
     EXPECT_TRUE(pragma);
 }
 
