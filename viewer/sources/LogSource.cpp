@@ -1,6 +1,7 @@
 #include "sources/LogSource.h"
 
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "foundation/Trace.h"
@@ -11,7 +12,7 @@ LogSource::LogSource(int32_t language) : language(language) {
     }
 }
 
-LogSource::~LogSource() = default;
+LogSource::~LogSource() { ClearEntries(); }
 
 StringC LogSource::lastError() const { return errorText; }
 
@@ -40,20 +41,24 @@ int32_t LogSource::AppTypeOf(char first) {
     }
 }
 
-void LogSource::ApplyEvent(const EventDef& row, LogEntry& entry) const {
+void LogSource::ApplyEvent(const EventDef& row, LogEntry& entry) {
     entry.type = row.category;
-    entry.event = EventText(row, language);
+    const char* text = EventText(row, language);
+    entry.event = SharedText(text, static_cast<int>(strlen(text)));
     entry.app_type = AppTypeOf(row.code[0]);
 }
 
 void LogSource::ApplyUnknownEvent(const StringC& code, LogEntry& entry) {
     entry.type = -1;
-    entry.event = code;
+    entry.event = SharedText(code);
     entry.app_type = AppTypeOf(code.CStr()[0]);
 }
 
-StringC LogSource::FillPlaceholder(const char* text, const char* value, int valueLength) {
-    thread_local std::string out;  // reused: one allocation per text, for the result
+namespace {
+
+// The filled text in a buffer reused from call to call.
+const std::string& Filled(const char* text, const char* value, int valueLength) {
+    thread_local std::string out;
     out.clear();
     const char* from = text;
     for (const char* p = strstr(from, "%1"); p != nullptr; p = strstr(from, "%1")) {
@@ -64,19 +69,48 @@ StringC LogSource::FillPlaceholder(const char* text, const char* value, int valu
         out.append(value, static_cast<size_t>(valueLength));
     }
     out.append(from);
-    return StringC(out.c_str());
+    return out;
 }
 
+}  // namespace
+
+StringC LogSource::FillPlaceholder(const char* text, const char* value, int valueLength) {
+    return StringC(Filled(text, value, valueLength).c_str());
+}
+
+StringC LogSource::FilledText(const char* text, const char* value, int valueLength) {
+    const std::string& filled = Filled(text, value, valueLength);
+    return KeptText(filled.data(), static_cast<int>(filled.size()));
+}
+
+// The entries live in the blocks: their destructors run here, not the
+// array's deletes.
 void LogSource::ClearEntries() {
-    for (int i = entries.HighestUsed(); i >= 0; i = entries.HighestUsed()) entries.Remove(i);
+    for (int i = entries.HighestUsed(); i >= 0; i = entries.HighestUsed()) entries.Release(i)->~LogEntry();
+    texts.Clear();
     position = -1;
     walkEnded = true;
 }
 
+LogEntry* LogSource::NewEntry() {
+    void* room = texts.Allocate(sizeof(LogEntry));
+    if (room == nullptr) return nullptr;
+    auto* entry = new (room) LogEntry;
+    if (entries.Adopt(entries.HighestUsed() + 1, entry)) return entry;
+    entry->~LogEntry();
+    return nullptr;
+}
+
 bool LogSource::AppendEntry(LogEntry* entry) {
-    if (entries.Adopt(entries.HighestUsed() + 1, entry)) return true;
+    LogEntry* kept = NewEntry();
+    if (kept != nullptr) kept->assign(*entry);
     delete entry;
-    return false;
+    return kept != nullptr;
+}
+
+void LogSource::DropLastEntry() {
+    LogEntry* entry = entries.Release(entries.HighestUsed());
+    if (entry != nullptr) entry->~LogEntry();
 }
 
 void LogSource::SetError(const StringC& text) {

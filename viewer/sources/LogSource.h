@@ -6,6 +6,7 @@
 #include "foundation/HashTableC.h"
 #include "foundation/PagedArrayC.h"
 #include "foundation/StringC.h"
+#include "foundation/TextArenaC.h"
 #include "sources/EntryFilter.h"
 #include "sources/EventDefTable.h"
 #include "sources/LogEntry.h"
@@ -45,21 +46,43 @@ public:
     static int32_t AppTypeOf(char first);
     // The row's category, application type and text into the entry; the text
     // keeps its "%1" for the caller to fill.
-    void ApplyEvent(const EventDef& row, LogEntry& entry) const;
+    void ApplyEvent(const EventDef& row, LogEntry& entry);
     // An unknown code: no category, the application by its first letter, the
     // code itself as the text.
-    static void ApplyUnknownEvent(const StringC& code, LogEntry& entry);
+    void ApplyUnknownEvent(const StringC& code, LogEntry& entry);
     // Every "%1" of the text replaced by the value.
     static StringC FillPlaceholder(const char* text, const char* value, int valueLength);
 
 protected:
     void ClearEntries();
-    // Takes ownership; false when no slot could be made.
+    // A new empty entry, listed after the others; null without memory. It
+    // lives in the source's blocks with its texts: one allocation serves
+    // thousands of entries.
+    LogEntry* NewEntry();
+    // Takes a heap entry: a copy joins the list and the entry is deleted.
+    // False when no room could be made.
     bool AppendEntry(LogEntry* entry);
+    // Unlists the entry NewEntry made last.
+    void DropLastEntry();
     void SetError(const StringC& text);
+
+    // The entries' texts live in the source's blocks, not one heap block
+    // each: they last until the entries are cleared. A null string stays null.
+    StringC KeptText(const char* text, int length) { return texts.Add(text, length); }
+    StringC KeptText(const StringC& text) { return text.IsNull() ? text : texts.Add(text.CStr(), text.Length()); }
+    // A text that repeats (an address, a table's text): one copy for all entries.
+    StringC SharedText(const char* text, int length) { return texts.Shared(text, length); }
+    StringC SharedText(const StringC& text) {
+        return text.IsNull() ? text : texts.Shared(text.CStr(), text.Length());
+    }
+    // A second string over a kept text, without a copy.
+    static StringC SameText(const StringC& kept) { return TextArenaC::Alias(kept); }
+    // FillPlaceholder's result, kept.
+    StringC FilledText(const char* text, const char* value, int valueLength);
 
     int32_t language;
     StringC errorText;
+    TextArenaC texts;  // before the entries, which read it to the end
     PagedArrayC<LogEntry> entries;
     int position = -1;
 

@@ -230,22 +230,25 @@ void TavoLogFile::FillEvent(LogEntry& entry, const CSVParserC& parser) {
     const char* arg = nullptr;
     int argLength = 0;
     const bool hasArg = parser.GetField(8, &arg, &argLength);
-    if (hasArg) entry.arg = arg;
+    if (hasArg) entry.arg = KeptText(arg, argLength);
     const EventDef* row = nullptr;
     if (!findEvent(code, codeLength, &row)) {
-        ApplyUnknownEvent(code, entry);  // the code stands as it is, whatever follows
+        entry.type = -1;  // the code stands as it is, whatever follows
+        entry.event = SharedText(code, codeLength);
+        entry.app_type = AppTypeOf(code[0]);
         return;
     }
     entry.type = row->category;
     entry.app_type = AppTypeOf(row->code[0]);
     const char* text = EventText(*row, language);
     if (hasArg) {
-        if (row->argKind == 1) entry.remote_addr = entry.arg;
+        if (row->argKind == 1) entry.remote_addr = SameText(entry.arg);
     } else {
         arg = strcmp(text, row->englishText) == 0 ? "<unknown>" : "<unbekannt>";
         argLength = static_cast<int>(strlen(arg));
     }
-    entry.event = strstr(text, "%1") ? FillPlaceholder(text, arg, argLength) : StringC(text);
+    entry.event = strstr(text, "%1") ? FilledText(text, arg, argLength)
+                                     : SharedText(text, static_cast<int>(strlen(text)));
 }
 
 TavoLogFile::LineResult TavoLogFile::ReadLine(const char* line, int number, bool complete, CSVParserC& parser,
@@ -260,21 +263,25 @@ TavoLogFile::LineResult TavoLogFile::ReadLine(const char* line, int number, bool
     const bool hasEvent = parser.ColumnCount() >= 7;
     if (!complete && !hasEvent) return LineResult::Incomplete;  // still being written
 
-    auto* entry = new LogEntry;
+    LogEntry* entry = NewEntry();
+    if (entry == nullptr) {
+        SetError("out of memory");
+        result = false;
+        return LineResult::Stop;
+    }
     const char *date, *timeText, *local;
     int dateLength, timeLength, localLength;
     if (parser.GetField(1, &date, &dateLength) && parser.GetField(2, &timeText, &timeLength) &&
         !ParseDateTime(date, dateLength, timeText, timeLength, &entry->time)) {
         SetLineError("Error parsing log file on line $1. Wrong date format.", number);
     }
-    if (parser.GetField(3, &local, &localLength) && localLength > 0) entry->local_addr = local;
+    if (parser.GetField(3, &local, &localLength) && localLength > 0) entry->local_addr = SharedText(local, localLength);
     if (hasEvent) {
         FillEvent(*entry, parser);
     } else {
         result = false;
     }
     entry->mode_type = 1;
-    AppendEntry(entry);
     if (!hasEvent) {
         SetLineError("Error parsing log file on line $1.", number);
         return LineResult::Stop;

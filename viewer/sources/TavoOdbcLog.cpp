@@ -187,9 +187,9 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
 }
 
 void TavoOdbcLog::rowToEntry(const DbRequestBaseC& row) {
-    auto* entry = new (std::nothrow) LogEntry;
+    LogEntry* entry = NewEntry();
     if (entry == nullptr) return;
-    entry->local_addr = Trimmed(Text(row.GetHost()));
+    entry->local_addr = SharedText(Trimmed(Text(row.GetHost())));
     const StringC code = WithoutBlanks(Text(row.GetEventType()));
     const EventDef* def = nullptr;
     const bool found = findEvent(code, &def);
@@ -199,11 +199,10 @@ void TavoOdbcLog::rowToEntry(const DbRequestBaseC& row) {
         ApplyUnknownEvent(code, *entry);
     }
     if (row.GetDescription() != nullptr) {
-        entry->arg = Trimmed(Text(row.GetDescription()));
-        if (found && def->argKind == 1) entry->remote_addr = entry->arg;
+        entry->arg = KeptText(Trimmed(Text(row.GetDescription())));
+        if (found && def->argKind == 1) entry->remote_addr = SameText(entry->arg);
     }
-    if (found) entry->event = FillPlaceholder(EventText(*def, language), entry->arg.CStr(), entry->arg.Length());
+    if (found) entry->event = FilledText(EventText(*def, language), entry->arg.CStr(), entry->arg.Length());
     entry->mode_type = 1;
     if (row.GetCreated() != nullptr) entry->time.SetValue(row.GetCreated()->GetTime());
-    AppendEntry(entry);
 }

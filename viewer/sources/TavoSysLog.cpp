@@ -95,7 +95,8 @@ void TavoSysLog::CopyRecData(sd_journal* record) {
                             static_cast<unsigned>(eventType), static_cast<unsigned>(JOURNAL_PRIORITY_INFO));
         return;
     }
-    auto* entry = new LogEntry;
+    LogEntry* entry = NewEntry();
+    if (entry == nullptr) return;
     bool accepted;
     StringC message;
     if (FieldText(record, "MESSAGE", message)) {
@@ -113,23 +114,19 @@ void TavoSysLog::CopyRecData(sd_journal* record) {
         }
         accepted = ParseEventStrings(strings, count, *entry);
     }
-    if (accepted) {
-        AppendEntry(entry);
-    } else {
-        delete entry;
-    }
+    if (!accepted) DropLastEntry();
 }
 
-bool TavoSysLog::FillEvent(const StringC& code, const StringC& arg, LogEntry& entry) const {
-    entry.arg = arg;
+bool TavoSysLog::FillEvent(const StringC& code, const StringC& arg, LogEntry& entry) {
+    entry.arg = KeptText(arg);
     const EventDef* row = nullptr;
     if (!findEvent(code, &row)) {
         ApplyUnknownEvent(code, entry);
         return false;
     }
     ApplyEvent(*row, entry);
-    if (row->argKind == 1) entry.remote_addr = arg;
-    entry.event = FillPlaceholder(EventText(*row, language), arg.CStr(), arg.Length());
+    if (row->argKind == 1) entry.remote_addr = SameText(entry.arg);
+    entry.event = FilledText(EventText(*row, language), arg.CStr(), arg.Length());
     return true;
 }
 
@@ -139,7 +136,7 @@ bool TavoSysLog::ParseEventMessage(const StringC& text, LogEntry& entry) {
     // The host group runs on over the carriage returns of CR LF line ends.
     StringC host = Group(groups, 2);
     while (host.Length() > 0 && host.CStr()[host.Length() - 1] == '\r') host = host.Left(host.Length() - 1);
-    entry.local_addr = host;
+    entry.local_addr = SharedText(host);
     FillEvent(Group(groups, 3) + Group(groups, 4), Group(groups, 5), entry);
     entry.mode_type = 1;
     ParseDateTime(Group(groups, 6), entry);
@@ -151,7 +148,7 @@ bool TavoSysLog::ParseEventMessage(const StringC& text, LogEntry& entry) {
 
 bool TavoSysLog::ParseEventStrings(const StringC* strings, int count, LogEntry& entry) {
     if (count != kStringCount) return false;
-    entry.local_addr = Without(strings[1], " \r\n");
+    entry.local_addr = SharedText(Without(strings[1], " \r\n"));
     if (!FillEvent(Without(strings[0], " "), strings[3], entry)) entry.event = strings[0] + strings[3];
     entry.mode_type = 1;
     ParseDateTime(strings[6], entry);

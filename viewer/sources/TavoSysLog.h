@@ -34,7 +34,7 @@ public:
 private:
     // Event, category, application and argument of the code; an unknown code
     // stands as its own text. False when the code is not in the table.
-    bool FillEvent(const StringC& code, const StringC& arg, LogEntry& entry) const;
+    bool FillEvent(const StringC& code, const StringC& arg, LogEntry& entry);
 
     char modulePath[PATH_MAX] = {};
     YRegex messagePattern;

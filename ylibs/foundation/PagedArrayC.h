@@ -77,14 +77,22 @@ public:
         return true;
     }
 
-    bool Remove(int i) {
+    // Empties slot i without deleting its element, which becomes the caller's;
+    // null for an empty slot.
+    T* Release(int i) {
         T** slot = Slot(i);
-        if (!slot || !*slot) return false;
-        delete *slot;
+        if (!slot || !*slot) return nullptr;
+        T* element = *slot;
         *slot = nullptr;
         --count_;
         while (highest_ >= 0 && !*Slot(highest_)) --highest_;
-        return true;
+        return element;
+    }
+
+    bool Remove(int i) {
+        T* element = Release(i);
+        delete element;
+        return element != nullptr;
     }
 
     // Smallest used index above i, or -1.

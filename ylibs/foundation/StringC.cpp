@@ -10,6 +10,7 @@
 namespace {
 
 constexpr int kHeader = sizeof(uint32_t);
+static_assert(kHeader % 8 != 0, "own texts must never lie at a multiple of 8");
 constexpr int kArgLimit = 64000;
 
 uint32_t& CapacityOf(char* text) { return *reinterpret_cast<uint32_t*>(text - kHeader); }
@@ -54,14 +55,30 @@ StringC::StringC(StringC&& other) noexcept : text_(std::exchange(other.text_, nu
 StringC::~StringC() { Free(); }
 
 void StringC::Free() {
-    if (text_ != nullptr) free(text_ - kHeader);
+    if (text_ != nullptr && !Borrowed()) free(text_ - kHeader);
     text_ = nullptr;
 }
+
+// Our own blocks come from malloc, aligned to 8 at least, and the text starts
+// 4 bytes in; an arena puts its texts at a multiple of 8. So a borrowed text
+// is told without reading it, even after its arena is gone.
+bool StringC::Borrowed() const { return text_ != nullptr && reinterpret_cast<uintptr_t>(text_) % 8 == 0; }
 
 uint32_t StringC::Capacity() const { return text_ ? CapacityOf(text_) : 0; }
 
 // First block exactly as needed, later growth to the next 32k-1; never shrinks.
+// A borrowed text is first copied into a block of our own.
 bool StringC::Reserve(uint32_t needed) {
+    if (Borrowed()) {
+        const uint32_t length = static_cast<uint32_t>(strlen(text_));
+        if (needed < length + 1) needed = length + 1;
+        char* block = static_cast<char*>(malloc(needed + kHeader));
+        if (block == nullptr) return false;
+        memcpy(block + kHeader, text_, length + 1);
+        text_ = block + kHeader;
+        CapacityOf(text_) = needed;
+        return true;
+    }
     if (text_ == nullptr) {
         char* block = static_cast<char*>(malloc(needed + kHeader));
         if (block == nullptr) return false;
@@ -94,7 +111,7 @@ StringC& StringC::operator=(const char* text) {
     if (text == text_) return *this;
     int length = static_cast<int>(strlen(text));
     // text may lie inside our own block: move it only after the block is sized.
-    if (text_ != nullptr && text >= text_ && text < text_ + CapacityOf(text_)) {
+    if (text_ != nullptr && !Borrowed() && text >= text_ && text < text_ + CapacityOf(text_)) {
         memmove(text_, text, length + 1);
         return *this;
     }
@@ -123,7 +140,7 @@ StringC& StringC::operator=(StringC&& other) noexcept {
 StringC& StringC::operator+=(const char* text) {
     if (text == nullptr) return *this;
     int length = static_cast<int>(strlen(text));
-    if (text_ != nullptr && text >= text_ && text < text_ + CapacityOf(text_)) {
+    if (text_ != nullptr && text >= text_ && text < text_ + Capacity()) {
         StringC copy(text);  // appending a piece of ourselves: the block may move
         Append(copy.CStr(), length);
     } else {
@@ -158,6 +175,7 @@ StringC StringC::Right(int n) const {
 
 StringC& StringC::Reverse() {
     int length = Length();
+    if (length > 1 && !Reserve(static_cast<uint32_t>(length) + 1)) return *this;
     for (int i = 0, j = length - 1; i < j; ++i, --j) std::swap(text_[i], text_[j]);
     return *this;
 }
@@ -230,13 +248,14 @@ StringC& StringC::ReplaceAll(StringC& out, const char* find, const char* replace
 }
 
 StringC& StringC::ToUpper() {
+    if (Borrowed() && !Reserve(0)) return *this;
     StrToUpper(text_);
     return *this;
 }
 
 char* StringC::At(int i) {
     if (i < 0) return nullptr;
-    if (text_ == nullptr && !Reserve(1)) return nullptr;
+    if ((text_ == nullptr || Borrowed()) && !Reserve(1)) return nullptr;
     const uint32_t needed = static_cast<uint32_t>(i) + 1;
     if (needed > CapacityOf(text_)) {
         const uint32_t end = static_cast<uint32_t>(Length()) + 1;

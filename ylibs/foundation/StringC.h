@@ -4,6 +4,8 @@
 
 // The system's string: one pointer to a heap block {u32 capacity, text, NUL}.
 // A null pointer is the empty string. Copies own their block alone.
+// A string may also point into a TextArenaC block: it then reads the arena's
+// text without owning it, and takes a block of its own before any change.
 class StringC {
 public:
     StringC() = default;
@@ -54,6 +56,9 @@ public:
     bool operator==(const char* other) const;
 
 private:
+    friend class TextArenaC;
+
+    bool Borrowed() const;
     bool Reserve(uint32_t needed);
     void Free();
     void Append(const char* text, int length);

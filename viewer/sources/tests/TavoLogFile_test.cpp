@@ -263,6 +263,43 @@ TEST_F(TavoLogFileTest, ReadAgainReplacesTheEntries) {
     EXPECT_EQ(Entries(log).size(), 3u);
 }
 
+// Texts that repeat are kept once for all entries; a copy of an entry owns
+// its texts and outlives the source.
+TEST_F(TavoLogFileTest, RepeatedTextsAreKeptOnceAndCopiesOutliveTheSource) {
+    std::string path = Write("shared.log",
+                             "20160314,10:00,HOST1,1,2,3,HCON+\n"
+                             "20160314,10:01,HOST1,1,2,3,HCON+\n"
+                             "20160314,10:02,HOST2,1,2,3,ZZUNKNOWN,x\n"
+                             "20160314,10:03,HOST2,1,2,3,ZZUNKNOWN,y\n"
+                             "20160314,10:04,HOST1,1,2,3,GCONCALL,host-7\n");
+    LogEntry copy;
+    {
+        TavoLogFile log(path.c_str(), 1);
+        ASSERT_TRUE(log.Read());
+        const std::vector<LogEntry*> e = Entries(log);
+        ASSERT_EQ(e.size(), 5u);
+        EXPECT_EQ(e[0]->local_addr.CStr(), e[1]->local_addr.CStr());
+        EXPECT_EQ(e[0]->local_addr.CStr(), e[4]->local_addr.CStr());
+        EXPECT_EQ(e[0]->event.CStr(), e[1]->event.CStr());
+        EXPECT_EQ(e[2]->event.CStr(), e[3]->event.CStr());
+        EXPECT_STREQ(e[3]->event.CStr(), "ZZUNKNOWN");
+        EXPECT_STREQ(e[3]->arg.CStr(), "y");
+        EXPECT_STREQ(e[4]->remote_addr.CStr(), "host-7");
+        EXPECT_EQ(e[4]->remote_addr.CStr(), e[4]->arg.CStr());
+        copy = *e[4];
+        LogEntry changed = *e[0];
+        changed.local_addr.ToUpper();
+        changed.local_addr += "x";
+        EXPECT_STREQ(e[1]->local_addr.CStr(), "HOST1");
+        ASSERT_TRUE(log.Read());  // a second read over the first one's entries
+        EXPECT_STREQ(Entries(log)[4]->arg.CStr(), "host-7");
+    }
+    EXPECT_STREQ(copy.local_addr.CStr(), "HOST1");
+    EXPECT_STREQ(copy.remote_addr.CStr(), "host-7");
+    EXPECT_STREQ(copy.arg.CStr(), "host-7");
+    EXPECT_STREQ(copy.event.CStr(), "Call Host: host-7");
+}
+
 TEST_F(TavoLogFileTest, ParseDateTimeCutsFixedColumns) {
     struct Case {
         const char* date;

@@ -104,6 +104,24 @@ TEST(PagedArrayC, OwnsItsElements) {
     EXPECT_EQ(Counted::alive, 0);
 }
 
+TEST(PagedArrayC, ReleaseHandsTheElementOver) {
+    Counted* kept = nullptr;
+    {
+        PagedArrayC<Counted> a;
+        a.At(3, true);
+        a.At(300, true)->value = 7;
+        kept = a.Release(300);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->value, 7);
+        EXPECT_EQ(a.At(300), nullptr);
+        EXPECT_EQ(a.Release(300), nullptr);
+        EXPECT_EQ(a.Count(), 1);
+        EXPECT_EQ(a.HighestUsed(), 3);
+    }
+    EXPECT_EQ(Counted::alive, 1);
+    delete kept;
+}
+
 TEST(PagedArrayC, CopiesHoldNewElementsAtTheSameIndexes) {
     PagedArrayC<StringC> source;
     *source.At(0, true) = "zero";

@@ -1,0 +1,100 @@
+#include "foundation/TextArenaC.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr size_t kHeader = sizeof(uint32_t);
+// Large enough for huge pages: a first read faults in one page per 2 MB, not 512.
+constexpr size_t kBlockSize = size_t{4} << 20;
+constexpr size_t kHugePage = size_t{2} << 20;
+constexpr size_t kObjectAlign = 8;
+constexpr size_t kTextAlign = 8;
+
+}  // namespace
+
+TextArenaC::~TextArenaC() {
+    for (const Block& block : blocks_) FreeBlock(block);
+}
+
+void TextArenaC::FreeBlock(const Block& block) { munmap(block.data, block.size); }
+
+bool TextArenaC::NewBlock(size_t atLeast) {
+    const size_t size = atLeast <= kBlockSize ? kBlockSize : (atLeast + kHugePage - 1) / kHugePage * kHugePage;
+    void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) return false;
+    madvise(data, size, MADV_HUGEPAGE);  // a hint: without it the block still works
+    try {
+        blocks_.push_back(Block{static_cast<char*>(data), size});
+    } catch (...) {
+        munmap(data, size);
+        return false;
+    }
+    blockBytes_ += size;
+    next_ = static_cast<char*>(data);
+    end_ = next_ + size;
+    return true;
+}
+
+// Padding that puts next_ + offset at a multiple of align (a power of two).
+size_t TextArenaC::Padding(size_t align, size_t offset) const {
+    return (align - (reinterpret_cast<uintptr_t>(next_) + offset) % align) % align;
+}
+
+// Room for bytes whose byte at offset lies at a multiple of align; null
+// without memory.
+char* TextArenaC::Take(size_t bytes, size_t align, size_t offset) {
+    if (next_ == nullptr || static_cast<size_t>(end_ - next_) < Padding(align, offset) + bytes) {
+        if (!NewBlock(bytes + align)) return nullptr;
+    }
+    char* room = next_ + Padding(align, offset);
+    next_ = room + bytes;
+    return room;
+}
+
+void* TextArenaC::Allocate(size_t bytes) { return Take(bytes, kObjectAlign, 0); }
+
+StringC TextArenaC::Add(const char* text, int length) {
+    StringC result;
+    if (length < 0 || length == INT_MAX) return result;
+    // The text at a multiple of 8 tells StringC it is borrowed: its own blocks
+    // start 4 bytes past what malloc returns.
+    char* room = Take(kHeader + static_cast<size_t>(length) + 1, kTextAlign, kHeader);
+    if (room == nullptr) return result;
+    const uint32_t capacity = static_cast<uint32_t>(length) + 1;
+    memcpy(room, &capacity, kHeader);
+    memcpy(room + kHeader, text, static_cast<size_t>(length));
+    room[kHeader + length] = '\0';
+    result.text_ = room + kHeader;
+    return result;
+}
+
+StringC TextArenaC::Shared(const char* text, int length) {
+    if (char* known = shared_.Find(text, static_cast<unsigned>(length))) {
+        StringC result;
+        result.text_ = known;
+        return result;
+    }
+    StringC result = Add(text, length);
+    if (!result.IsNull()) shared_.Insert(text, static_cast<unsigned>(length), result.text_);
+    return result;
+}
+
+StringC TextArenaC::Alias(const StringC& kept) {
+    if (!kept.Borrowed()) return kept;
+    StringC result;
+    result.text_ = kept.text_;
+    return result;
+}
+
+void TextArenaC::Clear() {
+    shared_.Init(8);
+    for (const Block& block : blocks_) FreeBlock(block);
+    blocks_.clear();
+    next_ = end_ = nullptr;
+    blockBytes_ = 0;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "foundation/HashTableC.h"
+#include "foundation/StringC.h"
+
+// Texts kept in large blocks, for many strings that live and die together,
+// and room for the objects that hold them.
+// A StringC handed out reads its text here without owning it: it stays valid
+// until Clear or the arena's end, and a copy of it owns a copy of the text.
+class TextArenaC {
+public:
+    TextArenaC() = default;
+    TextArenaC(const TextArenaC&) = delete;
+    TextArenaC& operator=(const TextArenaC&) = delete;
+    ~TextArenaC();
+
+    // A string over a new copy of length bytes of text; the null string when
+    // no memory could be had.
+    StringC Add(const char* text, int length);
+    // The same for a text that repeats: equal texts share one copy.
+    StringC Shared(const char* text, int length);
+    // Room for an object of bytes, at a multiple of 8 (enough for pointers and
+    // 64-bit numbers, not for wider types); null without memory. The arena
+    // never runs the destructor of what is placed there.
+    void* Allocate(size_t bytes);
+    // Another string over the text of a string an arena handed out, without a
+    // copy; a copy for any other string.
+    static StringC Alias(const StringC& kept);
+    // Forgets every text; strings handed out must be gone or no longer read.
+    void Clear();
+
+    // Bytes taken from the system for the blocks.
+    size_t BlockBytes() const { return blockBytes_; }
+
+private:
+    struct Block {
+        char* data;
+        size_t size;
+    };
+
+    size_t Padding(size_t align, size_t offset) const;
+    char* Take(size_t bytes, size_t align, size_t offset);
+    bool NewBlock(size_t atLeast);
+    static void FreeBlock(const Block& block);
+
+    std::vector<Block> blocks_;
+    char* next_ = nullptr;
+    char* end_ = nullptr;
+    size_t blockBytes_ = 0;
+    HashTableC<char*> shared_{8};
+};

@@ -1,0 +1,94 @@
+#include "foundation/TextArenaC.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+TEST(TextArenaC, KeepsTextsAndSharesEqualOnes) {
+    TextArenaC arena;
+    const StringC a = arena.Add("host-1,rest", 6);
+    const StringC b = arena.Add("host-1", 6);
+    EXPECT_STREQ(a.CStr(), "host-1");
+    EXPECT_NE(a.CStr(), b.CStr());
+    const StringC empty = arena.Add("", 0);
+    EXPECT_FALSE(empty.IsNull());
+    EXPECT_STREQ(empty.CStr(), "");
+
+    const StringC first = arena.Shared("HOST7.site", 10);
+    const StringC second = arena.Shared("HOST7.site,x", 10);
+    const StringC other = arena.Shared("HOST8.site", 10);
+    EXPECT_EQ(first.CStr(), second.CStr());
+    EXPECT_NE(first.CStr(), other.CStr());
+    EXPECT_EQ(TextArenaC::Alias(first).CStr(), first.CStr());
+}
+
+TEST(TextArenaC, CopiesOwnTheirTextAndOutliveTheArena) {
+    StringC copy;
+    StringC owned("mine");
+    {
+        TextArenaC arena;
+        const StringC kept = arena.Add("argument", 8);
+        copy = kept;
+        EXPECT_NE(copy.CStr(), kept.CStr());
+        EXPECT_NE(TextArenaC::Alias(owned).CStr(), owned.CStr());  // not the arena's: a copy
+        arena.Clear();
+        EXPECT_EQ(arena.BlockBytes(), 0u);
+    }
+    EXPECT_STREQ(copy.CStr(), "argument");
+    copy += "!";
+    EXPECT_STREQ(copy.CStr(), "argument!");
+}
+
+// A change through a string never writes into the arena: other strings over
+// the same text read it as it was.
+TEST(TextArenaC, ChangesTakeABlockOfTheirOwn) {
+    struct Case {
+        const char* name;
+        std::function<void(StringC&)> change;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"append", [](StringC& s) { s += "-x"; }, "abc.def-x"},
+        {"append itself", [](StringC& s) { s += s; }, "abc.defabc.def"},
+        {"assign a piece of itself", [](StringC& s) { s = s.CStr() + 4; }, "def"},
+        {"upper case", [](StringC& s) { s.ToUpper(); }, "ABC.DEF"},
+        {"reverse", [](StringC& s) { s.Reverse(); }, "fed.cba"},
+        {"write a character", [](StringC& s) { *s.At(0) = 'X'; }, "Xbc.def"},
+        {"write past the end", [](StringC& s) { *s.At(7) = '!'; }, "abc.def!"},
+        {"replace", [](StringC& s) { s.Replace(".", "::", true); }, "abc::def"},
+        {"arg", [](StringC& s) { s = "$1"; s.Arg(StringC("v")); }, "v"},
+        {"null", [](StringC& s) { s = static_cast<const char*>(nullptr); }, ""},
+    };
+    for (const Case& c : cases) {
+        TextArenaC arena;
+        StringC text = arena.Shared("abc.def", 7);
+        const StringC witness = arena.Shared("abc.def", 7);
+        c.change(text);
+        EXPECT_STREQ(text.CStr(), c.expected) << c.name;
+        EXPECT_STREQ(witness.CStr(), "abc.def") << c.name;
+        arena.Clear();
+        EXPECT_STREQ(text.CStr(), c.expected) << c.name << ": the changed string still reads after Clear";
+    }
+}
+
+TEST(TextArenaC, FillsManyBlocksAndTakesTextsLargerThanABlock) {
+    TextArenaC arena;
+    std::vector<StringC> texts;
+    std::vector<void*> objects;
+    for (int i = 0; i < 300000; ++i) {
+        const std::string text = "entry text " + std::to_string(i);
+        texts.push_back(arena.Add(text.c_str(), static_cast<int>(text.size())));
+        objects.push_back(arena.Allocate(88));
+        ASSERT_NE(objects.back(), nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(objects.back()) % 8, 0u);
+        memset(objects.back(), 0xEE, 88);  // must not run into the texts
+    }
+    const std::string large(9 << 20, 'L');
+    const StringC big = arena.Add(large.c_str(), static_cast<int>(large.size()));
+    EXPECT_EQ(big.Length(), static_cast<int>(large.size()));
+    for (int i = 0; i < 300000; ++i) ASSERT_EQ(texts[i], ("entry text " + std::to_string(i)).c_str()) << i;
+    EXPECT_GT(arena.BlockBytes(), large.size());
+}
