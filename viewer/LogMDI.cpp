@@ -3,7 +3,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -25,26 +24,16 @@
 #include "dialogs/ConnectDlg.h"
 #include "dialogs/LogFilterDlg.h"
 #include "dialogs/SharedConnectDlg.h"
-#include "foundation/Trace.h"
 #include "report/RaportCreator.h"
-#include "sources/TavoLogFile.h"
-#include "sources/TavoOdbcLog.h"
-#include "sources/TavoSysLog.h"
+#include "sources/LogEntry.h"
 #include "storage/FiltersDb.h"
-#include "storage/LogFilter.h"
-#include "storage/MemoryStorage.h"
-#include "storage/SQLiteStorage.h"
 #include "storage/SessionData.h"
 #include "viewerlib/ShownColumns.h"
-#include "viewerlib/UriC.h"
 
 namespace {
 
 constexpr int kCaptionLength = 256;
 constexpr int kCaptionSources = 3;  // sources named in the caption; more are counted
-// Rows are shown and events processed at most this often while the list fills.
-constexpr qint64 kFillSliceMs = 100;
-constexpr int kRowsBetweenClockReads = 4096;
 // Device pixels between the bottom of a page's body and the top of its number.
 constexpr int kPageNumberGap = 10;
 
@@ -54,7 +43,6 @@ const char* const kIconFiles[] = {"iconnection.bmp",    "isession.bmp",  "iactio
                                   "tb_print.bmp"};
 static_assert(sizeof kIconFiles / sizeof kIconFiles[0] == 13, "one file per icon of LogMDI");
 
-StringC ToStringC(const QString& text) { return StringC(text.toUtf8().constData()); }
 QString FromStringC(const StringC& text) { return QString::fromUtf8(text.CStr()); }
 
 // Fills each "%1" of the text with the next value, in order; a value is
@@ -78,13 +66,12 @@ LogMDI::LogMDI(MainWindowBase* mainWindow, const char* /*name*/, Qt::WindowFlags
     init();
 }
 
-LogMDI::~LogMDI() { deleteSources(); }
+LogMDI::~LogMDI() = default;
 
 void LogMDI::init() {
     settings = TELApp::settings();
     setContextToolBarEnabled(true);
     resize(500, 300);
-    filter = std::make_unique<LogFilter>();
     setCaption(tr("Log Entries"));
     setAccessibleName(tr("Log Entries"));
 
@@ -152,9 +139,11 @@ void LogMDI::createActions() {
 void LogMDI::setCaption(const QString& text) { setWindowTitle(text.left(kCaptionLength)); }
 
 bool LogMDI::setSession(const SessionData* session) {
+    LogFilter filter;
     if (settings && settings->autoloadDefaultFilter() && TELApp::filtersDb())
-        TELApp::filtersDb()->getDefaultFilter(*filter);
-    filter->applyDates();
+        TELApp::filtersDb()->getDefaultFilter(filter);
+    filter.applyDates();
+    logSession.setFilter(filter);
     bool ok = true;
     if (setupColumns(false) == 0) {
         QMessageBox box(QMessageBox::Critical, tr("ERROR"),
@@ -172,7 +161,7 @@ bool LogMDI::setSession(const SessionData* session) {
     list->blockUpdates();
     show();
     buildToolBar();
-    if (!displayRead(false)) {
+    if (!display(false)) {
         hideToolBar();
         return false;
     }
@@ -212,153 +201,76 @@ bool LogMDI::rebuildSources(const SessionData& session) {
     return readSources(session);
 }
 
-void LogMDI::deleteSources() {
-    storage.reset();
-    for (int i = sources.NextUsed(-1); i >= 0; i = sources.NextUsed(i)) sources.Remove(i);
-}
+void LogMDI::deleteSources() { logSession.close(); }
 
 bool LogMDI::readSources(const SessionData& session) {
-    bool goOn = true;
-    int started = 0;
-    const QString baseCaption = windowTitle();
-    auto count = [&](const QString& segment) {
-        if (started++ < kCaptionSources) setCaption(windowTitle() + segment);
-    };
-    const PagedArrayC<StringC>& files = session.fileSources;
-    for (int i = files.NextUsed(-1); goOn && i >= 0; i = files.NextUsed(i)) {
-        const QString path = FromStringC(*files.Get(i));
-        count(QString(" ; %1").arg(path));
-        goOn = addFileSource(path);
-    }
-    const int odbc = session.odbcSources.NextUsed(-1);
-    if (goOn && odbc >= 0) {
-        UriC uri(*session.odbcSources.Get(odbc));
-        const QString dataSource = FromStringC(uri.host());
-        count(QString(" ; %1").arg(dataSource));
-        goOn = addOdbcSource(dataSource, FromStringC(uri.queryItem("user")), FromStringC(uri.queryItem("pass")));
-    }
-    const int eventLog = session.eventLogSources.NextUsed(-1);
-    if (goOn && eventLog >= 0) {
-        const QString text = FromStringC(*session.eventLogSources.Get(eventLog));
-        count(tr(" ; Event Log") + " " + text);
-        goOn = addSysLogSource(text);
-    }
-    if (started > kCaptionSources) setCaption(baseCaption + tr(" Read %1 sources.").arg(started));
-    prepareStorage();
+    const bool goOn = logSession.open(session, sessionOptions(),
+                                       [this](const LogSession::FailedSource& failed) { return askToGoOn(failed); });
+    showSourcesInCaption();
+    if (logSession.storageFailed()) tellStorageFailed();
     return goOn;
 }
 
-bool LogMDI::keepSource(std::unique_ptr<LogSource>& source) {
-    if (!source->Init() || !source->Read()) return false;
-    if (!sources.Adopt(sources.HighestUsed() + 1, source.get())) return false;
-    source.release();
-    return true;
+void LogMDI::showSourcesInCaption() {
+    const std::vector<LogSession::FailedSource>& started = logSession.started();
+    QString caption = windowTitle();
+    if (started.size() > kCaptionSources) {
+        setCaption(caption + tr(" Read %1 sources.").arg(started.size()));
+        return;
+    }
+    for (const LogSession::FailedSource& source : started) {
+        const QString name = FromStringC(source.name);
+        caption += source.kind == LogSession::Kind::Journal ? tr(" ; Event Log") + " " + name
+                                                            : QString(" ; %1").arg(name);
+    }
+    setCaption(caption);
 }
 
-bool LogMDI::askToGoOn(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, tr("ERROR"), text, QMessageBox::Yes | QMessageBox::No, this);
+bool LogMDI::askToGoOn(const LogSession::FailedSource& failed) {
+    QMessageBox box(QMessageBox::Critical, tr("ERROR"), failureText(failed), QMessageBox::Yes | QMessageBox::No,
+                    this);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;
 }
 
-bool LogMDI::addFileSource(const QString& path) {
-    std::unique_ptr<LogSource> source = std::make_unique<TavoLogFile>(ToStringC(path), language());
-    if (keepSource(source)) return true;
-    return askToGoOn(fileErrorText(path, source->lastError()));
-}
-
-QString LogMDI::fileErrorText(const QString& path, const StringC& error) const {
-    return FillByPosition(
-        tr("There was an errors during reading Tavo log source: %1.\r\n Error: %1\r\n Do you want to continue?"),
-        {path, FromStringC(error)});
-}
-
-bool LogMDI::addOdbcSource(const QString& dataSource, const QString& user, const QString& password) {
-    auto odbc = std::make_unique<TavoOdbcLog>(language());
-    StringC error;
-    DbConnectionC* connection =
-        odbc->connect(ToStringC(dataSource).CStr(), ToStringC(user).CStr(), ToStringC(password).CStr(), error);
-    if (connection == nullptr) {
-        return askToGoOn(tr("Error connecting to database. Datasource: %1, user: %2 .\nError: %3\n Do you want to "
-                            "continue?")
-                             .arg(dataSource, user, FromStringC(error)));
+QString LogMDI::failureText(const LogSession::FailedSource& failed) const {
+    const QString name = FromStringC(failed.name), error = FromStringC(failed.error);
+    switch (failed.kind) {
+    case LogSession::Kind::File:
+        return FillByPosition(
+            tr("There was an errors during reading Tavo log source: %1.\r\n Error: %1\r\n Do you want to continue?"),
+            {name, error});
+    case LogSession::Kind::Odbc:
+        if (failed.connecting) {
+            return tr("Error connecting to database. Datasource: %1, user: %2 .\nError: %3\n Do you want to "
+                      "continue?")
+                .arg(name, FromStringC(failed.user), error);
+        }
+        return tr("There was an errors during reading Ordo Host log source:%1 .\r\nError: %2\r\n Do you want to "
+                  "continue?")
+            .arg(name, error);
+    case LogSession::Kind::Journal:
+        break;
     }
-    odbc->setConnection(connection);
-    std::unique_ptr<LogSource> source = std::move(odbc);
-    if (keepSource(source)) return true;
-    return askToGoOn(odbcErrorText(dataSource, source->lastError()));
-}
-
-QString LogMDI::odbcErrorText(const QString& dataSource, const StringC& error) const {
-    return tr("There was an errors during reading Ordo Host log source:%1 .\r\nError: %2\r\n Do you want to continue?")
-        .arg(dataSource, FromStringC(error));
-}
-
-// The database is read by the storage's walk, so its failure shows only here.
-bool LogMDI::displayRead(bool keepWidths) {
-    display(keepWidths);
-    for (int i = unreadSource(); i >= 0; i = unreadSource()) {
-        const auto* odbc = static_cast<const TavoOdbcLog*>(sources.Get(i));
-        if (!askToGoOn(odbcErrorText(FromStringC(odbc->dataSource()), odbc->lastError()))) return false;
-        storage.reset();
-        sources.Remove(i);
-        if (prepareStorage()) display(keepWidths);
-    }
-    return true;
-}
-
-int LogMDI::unreadSource() const {
-    for (int i = sources.NextUsed(-1); i >= 0; i = sources.NextUsed(i)) {
-        const auto* odbc = dynamic_cast<const TavoOdbcLog*>(sources.Get(i));
-        if (odbc != nullptr && odbc->readFailed()) return i;
-    }
-    return -1;
-}
-
-// The text names the log in a session; the journal to read is the system's.
-bool LogMDI::addSysLogSource(const QString& /*text*/) {
-    std::unique_ptr<LogSource> source = std::make_unique<TavoSysLog>("Application", language());
-    if (keepSource(source)) return true;
-    return askToGoOn(sysLogErrorText(source->lastError()));
-}
-
-// A source that cannot be read again keeps what its read left, and the
-// Yes/No box tells why: No closes the window, as it keeps one from opening.
-// A database source reads in its walk: displayRead asks about it.
-bool LogMDI::readAgain(LogSource& source) {
-    if (source.Read()) return true;
-    if (dynamic_cast<const TavoSysLog*>(&source) != nullptr) return askToGoOn(sysLogErrorText(source.lastError()));
-    return askToGoOn(fileErrorText(FromStringC(source.name()), source.lastError()));
-}
-
-QString LogMDI::sysLogErrorText(const StringC& error) const {
     return tr("There was an errors during reading System Event Log source.\r\n Error: %1\r\n Do you want to continue?")
-        .arg(FromStringC(error));
+        .arg(error);
 }
 
-int LogMDI::language() const { return settings ? settings->language() : 1; }
-
-bool LogMDI::prepareStorage() {
-    storage.reset();
-    std::unique_ptr<EntryStorage> fresh;
-    if (settings && settings->useSQLiteStorage()) {
-        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using slite storage\n");
-        fresh = std::make_unique<SQLiteStorage>();
-    } else {
-        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using memory storage\n");
-        fresh = std::make_unique<MemoryStorage>();
-    }
-    bool ok = fresh->init();
-    for (int i = sources.NextUsed(-1); ok && i >= 0; i = sources.NextUsed(i)) ok = fresh->RegisterSource(sources.At(i));
-    if (!ok) {
-        QMessageBox::critical(this, tr("ERROR"), tr("Internal Application Error."), QMessageBox::Ok);
-        return false;
-    }
-    storage = std::move(fresh);
-    return true;
+void LogMDI::tellStorageFailed() {
+    QMessageBox::critical(this, tr("ERROR"), tr("Internal Application Error."), QMessageBox::Ok);
 }
 
-void LogMDI::display(bool keepWidths) {
+LogSession::Options LogMDI::sessionOptions() const {
+    LogSession::Options options;
+    if (settings) {
+        options.language = settings->language();
+        options.sqliteStorage = settings->useSQLiteStorage();
+    }
+    return options;
+}
+
+// The window repaints after each slice; no command can run in the middle of a fill.
+bool LogMDI::display(bool keepWidths) {
     LogListModel* rows = list->rows();
     QHeaderView* header = list->header();
     // The user's sort survives the new columns.
@@ -367,29 +279,23 @@ void LogMDI::display(bool keepWidths) {
     rows->clear();
     list->setSortingEnabled(false);
     setupColumns(keepWidths);
-    if (storage) {
-        int expected = 0;
-        for (int i = sources.NextUsed(-1); i >= 0; i = sources.NextUsed(i)) expected += sources.At(i)->EntryCount();
-        rows->reserve(expected);
-        QElapsedTimer slice;
-        slice.start();
-        StringC sourceName;
-        int sinceClock = 0;
-        for (LogEntry* entry = storage->query(*filter, sourceName); entry; entry = storage->next(sourceName)) {
-            rows->append(*entry, sourceName);
-            if (++sinceClock < kRowsBetweenClockReads) continue;
-            sinceClock = 0;
-            if (slice.elapsed() < kFillSliceMs) continue;
+    rows->reserve(logSession.entryCount());
+    const bool goOn = logSession.forEachEntry(
+        [rows](const LogEntry& entry, const StringC& sourceName) { rows->append(entry, sourceName); },
+        [rows] {
             rows->flush();
-            // The window repaints; no command can run in the middle of a fill.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-            slice.restart();
-        }
-        rows->flush();
-    }
+        },
+        [&] {
+            rows->clear();
+            rows->reserve(logSession.entryCount());
+        });
+    rows->flush();
     header->setSortIndicator(sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
     list->setSortingEnabled(true);
     if (keepWidths) restoreColumnWidths();
+    if (logSession.storageFailed()) tellStorageFailed();
+    return goOn;
 }
 
 int LogMDI::setupColumns(bool keepWidths) {
@@ -432,16 +338,18 @@ void LogMDI::restoreColumnWidths() {
     }
 }
 
+// No to a source that cannot be read again closes the window, as it keeps
+// one from opening; without a storage the list keeps its rows.
 void LogMDI::onRefresh() {
-    // A source that failed at the start stays out.
-    bool goOn = true;
-    for (int i = sources.NextUsed(-1); goOn && i >= 0; i = sources.NextUsed(i)) goOn = readAgain(*sources.At(i));
-    if (!goOn) {
-        storage.reset();  // it points into entries that a new read replaced
+    if (!logSession.refresh()) {
         close();
         return;
     }
-    if (prepareStorage() && !displayRead(true)) close();
+    if (logSession.storageFailed()) {
+        tellStorageFailed();
+        return;
+    }
+    if (!display(true)) close();
 }
 
 bool LogMDI::chooseSources() {
@@ -457,8 +365,8 @@ SessionData* LogMDI::execConnectDlg(SessionData& session) {
 void LogMDI::onFilter() {
     if (!filterDlg) filterDlg = new LogFilterDlg(this);
     if (filterDlg->exec() != QDialog::Accepted) return;
-    filter->assign(filterDlg->currentFilter());
-    if (!displayRead(true)) close();
+    logSession.setFilter(filterDlg->currentFilter());
+    if (!display(true)) close();
 }
 
 void LogMDI::onReport() {

@@ -4,12 +4,9 @@
 #include <memory>
 
 #include "LogListViewItem.h"
-#include "foundation/PagedArrayC.h"
-#include "sources/LogSource.h"
+#include "session/LogSession.h"
 #include "viewerlib/MDIBase.h"
 
-class EntryStorage;
-class LogFilter;
 class LogFilterDlg;
 class LogListView;
 class QAction;
@@ -19,8 +16,8 @@ class QTextDocument;
 class SessionData;
 class TelSettings;
 
-// The MDI child that shows the entries of one session: it owns the session's
-// sources, the storage that merges and filters them, its filter and the list.
+// The MDI child that shows the entries of one session: the session's sources,
+// storage and filter live in its LogSession; the window keeps the list.
 class LogMDI : public MDIBase {
     Q_OBJECT
 
@@ -40,8 +37,9 @@ public:
     bool chooseSources();
     // The session filled by the shared session dialog, or null when cancelled.
     static SessionData* execConnectDlg(SessionData& session);
-    // Refills the list from the storage.
-    void display(bool keepWidths);
+    // Refills the list from the storage; a database source whose rows could
+    // not be read is asked about: Yes leaves it out, No stops (false).
+    bool display(bool keepWidths);
     // Keeps the first 256 characters.
     void setCaption(const QString& text);
     LogListView* logList() const { return list; }
@@ -82,25 +80,12 @@ private:
     bool rebuildSources(const SessionData& session);
     void deleteSources();
     bool readSources(const SessionData& session);
-    bool addFileSource(const QString& path);
-    bool addOdbcSource(const QString& dataSource, const QString& user, const QString& password);
-    bool addSysLogSource(const QString& text);
-    // Init and Read; true when both succeed and the source was kept.
-    bool keepSource(std::unique_ptr<LogSource>& source);
+    void showSourcesInCaption();
     // The Yes/No box after a failed source; true for Yes.
-    bool askToGoOn(const QString& text);
-    QString fileErrorText(const QString& path, const StringC& error) const;
-    QString sysLogErrorText(const StringC& error) const;
-    // Read on Refresh; false when the user stops at a failed source.
-    bool readAgain(LogSource& source);
-    QString odbcErrorText(const QString& dataSource, const StringC& error) const;
-    // display; a database source whose rows could not be read is asked
-    // about: Yes leaves it out and shows the rest, No stops (false).
-    bool displayRead(bool keepWidths);
-    // Index of a database source whose last walk failed; -1 when none.
-    int unreadSource() const;
-    int language() const;
-    bool prepareStorage();
+    bool askToGoOn(const LogSession::FailedSource& failed);
+    QString failureText(const LogSession::FailedSource& failed) const;
+    void tellStorageFailed();
+    LogSession::Options sessionOptions() const;
     int setupColumns(bool keepWidths);
     void restoreColumnWidths();
     void setClassTexts();
@@ -116,15 +101,13 @@ private:
     void printPages(QPainter& painter, QPrinter& printer);
 
     int columnWidths[kColumnKinds] = {};
-    PagedArrayC<LogSource> sources;
-    std::unique_ptr<EntryStorage> storage;
+    LogSession logSession;
     LogListView* list = nullptr;
     QPixmap icons[IconCount];
     QAction* refreshAction = nullptr;
     QAction* filterAction = nullptr;
     QAction* reportAction = nullptr;
     QAction* printAction = nullptr;
-    std::unique_ptr<LogFilter> filter;
     LogFilterDlg* filterDlg = nullptr;  // made on first use; a child of the window
     TelSettings* settings = nullptr;
     int columnIndex[kColumnKinds] = {};
