@@ -1,4 +1,4 @@
-#include "app/RunApplication.h"
+#include "RunApplication.h"
 
 // Trace output stays off unless --debug-level or --debug-module asks for it.
 int main(int argc, char** argv) { return runApplication(argc, argv); }

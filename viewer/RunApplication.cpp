@@ -1,8 +1,8 @@
-#include "app/RunApplication.h"
+#include "RunApplication.h"
 
 #include <memory>
 
-#include "app/MainWindow.h"
+#include "MainWindow.h"
 #include "app/TELApp.h"
 #include "sources/TavoOdbcLog.h"
 

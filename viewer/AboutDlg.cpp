@@ -1,4 +1,4 @@
-#include "app/AboutDlg.h"
+#include "AboutDlg.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "app/MainWindow.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,8 +11,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "AboutDlg.h"
 #include "LogMDI.h"
-#include "app/AboutDlg.h"
 #include "app/TELApp.h"
 #include "app/TelSettings.h"
 #include "app/TelSettingsDlg.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/AboutUI.h"
+#include "AboutUI.h"
 
 // The About dialog: the form with the program's version and copyright notice.
 class AboutDlg : public AboutUI {

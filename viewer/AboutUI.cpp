@@ -1,4 +1,4 @@
-#include "app/AboutUI.h"
+#include "AboutUI.h"
 
 #include <QFrame>
 #include <QGridLayout>
