@@ -255,6 +255,30 @@ TEST_P(LogSessionTest, RefreshOfACutJournalNamesTheJournal) {
     EXPECT_EQ(Entries(), Texts{});
 }
 
+// Without a storage the sources stay: the next refresh makes one.
+TEST_P(LogSessionTest, AStorageThatCannotBeMadeLeavesTheSourcesForTheNextRefresh) {
+    if (!GetParam()) GTEST_SKIP() << "only the SQLite storage needs a file";
+    const std::string path = Write("a.log", "20240105,10:00:00,H1,1,2,3,HCON+,a\n");
+    const std::string tmp = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+    setenv("TMPDIR", (folder + "/missing").c_str(), 1);
+    EXPECT_TRUE(session.open(Files({path}), options, answers.callback()));
+    EXPECT_TRUE(session.storageFailed());
+    EXPECT_FALSE(session.hasStorage());
+    EXPECT_EQ(Entries(), Texts{});
+    EXPECT_TRUE(session.refresh());
+    EXPECT_TRUE(session.storageFailed());
+    if (tmp.empty()) {
+        unsetenv("TMPDIR");
+    } else {
+        setenv("TMPDIR", tmp.c_str(), 1);
+    }
+
+    EXPECT_TRUE(session.refresh());
+    EXPECT_FALSE(session.storageFailed());
+    EXPECT_EQ(Entries(), Texts{"H1:a"});
+    EXPECT_EQ(answers.asked, Texts{});
+}
+
 TEST_P(LogSessionTest, TheFilterChoosesTheEntries) {
     const std::string path = Write("a.log", "20240105,10:00:00,alpha,1,2,3,HCON+,a\n"
                                             "20240105,10:05:00,beta,1,2,3,HCON+,b\n"
