@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
@@ -57,6 +58,8 @@ protected:
     void select(int row) { list.setCurrentIndex(model()->index(row, 0)); }
 
     LogListView list{nullptr, "log_list"};
+    // Every change of a test's rows and columns keeps the model's contract.
+    QAbstractItemModelTester tester{model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
 };
 
 TEST_F(LogListViewTest, CopyJoinsTheSelectedRowsCellsInColumnOrder) {
@@ -145,6 +148,20 @@ TEST_F(LogListViewTest, TheSelectionFollowsItsRowThroughASort) {
     list.sortByColumn(1, Qt::AscendingOrder);
     ASSERT_EQ(list.selectionModel()->selectedRows().size(), 1);
     EXPECT_EQ(model()->text(list.selectionModel()->selectedRows().first().row(), 1), "b");
+}
+
+TEST_F(LogListViewTest, ColumnsAndRowsComeAndGoWithinTheModelsContract) {
+    addColumns({Column::Number, Column::Partner, Column::Class});
+    addRows({{"b", 1, "", 0, "a.log"}, {"a", 2, "", 5, "b.log"}});
+    list.sortByColumn(1, Qt::DescendingOrder);
+    model()->removeColumns();
+    EXPECT_EQ(model()->columnCount(), 0);
+    addColumns({Column::Event});
+    EXPECT_EQ(model()->rowCount(), 2);
+    model()->clear();
+    EXPECT_EQ(model()->rowCount(), 0);
+    model()->flush();  // nothing pending
+    EXPECT_EQ(model()->rowCount(), 0);
 }
 
 TEST_F(LogListViewTest, RowsShowOnlyAfterFlushAndClearStartsTheNumbersAgain) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMdiArea>
@@ -69,6 +70,9 @@ protected:
     // Opens a window as the main window does: one that fails is deleted.
     LogMDI* Open(const SessionData& session) {
         auto* window = new LogMDI(&main, "log", {}, true);
+        // Every fill, refresh and filter of the list keeps the model's contract.
+        new QAbstractItemModelTester(window->logList()->rows(), QAbstractItemModelTester::FailureReportingMode::Fatal,
+                                     window);
         if (window->setSession(&session)) return window;
         delete window;
         return nullptr;
