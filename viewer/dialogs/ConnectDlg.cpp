@@ -1,8 +1,5 @@
 #include "dialogs/ConnectDlg.h"
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +15,7 @@
 
 #include "app/TELApp.h"
 #include "app/TelSettings.h"
+#include "dbaccess/odbc/ODBCEnvironmentC.h"
 #include "dialogs/DialogText.h"
 #include "dialogs/FileBrowserUI.h"
 #include "dialogs/FileGroupDlg.h"
@@ -32,21 +30,8 @@ constexpr const char* kEventLogSource = "localhost";
 // The driver manager's data-source names, user and system ones alike.
 QStringList DataSourceNames() {
     QStringList names;
-    SQLHENV env = SQL_NULL_HENV;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env))) return names;
-    if (SQL_SUCCEEDED(SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0))) {
-        SQLCHAR name[80];
-        SQLCHAR description[256];
-        SQLSMALLINT nameLength = 0;
-        SQLSMALLINT descriptionLength = 0;
-        SQLUSMALLINT direction = SQL_FETCH_FIRST;
-        while (SQL_SUCCEEDED(SQLDataSources(env, direction, name, sizeof name, &nameLength, description,
-                                            sizeof description, &descriptionLength))) {
-            names << QString::fromUtf8(reinterpret_cast<const char*>(name));
-            direction = SQL_FETCH_NEXT;
-        }
-    }
-    SQLFreeHandle(SQL_HANDLE_ENV, env);
+    ODBCEnvironmentC environment;
+    for (const std::string& name : environment.GetDataSourceNames()) names << QString::fromStdString(name);
     return names;
 }
 

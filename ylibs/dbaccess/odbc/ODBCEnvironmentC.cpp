@@ -135,6 +135,23 @@ int ODBCEnvironmentC::GetWaitingCount() {
     return pending_;
 }
 
+std::vector<std::string> ODBCEnvironmentC::GetDataSourceNames() {
+    std::vector<std::string> names;
+    if (handle_ == nullptr) return names;
+    // Longer than SQL_MAX_DSN_LENGTH: the driver manager takes longer names.
+    SQLCHAR name[256];
+    SQLCHAR description[256];
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT descriptionLength = 0;
+    SQLUSMALLINT direction = SQL_FETCH_FIRST;
+    while (SQL_SUCCEEDED(SQLDataSources(handle_, direction, name, sizeof name, &nameLength, description,
+                                        sizeof description, &descriptionLength))) {
+        names.emplace_back(reinterpret_cast<const char*>(name));
+        direction = SQL_FETCH_NEXT;
+    }
+    return names;
+}
+
 void ODBCEnvironmentC::ReleaseAll() {
     CriticalSectionGuardC guard(poolLock_);
     try {

@@ -4,6 +4,9 @@
 #include "foundation/CriticalSectionClass.h"
 #include "foundation/LinkedListC.h"
 
+#include <string>
+#include <vector>
+
 class EventClass;
 class ODBCConnectionC;
 
@@ -29,6 +32,8 @@ public:
     // Connections out, and callers waiting for one (for tests and reports).
     int GetActiveCount();
     int GetWaitingCount();
+    // The driver manager's data-source names, user and system ones alike.
+    std::vector<std::string> GetDataSourceNames();
 
 private:
     void Init();

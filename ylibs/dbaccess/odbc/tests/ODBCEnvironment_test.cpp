@@ -5,12 +5,14 @@
 #include "dbaccess/odbc/ODBCEnvironmentC.h"
 #include "foundation/tests/Eventually.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -72,6 +74,17 @@ TEST_F(ODBCEnvironmentTest, EnvironmentIsSetUpForOdbc3) {
     EXPECT_EQ(env_.GetErrorCode(), 0) << env_.GetErrorText();
     EXPECT_EQ(env_.GetActiveCount(), 0);
     EXPECT_EQ(env_.GetWaitingCount(), 0);
+}
+
+TEST_F(ODBCEnvironmentTest, DataSourceNamesAreListedWholeAndOnceEach) {
+    const std::string longName = "ordo_listed_with_a_name_longer_than_thirty_two";
+    OdbcTestSources::Get().AddDsn(longName, "Driver=SQLite3\nDatabase=/nonexistent/listed.db\n");
+    const std::vector<std::string> names = env_.GetDataSourceNames();
+    for (const std::string& expected : {source_.dsn, longName}) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), expected), 1) << expected;
+    }
+    const std::set<std::string> distinct(names.begin(), names.end());
+    EXPECT_EQ(distinct.size(), names.size());
 }
 
 TEST_F(ODBCEnvironmentTest, TenThreadsHoldTenConnectionsAndAnEleventhWaits) {
