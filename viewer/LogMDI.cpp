@@ -28,6 +28,7 @@
 #include "sources/LogEntry.h"
 #include "storage/FiltersDb.h"
 #include "storage/SessionData.h"
+#include "viewerlib/QtText.h"
 #include "viewerlib/ShownColumns.h"
 
 namespace {
@@ -42,8 +43,6 @@ const char* const kIconFiles[] = {"iconnection.bmp",    "isession.bmp",  "iactio
                                   "itavo_guest.bmp",    "tb_filter.png", "tb_refresh.png", "tb_raport.bmp",
                                   "tb_print.bmp"};
 static_assert(sizeof kIconFiles / sizeof kIconFiles[0] == 13, "one file per icon of LogMDI");
-
-QString FromStringC(const StringC& text) { return QString::fromUtf8(text.CStr()); }
 
 // Fills each "%1" of the text with the next value, in order; a value is
 // never scanned for markers itself.

@@ -22,6 +22,7 @@
 #include "dialogs/SharedConnectDlg.h"
 #include "storage/SessionData.h"
 #include "storage/SessionsDb.h"
+#include "viewerlib/QtText.h"
 #include "viewerlib/UriC.h"
 
 namespace {
@@ -34,9 +35,7 @@ QPixmap Picture(const char* file) { return QPixmap::fromImage(QImage(TELApp::res
 // Stored names and captions are shown as they are, "&" included.
 QString MenuText(QString text) { return text.replace('&', "&&"); }
 
-QString FromUtf8(const StringC& text) { return QString::fromUtf8(text.CStr()); }
 
-StringC ToUtf8(const QString& text) { return StringC(text.toUtf8().constData()); }
 
 }  // namespace
 
@@ -155,15 +154,15 @@ void MainWindow::addSessionItems() {
     sourceMenu->addSeparator();
     // Shown in the menu itself: a box would stand in the way of the menu.
     if (!listed) {
-        const QString text = tr("Sessions cannot be listed: %1").arg(FromUtf8(db->lastError()));
+        const QString text = tr("Sessions cannot be listed: %1").arg(FromStringC(db->lastError()));
         sourceMenu->addAction(MenuText(text))->setEnabled(false);
     }
     for (int i = names.NextUsed(-1); i >= 0; i = names.NextUsed(i)) {
         const StringC& name = *names.Get(i);
         const bool isDefault = hasDefault && name == defaultName;
         QAction* item =
-            sourceMenu->addAction(QIcon(isDefault ? defaultSessionIcon : sessionIcon), MenuText(FromUtf8(name)));
-        item->setData(FromUtf8(name));
+            sourceMenu->addAction(QIcon(isDefault ? defaultSessionIcon : sessionIcon), MenuText(FromStringC(name)));
+        item->setData(FromStringC(name));
         connect(item, &QAction::triggered, this, [this, item] { openSession(item->data().toString()); });
     }
 }
@@ -172,10 +171,10 @@ void MainWindow::openSession(const QString& name) {
     SessionsDb* db = TELApp::sessionsDb();
     if (db == nullptr) return;
     SessionData session;
-    if (db->getSession(ToUtf8(name), session)) {
+    if (db->getSession(ToStringC(name), session)) {
         openLogWindow(askForPasswords(name, session));
     } else {
-        dialogtext::ShowMessage(QMessageBox::Critical, this, tr("ERROR"), FromUtf8(db->lastError()), tr("OK"));
+        dialogtext::ShowMessage(QMessageBox::Critical, this, tr("ERROR"), FromStringC(db->lastError()), tr("OK"));
     }
 }
 
@@ -186,15 +185,15 @@ SessionData MainWindow::askForPasswords(const QString& name, const SessionData& 
     const UriC source(*session.odbcSources.Get(session.unreadablePasswords.NextUsed(-1)));
     dialogtext::ShowMessage(QMessageBox::Warning, this, tr("Password"),
                             tr("The stored password of the ODBC source %1 cannot be read: %2\nPlease enter it again.")
-                                .arg(FromUtf8(source.host()), FromUtf8(db->lastError())),
+                                .arg(FromStringC(source.host()), FromStringC(db->lastError())),
                             tr("OK"));
     ConnectDlg* dialog = SharedConnectDlg::connectDialog(this);
     dialog->showSession(name);
     SessionData typed;
     if (dialog->execSession(typed)) {
         // Stored only into the session asked for, never into one the user switched to.
-        if (dialog->sessionList->currentText() == name && !db->updateSession(ToUtf8(name), typed))
-            dialogtext::ShowMessage(QMessageBox::Critical, this, tr("ERROR"), FromUtf8(db->lastError()), tr("OK"));
+        if (dialog->sessionList->currentText() == name && !db->updateSession(ToStringC(name), typed))
+            dialogtext::ShowMessage(QMessageBox::Critical, this, tr("ERROR"), FromStringC(db->lastError()), tr("OK"));
         result = typed;
     }
     result.dropUnreadableSources();
@@ -258,5 +257,5 @@ void MainWindow::show() {
     StringC name;
     SessionData session;
     if (db->getDefaultSessionName(name) && db->getSession(name, session))
-        openLogWindow(askForPasswords(FromUtf8(name), session));
+        openLogWindow(askForPasswords(FromStringC(name), session));
 }

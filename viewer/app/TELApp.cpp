@@ -14,6 +14,7 @@
 #include "params/UniParamsDbC.h"
 #include "storage/FiltersDb.h"
 #include "storage/SessionsDb.h"
+#include "viewerlib/QtText.h"
 
 namespace {
 
@@ -35,7 +36,6 @@ ProgramObjects& Objects() {
 }
 
 QString FromUtf8(const std::string& text) { return QString::fromStdString(text); }
-QString FromUtf8(const StringC& text) { return QString::fromUtf8(text.CStr()); }
 
 StringC TranslateDbMessage(const char* context, const char* text) {
     return StringC(QCoreApplication::translate(context, text).toUtf8().constData());
@@ -79,7 +79,7 @@ void TELApp::showSettingsError() {
     UniParamsDbC* db = settingsDatabase();
     const QString text = tr("Error reading configuration. \r\nConfiguration file:") + "\"" + configFilePath() + "\"" +
                          tr("\r\nLast database error: %1.\r\n Message : %2")
-                             .arg(QString::number(db->LastError()), FromUtf8(db->GetErrorText()));
+                             .arg(QString::number(db->LastError()), FromStringC(db->GetErrorText()));
     ShowCritical(tr("Error"), text, tr("OK"));
 }
 
@@ -105,7 +105,8 @@ void TELApp::showDamagedFiles(const std::vector<TELAppPaths::DamagedFile>& files
 void TELApp::openFiltersDb() {
     auto db = std::make_unique<FiltersDb>();
     if (!db->open(StringC(TELAppPaths::filtersDbPath().c_str()))) {
-        ShowCritical("Error", tr("Error initialising filter database. ERROR: %1").arg(FromUtf8(db->lastError())), "OK");
+        ShowCritical("Error", tr("Error initialising filter database. ERROR: %1").arg(FromStringC(db->lastError())),
+                     "OK");
     }
     Objects().filtersDb = std::move(db);
 }
@@ -119,7 +120,8 @@ void TELApp::openSessionsDb() {
                          .arg(sessionsDbPath()),
                      tr("OK"));
     } else if (!opened) {
-        ShowCritical(tr("Error"), tr("Error initialising session database. ERROR: %1").arg(FromUtf8(db->lastError())),
+        ShowCritical(tr("Error"),
+                     tr("Error initialising session database. ERROR: %1").arg(FromStringC(db->lastError())),
                      tr("OK"));
     }
     Objects().sessionsDb = std::move(db);

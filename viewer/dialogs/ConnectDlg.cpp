@@ -20,7 +20,9 @@
 #include "dialogs/FileBrowserUI.h"
 #include "dialogs/FileGroupDlg.h"
 #include "dialogs/FilterNameUI.h"
+#include "dialogs/NamedList.h"
 #include "storage/SessionsDb.h"
+#include "viewerlib/QtText.h"
 #include "viewerlib/UriC.h"
 
 namespace {
@@ -34,8 +36,6 @@ QStringList DataSourceNames() {
     for (const std::string& name : environment.GetDataSourceNames()) names << QString::fromStdString(name);
     return names;
 }
-
-StringC Text(const QString& text) { return dialogtext::ToStringC(text); }
 
 }  // namespace
 
@@ -76,7 +76,7 @@ void ConnectDlg::fillOdbcSources() { odbcSource->addItems(DataSourceNames()); }
 QString ConnectDlg::currentSession() const { return sessionList->currentText(); }
 
 void ConnectDlg::showDbError() {
-    const QString text = sessions ? dialogtext::FromStringC(sessions->lastError()) : QString();
+    const QString text = sessions ? FromStringC(sessions->lastError()) : QString();
     dialogtext::ShowMessage(QMessageBox::Critical, QApplication::activeWindow(), tr("ERROR"), text, tr("OK"));
 }
 
@@ -89,20 +89,13 @@ void ConnectDlg::fillSessionList() {
         showDbError();
         return;
     }
-    const QString shownDefault = dialogtext::FromStringC(defaultName);
-    for (int i = names.NextUsed(-1); i >= 0; i = names.NextUsed(i)) {
-        const QString name = dialogtext::FromStringC(*names.Get(i));
-        sessionList->addItem(QIcon(name == shownDefault ? defaultIcon : normalIcon), name);
-    }
-    const int index = sessionList->findText(shownDefault, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0) sessionList->setCurrentIndex(index);
+    namedlist::Fill(*sessionList, names, defaultName, normalIcon, defaultIcon);
 }
 
 void ConnectDlg::refreshSessionList(const QString& name) {
     const QString kept = name.isNull() ? currentSession() : name;
     fillSessionList();
-    const int index = sessionList->findText(kept, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0) sessionList->setCurrentIndex(index);
+    namedlist::Select(*sessionList, kept);
 }
 
 void ConnectDlg::showSession(const QString& name) {
@@ -114,7 +107,7 @@ void ConnectDlg::showSession(const QString& name) {
 void ConnectDlg::sessionDataToDialog(const SessionData& data) {
     fileList->clear();
     for (int i = data.fileSources.NextUsed(-1); i >= 0; i = data.fileSources.NextUsed(i))
-        appendPath(dialogtext::FromStringC(*data.fileSources.Get(i)));
+        appendPath(FromStringC(*data.fileSources.Get(i)));
     useSysLog->setChecked(data.eventLogSources.Count() > 0);
     const int first = data.odbcSources.NextUsed(-1);
     odbcSourceEnabled->setChecked(first >= 0);
@@ -134,9 +127,9 @@ void ConnectDlg::showKeptPassword(const SessionData& data, int index) {
 // session must never connect to another database with its password.
 void ConnectDlg::showOdbcSource(const StringC& text) {
     const UriC uri(text);
-    odbcUser->setText(dialogtext::FromStringC(uri.queryItem("user")));
-    odbcPass->setText(dialogtext::FromStringC(uri.queryItem("pass")));
-    const QString host = dialogtext::FromStringC(uri.host());
+    odbcUser->setText(FromStringC(uri.queryItem("user")));
+    odbcPass->setText(FromStringC(uri.queryItem("pass")));
+    const QString host = FromStringC(uri.host());
     if (odbcSource->findText(host, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) odbcSource->addItem(host);
     odbcSource->setCurrentIndex(odbcSource->findText(host, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
@@ -144,14 +137,14 @@ void ConnectDlg::showOdbcSource(const StringC& text) {
 SessionData ConnectDlg::dialogToSessionData() {
     SessionData data;
     for (int i = 0; i < fileList->topLevelItemCount(); ++i)
-        SessionData::append(data.fileSources, Text(fileList->topLevelItem(i)->text(0)));
+        SessionData::append(data.fileSources, ToStringC(fileList->topLevelItem(i)->text(0)));
     if (useSysLog->isChecked()) SessionData::append(data.eventLogSources, kEventLogSource);
     if (odbcSourceEnabled->isChecked()) {
         UriC uri;
         uri.setScheme("odbc");
-        uri.addQueryItem("user", Text(odbcUser->text()));
-        uri.addQueryItem("pass", Text(odbcPass->text()));
-        uri.setHost(Text(odbcSource->currentText()));
+        uri.addQueryItem("user", ToStringC(odbcUser->text()));
+        uri.addQueryItem("pass", ToStringC(odbcPass->text()));
+        uri.setHost(ToStringC(odbcSource->currentText()));
         SessionData::append(data.odbcSources, uri.toString());
         if (keptPassword.Length() > 0 && odbcPass->text().isEmpty())
             SessionData::append(data.unreadablePasswords, keptPassword);
@@ -162,14 +155,14 @@ SessionData ConnectDlg::dialogToSessionData() {
 
 void ConnectDlg::onSessionListChanged() {
     SessionData data;
-    if (sessions && sessions->getSession(Text(currentSession()), data))
+    if (sessions && sessions->getSession(ToStringC(currentSession()), data))
         sessionDataToDialog(data);
     else
         showDbError();
 }
 
 void ConnectDlg::onSave() {
-    if (!sessions || !sessions->updateSession(Text(currentSession()), dialogToSessionData())) showDbError();
+    if (!sessions || !sessions->updateSession(ToStringC(currentSession()), dialogToSessionData())) showDbError();
 }
 
 void ConnectDlg::onSaveAs() {
@@ -181,17 +174,17 @@ void ConnectDlg::onSaveAs() {
         name = ask.filterName->text();
         // No name saves nothing, and the current session stays.
         if (name.isEmpty()) return;
-        if (!sessions || sessions->getSessionId(Text(name)) < 1) break;
+        if (!sessions || sessions->getSessionId(ToStringC(name)) < 1) break;
         dialogtext::ShowMessage(QMessageBox::Information, this, tr("Information"),
                                 tr("Session: %1 already exists. Please choose different name.").arg(name), tr("OK"));
         name = QString();
     }
-    if (!name.isEmpty() && (!sessions || !sessions->addSession(Text(name), dialogToSessionData()))) showDbError();
+    if (!name.isEmpty() && (!sessions || !sessions->addSession(ToStringC(name), dialogToSessionData()))) showDbError();
     refreshSessionList(name);
 }
 
 void ConnectDlg::onSetAsDefault() {
-    if (sessions && sessions->setDefaultSession(Text(currentSession())))
+    if (sessions && sessions->setDefaultSession(ToStringC(currentSession())))
         refreshSessionList(QString());
     else
         showDbError();
@@ -201,10 +194,10 @@ void ConnectDlg::onDeleteSession() {
     StringC defaultName;
     if (!sessions || !sessions->getDefaultSessionName(defaultName)) {
         showDbError();
-    } else if (currentSession() == dialogtext::FromStringC(defaultName)) {
+    } else if (currentSession() == FromStringC(defaultName)) {
         dialogtext::ShowMessage(QMessageBox::Critical, this, tr("Error"), tr("Default session removing is not allowed"),
                                 tr("OK"));
-    } else if (!sessions->deleteSession(Text(currentSession()))) {
+    } else if (!sessions->deleteSession(ToStringC(currentSession()))) {
         showDbError();
     } else {
         refreshSessionList(QString());
@@ -228,13 +221,13 @@ bool ConnectDlg::askFileName(QString& name) {
     ask.fileName->setText(name);
     if (ask.exec() != QDialog::Accepted) return false;
     name = ask.fileName->text();
-    if (TelSettings* settings = TELApp::settings()) settings->setTavoPath(Text(name));
+    if (TelSettings* settings = TELApp::settings()) settings->setTavoPath(ToStringC(name));
     return true;
 }
 
 void ConnectDlg::onAddFile() {
     TelSettings* settings = TELApp::settings();
-    QString name = settings ? dialogtext::FromStringC(settings->tavoPath()) : QString();
+    QString name = settings ? FromStringC(settings->tavoPath()) : QString();
     if (askFileName(name) && !containsPath(name)) appendPath(name);
     updateStatusBar();
 }

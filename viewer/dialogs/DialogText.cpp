@@ -4,10 +4,6 @@
 
 namespace dialogtext {
 
-QString FromStringC(const StringC& text) { return QString::fromUtf8(text.CStr()); }
-
-StringC ToStringC(const QString& text) { return StringC(text.toUtf8().constData()); }
-
 void ShowMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
                  const QString& button) {
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);

@@ -16,6 +16,7 @@
 #include "dialogs/DialogText.h"
 #include "params/UniParamValueC.h"
 #include "params/UniParamsDbSQLite.h"
+#include "viewerlib/QtText.h"
 #include "viewerlib/UniParamUI.h"
 
 namespace {
@@ -55,7 +56,7 @@ int FileGroupDlg::exec(bool open) {
 }
 
 bool FileGroupDlg::init(bool open) {
-    if (open) settingsDb->SetConnectionInfo(dialogtext::ToStringC(TELApp::fileGroupSettingsPath()), "", "");
+    if (open) settingsDb->SetConnectionInfo(ToStringC(TELApp::fileGroupSettingsPath()), "", "");
     const bool opened = pList->setDatabase(settingsDb.get(), true);
     pList->setUpSettingsList();
     if (!opened) return false;
@@ -73,7 +74,7 @@ bool FileGroupDlg::ensureLoaded() {
 bool FileGroupDlg::readText(const char* key, QString& value) {
     UniParamValueC read;
     if (!settingsDb->GetCurrentParameter(key, read)) return false;
-    value = dialogtext::FromStringC(read.GetText());
+    value = FromStringC(read.GetText());
     return true;
 }
 
@@ -142,7 +143,7 @@ bool FileGroupDlg::dialogToGroup(FileGroupData* target) {
 }
 
 bool FileGroupDlg::compile(YRegex& regex, const QString& pattern, const QString& message) {
-    const RegexResultC result = regex.Init(dialogtext::ToStringC(pattern), YREG_ICASE);
+    const RegexResultC result = regex.Init(ToStringC(pattern), YREG_ICASE);
     if (result.Code() == yr_Success) return true;
     dialogtext::ShowMessage(QMessageBox::Critical, this, tr("ERROR"),
                             message + QString::fromUtf8(ExceptionText(&result)), tr("OK"));
@@ -174,8 +175,8 @@ bool FileGroupDlg::writeGroup() {
     if (!ensureLoaded()) return false;
     FileGroupData written;
     if (!dialogToGroup(&written)) return true;
-    bool ok = settingsDb->SetCurrentStringParameter("G_DIRECTORY", dialogtext::ToStringC(written.directory));
-    ok = settingsDb->SetCurrentStringParameter("G_FILTER", dialogtext::ToStringC(written.filter)) && ok;
+    bool ok = settingsDb->SetCurrentStringParameter("G_DIRECTORY", ToStringC(written.directory));
+    ok = settingsDb->SetCurrentStringParameter("G_FILTER", ToStringC(written.filter)) && ok;
     ok = settingsDb->SetCurrentIntegerParameter("G_NOT_OLDER", written.notOlder) && ok;
     ok = settingsDb->SetCurrentIntegerParameter("G_DATE_FROM", StoredTime(written.dateFrom)) && ok;
     ok = settingsDb->SetCurrentIntegerParameter("G_DATE_TO", StoredTime(written.dateTo)) && ok;
@@ -186,7 +187,7 @@ bool FileGroupDlg::writeGroup() {
 void FileGroupDlg::showWriteError() {
     const QString text = tr("Error writing configuration.") + "\r\n" +
                          tr("Last database error: %1.").arg(settingsDb->LastError()) + "\r\n" +
-                         tr(" Message : %2").arg(dialogtext::FromStringC(settingsDb->GetErrorText()));
+                         tr(" Message : %2").arg(FromStringC(settingsDb->GetErrorText()));
     dialogtext::ShowMessage(QMessageBox::Critical, QApplication::activeWindow(), tr("Error"), text, tr("OK"));
 }
 
@@ -223,14 +224,14 @@ int FileGroupDlg::groupNumber(const PagedArrayC<StringC>& groups, int match) {
 }
 
 bool FileGroupDlg::fileMatches(const QString& name) {
-    const StringC text = dialogtext::ToStringC(name);
+    const StringC text = ToStringC(name);
     PagedArrayC<StringC> groups;
     if (fileRegex.Execute(text, groups).Code() != yr_Success) return false;
     // The rule speaks of whole names.
     if (!groups.Get(0) || !(*groups.Get(0) == text)) return false;
 
     const int filterGroup = groupNumber(groups, filterMatch);
-    if (filterGroup >= 0 && !filterMatches(dialogtext::FromStringC(*groups.Get(filterGroup)))) return false;
+    if (filterGroup >= 0 && !filterMatches(FromStringC(*groups.Get(filterGroup)))) return false;
 
     const QDate today = QDate::currentDate();
     int year = today.year();
@@ -253,7 +254,7 @@ bool FileGroupDlg::fileMatches(const QString& name) {
 
 bool FileGroupDlg::filterMatches(const QString& text) {
     PagedArrayC<StringC> groups;
-    return filterRegex.Execute(dialogtext::ToStringC(text), groups).Code() == yr_Success;
+    return filterRegex.Execute(ToStringC(text), groups).Code() == yr_Success;
 }
 
 void FileGroupDlg::onBrowse() {

@@ -17,8 +17,10 @@
 #include "app/TELApp.h"
 #include "dialogs/DialogText.h"
 #include "dialogs/FilterNameUI.h"
+#include "dialogs/NamedList.h"
 #include "foundation/PagedArrayC.h"
 #include "storage/FiltersDb.h"
+#include "viewerlib/QtText.h"
 
 namespace {
 
@@ -29,11 +31,11 @@ constexpr int kTavoGuest = 4;
 
 void ShowPattern(const std::unique_ptr<StringC>& pattern, QCheckBox* box, QLineEdit* line) {
     box->setChecked(pattern != nullptr);
-    if (pattern) line->setText(dialogtext::FromStringC(*pattern));
+    if (pattern) line->setText(FromStringC(*pattern));
 }
 
 void TakePattern(std::unique_ptr<StringC>& pattern, const QCheckBox* box, const QLineEdit* line) {
-    if (box->isChecked()) pattern = std::make_unique<StringC>(dialogtext::ToStringC(line->text()));
+    if (box->isChecked()) pattern = std::make_unique<StringC>(ToStringC(line->text()));
 }
 
 void ShowDate(const DateTimeC* time, QCheckBox* box, QDateEdit* edit) {
@@ -129,25 +131,18 @@ void LogFilterDlg::listFilters() {
         printFilterDbError();
         return;
     }
-    const QString shownDefault = dialogtext::FromStringC(defaultName);
-    for (int i = names.NextUsed(-1); i >= 0; i = names.NextUsed(i)) {
-        const QString name = dialogtext::FromStringC(*names.Get(i));
-        filterCombo->addItem(QIcon(name == shownDefault ? defaultIcon : normalIcon), name);
-    }
-    const int index = filterCombo->findText(shownDefault, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0) filterCombo->setCurrentIndex(index);
+    namedlist::Fill(*filterCombo, names, defaultName, normalIcon, defaultIcon);
 }
 
 void LogFilterDlg::reloadFilters(const QString& name) {
     const QString kept = name.isNull() ? filterCombo->currentText() : name;
     listFilters();
-    const int index = filterCombo->findText(kept, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index >= 0) filterCombo->setCurrentIndex(index);
+    namedlist::Select(*filterCombo, kept);
 }
 
 void LogFilterDlg::onFilterChanged() {
     LogFilter stored;
-    if (filtersDb && filtersDb->getFilter(dialogtext::ToStringC(filterCombo->currentText()), stored))
+    if (filtersDb && filtersDb->getFilter(ToStringC(filterCombo->currentText()), stored))
         filterToDialog(stored, true);
     else
         printFilterDbError();
@@ -161,7 +156,7 @@ void LogFilterDlg::onOK() {
 void LogFilterDlg::saveFilter(const QString& name, bool isNew) {
     LogFilter stored;
     dialogToFilter(stored, true);
-    const StringC key = dialogtext::ToStringC(name);
+    const StringC key = ToStringC(name);
     const bool saved = filtersDb && (isNew ? filtersDb->addFilter(key, stored) : filtersDb->updateFilter(key, stored));
     if (!saved) printFilterDbError();
     reloadFilters(name);
@@ -174,7 +169,7 @@ void LogFilterDlg::onSaveAsFilter() {
     QString name;
     while (ask.exec() == QDialog::Accepted) {
         name = ask.filterName->text();
-        if (!filtersDb || filtersDb->getFilterId(dialogtext::ToStringC(name)) <= 0) break;
+        if (!filtersDb || filtersDb->getFilterId(ToStringC(name)) <= 0) break;
         dialogtext::ShowMessage(QMessageBox::Information, this, tr("Information"),
                                 tr("Filter: %1 already exists. Please choose different name.").arg(name), tr("OK"));
         name.clear();
@@ -186,10 +181,10 @@ void LogFilterDlg::onDeleteFilter() {
     StringC defaultName;
     if (!filtersDb || !filtersDb->getDefaultFilterName(defaultName)) {
         printFilterDbError();
-    } else if (filterCombo->currentText() == dialogtext::FromStringC(defaultName)) {
+    } else if (filterCombo->currentText() == FromStringC(defaultName)) {
         dialogtext::ShowMessage(QMessageBox::Critical, this, tr("Error"), tr("Default filter removing is not allowed"),
                                 tr("OK"));
-    } else if (filtersDb->deleteFilter(dialogtext::ToStringC(filterCombo->currentText()))) {
+    } else if (filtersDb->deleteFilter(ToStringC(filterCombo->currentText()))) {
         reloadFilters(QString());
         // The fields follow the entry that became current, so that a later
         // Save cannot write the deleted filter's criteria over it.
@@ -202,11 +197,11 @@ void LogFilterDlg::onDeleteFilter() {
 }
 
 void LogFilterDlg::onSetAsDefaultFilter() {
-    if (filtersDb && filtersDb->setDefaultFilter(dialogtext::ToStringC(filterCombo->currentText())))
+    if (filtersDb && filtersDb->setDefaultFilter(ToStringC(filterCombo->currentText())))
         reloadFilters(QString());
 }
 
 void LogFilterDlg::printFilterDbError() {
-    const QString text = filtersDb ? dialogtext::FromStringC(filtersDb->lastError()) : QString();
+    const QString text = filtersDb ? FromStringC(filtersDb->lastError()) : QString();
     dialogtext::ShowMessage(QMessageBox::Critical, QApplication::activeWindow(), tr("ERROR"), text, tr("OK"));
 }

@@ -32,6 +32,7 @@
 #include "params/UniParamsDbC.h"
 #include "params/UniParamsError.h"
 #include "viewerlib/ProcessC.h"
+#include "viewerlib/QtText.h"
 #include "viewerlib/YButtonC.h"
 
 QString UParamEdit::editorCommand;
@@ -40,10 +41,6 @@ namespace {
 
 // Texts from the database pass through the general context.
 QString General(const StringC& text) { return QCoreApplication::translate("QObject", text.CStr()); }
-
-QString Text(const StringC& text) { return QString::fromUtf8(text.CStr()); }
-
-StringC Stored(const QString& text) { return StringC(text.toUtf8().constData()); }
 
 bool KorvelStyle() { return QApplication::style()->objectName() == "KorvelStyle"; }
 
@@ -223,7 +220,7 @@ void UParamEdit::editString() {
     }
     const UniParamValueC maximum = param_.GetMaxValue();
     if (maximum.GetKind() == UNIPARAM_INTEGER) line->setMaxLength(maximum.GetInt());
-    if (!writeOnly()) line->setText(Text(value_->GetText()));
+    if (!writeOnly()) line->setText(FromStringC(value_->GetText()));
 }
 
 void UParamEdit::editMultiline() {
@@ -253,7 +250,7 @@ void UParamEdit::editMultiline() {
     });
     connect(multi, &QPlainTextEdit::textChanged, this, &UParamEdit::inMultLineTextChanged);
     if (writeOnly()) return;
-    multi->setPlainText(Text(value_->GetText()));
+    multi->setPlainText(FromStringC(value_->GetText()));
     onMultLineCursorPosChanged(0, 0);
 }
 
@@ -273,7 +270,7 @@ void UParamEdit::editBinary() {
     connect(line, &QLineEdit::textChanged, this, &UParamEdit::onBinaryValChanged);
     const UniParamValueC maximum = param_.GetMaxValue();
     line->setMaxLength(maximum.GetKind() == UNIPARAM_INTEGER ? maximum.GetInt() : INT_MAX);
-    if (!writeOnly()) line->setText(Text(value_->GetText()));
+    if (!writeOnly()) line->setText(FromStringC(value_->GetText()));
     editor = line;
 }
 
@@ -363,7 +360,7 @@ void UParamEdit::onOK() {
 
 QString UParamEdit::storeErrorText() const {
     const int code = db_ ? db_->LastError() : UERR_NONE;
-    const QString message = db_ ? Text(db_->GetErrorText()) : QString();
+    const QString message = db_ ? FromStringC(db_->GetErrorText()) : QString();
     return tr("There was an error during setting parameter.") + "\r\n" + tr("Parameter will not be changed.") + "\r\n" +
            tr("DATABASE ERROR CODE: %1").arg(UniParamsErrorName(code)) + "\r\n" +
            tr("DATABASE MESSAGE: %1").arg(message) + "\r\n";
@@ -386,26 +383,27 @@ int UParamEdit::warn(QWidget* parent, const QString& title, const QString& text,
 bool UParamEdit::storeInteger(int32_t value) {
     const StringC name = value_->GetName();
     return set_.isNull() ? db_->SetCurrentIntegerParameter(name, value)
-                         : db_->SetIntegerParameter(Stored(set_), name, value);
+                         : db_->SetIntegerParameter(ToStringC(set_), name, value);
 }
 
 bool UParamEdit::storeString(const QString& text) {
     const StringC name = value_->GetName();
-    return set_.isNull() ? db_->SetCurrentStringParameter(name, Stored(text))
-                         : db_->SetStringParameter(Stored(set_), name, Stored(text));
+    return set_.isNull() ? db_->SetCurrentStringParameter(name, ToStringC(text))
+                         : db_->SetStringParameter(ToStringC(set_), name, ToStringC(text));
 }
 
 bool UParamEdit::storeBinary(const BinaryBufferC& bytes) {
     const StringC name = value_->GetName();
     return set_.isNull() ? db_->SetCurrentBinaryParameter(name, bytes)
-                         : db_->SetBinaryParameter(Stored(set_), name, bytes);
+                         : db_->SetBinaryParameter(ToStringC(set_), name, bytes);
 }
 
 bool UParamEdit::storeDate(time_t time) {
     DateTimeC value;
     value.SetTime(time);
     const StringC name = value_->GetName();
-    return set_.isNull() ? db_->SetCurrentDateParameter(name, value) : db_->SetDateParameter(Stored(set_), name, value);
+    return set_.isNull() ? db_->SetCurrentDateParameter(name, value)
+                         : db_->SetDateParameter(ToStringC(set_), name, value);
 }
 
 // Only a stated minimum is checked: without one every 32-bit value is allowed.
@@ -489,7 +487,7 @@ bool UParamEdit::runExternalEditor() {
         error = tr("No external editor specified");
     } else {
         const StringC path = TempFileName("uniparam");
-        result = runEditorOn(Text(path), &error);
+        result = runEditorOn(FromStringC(path), &error);
         if (path.Length() > 0) unlink(path.CStr());
     }
     if (!result) {

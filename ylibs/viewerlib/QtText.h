@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+#include "foundation/StringC.h"
+
+// The UTF-8 texts of the plain C++ classes as Qt strings, and back.
+QString FromStringC(const StringC& text);
+StringC ToStringC(const QString& text);
