@@ -9,8 +9,8 @@ installed it also times `lnav -n` extracting every field of the same file and
 prints the ratio (below 1: the window is faster).
 
 Usage: bench/log_window_bench.py [-n N] [--binary build/viewer/log_window_bench]
-Targets: all rows shown within 1.5 times lnav's time; peak memory under
-400 MB; a sort of all rows by time under 1 s.
+Targets: all rows shown and sorted (by time, then by event text) within
+lnav's time; peak memory under 300 MB; a sort by event text under 0.5 s.
 """
 
 import argparse

@@ -1,10 +1,117 @@
 #include "LogListModel.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "foundation/DateTimeC.h"
 #include "sources/LogEntry.h"
+
+namespace {
+
+// A row with 8 bytes of its text from the offset being sorted on; packed, as a
+// million of them are made at once.
+struct [[gnu::packed]] TextKey {
+    uint64_t chunk;  // big-endian, 0 past the end of the text: compares as strcmp does
+    int32_t row;
+};
+
+struct [[gnu::packed]] TimeKey {
+    time_t time;
+    int32_t row;
+};
+
+// Texts at least this long in common are left to strcmp: few rows get so far.
+constexpr size_t kChunkedBytes = 64;
+
+// The text runs at least offset bytes.
+uint64_t Chunk(const char* text, size_t offset) {
+    uint64_t chunk = 0;
+    for (int i = 0; i < 8; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[offset + i]);
+        chunk = chunk << 8 | c;
+        if (c == 0) return chunk << 8 * (7 - i);
+    }
+    return chunk;
+}
+
+// keys[begin, end) agree on their first offset bytes; equal texts keep the
+// order of their rows.
+struct Run {
+    size_t begin, end, offset;
+};
+
+// Whether keys[begin, end) are one shared text, which needs no more sorting;
+// the ends are looked at first, so that most runs cost two reads.
+template <typename TextOf>
+bool OneText(const std::vector<TextKey>& keys, size_t begin, size_t end, TextOf textOf) {
+    const char* text = textOf(keys[begin].row);
+    if (textOf(keys[end - 1].row) != text) return false;
+    for (size_t i = begin + 1; i + 1 < end; ++i)
+        if (textOf(keys[i].row) != text) return false;
+    return true;
+}
+
+template <typename TextOf>
+void SortRun(std::vector<TextKey>& keys, const Run& run, bool ascending, TextOf textOf, std::vector<Run>& more) {
+    const auto first = keys.begin() + static_cast<ptrdiff_t>(run.begin);
+    const auto last = keys.begin() + static_cast<ptrdiff_t>(run.end);
+    if (run.offset >= kChunkedBytes) {
+        std::sort(first, last, [&](const TextKey& a, const TextKey& b) {
+            const int order = std::strcmp(textOf(a.row) + run.offset, textOf(b.row) + run.offset);
+            return order != 0 ? (ascending ? order < 0 : order > 0) : a.row < b.row;
+        });
+        return;
+    }
+    for (auto key = first; key != last; ++key) key->chunk = Chunk(textOf(key->row), run.offset);
+    std::sort(first, last, [ascending](const TextKey& a, const TextKey& b) {
+        if (a.chunk != b.chunk) return ascending ? a.chunk < b.chunk : b.chunk < a.chunk;
+        return a.row < b.row;
+    });
+    for (size_t at = run.begin; at < run.end;) {
+        size_t next = at + 1;
+        while (next < run.end && keys[next].chunk == keys[at].chunk) ++next;
+        if (next - at > 1 && (keys[at].chunk & 0xFF) != 0 && !OneText(keys, at, next, textOf))
+            more.push_back({at, next, run.offset + 8});
+        at = next;
+    }
+}
+
+// Rows by their texts (one for each row, taken and freed), 8 bytes at a time:
+// the comparisons read the keys, and the texts are read once for each 8 bytes
+// that rows have in common.
+std::vector<int32_t> OrderByText(std::vector<const char*> texts, bool ascending) {
+    std::vector<TextKey> keys(texts.size());
+    for (size_t i = 0; i < keys.size(); ++i) keys[i] = {0, static_cast<int32_t>(i)};
+    const auto textOf = [&texts](int32_t row) { return texts[row]; };
+    std::vector<Run> runs{{0, keys.size(), 0}};
+    while (!runs.empty()) {
+        const Run run = runs.back();
+        runs.pop_back();
+        SortRun(keys, run, ascending, textOf, runs);
+    }
+    texts = {};
+    std::vector<int32_t> order(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].row;
+    return order;
+}
+
+std::vector<int32_t> Ascending(int count) {
+    std::vector<int32_t> positions(static_cast<size_t>(count));
+    std::iota(positions.begin(), positions.end(), 0);
+    return positions;
+}
+
+const char* TextOfKind(const LogListViewItem& row, LogListViewItem::Column kind) {
+    const char* text = kind == LogListViewItem::Partner ? row.partner
+                       : kind == LogListViewItem::Source ? row.source
+                                                         : row.event;
+    return text ? text : "";
+}
+
+}  // namespace
 
 LogListModel::LogListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -144,22 +251,30 @@ std::vector<int> LogListModel::tableKeys(Column kind) const {
 void LogListModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= static_cast<int>(columns.size()) || shown == 0) return;
     const Column kind = columns[column];
-    std::vector<int32_t> positions(shown);
-    std::iota(positions.begin(), positions.end(), 0);
+    // Made by the branch that needs it: a million rows' worth of memory each.
+    std::vector<int32_t> positions;
     const bool ascending = order == Qt::AscendingOrder;
     if (kind == Column::LogSource || kind == Column::Class || kind == Column::LogFile) {
         const std::vector<int> keys = tableKeys(kind);
+        positions = Ascending(shown);
         std::stable_sort(positions.begin(), positions.end(),
                          [&](int32_t a, int32_t b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
     } else if (kind == Column::Timestamp) {
-        // Keys beside their positions: the comparisons stay in one array.
-        std::vector<std::pair<time_t, int32_t>> keyed(shown);
+        // Keys beside their positions, sorted in place: the position breaks ties.
+        std::vector<TimeKey> keyed(shown);
         for (int i = 0; i < shown; ++i) keyed[i] = {rows[i].time, i};
-        std::stable_sort(keyed.begin(), keyed.end(), [ascending](const auto& a, const auto& b) {
-            return ascending ? a.first < b.first : b.first < a.first;
+        std::sort(keyed.begin(), keyed.end(), [ascending](const TimeKey& a, const TimeKey& b) {
+            if (a.time != b.time) return ascending ? a.time < b.time : b.time < a.time;
+            return a.row < b.row;
         });
-        for (int i = 0; i < shown; ++i) positions[i] = keyed[i].second;
+        positions.resize(shown);
+        for (int i = 0; i < shown; ++i) positions[i] = keyed[i].row;
+    } else if (kind == Column::Partner || kind == Column::Source || kind == Column::Event) {
+        std::vector<const char*> texts(shown);
+        for (int i = 0; i < shown; ++i) texts[i] = TextOfKind(rows[i], kind);
+        positions = OrderByText(std::move(texts), ascending);
     } else {
+        positions = Ascending(shown);
         std::stable_sort(positions.begin(), positions.end(), [&](int32_t a, int32_t b) {
             return ascending ? rows[a].compare(rows[b], kind) < 0 : rows[b].compare(rows[a], kind) < 0;
         });

@@ -7,10 +7,6 @@
 
 namespace {
 
-const char* Copy(const StringC& text, RowTextPool& texts) {
-    return text.IsNull() ? nullptr : texts.add(text.CStr(), text.Length());
-}
-
 const char* Share(const StringC& text, RowTextPool& texts) {
     return text.IsNull() ? nullptr : texts.addShared(text.CStr(), text.Length());
 }
@@ -28,7 +24,7 @@ LogListViewItem::LogListViewItem(const LogEntry& entry, int number, int sourceIn
     : time(entry.time.GetTime()),
       partner(Share(entry.remote_addr, texts)),
       source(Share(entry.local_addr, texts)),
-      event(Copy(entry.event, texts)),
+      event(Share(entry.event, texts)),
       number(number),
       appType(entry.app_type),
       type(entry.type),

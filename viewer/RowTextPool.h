@@ -14,8 +14,8 @@ public:
 
     // A NUL-terminated copy that lives until clear(); null stays null.
     const char* add(const char* text, int length);
-    // As add, but a text equal to one recently kept is kept once: host names
-    // and partners repeat on most rows.
+    // As add, but a text equal to one recently kept is kept once: host names,
+    // partners and the event texts without an argument repeat on most rows.
     const char* addShared(const char* text, int length);
     void clear();
 

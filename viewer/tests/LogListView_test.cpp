@@ -8,6 +8,10 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QTest>
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "LogListModel.h"
 #include "sources/LogEntry.h"
@@ -138,6 +142,51 @@ TEST_F(LogListViewTest, ColumnsSortByTheirKindInBothDirections) {
         list.sortByColumn(c.position, c.order);
         EXPECT_EQ(column(c.shown), c.expected) << "column " << c.position << " order " << c.order;
         list.sortByColumn(4, Qt::AscendingOrder);
+    }
+}
+
+// Event texts sort byte by byte as strcmp does, however long the part rows
+// share; equal texts keep the order of their rows in both directions.
+TEST_F(LogListViewTest, EventTextsSortByteByByteHoweverLongTheirCommonStart) {
+    addColumns({Column::Number, Column::Event});
+    const std::string common(70, 'c');
+    const std::vector<std::string> events = {
+        "Session started. Guest: GUEST20.",
+        "Session started. Guest: GUEST2",
+        common + "b",
+        "\xC3\x84nderung",  // a byte above 0x7F sorts after every ASCII letter
+        "Session started. Guest: GUEST20.",
+        "",
+        common + "a",
+        "Session started. Guest: GUEST100.",
+        "Session started.",
+        common,
+        "Zugang",
+        "Session started. Guest: GUEST20.",
+    };
+    for (const std::string& event : events) {
+        LogEntry entry;
+        entry.event = event.c_str();
+        model()->append(entry, "a.log");
+    }
+    LogEntry withoutText;
+    model()->append(withoutText, "a.log");
+    model()->flush();
+
+    std::vector<std::pair<std::string, std::string>> rows;  // event, number
+    for (size_t i = 0; i < events.size(); ++i) rows.emplace_back(events[i], std::to_string(i + 1));
+    rows.emplace_back("", std::to_string(events.size() + 1));
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        auto expected = rows;
+        std::stable_sort(expected.begin(), expected.end(), [order](const auto& a, const auto& b) {
+            const int result = std::strcmp(a.first.c_str(), b.first.c_str());
+            return order == Qt::AscendingOrder ? result < 0 : result > 0;
+        });
+        Texts numbers;
+        for (const auto& row : expected) numbers.push_back(row.second);
+        list.sortByColumn(1, order);
+        EXPECT_EQ(column(0), numbers) << "order " << order;
+        list.sortByColumn(0, Qt::AscendingOrder);
     }
 }
 
