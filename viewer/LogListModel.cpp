@@ -66,6 +66,14 @@ void SortRun(std::vector<TextKey>& keys, const Run& run, bool ascending, TextOf 
         return;
     }
     for (auto key = first; key != last; ++key) key->chunk = Chunk(textOf(key->row), run.offset);
+    // Rows that share these 8 bytes too (the start of a table's text) stay in
+    // the order of their rows: on to the next 8.
+    const uint64_t chunk = first->chunk;
+    if (std::all_of(first, last, [chunk](const TextKey& key) { return key.chunk == chunk; })) {
+        if ((chunk & 0xFF) != 0 && !OneText(keys, run.begin, run.end, textOf))
+            more.push_back({run.begin, run.end, run.offset + 8});
+        return;
+    }
     std::sort(first, last, [ascending](const TextKey& a, const TextKey& b) {
         if (a.chunk != b.chunk) return ascending ? a.chunk < b.chunk : b.chunk < a.chunk;
         return a.row < b.row;
