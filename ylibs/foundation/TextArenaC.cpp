@@ -2,14 +2,18 @@
 
 #include <sys/mman.h>
 
-#include <cstdint>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 
 namespace {
 
 constexpr size_t kHeader = sizeof(uint32_t);
-// Large enough for huge pages: a first read faults in one page per 2 MB, not 512.
+// Blocks double from the first size up to the largest, which is large enough
+// for huge pages: a large read faults in one page per 2 MB, not 512, and a
+// small log keeps a small block.
+constexpr size_t kFirstBlockSize = size_t{64} << 10;
 constexpr size_t kBlockSize = size_t{4} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kObjectAlign = 8;
@@ -24,7 +28,8 @@ TextArenaC::~TextArenaC() {
 void TextArenaC::FreeBlock(const Block& block) { munmap(block.data, block.size); }
 
 bool TextArenaC::NewBlock(size_t atLeast) {
-    const size_t size = atLeast <= kBlockSize ? kBlockSize : (atLeast + kHugePage - 1) / kHugePage * kHugePage;
+    const size_t next = blocks_.empty() ? kFirstBlockSize : std::min(blocks_.back().size * 2, kBlockSize);
+    const size_t size = atLeast <= next ? next : (atLeast + kHugePage - 1) / kHugePage * kHugePage;
     void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) return false;
     madvise(data, size, MADV_HUGEPAGE);  // a hint: without it the block still works
