@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -151,23 +152,49 @@ bool LogMDI::setSession(const SessionData* session) {
         box.exec();
         ok = false;
     }
-    ok = ok && session != nullptr && rebuildSources(*session);
-    if (!ok) {
+    if (ok && session != nullptr) {
+        setBusy(true);
+        ok = showSession(*session);
+        setBusy(false);
+    }
+    if (!ok || session == nullptr || closeWanted) {
+        hide();
         // The tool bar lives in the main window, which would otherwise keep it.
         hideToolBar();
         return false;
     }
-    list->blockUpdates();
+    return true;
+}
+
+// Shown before the read, so that its caption tells which source reads and
+// the user can close it.
+bool LogMDI::showSession(const SessionData& session) {
     show();
+    if (!rebuildSources(session)) return false;
+    list->blockUpdates();
     buildToolBar();
-    if (!display(false)) {
-        hideToolBar();
-        return false;
-    }
+    if (!display(false)) return false;
     const int columnsWidth = widenColumns();
     list->unblockUpdates();
     fitToMainWindow(columnsWidth);
     return true;
+}
+
+void LogMDI::setBusy(bool on) {
+    busy = on;
+    for (QAction* action : {refreshAction, filterAction, reportAction, printAction}) action->setEnabled(!on);
+}
+
+void LogMDI::takeInput() { QCoreApplication::processEvents(); }
+
+void LogMDI::closeEvent(QCloseEvent* event) {
+    if (!busy) {
+        MDIBase::closeEvent(event);
+        return;
+    }
+    closeWanted = true;
+    logSession.requestStop();
+    event->ignore();
 }
 
 int LogMDI::widenColumns() {
@@ -203,21 +230,28 @@ bool LogMDI::rebuildSources(const SessionData& session) {
 void LogMDI::deleteSources() { logSession.close(); }
 
 bool LogMDI::readSources(const SessionData& session) {
+    const QString base = windowTitle();
+    logSession.setProgress([this, base] {
+        showSourcesInCaption(base, false);
+        takeInput();
+    });
     const bool goOn = logSession.open(session, sessionOptions(),
                                        [this](const LogSession::FailedSource& failed) { return askToGoOn(failed); });
-    showSourcesInCaption();
+    logSession.setProgress(&LogMDI::takeInput);  // a database source reads again in the fill
+    showSourcesInCaption(base, true);
     if (logSession.storageFailed()) tellStorageFailed();
     return goOn;
 }
 
-void LogMDI::showSourcesInCaption() {
+void LogMDI::showSourcesInCaption(const QString& base, bool finished) {
     const std::vector<LogSession::FailedSource>& started = logSession.started();
-    QString caption = windowTitle();
-    if (started.size() > kCaptionSources) {
-        setCaption(caption + tr(" Read %1 sources.").arg(started.size()));
+    if (finished && started.size() > kCaptionSources) {
+        setCaption(base + tr(" Read %1 sources.").arg(started.size()));
         return;
     }
-    for (const LogSession::FailedSource& source : started) {
+    QString caption = base;
+    for (size_t i = 0; i < started.size() && i < kCaptionSources; ++i) {
+        const LogSession::FailedSource& source = started[i];
         const QString name = FromStringC(source.name);
         caption += source.kind == LogSession::Kind::Journal ? tr(" ; Event Log") + " " + name
                                                             : QString(" ; %1").arg(name);
@@ -268,7 +302,8 @@ LogSession::Options LogMDI::sessionOptions() const {
     return options;
 }
 
-// The window repaints after each slice; no command can run in the middle of a fill.
+// The window takes input after each slice; commands that would start
+// another fill wait (setBusy), and closing stops this one.
 bool LogMDI::display(bool keepWidths) {
     LogListModel* rows = list->rows();
     QHeaderView* header = list->header();
@@ -283,7 +318,7 @@ bool LogMDI::display(bool keepWidths) {
         [rows](const LogEntry& entry, const StringC& sourceName) { rows->append(entry, sourceName); },
         [rows] {
             rows->flush();
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            takeInput();
         },
         [&] {
             rows->clear();
@@ -340,15 +375,21 @@ void LogMDI::restoreColumnWidths() {
 // No to a source that cannot be read again closes the window, as it keeps
 // one from opening; without a storage the list keeps its rows.
 void LogMDI::onRefresh() {
-    if (!logSession.refresh()) {
-        close();
-        return;
-    }
+    if (busy) return;
+    setBusy(true);
+    logSession.setProgress(&LogMDI::takeInput);
+    const bool keep = refreshList();
+    setBusy(false);
+    if (!keep || closeWanted) close();
+}
+
+bool LogMDI::refreshList() {
+    if (!logSession.refresh()) return false;
     if (logSession.storageFailed()) {
         tellStorageFailed();
-        return;
+        return true;
     }
-    if (!display(true)) close();
+    return display(true);
 }
 
 bool LogMDI::chooseSources() {
@@ -362,18 +403,24 @@ SessionData* LogMDI::execConnectDlg(SessionData& session) {
 }
 
 void LogMDI::onFilter() {
+    if (busy) return;
     if (!filterDlg) filterDlg = new LogFilterDlg(this);
     if (filterDlg->exec() != QDialog::Accepted) return;
     logSession.setFilter(filterDlg->currentFilter());
-    if (!display(true)) close();
+    setBusy(true);
+    const bool keep = display(true);
+    setBusy(false);
+    if (!keep || closeWanted) close();
 }
 
 void LogMDI::onReport() {
+    if (busy) return;
     RaportCreator creator(list, TELApp::exportSettingsPath());  // gone when it returns
     creator.exec();
 }
 
 void LogMDI::onPrint() {
+    if (busy) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     QPrintDialog dialog(&printer, this);

@@ -59,6 +59,11 @@ public slots:
     void onReport();
     void onPrint();
 
+protected:
+    // While a read or fill runs, closing stops it and the window closes
+    // after it, once the stack has left the window's code.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
     enum Icon {
         IconConnection,
@@ -77,10 +82,18 @@ private:
         IconCount
     };
 
+    // Reads and lists the session in the shown window; false on No or a stop.
+    bool showSession(const SessionData& session);
+    bool refreshList();
+    // Commands that would start another read or fill wait while one runs.
+    void setBusy(bool on);
+    // Lets the pending events through, user input included.
+    static void takeInput();
     bool rebuildSources(const SessionData& session);
     void deleteSources();
     bool readSources(const SessionData& session);
-    void showSourcesInCaption();
+    // The caption's sources after the base caption; finished once all started.
+    void showSourcesInCaption(const QString& base, bool finished);
     // The Yes/No box after a failed source; true for Yes.
     bool askToGoOn(const LogSession::FailedSource& failed);
     QString failureText(const LogSession::FailedSource& failed) const;
@@ -111,4 +124,6 @@ private:
     LogFilterDlg* filterDlg = nullptr;  // made on first use; a child of the window
     TelSettings* settings = nullptr;
     int columnIndex[kColumnKinds] = {};
+    bool busy = false;
+    bool closeWanted = false;  // asked while busy
 };

@@ -23,6 +23,7 @@ void LogSession::dropStorage() { storage.reset(); }
 
 bool LogSession::open(const SessionData& session, const Options& chosen, GoOn answer) {
     close();
+    stopRequested = false;
     options = chosen;
     goOn = std::move(answer);
     bool ok = true;
@@ -42,7 +43,15 @@ bool LogSession::ask(FailedSource what, const StringC& error) {
     return !goOn || goOn(what);
 }
 
+bool LogSession::goesOn() {
+    if (progress && !stopRequested) progress();
+    return !stopRequested;
+}
+
 bool LogSession::keepSource(std::unique_ptr<LogSource>& source, const FailedSource& what) {
+    if (!goesOn()) return false;
+    source->setKeepReading([this] { return goesOn(); });
+    source->setMemoryReserve(memoryReserve);
     if (!source->Init() || !source->Read()) return false;
     kept.push_back({std::move(source), what.kind, what.name, what.user});
     return true;
@@ -51,8 +60,12 @@ bool LogSession::keepSource(std::unique_ptr<LogSource>& source, const FailedSour
 bool LogSession::addFileSource(const StringC& path) {
     tried.push_back({Kind::File, path, {}, {}});
     std::unique_ptr<LogSource> source = std::make_unique<TavoLogFile>(path, options.language);
+    return keepOrAsk(source);
+}
+
+bool LogSession::keepOrAsk(std::unique_ptr<LogSource>& source) {
     if (keepSource(source, tried.back())) return true;
-    return ask(tried.back(), source->lastError());
+    return !stopRequested && ask(tried.back(), source->lastError());
 }
 
 // The URI is parsed here only: later questions name the source by what is kept.
@@ -70,25 +83,24 @@ bool LogSession::addOdbcSource(const StringC& text) {
     }
     odbc->setConnection(connection);
     std::unique_ptr<LogSource> source = std::move(odbc);
-    if (keepSource(source, tried.back())) return true;
-    return ask(tried.back(), source->lastError());
+    return keepOrAsk(source);
 }
 
 // The text names the log in a session; the journal to read is the system's.
 bool LogSession::addSysLogSource(const StringC& text) {
     tried.push_back({Kind::Journal, text, {}, {}});
     std::unique_ptr<LogSource> source = std::make_unique<TavoSysLog>("Application", options.language);
-    if (keepSource(source, tried.back())) return true;
-    return ask(tried.back(), source->lastError());
+    return keepOrAsk(source);
 }
 
 // A source that failed at open stays out. One that cannot be read again keeps
 // what its read left. A database source reads in the walk, which asks about it.
 bool LogSession::refresh() {
     failedStorage = false;
+    stopRequested = false;
     for (Kept& one : kept) {
         if (one.source->Read()) continue;
-        if (!ask({one.kind, one.name, one.user, {}}, one.source->lastError())) {
+        if (stopRequested || !ask({one.kind, one.name, one.user, {}}, one.source->lastError())) {
             dropStorage();  // it points into entries that the new read replaced
             return false;
         }
@@ -124,8 +136,9 @@ int LogSession::entryCount() const {
 // The database is read by the storage's walk, so its failure shows only after it.
 bool LogSession::forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Restart& restart) {
     failedStorage = false;
+    stopRequested = false;
     walk(visit, sliceDone);
-    for (int i = unreadSource(); i >= 0; i = unreadSource()) {
+    for (int i = unreadSource(); !stopRequested && i >= 0; i = unreadSource()) {
         if (!ask({Kind::Odbc, kept[i].name, kept[i].user, {}}, kept[i].source->lastError())) return false;
         dropStorage();
         kept.erase(kept.begin() + i);
@@ -136,7 +149,7 @@ bool LogSession::forEachEntry(const Visit& visit, const SliceDone& sliceDone, co
         if (restart) restart();
         walk(visit, sliceDone);
     }
-    return true;
+    return !stopRequested;
 }
 
 void LogSession::walk(const Visit& visit, const SliceDone& sliceDone) {
@@ -151,6 +164,7 @@ void LogSession::walk(const Visit& visit, const SliceDone& sliceDone) {
         const auto now = std::chrono::steady_clock::now();
         if (now - sliceStart < kSlice) continue;
         if (sliceDone) sliceDone();
+        if (stopRequested) return;
         sliceStart = std::chrono::steady_clock::now();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,6 +39,9 @@ public:
     using SliceDone = std::function<void()>;
     // Called before a walk starts over: what was visited is to be forgotten.
     using Restart = std::function<void()>;
+    // Called when a source starts (the last of started()) and from time to
+    // time while one reads, so that a window can show it and take input.
+    using Progress = std::function<void()>;
 
     LogSession();
     LogSession(const LogSession&) = delete;
@@ -59,6 +63,15 @@ public:
 
     void setFilter(const LogFilter& filter);
     const LogFilter& filter() const { return current; }
+
+    void setProgress(Progress callback) { progress = std::move(callback); }
+    // Below this much free memory a read stops with an error; 0, the
+    // default, leaves the choice to the sources.
+    void setMemoryReserve(uint64_t bytes) { memoryReserve = bytes; }
+    // Asked from a progress or slice callback: the read or walk that runs
+    // stops at its next check, without questions, and returns false.
+    void requestStop() { stopRequested = true; }
+    bool stopped() const { return stopRequested; }
 
     // Hands each entry that passes the filter to visit, in time order. A
     // database source that could not be read in the walk is put to goOn: No
@@ -90,6 +103,10 @@ private:
     bool addSysLogSource(const StringC& text);
     // Init and Read; true when both succeed and the source was kept.
     bool keepSource(std::unique_ptr<LogSource>& source, const FailedSource& what);
+    // keepSource, else the question about the failure; false when stopped.
+    bool keepOrAsk(std::unique_ptr<LogSource>& source);
+    // Reports progress; false when a stop was asked for.
+    bool goesOn();
     bool ask(FailedSource what, const StringC& error);
     void walk(const Visit& visit, const SliceDone& sliceDone);
     // Index of a database source whose last walk failed; -1 when none.
@@ -103,4 +120,7 @@ private:
     std::unique_ptr<EntryStorage> storage;
     LogFilter current;
     bool failedStorage = false;
+    Progress progress;
+    uint64_t memoryReserve = 0;
+    bool stopRequested = false;
 };

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "foundation/Trace.h"
+#include "sources/SystemMemory.h"
 
 LogSource::LogSource(int32_t language) : language(language) {
     for (const EventDef* row = EventDefTable; row->englishText != nullptr; ++row) {
@@ -90,6 +91,9 @@ void LogSource::ClearEntries() {
     texts.Clear();
     position = -1;
     walkEnded = true;
+    sinceCheck = 0;
+    lastCheck = {};
+    stopped = false;
 }
 
 LogEntry* LogSource::NewEntry() {
@@ -111,6 +115,31 @@ bool LogSource::AppendEntry(LogEntry* entry) {
 void LogSource::DropLastEntry() {
     LogEntry* entry = entries.Release(entries.HighestUsed());
     if (entry != nullptr) entry->~LogEntry();
+}
+
+// The first check of a read always looks, so that a short read is checked too.
+bool LogSource::CheckRead() {
+    sinceCheck = 0;
+    const auto now = std::chrono::steady_clock::now();
+    if (lastCheck != std::chrono::steady_clock::time_point{} && now - lastCheck < kCheckInterval) return true;
+    lastCheck = now;
+    if (MemoryRunsOut()) {
+        // What was read cannot be shown whole, and would keep the memory the system needs.
+        ClearEntries();
+        SetError(StringC("The log \"$1\" does not fit in memory.").Arg(name()));
+        return false;
+    }
+    if (!keepReading || keepReading()) return true;
+    stopped = true;
+    SetError("The read was stopped.");
+    return false;
+}
+
+bool LogSource::MemoryRunsOut() const {
+    SystemMemory memory;
+    if (!SystemMemory::Read(memory)) return false;
+    const uint64_t reserve = memoryReserve != 0 ? memoryReserve : SystemMemory::DefaultReserve(memory.total);
+    return memory.available < reserve;
 }
 
 void LogSource::SetError(const StringC& text) {

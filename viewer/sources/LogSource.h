@@ -1,6 +1,8 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "foundation/HashTableC.h"
@@ -38,6 +40,15 @@ public:
     bool findEvent(const char* code, int length, const EventDef** row) const;
 
     int EntryCount() const { return entries.Count(); }
+
+    // Asked from time to time while Read runs; false stops the read.
+    using KeepReading = std::function<bool()>;
+    void setKeepReading(KeepReading ask) { keepReading = std::move(ask); }
+    // The memory a read leaves to the system; 0, the default, takes the
+    // larger of 256 MiB and 5 % of the machine's memory.
+    void setMemoryReserve(uint64_t bytes) { memoryReserve = bytes; }
+    // The last read ended because KeepReading said false.
+    bool ReadStopped() const { return stopped; }
     int32_t Language() const { return language; }
 
     // The row's text in a language: the code, German or English.
@@ -65,6 +76,10 @@ protected:
     // Unlists the entry NewEntry made last.
     void DropLastEntry();
     void SetError(const StringC& text);
+    // Called once per line or row read. False when the read is to stop: it
+    // was asked to, or the system's free memory fell below the reserve (the
+    // entries are then dropped and the error says so).
+    bool ReadGoesOn() { return ++sinceCheck < kReadsBetweenChecks || CheckRead(); }
 
     // The entries' texts live in the source's blocks, not one heap block
     // each: they last until the entries are cleared. A null string stays null.
@@ -87,9 +102,20 @@ protected:
     int position = -1;
 
 private:
+    // Lines or rows between reads of the clock, and the time between checks.
+    static constexpr int kReadsBetweenChecks = 4096;
+    static constexpr std::chrono::milliseconds kCheckInterval{50};
+
     bool advanceMatching(LogEntry** out);
+    bool CheckRead();
+    bool MemoryRunsOut() const;
 
     mutable HashTableC<const EventDef*> eventIndex{3};
     std::unique_ptr<EntryFilter> filter;
     bool walkEnded = true;
+    KeepReading keepReading;
+    uint64_t memoryReserve = 0;
+    int sinceCheck = 0;
+    std::chrono::steady_clock::time_point lastCheck;  // none in this read: the first check runs
+    bool stopped = false;
 };

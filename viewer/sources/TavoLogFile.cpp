@@ -309,6 +309,10 @@ bool TavoLogFile::Read() {
     int length;
     bool complete;
     while (lines.Next(&line, &length, &complete)) {
+        if (!ReadGoesOn()) {
+            result = false;
+            break;
+        }
         ++number;
         if (number == 1 && length >= 3 && memcmp(line, "\xEF\xBB\xBF", 3) == 0) {
             line += 3;

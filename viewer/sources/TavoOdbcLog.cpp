@@ -172,10 +172,14 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     cursor.ExecuteRequest(result, buildConditions(filter), nullptr, false);
     bool ok = result.handle != -1 && result.status == DB_RESULT_OK;
     const DbRequestBaseC* row = nullptr;
-    while (ok && cursor.NextRow(result, &row)) rowToEntry(*row);
-    ok = ok && result.detail == 0;
+    bool cut = false;  // by a stop or by memory: the error is already set
+    while (ok && !cut && cursor.NextRow(result, &row)) {
+        rowToEntry(*row);
+        cut = !ReadGoesOn();
+    }
+    ok = ok && !cut && result.detail == 0;
     failed = !ok;
-    if (!ok) {
+    if (!ok && !cut) {
         // Rows read before the failure are never shown as the whole table.
         ClearEntries();
         errorText = StringC("Error reading Tavo log from database. Error code: ") + DbResultText(result.status) +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -305,6 +306,73 @@ TEST_P(LogSessionTest, ALongWalkIsHandedOverInSlices) {
         [&] { ++slices; }));
     EXPECT_EQ(visits, 3 * LogSession::kRowsBetweenClockReads);
     EXPECT_GE(slices, 1);
+}
+
+std::string ManyLines(int count) {
+    std::string lines;
+    for (int i = 0; i < count; ++i) lines += "20240105,10:00:00,H,1,2,3,HCON+,x\n";
+    return lines;
+}
+
+// Progress comes when a source starts and while it reads; a stop asked for
+// in it ends the open at once, without a question and without later sources.
+TEST_P(LogSessionTest, AStopAskedInTheProgressEndsTheReadWithoutAQuestion) {
+    const std::string big = Write("big.log", ManyLines(3 * 4096));
+    const std::string later = Write("later.log", "20240105,11:00:00,H2,1,2,3,HCON+,b\n");
+    int calls = 0;
+    session.setProgress([&] { ++calls; });
+    ASSERT_TRUE(session.open(Files({big, later}), options, answers.callback()));
+    EXPECT_GE(calls, 3);  // two starts and at least one check in the big read
+    EXPECT_FALSE(session.stopped());
+
+    calls = 0;
+    session.setProgress([&] {
+        if (++calls == 2) session.requestStop();  // inside the big read
+    });
+    EXPECT_FALSE(session.open(Files({big, later}), options, answers.callback()));
+    EXPECT_TRUE(session.stopped());
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(answers.asked, Texts{});
+    EXPECT_EQ(session.started().size(), 1u);
+    EXPECT_EQ(session.sourceCount(), 0);
+
+    // A refresh stopped the same way says so, without a question.
+    session.setProgress({});
+    ASSERT_TRUE(session.open(Files({big}), options, answers.callback()));
+    session.setProgress([&] { session.requestStop(); });
+    EXPECT_FALSE(session.refresh());
+    EXPECT_EQ(answers.asked, Texts{});
+}
+
+TEST_P(LogSessionTest, AStopAskedAfterASliceEndsTheWalk) {
+    ASSERT_TRUE(session.open(Files({Write("big.log", ManyLines(3 * LogSession::kRowsBetweenClockReads))}), options,
+                             answers.callback()));
+    int visits = 0;
+    EXPECT_FALSE(session.forEachEntry(
+        [&](const LogEntry&, const StringC&) {
+            if (++visits == LogSession::kRowsBetweenClockReads) std::this_thread::sleep_for(LogSession::kSlice);
+        },
+        [&] { session.requestStop(); }));
+    EXPECT_LT(visits, 3 * LogSession::kRowsBetweenClockReads);
+    EXPECT_EQ(answers.asked, Texts{});
+}
+
+// A reserve larger than the machine's memory stands for a log that does not
+// fit: the read stops with an error that names it, and Yes reads on without it.
+TEST_P(LogSessionTest, ALogThatDoesNotFitInMemoryIsPutToTheCallback) {
+    const std::string big = Write("big.log", ManyLines(5000));
+    const std::string small = Write("small.log", "20240105,11:00:00,H2,1,2,3,HCON+,b\n");
+    session.setMemoryReserve(UINT64_MAX);
+    answers.answers = {true};
+    ASSERT_TRUE(session.open(Files({big, small}), options, answers.callback()));
+    EXPECT_EQ(answers.asked, Texts{"file " + big + "  The log \"" + big + "\" does not fit in memory."});
+    EXPECT_EQ(Entries(), (Texts{"H2:b"}));
+
+    answers = {};
+    answers.answers = {false};
+    EXPECT_FALSE(session.open(Files({big, small}), options, answers.callback()));
+    EXPECT_EQ(answers.asked.size(), 1u);
+    EXPECT_EQ(session.entryCount(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, LogSessionTest, ::testing::Values(false, true),
