@@ -143,15 +143,19 @@ void EventLogReaderC::close() {
 int32_t EventLogReaderC::readAll() {
     if (open() == nullptr) return 0;
     uint64_t walked = 0;
-    int rc;
-    while ((rc = sd_journal_next(handle)) > 0) {
+    int rc = 0;
+    bool stopped = false;
+    while (!stopped && (rc = sd_journal_next(handle)) > 0) {
         CopyRecData(handle);
         ++walked;
+        stopped = !WalkGoesOn();
     }
     close();
     // The journal library passes over entries it cannot read without a word:
     // the headers tell how many there are.
-    if (rc < 0) {
+    if (stopped) {
+        failure = "The journal was not read to its end.";
+    } else if (rc < 0) {
         failure = ("The journal could not be read to its end: " + std::string(strerror(-rc)) + ".").c_str();
     } else if (walked < filedEntries) {
         failure = ("The journal \"" + std::string(logName.CStr()) + "\" holds " + std::to_string(filedEntries) +

@@ -33,6 +33,8 @@ public:
 
     // Fills sourceName and eventType from the entry the record stands at.
     virtual void CopyRecData(sd_journal* record);
+    // Asked after each record; false ends readAll early, as a failure.
+    virtual bool WalkGoesOn() { return true; }
 
 protected:
     // The field of the record's entry as text; false when the entry has none.

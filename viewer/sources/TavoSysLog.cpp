@@ -77,11 +77,18 @@ bool TavoSysLog::RetriveMessageModule() {
 bool TavoSysLog::Read() {
     ClearEntries();
     errorText = "";
+    cut = false;
     const int32_t read = readAll();
     if (read == 1) return true;
+    if (cut) return false;  // the error says why
     // The entries read before a failure stay.
     SetError(WithCause(read == 0 ? "Error openig System Event Log." : "Error reading System Event Log.", lastFailure()));
     return false;
+}
+
+bool TavoSysLog::WalkGoesOn() {
+    cut = !ReadGoesOn();
+    return !cut;
 }
 
 void TavoSysLog::CopyRecData(sd_journal* record) {

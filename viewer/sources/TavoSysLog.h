@@ -20,6 +20,7 @@ public:
     bool Read() override;
     StringC name() const override;
     void CopyRecData(sd_journal* record) override;
+    bool WalkGoesOn() override;
 
     // The journal named by the registry into modulePath; false when none is named.
     bool RetriveMessageModule();
@@ -39,4 +40,5 @@ private:
     char modulePath[PATH_MAX] = {};
     YRegex messagePattern;
     bool hasModule = false;
+    bool cut = false;  // the last read was stopped or ran out of memory
 };

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -194,6 +195,26 @@ TEST_P(TavoOdbcLogTest, DroppedTableGivesTheQueryError) {
     EXPECT_FALSE(source.firstMatching(&entry, &filter));
     EXPECT_EQ(entry, nullptr);
     EXPECT_NE(strcasestr(source.lastError().CStr(), "rzevnt"), nullptr) << source.lastError().CStr();
+}
+
+// Enough rows for the read to check from inside: a reserve beyond the
+// machine's memory stops it as a table too large would, with no rows left.
+TEST_P(TavoOdbcLogTest, AReadThatRunsShortOfMemoryStopsWithoutRows) {
+    ASSERT_EQ(RunOn(dsn_, {"INSERT INTO RZEVNT WITH RECURSIVE n(g) AS (SELECT 8 UNION ALL SELECT g + 1 FROM n "
+                           "WHERE g < 5007) SELECT g, NULL, 'HCON+', g, 'h', 'x' FROM n"}),
+              "");
+    TavoOdbcLog source(1);
+    Connect(source);
+    LogEntry* entry = nullptr;
+    ASSERT_TRUE(source.first(&entry));
+    EXPECT_EQ(source.EntryCount(), 5007);
+
+    source.setMemoryReserve(UINT64_MAX);
+    EXPECT_FALSE(source.first(&entry));
+    EXPECT_TRUE(source.readFailed());
+    EXPECT_EQ(std::string(source.lastError().CStr()),
+              "The log \"" + std::string(source.name().CStr()) + "\" does not fit in memory.");
+    EXPECT_EQ(source.EntryCount(), 0);
 }
 
 TEST_P(TavoOdbcLogTest, NamesUserAndDataSource) {
