@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "foundation/ReplacingFileC.h"
 #include "foundation/StringC.h"
 
 // The output of an export or a listing. A regular file (or a new name) is
@@ -32,7 +33,6 @@ public:
 private:
     void Discard();
 
-    FILE* out_ = nullptr;
-    StringC name_;
-    StringC temporary_;  // empty when the name is written directly
+    FILE* out_ = nullptr;  // replacing_'s file, standard output or the name itself
+    ReplacingFileC replacing_;
 };

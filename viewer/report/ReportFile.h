@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/ReplacingFileC.h"
+
 // A report file that keeps the error number of its first failure: a write,
 // the flush of the buffered tail, the close or putting it in place. A
 // regular file, a new name or a symbolic link is written to a temporary file
@@ -34,12 +36,10 @@ public:
 
 private:
     bool fail();
-    bool openTemporary(const char* mode, unsigned fileMode);
-    bool putInPlace();
+    bool closeReplacing(bool ok);
     void discard();
 
-    FILE* file_ = nullptr;
+    FILE* file_ = nullptr;  // replacing_'s file, or the name itself when written directly
     int error_ = 0;
-    std::string path_;
-    std::string temporary_;  // empty when the name is written directly
+    ReplacingFileC replacing_;
 };

@@ -1,0 +1,68 @@
+#include "foundation/ReplacingFileC.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace {
+
+// The mode that fopen would give a new file.
+mode_t CreationMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+ReplacingFileC::~ReplacingFileC() { Discard(); }
+
+bool ReplacingFileC::Open(const char* target, const char* mode) {
+    Discard();
+    struct stat info {};
+    const bool regular = lstat(target, &info) == 0 && S_ISREG(info.st_mode);
+    errno = 0;
+    if (regular && access(target, W_OK) != 0) return false;
+    std::string pattern = std::string(target) + ".XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) return false;
+    target_ = target;
+    temporary_ = pattern;
+    // mkstemp makes it private.
+    if (fchmod(fd, regular ? info.st_mode & 07777 : CreationMode()) == 0) file_ = fdopen(fd, mode);
+    if (file_ != nullptr) return true;
+    const int error = errno;
+    ::close(fd);
+    Discard();
+    errno = error;
+    return false;
+}
+
+bool ReplacingFileC::Commit() {
+    if (file_ == nullptr) return false;
+    errno = 0;
+    const bool closed = fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed) return Fail();
+    errno = 0;
+    if (rename(temporary_.c_str(), target_.c_str()) != 0) return Fail();
+    temporary_.clear();
+    return true;
+}
+
+// Cleans up, keeping the errno of the call that failed.
+bool ReplacingFileC::Fail() {
+    const int error = errno;
+    Discard();
+    errno = error;
+    return false;
+}
+
+void ReplacingFileC::Discard() {
+    if (file_ != nullptr) fclose(file_);
+    file_ = nullptr;
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    temporary_.clear();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// A file written under a temporary name beside its target, which replaces the
+// target only by Commit: a failed write leaves the old file, or none, and
+// never a partial one. The new file keeps the permissions of the regular file
+// it replaces, or gets those a new file would get. A failing call leaves its
+// errno behind.
+class ReplacingFileC {
+public:
+    ReplacingFileC() = default;
+    ReplacingFileC(const ReplacingFileC&) = delete;
+    ReplacingFileC& operator=(const ReplacingFileC&) = delete;
+    // Without Commit the temporary file is removed.
+    ~ReplacingFileC();
+
+    // mode as for fopen ("w", "wb"). A regular target that may not be
+    // written is refused, as opening it would be.
+    bool Open(const char* target, const char* mode);
+    // nullptr when not open.
+    FILE* File() const { return file_; }
+    // Closes the stream and renames the file over the target; the temporary
+    // file is removed when either fails.
+    bool Commit();
+    // Closes the stream and removes the temporary file.
+    void Discard();
+
+private:
+    bool Fail();
+
+    FILE* file_ = nullptr;
+    std::string target_;
+    std::string temporary_;
+};
