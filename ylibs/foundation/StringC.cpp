@@ -256,7 +256,8 @@ StringC& StringC::ToUpper() {
 char* StringC::At(int i) {
     if (i < 0) return nullptr;
     if ((text_ == nullptr || Borrowed()) && !Reserve(1)) return nullptr;
-    const uint32_t needed = static_cast<uint32_t>(i) + 1;
+    // Room for a NUL after the character, so writing at the text's end keeps it terminated.
+    const uint32_t needed = static_cast<uint32_t>(i) + 2;
     if (needed > CapacityOf(text_)) {
         const uint32_t end = static_cast<uint32_t>(Length()) + 1;
         if (!Reserve(needed)) return nullptr;

@@ -41,8 +41,9 @@ public:
     StringC& ReplaceAll(StringC& out, const char* find, const char* replacement) const;
     // Upper-cases ASCII letters in place; other bytes (UTF-8 sequences) stay.
     StringC& ToUpper();
-    // Writable character i. Past the end the block is first made to hold i + 1
-    // bytes (the text keeps its length); null for a negative i or without memory.
+    // Writable character i. Past the end the block is first made to hold i + 2
+    // bytes, so a NUL follows i (the text keeps its length); null for a negative
+    // i or without memory.
     char* At(int i);
     // Splits off the first token: leading delimiters are passed over, the token
     // runs to the next delimiter, and rest gets the text from there on (with

@@ -166,6 +166,10 @@ TEST(StringC, AtGrowsTheBlockButNotTheText) {
     *s.At(3) = 'd';
     EXPECT_STREQ(s.CStr(), "aXcd");  // the bytes up to the written one were cleared
     EXPECT_EQ(s.At(-1), nullptr);
+
+    StringC exact("abc");  // a block exactly as long as its text
+    *exact.At(3) = 'd';
+    EXPECT_STREQ(exact.CStr(), "abcd");
 }
 
 TEST(StringC, NextToken) {
