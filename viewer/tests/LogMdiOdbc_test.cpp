@@ -4,13 +4,12 @@
 
 #include <QPointer>
 
-#include "LogMdiFixture.h"
+#include "LogMdiSqliteFixture.h"
 #include "ModalAnswerer.h"
-#include "dbaccess/odbc/tests/OdbcTestSources.h"
 
 namespace {
 
-using logmditest::LogMdiTest;
+using logmditest::LogMdiSqliteTest;
 using logmditest::Texts;
 
 void Exec(const char* sql) {
@@ -20,13 +19,9 @@ void Exec(const char* sql) {
     sqlite3_close(db);
 }
 
-class LogMdiOdbcTest : public LogMdiTest {
+class LogMdiOdbcTest : public LogMdiSqliteTest {
 protected:
-    void SetUp() override {
-        LogMdiTest::SetUp();
-        const OdbcTestSource& source = OdbcTestSources::Get().Source("sqlite");
-        ODBC_REQUIRE_SOURCE(source);
-        dsn = source.dsn;
+    void SetUpSource() override {
         FillTable();
         session = Files({Write("tavo.log", "20160314,09:05:00,filehost,1,2,3,HCON+\n")});
         SessionData::append(session.odbcSources, ("odbc://" + dsn + "?user=&pass=").c_str());
@@ -58,7 +53,6 @@ protected:
         EXPECT_NE(text.find("no such table"), std::string::npos) << text;
     }
 
-    std::string dsn;
     SessionData session;
 };
 

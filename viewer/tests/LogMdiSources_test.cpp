@@ -1,72 +1,32 @@
 // A session of an ODBC source (the SQLite ODBC driver) and the journal, read
 // into one window: the entries merge by time in either storage.
-#include <sqlite3.h>
-
 #include <cstdlib>
 #include <fstream>
 
-#include "LogMdiFixture.h"
+#include "LogMdiSqliteFixture.h"
 #include "ModalAnswerer.h"
-#include "dbaccess/odbc/tests/OdbcTestSources.h"
+#include "sources/tests/TavoTestData.h"
 
 namespace {
 
-using logmditest::LogMdiTest;
+using logmditest::LogMdiSqliteTest;
 using logmditest::Texts;
 
-// Journal export text of the Tavo host service's five-line messages.
-std::string JournalExport(const std::vector<std::pair<std::string, std::string>>& events) {
-    std::string text;
-    long long realtime = 1457942700000000;
-    for (const auto& [host, typeAndDate] : events) {
-        realtime += 1000000;
-        const std::string type = typeAndDate.substr(0, typeAndDate.find('|'));
-        const std::string date = typeAndDate.substr(typeAndDate.find('|') + 1);
-        const std::string message = "Tavo Host event 17 on " + host + "\nThe service logged an event.\nType= " + type +
-                                    "\nDetails follow.\nLogged at <" + date + ">";
-        text += "__REALTIME_TIMESTAMP=" + std::to_string(realtime) +
-                "\n__MONOTONIC_TIMESTAMP=" + std::to_string(realtime / 1000) +
-                "\n_BOOT_ID=0123456789abcdef0123456789abcdef\n" +
-                "SYSLOG_IDENTIFIER=Tavo Host for NT Service\nPRIORITY=6\nMESSAGE\n";
-        for (int i = 0; i < 8; ++i) text += static_cast<char>((message.size() >> (8 * i)) & 0xFF);
-        text += message + "\n\n";
-    }
-    return text;
-}
-
-class LogMdiSourcesTest : public LogMdiTest {
+class LogMdiSourcesTest : public LogMdiSqliteTest {
 protected:
-    void SetUp() override {
-        LogMdiTest::SetUp();
-        const OdbcTestSource& source = OdbcTestSources::Get().Source("sqlite");
-        ODBC_REQUIRE_SOURCE(source);
-        dsn = source.dsn;
-        FillEventTable(OdbcTestSources::Get().Folder() + "/test.db");
+    void SetUpSource() override {
+        tavotest::FillEventTable(OdbcTestSources::Get().Folder() + "/test.db");
         UseJournal();
     }
     void TearDown() override {
         unsetenv("SORVI_REGISTRY_FILE");
-        LogMdiTest::TearDown();
-    }
-
-    static void FillEventTable(const std::string& path) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        const char* sql =
-            "DROP TABLE IF EXISTS RZEVNT;"
-            "CREATE TABLE RZEVNT (ID integer, Created timestamp, EventType varchar(20), SerialNo integer,"
-            " Host varchar(100), Description varchar(1000));"
-            "INSERT INTO RZEVNT VALUES (1, '2016-03-14 09:00:00', 'HCON+', 1, 'dbhost', NULL);"
-            "INSERT INTO RZEVNT VALUES (2, '2016-03-14 09:10:00', 'HSES+', 2, 'dbhost', 'GUEST7');"
-            "INSERT INTO RZEVNT VALUES (3, '2016-03-14 09:20:00', '*SECPW!', 3, 'dbhost', 'eve');";
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
+        LogMdiSqliteTest::TearDown();
     }
 
     void UseJournal() {
         const std::string input = folder + "/tavo.export";
         const std::string journal = folder + "/tavo.journal";
-        std::ofstream(input, std::ios::binary) << JournalExport(
+        std::ofstream(input, std::ios::binary) << tavotest::JournalExport(
             {{"HOSTJ", "HSES + Arg= <GUEST1>|20160314 09:05"}, {"HOSTJ", "HCON + Arg= <x>|20160314 09:15"}});
         const std::string command = std::string(JOURNAL_REMOTE) + " -o " + journal + " " + input + " 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
@@ -103,7 +63,6 @@ protected:
         return rows;
     }
 
-    std::string dsn;
 };
 
 TEST_F(LogMdiSourcesTest, OdbcAndJournalEntriesMergeByTimeInEitherStorage) {

@@ -15,32 +15,13 @@
 #include "session/LogSession.h"
 #include "sources/LogEntry.h"
 #include "sources/TavoOdbcLog.h"
+#include "sources/tests/TavoTestData.h"
 #include "storage/SessionData.h"
 
 namespace {
 
 using Texts = std::vector<std::string>;
 using Kind = LogSession::Kind;
-
-// Journal export text of the Tavo host service's five-line messages: host, "type|date" pairs.
-std::string JournalExport(const std::vector<std::pair<std::string, std::string>>& events) {
-    std::string text;
-    long long realtime = 1457942700000000;
-    for (const auto& [host, typeAndDate] : events) {
-        realtime += 1000000;
-        const std::string type = typeAndDate.substr(0, typeAndDate.find('|'));
-        const std::string date = typeAndDate.substr(typeAndDate.find('|') + 1);
-        const std::string message = "Tavo Host event 17 on " + host + "\nThe service logged an event.\nType= " + type +
-                                    "\nDetails follow.\nLogged at <" + date + ">";
-        text += "__REALTIME_TIMESTAMP=" + std::to_string(realtime) +
-                "\n__MONOTONIC_TIMESTAMP=" + std::to_string(realtime / 1000) +
-                "\n_BOOT_ID=0123456789abcdef0123456789abcdef\n" +
-                "SYSLOG_IDENTIFIER=Tavo Host for NT Service\nPRIORITY=6\nMESSAGE\n";
-        for (int i = 0; i < 8; ++i) text += static_cast<char>((message.size() >> (8 * i)) & 0xFF);
-        text += message + "\n\n";
-    }
-    return text;
-}
 
 // What goOn was asked, one line each: "<kind> <name> <user> <error>", "connecting" marked.
 struct Answers {
@@ -87,7 +68,7 @@ protected:
     void UseJournal() {
         const std::string input = folder + "/tavo.export";
         journal = folder + "/tavo.journal";
-        std::ofstream(input, std::ios::binary) << JournalExport(
+        std::ofstream(input, std::ios::binary) << tavotest::JournalExport(
             {{"HOSTJ", "HSES + Arg= <j1>|20160314 09:05"}, {"HOSTJ", "HCON + Arg= <j2>|20160314 09:15"}});
         const std::string command = std::string(JOURNAL_REMOTE) + " -o " + journal + " " + input + " 2>/dev/null";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;

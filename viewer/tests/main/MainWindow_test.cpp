@@ -33,6 +33,7 @@
 #include "app/TelSettings.h"
 #include "dbaccess/odbc/tests/OdbcTestSources.h"
 #include "params/UniParamsDbC.h"
+#include "sources/tests/TavoTestData.h"
 #include "storage/SessionData.h"
 #include "storage/PasswordCipher.h"
 #include "storage/SessionsDb.h"
@@ -103,20 +104,6 @@ protected:
     }
 
     QList<QMdiSubWindow*> Frames() const { return window->workspace()->subWindowList(); }
-
-    static void FillEventTable(const std::string& path) {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-        const char* sql =
-            "DROP TABLE IF EXISTS RZEVNT;"
-            "CREATE TABLE RZEVNT (ID integer, Created timestamp, EventType varchar(20), SerialNo integer,"
-            " Host varchar(100), Description varchar(1000));"
-            "INSERT INTO RZEVNT VALUES (1, '2016-03-14 09:00:00', 'HCON+', 1, 'dbhost', NULL);"
-            "INSERT INTO RZEVNT VALUES (2, '2016-03-14 09:10:00', 'HSES+', 2, 'dbhost', 'GUEST7');"
-            "INSERT INTO RZEVNT VALUES (3, '2016-03-14 09:20:00', '*SECPW!', 3, 'dbhost', 'eve');";
-        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
-        sqlite3_close(db);
-    }
 
     void ShowActive() {
         window->QMainWindow::show();
@@ -206,7 +193,7 @@ TEST_F(MainWindowTest, SourceMenuShowsWhyItCannotListTheSessions) {
 TEST_F(MainWindowTest, APasswordThatCannotBeReadIsAskedForAndStoredAgain) {
     const OdbcTestSource& source = OdbcTestSources::Get().Source("sqlite");
     ODBC_REQUIRE_SOURCE(source);
-    FillEventTable(OdbcTestSources::Get().Folder() + "/test.db");
+    tavotest::FillEventTable(OdbcTestSources::Get().Folder() + "/test.db");
     AddSession("night", "night.log");
     SessionData session;
     ASSERT_TRUE(TELApp::sessionsDb()->getSession("night", session));
