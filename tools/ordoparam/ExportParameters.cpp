@@ -1,7 +1,7 @@
 #include "ExportParameters.h"
 
+#include <charconv>
 #include <cstring>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -44,17 +44,12 @@ private:
 
 // The verdict on a definition's code name, matched the first time only.
 bool Selected(ParamWalkC& walk, const StringC& codeName, const UniParamC* param, PagedArrayC<StringC>& groups) {
-    try {
-        auto known = walk.cache.try_emplace(param, false);
-        if (known.second) {
-            known.first->second = MatchParameterName(codeName, walk.expression, groups, &walk.matchedName);
-        } else if (known.first->second) {
-            walk.matchedName = codeName;
-        }
-        return known.first->second;
-    } catch (const std::bad_alloc&) {
-        return MatchParameterName(codeName, walk.expression, groups, &walk.matchedName);
-    }
+    const int known = walk.cache.Find(param);
+    if (known == 1) walk.matchedName = codeName;
+    if (known >= 0) return known == 1;
+    const bool matched = MatchParameterName(codeName, walk.expression, groups, &walk.matchedName);
+    walk.cache.Insert(param, matched);
+    return matched;
 }
 
 // Hands the value on when its parameter is shown and its code name matches.
@@ -245,11 +240,19 @@ void WriteExportRecord(std::string* out, int fileFormat, const ParamRecordViewC&
         out->append(PlainFileText(record.value.GetText()).CStr());
         return;
     }
-    // A text is written as it is held, without a copy.
+    const char* set = record.setName.CStr();
+    const char* display = record.param.GetDisplayName().CStr();
+    const char* code = record.codeName.CStr();
+    // Texts and numbers, most of what a database holds, are written without a copy.
+    if (record.value.GetKind() == UNIPARAM_INTEGER) {
+        char digits[16];
+        *std::to_chars(digits, digits + sizeof digits - 1, record.value.GetInt()).ptr = '\0';
+        AppendCsvRecord(out, set, display, code, digits);
+        return;
+    }
     const auto* text = record.value.GetKind() == UNIPARAM_STRING ? static_cast<const StringC*>(record.value.GetPayload())
                                                                  : nullptr;
-    AppendCsvRecord(out, record.setName, record.param.GetDisplayName(), record.codeName,
-                    text != nullptr ? *text : record.value.GetText());
+    AppendCsvRecord(out, set, display, code, text != nullptr ? text->CStr() : record.value.GetText().CStr());
 }
 
 void WriteListRecord(FILE* out, int fileFormat, const ParamRecordViewC& record) {

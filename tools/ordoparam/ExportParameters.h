@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <unordered_map>
 
+#include "ParamMatchCacheC.h"
 #include "ParamToolOptionsC.h"
 #include "foundation/StringC.h"
 #include "foundation/YRegex.h"
@@ -31,9 +31,6 @@ struct ParamRecordViewC {
 // A walk over the stored values: which are selected and what happens to each.
 struct ParamWalkC {
     using Visit = std::function<void(const ParamRecordViewC& record)>;
-    // Whether expression matches the code name of each definition seen so
-    // far: a name that several sets hold is matched once.
-    using MatchCache = std::unordered_map<const UniParamC*, bool>;
 
     ParamWalkC(UniParamsDbC& model, YRegex& expression, bool forceHidden, Visit visit)
         : model(model), expression(expression), forceHidden(forceHidden), visit(std::move(visit)) {}
@@ -43,7 +40,9 @@ struct ParamWalkC {
     bool forceHidden;
     Visit visit;
     StringC matchedName;  // the code name matched last
-    MatchCache cache;
+    // Whether expression matches the code name of each definition seen so
+    // far: a name that several sets hold is matched once.
+    ParamMatchCacheC cache;
 };
 
 // Visits every value of the set whose parameter is shown (not hidden, or

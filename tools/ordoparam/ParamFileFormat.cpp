@@ -11,9 +11,9 @@ constexpr size_t kPlainChunk = 31999;
 // Names that would not read back bare: separators, quotes, line ends, the
 // two characters backslash and n, which the escaping doubles, and a leading
 // byte-order mark, which an import skips at the start of its file.
-bool NeedsQuotes(const StringC& name) {
-    return strpbrk(name.CStr(), ",'\r\n") != nullptr || strstr(name.CStr(), "\\n") != nullptr ||
-           strncmp(name.CStr(), kByteOrderMark, 3) == 0;
+bool NeedsQuotes(const char* name) {
+    return strpbrk(name, ",'\r\n") != nullptr || strstr(name, "\\n") != nullptr ||
+           strncmp(name, kByteOrderMark, 3) == 0;
 }
 
 // The next character after i that is not a CR (CRs are dropped before
@@ -74,23 +74,24 @@ StringC UnescapeField(const StringC& text) {
 
 StringC CsvRecordText(const ParamRecordC& record) {
     std::string line;
-    AppendCsvRecord(&line, record.setName, record.displayName, record.codeName, record.value);
+    AppendCsvRecord(&line, record.setName.CStr(), record.displayName.CStr(), record.codeName.CStr(),
+                    record.value.CStr());
     return StringC(line.c_str());
 }
 
-void AppendCsvRecord(std::string* line, const StringC& setName, const StringC& displayName, const StringC& codeName,
-                     const StringC& value) {
-    AppendEscaped(line, setName.CStr(), NeedsQuotes(setName));
+void AppendCsvRecord(std::string* line, const char* setName, const char* displayName, const char* codeName,
+                     const char* value) {
+    AppendEscaped(line, setName, NeedsQuotes(setName));
     *line += ',';
-    AppendEscaped(line, displayName.CStr(), true);
+    AppendEscaped(line, displayName, true);
     *line += ',';
     if (NeedsQuotes(codeName)) {
-        AppendEscaped(line, codeName.CStr(), true);
+        AppendEscaped(line, codeName, true);
     } else {
-        *line += codeName.CStr();
+        *line += codeName;
     }
     *line += ',';
-    AppendEscaped(line, value.CStr(), true);
+    AppendEscaped(line, value, true);
     *line += '\n';
 }
 

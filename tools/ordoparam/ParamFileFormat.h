@@ -27,8 +27,8 @@ StringC UnescapeField(const StringC& text);
 // a comma, an apostrophe, a CR or a line feed are quoted so they read back.
 StringC CsvRecordText(const ParamRecordC& record);
 // Appends the same line for the four fields of a record.
-void AppendCsvRecord(std::string* line, const StringC& setName, const StringC& displayName, const StringC& codeName,
-                     const StringC& value);
+void AppendCsvRecord(std::string* line, const char* setName, const char* displayName, const char* codeName,
+                     const char* value);
 
 // Plain file content of a value: CR LF pairs made single line feeds.
 StringC PlainFileText(const StringC& value);

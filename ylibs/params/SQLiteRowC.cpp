@@ -18,12 +18,28 @@ bool SQLiteRowC::IsNull(int column) const { return sqlite3_column_type(stmt_, co
 
 int SQLiteRowC::Columns() const { return stmt_ != nullptr ? sqlite3_column_count(stmt_) : 0; }
 
-// An integer's text read by atoi gives its low 32 bits; the text is not made.
 int SQLiteRowC::Int(int column) const {
-    if (sqlite3_column_type(stmt_, column) == SQLITE_INTEGER) {
-        return static_cast<int>(sqlite3_column_int64(stmt_, column));
+    int value = 0;
+    Int(column, &value);
+    return value;
+}
+
+// An integer's text read by atoi gives its low 32 bits; the text is not made.
+// The column's value is fetched once and read in place: a connection is used
+// by one thread only, so its unprotected value is safe to read.
+bool SQLiteRowC::Int(int column, int* value) const {
+    sqlite3_value* cell = sqlite3_column_value(stmt_, column);
+    switch (sqlite3_value_type(cell)) {
+        case SQLITE_NULL:
+            *value = 0;
+            return false;
+        case SQLITE_INTEGER:
+            *value = static_cast<int>(sqlite3_value_int64(cell));
+            return true;
+        default:
+            *value = atoi(Text(column));
+            return true;
     }
-    return atoi(Text(column));
 }
 
 bool SQLiteRowC::IntegerValue(int column, long long* value) const {

@@ -17,6 +17,8 @@ public:
     const char* Text(int column) const;
     // Decimal value of a column as atoi reads its text; 0 for NULL.
     int Int(int column) const;
+    // The same in *value, and false for NULL: one look at the column's type.
+    bool Int(int column, int* value) const;
     // The number a column holds when SQL compares it equal to an integer: an
     // integer, or a real without fraction. False for texts, blobs and NULL.
     bool IntegerValue(int column, long long* value) const;

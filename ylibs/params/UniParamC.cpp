@@ -1,17 +1,22 @@
 #include "params/UniParamC.h"
 
-UniParamC::UniParamC(const StringC& codeName, const StringC& groupCodeName, int kind, const StringC& displayName,
-                     const StringC& description, uint32_t attributes, const UniParamValueC& minimum,
-                     const UniParamValueC& maximum, int enumCount, const UniParamEnumC* enums)
+#include <utility>
+
+#include "foundation/TextArenaC.h"
+
+// A code name kept in a text arena is shown without a copy.
+UniParamC::UniParamC(StringC codeName, StringC groupCodeName, int kind, StringC displayName, StringC description,
+                     uint32_t attributes, UniParamValueC minimum, UniParamValueC maximum, int enumCount,
+                     const UniParamEnumC* enums)
     : kind_(kind),
-      codeName_(codeName),
-      groupCodeName_(groupCodeName),
-      displayName_(displayName.Length() > 0 ? displayName : codeName),
-      description_(description),
+      codeName_(std::move(codeName)),
+      groupCodeName_(std::move(groupCodeName)),
+      displayName_(displayName.Length() > 0 ? std::move(displayName) : TextArenaC::Alias(codeName_)),
+      description_(std::move(description)),
       attributes_(attributes) {
     const bool listed = enums != nullptr && enumCount > 0;
     if (!listed && minimum.GetKind() == UNIPARAM_NONE && maximum.GetKind() == UNIPARAM_NONE) return;
-    limits_ = std::make_unique<Limits>(Limits{minimum, maximum, {}});
+    limits_ = std::make_unique<Limits>(Limits{std::move(minimum), std::move(maximum), {}});
     if (listed) limits_->enums.assign(enums, enums + enumCount);
 }
 

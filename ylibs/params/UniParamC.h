@@ -25,11 +25,11 @@ enum UniParamAttributeE {
 class UniParamC {
 public:
     UniParamC() = default;
-    // An empty display name shows the code name. The enumeration entries are
-    // copied; the caller keeps its array.
-    UniParamC(const StringC& codeName, const StringC& groupCodeName, int kind, const StringC& displayName,
-              const StringC& description, uint32_t attributes, const UniParamValueC& minimum,
-              const UniParamValueC& maximum, int enumCount, const UniParamEnumC* enums);
+    // An empty display name shows the code name. The texts and values are
+    // taken over; the enumeration entries are copied, the caller keeps its array.
+    UniParamC(StringC codeName, StringC groupCodeName, int kind, StringC displayName, StringC description,
+              uint32_t attributes, UniParamValueC minimum, UniParamValueC maximum, int enumCount,
+              const UniParamEnumC* enums);
     UniParamC(const UniParamC& other);
     UniParamC& operator=(const UniParamC& other);
     UniParamC(UniParamC&& other) noexcept = default;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "foundation/HexCoding.h"
 
@@ -96,6 +97,10 @@ UniParamValueC::UniParamValueC(const StringC& name, int kind, const char* text, 
 UniParamValueC::UniParamValueC(const UniParamValueC& other)
     : kind_(other.kind_), name_(other.name_), payload_(other.payload_) {}
 
+// As a copy, the moved value is not marked deleted.
+UniParamValueC::UniParamValueC(UniParamValueC&& other) noexcept
+    : kind_(other.kind_), name_(std::move(other.name_)), payload_(std::move(other.payload_)) {}
+
 UniParamValueC& UniParamValueC::operator=(const UniParamValueC& other) {
     if (this == &other) return *this;
     kind_ = other.kind_;
@@ -125,7 +130,19 @@ bool UniParamValueC::TakePayload(const void* payload) {
     }
 }
 
+bool UniParamValueC::Refill(const char* name, int kind, const char* text) {
+    kind_ = kind;
+    name_ = name;
+    deleted_ = 0;
+    return Parse(text);
+}
+
 bool UniParamValueC::Parse(const char* text) {
+    // A text payload takes the new text in its own block.
+    if (StringC* held = std::get_if<StringC>(&payload_); held != nullptr && kind_ == UNIPARAM_STRING) {
+        *held = text;
+        return true;
+    }
     payload_ = std::monostate();
     switch (kind_) {
     case UNIPARAM_INTEGER: {

@@ -31,11 +31,12 @@ public:
     // *ok tells whether that worked; a kind outside 0..3 never works.
     UniParamValueC(const StringC& name, int kind, const char* text, const void* payload, bool* ok = nullptr);
     UniParamValueC(const UniParamValueC& other);
+    UniParamValueC(UniParamValueC&& other) noexcept;
     UniParamValueC& operator=(const UniParamValueC& other);
     virtual ~UniParamValueC() = default;
 
     int GetKind() const { return kind_; }
-    StringC GetName() const { return name_; }
+    const StringC& GetName() const { return name_; }
     int32_t GetInt() const;
     DateTimeC GetDateTime() const;
     BinaryBufferC GetBinary() const;
@@ -51,6 +52,10 @@ public:
 
     // Parses the text anew in the value's own kind.
     bool Parse(const char* text);
+    // Name, kind and text anew, as the constructor takes them, reusing the
+    // blocks the value holds: a reader that fills one value per row costs no
+    // allocation per row once they have grown. False when the text does not parse.
+    bool Refill(const char* name, int kind, const char* text);
 
     // Set by a back end when the stored value was deleted.
     bool IsDeleted() const { return deleted_ != 0; }

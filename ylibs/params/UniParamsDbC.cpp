@@ -198,7 +198,8 @@ bool UniParamsDbC::StreamSetValues(const StringC& name, const ValueVisitor& visi
         return true;
     }
     SetError(UERR_NONE);
-    streaming_ = &visit;
+    StreamC stream{visit, {}};
+    streaming_ = &stream;
     const bool read = ReadSingleSet(setName);
     streaming_ = nullptr;
     ReplaceSingleSet(nullptr);  // the set read holds none of its values
@@ -323,59 +324,73 @@ bool UniParamsDbC::AddParam(const UniParamRowC& row) {
                  StringC::Format("parameter %s has the unknown type %d", row.codeName, row.typeId));
         return false;
     }
-    const StringC codeName(row.codeName);
+    StringC codeName = KeptText(row.codeName);
     StringC minText;
     StringC maxText;
-    const bool ranged = kind != UNIPARAM_BINARY && ReadRange(codeName, row.id, &minText, &maxText);
+    // The back end's calls take aliases of the kept name, not copies.
+    const bool ranged =
+        kind != UNIPARAM_BINARY && ReadRange(TextArenaC::Alias(codeName), row.id, &minText, &maxText);
     // A string's range bounds its length.
     const int rangeKind = kind == UNIPARAM_STRING ? UNIPARAM_INTEGER : kind;
     bool minOk = false;
     bool maxOk = false;
-    const UniParamValueC low = ranged ? UniParamValueC(codeName, rangeKind, minText.CStr(), nullptr, &minOk)
-                                      : UniParamValueC();
-    const UniParamValueC high = ranged ? UniParamValueC(codeName, rangeKind, maxText.CStr(), nullptr, &maxOk)
-                                       : UniParamValueC();
+    UniParamValueC low = ranged ? UniParamValueC(codeName, rangeKind, minText.CStr(), nullptr, &minOk)
+                                : UniParamValueC();
+    UniParamValueC high = ranged ? UniParamValueC(codeName, rangeKind, maxText.CStr(), nullptr, &maxOk)
+                                 : UniParamValueC();
     // Only a range whose two ends both parse is kept.
-    const UniParamValueC none;
     const bool bounded = minOk && maxOk;
     int count = 0;
-    UniParamEnumC* enums = ReadEnums(codeName, kind, row.id, &count);
-    auto* param = new (std::nothrow) UniParamC(codeName, row.groupCodeName, kind, row.displayName, row.description,
-                                               attributes, bounded ? low : none, bounded ? high : none, count, enums);
+    UniParamEnumC* enums = ReadEnums(TextArenaC::Alias(codeName), kind, row.id, &count);
+    auto* param = new (std::nothrow)
+        UniParamC(std::move(codeName), definitionTexts_.Shared(row.groupCodeName, strlen(row.groupCodeName)), kind,
+                  KeptText(row.displayName), KeptText(row.description), attributes,
+                  bounded ? std::move(low) : UniParamValueC(), bounded ? std::move(high) : UniParamValueC(), count,
+                  enums);
     delete[] enums;
     if (attributes & UNIPARAM_IS_ENCRYPTED) anyEncrypted_ = true;
     return param != nullptr && params_.Insert(row.codeName, param);
 }
 
-bool UniParamsDbC::AddSetValue(UniParamSetC* set, const StringC& codeName, int typeId, StringC text) {
+StringC UniParamsDbC::KeptText(const char* text) {
+    return definitionTexts_.Add(text, static_cast<int>(strlen(text)));
+}
+
+bool UniParamsDbC::AddSetValue(UniParamSetC* set, const char* codeName, int typeId, const char* text) {
     if (!IsValueKind(typeId)) {
         SetError(UERR_DB_PARAM_READ_ERROR);
         return false;
     }
-    int kind = DecodeStoredValue(codeName, &text, typeId);
+    // A value stored in clear is streamed without a copy of its texts.
+    if (streaming_ != nullptr && !IsEncrypted(codeName)) return StreamValue(*set, codeName, typeId, text);
+    const StringC name(codeName);
+    StringC stored(text);
+    int kind = DecodeStoredValue(name, &stored, typeId);
     if (kind == UNIPARAM_NONE) {
         // Left out; the rest of the set is still read.
         SetError(UERR_CRYPT_ERROR);
         return true;
     }
+    if (streaming_ != nullptr) return StreamValue(*set, codeName, kind, stored.CStr());
     bool parsed = false;
-    if (streaming_ != nullptr) {
-        const UniParamValueC value(codeName, kind, text.CStr(), nullptr, &parsed);
-        if (!parsed) return UnreadableValue(*set, codeName);
-        (*streaming_)(codeName, value, params_.Find(codeName.CStr()));
-        return true;
-    }
-    auto* value = new (std::nothrow) UniParamValueC(codeName, kind, text.CStr(), nullptr, &parsed);
+    auto* value = new (std::nothrow) UniParamValueC(name, kind, stored.CStr(), nullptr, &parsed);
     if (value == nullptr || !parsed) {
         delete value;
         return UnreadableValue(*set, codeName);
     }
-    return set->Values().Insert(codeName.CStr(), value);
+    return set->Values().Insert(codeName, value);
 }
 
-bool UniParamsDbC::UnreadableValue(const UniParamSetC& set, const StringC& codeName) {
+bool UniParamsDbC::StreamValue(const UniParamSetC& set, const char* codeName, int kind, const char* text) {
+    UniParamValueC& value = streaming_->values[kind];
+    if (!value.Refill(codeName, kind, text)) return UnreadableValue(set, codeName);
+    streaming_->visit(value.GetName(), value, params_.Find(codeName));
+    return true;
+}
+
+bool UniParamsDbC::UnreadableValue(const UniParamSetC& set, const char* codeName) {
     SetError(UERR_DB_PARAM_READ_ERROR, StringC::Format("the stored value of %s in set %s cannot be read",
-                                                       codeName.CStr(), set.GetName().CStr()));
+                                                       codeName, set.GetName().CStr()));
     return false;
 }
 
@@ -394,14 +409,14 @@ UniParamValueC UniParamsDbC::MakeValue(const StringC& codeName, int typeId, Stri
     return parsed ? value : UniParamValueC();
 }
 
-bool UniParamsDbC::IsEncrypted(const StringC& codeName) const {
+bool UniParamsDbC::IsEncrypted(const char* codeName) const {
     if (!anyEncrypted_) return false;
-    const UniParamC* param = params_.Find(codeName.CStr());
+    const UniParamC* param = params_.Find(codeName);
     return param != nullptr && (param->GetAttributes() & UNIPARAM_IS_ENCRYPTED) != 0;
 }
 
 int UniParamsDbC::EncodeStoredValue(const StringC& codeName, StringC* text, int kind, bool* encrypted) {
-    if (!IsEncrypted(codeName)) return kind;
+    if (!IsEncrypted(codeName.CStr())) return kind;
     if (cipher_ == nullptr) {
         DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "Error: missing Crypt when writing encrypted parameter!\n");
         return UNIPARAM_NONE;
@@ -423,7 +438,7 @@ int UniParamsDbC::EncodeStoredValue(const StringC& codeName, StringC* text, int 
 }
 
 int UniParamsDbC::DecodeStoredValue(const StringC& codeName, StringC* text, int kind) {
-    if (!IsEncrypted(codeName)) return kind;
+    if (!IsEncrypted(codeName.CStr())) return kind;
     if (cipher_ == nullptr) {
         DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "Error: missing Crypt when reading encrypted parameter!\n");
         return UNIPARAM_NONE;

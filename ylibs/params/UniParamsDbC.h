@@ -7,6 +7,7 @@
 #include "foundation/BinaryBufferC.h"
 #include "foundation/DateTimeC.h"
 #include "foundation/StringC.h"
+#include "foundation/TextArenaC.h"
 #include "params/ParamNameTreeC.h"
 #include "params/UniParamC.h"
 #include "params/UniParamEnumC.h"
@@ -133,7 +134,9 @@ protected:
     // Support for back ends.
     bool RegisterSet(NameList* list, int32_t id, const StringC& name);
     bool AddParam(const UniParamRowC& row);
-    bool AddSetValue(UniParamSetC* set, const StringC& codeName, int typeId, StringC text);
+    // A copy of a definition's text in definitionTexts_.
+    StringC KeptText(const char* text);
+    bool AddSetValue(UniParamSetC* set, const char* codeName, int typeId, const char* text);
     UniParamValueC MakeValue(const StringC& codeName, int typeId, StringC text);
     // Plain text <-> stored form of an encrypted parameter; the kind, or 255 on failure.
     int EncodeStoredValue(const StringC& codeName, StringC* text, int kind, bool* encrypted);
@@ -142,7 +145,7 @@ protected:
     // A code with the library's message, or without one (the text is cleared).
     void SetError(int code, const StringC& text);
     void SetError(int code);
-    bool IsEncrypted(const StringC& codeName) const;
+    bool IsEncrypted(const char* codeName) const;
     // Makes `set` the single-set cache (null drops it).
     void ReplaceSingleSet(UniParamSetC* set);
 
@@ -154,6 +157,8 @@ protected:
     StringC errorText_;
     uint8_t keepOpen_ = 0;
     int32_t loadMode_ = 0;
+    // The texts of the definitions, kept as long as the model in large blocks.
+    TextArenaC definitionTexts_;
     ParamNameTreeC<UniParamGroupC> groups_;
     ParamNameTreeC<UniParamSetC> sets_;
     std::unique_ptr<UniParamSetC> singleSet_;
@@ -168,12 +173,20 @@ private:
     // that does not exist.
     bool FindReadableSet(const StringC& name, UniParamSetC** set);
     // UERR_DB_PARAM_READ_ERROR for a stored value that does not parse; false.
-    bool UnreadableValue(const UniParamSetC& set, const StringC& codeName);
+    bool UnreadableValue(const UniParamSetC& set, const char* codeName);
     // The four setters: `payload` points to a value of `kind`.
     bool SetParameterPayload(const StringC& setName, const StringC& name, int kind, const void* payload);
 
-    // While StreamSetValues reads a set: where the values go instead of the set.
-    const ValueVisitor* streaming_ = nullptr;
+    // While StreamSetValues reads a set: where the values go instead of the
+    // set, and one value per kind that each row refills.
+    struct StreamC {
+        const ValueVisitor& visit;
+        UniParamValueC values[UNIPARAM_BINARY + 1];
+    };
+    // A value of the set being streamed: handed to the visitor, not kept.
+    bool StreamValue(const UniParamSetC& set, const char* codeName, int kind, const char* text);
+
+    StreamC* streaming_ = nullptr;
     // Whether AddParam ever stored an encrypted definition: without one no
     // value needs the lookup of its definition while a set is read.
     bool anyEncrypted_ = false;

@@ -59,17 +59,27 @@ bool WithValues(std::initializer_list<UniParamsSqlArgC> args, const Call& call) 
     return false;
 }
 
-// A row of SQLite into the columns of a row buffer: integers as integers,
-// everything else as text.
+// One column of an SQLite row into a row buffer, its type asked once:
+// integers as integers, everything else as text.
+bool FillColumn(const SQLiteRowC& from, int column, UniParamsRowBufferC& row) {
+    if (row.TextSize(column) == 0) {
+        int number = 0;
+        if (from.Int(column, &number)) {
+            row.SetNumber(column, number);
+        } else {
+            row.SetNull(column);
+        }
+        return true;
+    }
+    const char* text = from.Value(column);
+    if (text != nullptr) return row.SetText(column, text);
+    row.SetNull(column);
+    return true;
+}
+
 bool FillRow(const SQLiteRowC& from, UniParamsRowBufferC& row) {
     for (int column = 0; column < row.Columns(); ++column) {
-        if (from.IsNull(column)) {
-            row.SetNull(column);
-        } else if (row.TextSize(column) == 0) {
-            row.SetNumber(column, from.Int(column));
-        } else if (!row.SetText(column, from.Text(column))) {
-            return false;
-        }
+        if (!FillColumn(from, column, row)) return false;
     }
     return true;
 }

@@ -113,4 +113,34 @@ TEST_F(ExportParametersTest, AListingLeavesTheFileFreeWhenDone) {
     EXPECT_TRUE(other.Exec(kRenameAll)) << other.ErrorText().CStr();
 }
 
+// A record's value is written in its kind's text form: numbers as the
+// decimal number they hold, whatever text they were stored as.
+TEST(WriteExportRecordTest, ValuesInTheirTextForm) {
+    struct Case {
+        int kind;
+        const char* stored;
+        const char* record;
+    };
+    const Case cases[] = {
+        {UNIPARAM_INTEGER, "007", "S,'Shown',Code,'7'\n"},
+        {UNIPARAM_INTEGER, "-2147483648", "S,'Shown',Code,'-2147483648'\n"},
+        {UNIPARAM_INTEGER, "0x1F", "S,'Shown',Code,'31'\n"},
+        {UNIPARAM_INTEGER, "0xffffffff", "S,'Shown',Code,'-1'\n"},
+        {UNIPARAM_STRING, "it's\n", "S,'Shown',Code,'it''s\\n'\n"},
+        {UNIPARAM_DATETIME, "2024-01-07 02:00.00", "S,'Shown',Code,'2024-01-07 02:00.00'\n"},
+        {UNIPARAM_BINARY, "0A0b", "S,'Shown',Code,'0a0b'\n"},
+    };
+    const StringC set("S");
+    const StringC code("Code");
+    for (const Case& c : cases) {
+        const UniParamC param(code, "g", c.kind, "Shown", "", 0, UniParamValueC(), UniParamValueC(), 0, nullptr);
+        bool ok = false;
+        const UniParamValueC value(code, c.kind, c.stored, nullptr, &ok);
+        ASSERT_TRUE(ok) << c.stored;
+        std::string out = "before\n";
+        WriteExportRecord(&out, FILE_FORMAT_CSV, ParamRecordViewC{set, param, value, code});
+        EXPECT_EQ(out, std::string("before\n") + c.record) << c.stored;
+    }
+}
+
 }  // namespace

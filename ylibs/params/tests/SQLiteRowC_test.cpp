@@ -44,6 +44,17 @@ TEST_F(SQLiteRowCTest, IntReadsAsAtoiOnTheText) {
         return true;
     }));
     EXPECT_EQ(read, expected);
+    // The same numbers with NULL told apart, as the value rows read them.
+    std::vector<int> numbers;
+    std::vector<bool> present;
+    ASSERT_TRUE(db.ForEachRow("SELECT v FROM t ORDER BY id", [&](const SQLiteRowC& row) {
+        int value = -1;
+        present.push_back(row.Int(0, &value));
+        numbers.push_back(value);
+        return true;
+    }));
+    EXPECT_EQ(numbers, expected);
+    EXPECT_EQ(present, (std::vector<bool>{true, true, true, true, true, true, true, false, true, true}));
 }
 
 TEST_F(SQLiteRowCTest, IntegerValuesAreThoseEqualToAnInteger) {

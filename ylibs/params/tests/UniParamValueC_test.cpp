@@ -188,6 +188,38 @@ TEST(UniParamValueC, PayloadConstructionCopyAndParse) {
     EXPECT_EQ(number.GetInt(), 5);  // copies do not share their payload
 }
 
+// One value refilled row after row must read as a value made afresh from
+// each row, whatever kind the row before it had.
+TEST(UniParamValueC, RefillReadsAsAFreshValue) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* text;
+    };
+    const Case rows[] = {
+        {"LongerName", UNIPARAM_STRING, "a text longer than the next one"},
+        {"s", UNIPARAM_STRING, "short"},
+        {"n", UNIPARAM_INTEGER, "007"},
+        {"t", UNIPARAM_STRING, ""},
+        {"d", UNIPARAM_DATETIME, "2024-01-07 02:00.00"},
+        {"bad", UNIPARAM_INTEGER, "12x"},
+        {"b", UNIPARAM_BINARY, "0A0b"},
+        {"after", UNIPARAM_STRING, "it's"},
+        {"none", UNIPARAM_NONE, "x"},
+    };
+    UniParamValueC refilled("old", UNIPARAM_STRING, "kept before", nullptr);
+    refilled.MarkDeleted();
+    for (const Case& row : rows) {
+        bool freshOk = false;
+        const UniParamValueC fresh(row.name, row.kind, row.text, nullptr, &freshOk);
+        EXPECT_EQ(refilled.Refill(row.name, row.kind, row.text), freshOk) << row.name;
+        EXPECT_EQ(refilled.GetKind(), fresh.GetKind()) << row.name;
+        EXPECT_STREQ(refilled.GetName().CStr(), row.name);
+        EXPECT_STREQ(refilled.GetText().CStr(), fresh.GetText().CStr()) << row.name;
+        EXPECT_FALSE(refilled.IsDeleted()) << row.name;
+    }
+}
+
 TEST(UniParamC, DisplayNameFallsBackAndEnumsAreCopied) {
     UniParamEnumC* entries = new UniParamEnumC[2];
     bool ok = false;

@@ -134,3 +134,33 @@ TEST(UniParamsDbSQLiteDefinitions, MissingTablesLeaveParametersWithoutRangesAndE
     EXPECT_EQ(Loaded(db, "plain"), (Definition{"", {}}));
     EXPECT_EQ(Loaded(db, "first"), (Definition{"", {}}));
 }
+
+// The model keeps the texts of its definitions in blocks of its own: a
+// definition copied out must own its texts and outlive the model.
+TEST(UniParamsDbSQLiteDefinitions, CopiedDefinitionsOutliveTheModel) {
+    TempDir dir;
+    std::string path = dir.File("copied.db");
+    ASSERT_EQ(RunSql(path, std::string(kDefinitionsSql) +
+                               "UPDATE parameter SET param_display_name = 'Second shown', description = 'about' "
+                               "WHERE param_id = 7;"),
+              "");
+    UniParamC plain;
+    UniParamC second;
+    {
+        TestDb db(path);
+        ASSERT_TRUE(db.Load(0)) << db.GetErrorText().CStr();
+        ASSERT_TRUE(db.FindParam("plain", plain));
+        ASSERT_TRUE(db.FindParam("second", second));
+    }
+    EXPECT_STREQ(plain.GetCodeName().CStr(), "plain");
+    EXPECT_STREQ(plain.GetDisplayName().CStr(), "plain");  // no display name: the code name shows
+    EXPECT_STREQ(plain.GetGroupCodeName().CStr(), "g");
+    EXPECT_STREQ(plain.GetDescription().CStr(), "");
+    EXPECT_STREQ(plain.GetMinValue().GetName().CStr(), "plain");
+    EXPECT_EQ(plain.GetMaxValue().GetInt(), 9);
+    EXPECT_STREQ(second.GetDisplayName().CStr(), "Second shown");
+    EXPECT_STREQ(second.GetDescription().CStr(), "about");
+    const UniParamEnumC* enums = nullptr;
+    ASSERT_EQ(second.GetEnums(&enums), 2);
+    EXPECT_STREQ(enums[1].name.CStr(), "y");
+}
