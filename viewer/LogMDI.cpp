@@ -17,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <limits>
 
 #include "LogListModel.h"
 #include "LogListView.h"
@@ -313,9 +314,16 @@ bool LogMDI::display(bool keepWidths) {
     rows->clear();
     list->setSortingEnabled(false);
     setupColumns(keepWidths);
+    sortBeforeFill(sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
     rows->reserve(logSession.entryCount());
+    time_t lastTime = std::numeric_limits<time_t>::min();
+    bool timesAscending = true;
     const bool goOn = logSession.forEachEntry(
-        [rows](const LogEntry& entry, const StringC& sourceName) { rows->append(entry, sourceName); },
+        [&](const LogEntry& entry, const StringC& sourceName) {
+            timesAscending = timesAscending && entry.time.GetTime() >= lastTime;
+            lastTime = entry.time.GetTime();
+            rows->append(entry, sourceName);
+        },
         [rows] {
             rows->flush();
             takeInput();
@@ -323,10 +331,11 @@ bool LogMDI::display(bool keepWidths) {
         [&] {
             rows->clear();
             rows->reserve(logSession.entryCount());
+            lastTime = std::numeric_limits<time_t>::min();
+            timesAscending = true;
         });
     rows->flush();
-    header->setSortIndicator(sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
-    list->setSortingEnabled(true);
+    sortAfterFill(timesAscending);
     if (keepWidths) restoreColumnWidths();
     if (logSession.storageFailed()) tellStorageFailed();
     return goOn;
@@ -358,6 +367,25 @@ int LogMDI::setupColumns(bool keepWidths) {
     }
     if (keepWidths) restoreColumnWidths();
     return added;
+}
+
+void LogMDI::sortBeforeFill(int column, Qt::SortOrder order) {
+    list->header()->setSortIndicator(column, order);
+    list->setSortingEnabled(true);
+    list->header()->setSectionsClickable(false);
+}
+
+// Rows are numbered in the order they come, which is time order as long as
+// no time went back: the sort of a million rows is then spared.
+void LogMDI::sortAfterFill(bool timesAscending) {
+    QHeaderView* header = list->header();
+    header->setSectionsClickable(true);
+    const int column = header->sortIndicatorSection();
+    if (column < 0 || column >= list->rows()->columnCount()) return;
+    const ColumnKind kind = list->rows()->columnKind(column);
+    const bool inOrder = header->sortIndicatorOrder() == Qt::AscendingOrder &&
+                         (kind == ColumnKind::Number || (kind == ColumnKind::Timestamp && timesAscending));
+    if (!inOrder) list->sortByColumn(column, header->sortIndicatorOrder());
 }
 
 // Widths go by position: after a change of the visible columns a column may

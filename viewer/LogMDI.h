@@ -100,6 +100,11 @@ private:
     void tellStorageFailed();
     LogSession::Options sessionOptions() const;
     int setupColumns(bool keepWidths);
+    // Switches sorting on while the list is empty, where it sorts nothing; the
+    // header takes no clicks until the fill is done.
+    void sortBeforeFill(int column, Qt::SortOrder order);
+    // Sorts the filled list unless the fill left it in the chosen order.
+    void sortAfterFill(bool timesAscending);
     void restoreColumnWidths();
     void setClassTexts();
     void setAppTypeTexts();

@@ -112,6 +112,42 @@ TEST_F(LogMdiTest, TheSettingsChooseTheColumns) {
     delete window;
 }
 
+// Rows come numbered in the order of the fill, which is time order while no
+// time goes back: a list to be shown in that order is not sorted again.
+TEST_F(LogMdiTest, OnlyAFillOutOfTheShownOrderIsSorted) {
+    const std::string inOrder = Write("in-order.log", kFixture);
+    const std::string late = Write("late.log",
+                                   "20240105,10:05:00,HOSTA,1,2,3,HCON+\n"
+                                   "20240105,10:01:00,HOSTB,1,2,3,HCON+\n"
+                                   "20240105,10:03:00,HOSTC,1,2,3,HCON+\n");
+    struct Case {
+        std::string file;
+        bool timeFirst;  // else the number, by which the list sorts
+        int sorts;
+        Texts sources;
+    };
+    const Case cases[] = {
+        {inOrder, false, 0, {"HOSTA", "HOSTA", "HOSTB", "HOSTB", "HOSTC", "HOSTC", "HOSTD", "HOSTD"}},
+        {late, false, 0, {"HOSTA", "HOSTB", "HOSTC"}},
+        {inOrder, true, 0, {"HOSTA", "HOSTA", "HOSTB", "HOSTB", "HOSTC", "HOSTC", "HOSTD", "HOSTD"}},
+        {late, true, 1, {"HOSTB", "HOSTC", "HOSTA"}},
+    };
+    for (const Case& c : cases) {
+        Set("SHOW_NO_COLUMN", !c.timeFirst);
+        Set("SHOW_PARTNER_COLUMN", !c.timeFirst);
+        auto* window = new LogMDI(&main, "log", {}, true);
+        int sorts = 0;
+        QObject::connect(window->logList()->rows(), &QAbstractItemModel::layoutChanged, [&sorts] { ++sorts; });
+        const SessionData session = Files({c.file});
+        ASSERT_TRUE(window->setSession(&session));
+        EXPECT_EQ(sorts, c.sorts) << c.file << " time first " << c.timeFirst;
+        const int source = static_cast<int>(Headers(window).size()) - 5;  // Source, Event, Log Source, Class, Log File
+        EXPECT_EQ(Column(window, source), c.sources) << c.file << " time first " << c.timeFirst;
+        EXPECT_TRUE(window->logList()->header()->sectionsClickable());
+        delete window;
+    }
+}
+
 TEST_F(LogMdiTest, WithoutColumnsTheBoxComesBeforeAnySource) {
     for (const char* key : logmditest::kColumnKeys) Set(key, 0);
     viewertest::ModalAnswerer answerer;

@@ -1,0 +1,380 @@
+#!/usr/bin/env python3
+"""Measures the built sorvi on a very large Tavo log, from outside, as a user gets it.
+
+Generates a log of N lines (default 10,000,000, about 534 MB) with the
+generator of tavo_log_bench.py, composes a session of that one file in the
+session dialog of the built program and opens it from the Source menu, each
+run in a fresh process. While the window reads and fills its list, the window
+is pinged every 50 ms over the accessibility bus with calls that its GUI
+thread must answer (the workspace's child count, then the list's row count);
+each answer's latency is recorded. A ping that waits is a pause: its length
+is counted from the moment the ping was sent, so a pause may have begun up to
+one interval earlier. The log counts as listed at the first answer whose row
+count is N. The process's VmRSS and VmHWM are sampled all along.
+
+Printed per run and as median (min-max) over --runs: the time until listed,
+the longest pause, every pause over 0.5 s (when, and between which states
+of the list), the peak RSS and the peak growth per entry.
+
+Needs: Xvfb, dbus-run-session (dbus), at-spi2-core, python3-pyatspi and
+gir1.2-atspi-2.0, xdotool; the same as the end-to-end tests in viewer/e2e/.
+A missing one is named and the bench skips (exit code 77).
+
+Usage: bench/big_log_bench.py [-n N] [--runs 3] [--binary build/viewer/sorvi] [--log FILE]
+Targets: peak RSS under 2.5 GB; no pause over 0.5 s.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "viewer", "e2e"))
+import tavo_log_bench  # noqa: E402
+
+SKIP = 77
+SESSION = "Big log"
+INTERVAL = 0.05  # seconds between pings
+LONG_PAUSE = 0.5
+PEAK_TARGET_MB = 2500
+CALL_TIMEOUT_MS = 600000  # a pause of minutes is still measured
+SETTLE = 3.0  # seconds of pings after listing
+SYSTEM_PYTHON = "/usr/bin/python3"
+INNER = "BIG_LOG_BENCH_ON_OWN_BUS"
+
+
+def missing_tools():
+    missing = [tool for tool in ("Xvfb", "xdotool", "dbus-run-session") if shutil.which(tool) is None]
+    try:
+        import pyatspi  # noqa: F401
+        from gi.repository import Gio  # noqa: F401
+    except ImportError as error:
+        missing.append("python3-pyatspi / gir1.2-atspi-2.0 (%s)" % error)
+    return missing
+
+
+def count_lines(path):
+    lines = 0
+    with open(path, "rb") as data:
+        for block in iter(lambda: data.read(1 << 24), b""):
+            lines += block.count(b"\n")
+    return lines
+
+
+class Memory(threading.Thread):
+    """Samples VmRSS and VmHWM of one process (kB) until stopped."""
+
+    def __init__(self, pid):
+        super().__init__(daemon=True)
+        self.path = "/proc/%d/status" % pid
+        self.samples = []  # (monotonic time, rss kB)
+        self.hwm = 0
+        self.done = threading.Event()
+
+    def read(self):
+        fields = {}
+        try:
+            with open(self.path) as status:
+                for line in status:
+                    name, _, value = line.partition(":")
+                    if name in ("VmRSS", "VmHWM"):
+                        fields[name] = int(value.split()[0])
+        except OSError:
+            return None
+        return fields
+
+    def run(self):
+        while not self.done.is_set():
+            fields = self.read()
+            if fields:
+                self.samples.append((time.monotonic(), fields.get("VmRSS", 0)))
+                self.hwm = max(self.hwm, fields.get("VmHWM", 0))
+            self.done.wait(INTERVAL)
+
+    def stop(self):
+        fields = self.read()
+        if fields:
+            self.hwm = max(self.hwm, fields.get("VmHWM", 0))
+        self.done.set()
+        self.join()
+
+    def rss_at(self, moment):
+        """The last sample at or before moment (kB)."""
+        before = [rss for when, rss in self.samples if when <= moment]
+        return before[-1] if before else 0
+
+
+class Bus:
+    """Raw calls to the program's accessible objects: each one goes to the program,
+    never to a cache, and is answered by its GUI thread."""
+
+    def __init__(self, bus_name):
+        from gi.repository import Gio, GLib
+        self.Gio, self.GLib = Gio, GLib
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                    GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000, None).unpack()[0]
+        self.connection = Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        self.name = bus_name
+
+    def call(self, path, interface, method, args=None, reply=None):
+        variant = self.connection.call_sync(self.name, path, interface, method, args,
+                                            self.GLib.VariantType(reply) if reply else None,
+                                            self.Gio.DBusCallFlags.NONE, CALL_TIMEOUT_MS, None)
+        return variant.unpack() if variant is not None else None
+
+    def property(self, path, interface, name):
+        return self.call(path, "org.freedesktop.DBus.Properties", "Get",
+                         self.GLib.Variant("(ss)", (interface, name)), "(v)")[0]
+
+    def child_count(self, path):
+        return self.property(path, "org.a11y.atspi.Accessible", "ChildCount")
+
+    def children(self, path):
+        return [child for _, child in self.call(path, "org.a11y.atspi.Accessible", "GetChildren", None, "(a(so))")[0]]
+
+    def role(self, path):
+        return self.call(path, "org.a11y.atspi.Accessible", "GetRoleName", None, "(s)")[0]
+
+    def name_of(self, path):
+        return self.property(path, "org.a11y.atspi.Accessible", "Name")
+
+    def rows(self, path):
+        return self.property(path, "org.a11y.atspi.Table", "NRows")
+
+    def close(self):
+        self.connection.close_sync(None)
+
+
+class Pinger:
+    """Pings at a steady rate and follows the log window: the workspace until the
+    window is there, then the list until it holds every row."""
+
+    def __init__(self, bus, workspace, frames_before, lines):
+        self.bus, self.workspace, self.frames_before, self.lines = bus, workspace, frames_before, lines
+        self.window = None
+        self.tree = None
+        self.pings = []  # (sent, latency, state after the answer)
+        self.listed_at = None
+
+    def state(self, rows=None):
+        if self.window is None:
+            return "no window"
+        if rows is None:
+            return "window, list not found"
+        if rows == 0:
+            return "reading (0 rows)"
+        return "%d rows" % rows
+
+    def find_tree(self, path, depth=0):
+        if self.bus.role(path) == "tree" and self.bus.name_of(path) == "Log entries":
+            return path
+        if depth > 6:
+            return None
+        for child in self.bus.children(path):
+            found = self.find_tree(child, depth + 1)
+            if found:
+                return found
+        return None
+
+    def ping(self):
+        """One call the GUI thread answers; the state it shows."""
+        if self.window is None:
+            if self.bus.child_count(self.workspace) > self.frames_before:
+                self.window = self.bus.children(self.workspace)[-1]
+            return self.state()
+        if self.tree is None:
+            self.tree = self.find_tree(self.window)
+            return self.state()
+        return self.state(self.bus.rows(self.tree))
+
+    def run(self, start, deadline):
+        while time.monotonic() < deadline:
+            sent = time.monotonic()
+            state = self.ping()
+            answered = time.monotonic()
+            self.pings.append((sent - start, answered - sent, state))
+            if self.listed_at is None and state == self.state(self.lines):
+                self.listed_at = answered - start
+                deadline = min(deadline, answered + SETTLE)
+            time.sleep(max(0.0, INTERVAL - (time.monotonic() - sent)))
+
+    def pauses(self, limit):
+        """(sent, seconds, state before, state after) of every ping that waited longer than limit."""
+        found = []
+        before = "opening"
+        for sent, latency, state in self.pings:
+            if latency > limit:
+                found.append((sent, latency, before, state))
+            before = state
+        return found
+
+
+def compose_session(driver, program, folders, path):
+    """A session of the one log, saved in the session dialog as a user does it."""
+    import sorvi_e2e
+    sorvi = driver.Sorvi(program, folders)
+    try:
+        sorvi.find("frame", "Sorvi")
+        sorvi.click_async(sorvi.menu_item("Tools", "Edit Sources"))
+        dialog = sorvi.find("dialog", "Log Source Configuration")
+        sorvi_e2e.add_file(sorvi, dialog, path)
+        sorvi_e2e.save_session(sorvi, dialog, SESSION)
+        sorvi.click(sorvi.find("push button", "Close", dialog))
+        driver.wait_for(lambda: not dialog.getState().contains(sorvi.pyatspi.STATE_SHOWING),
+                        "the session dialog to close")
+        sorvi.click_async(sorvi.menu_item("Source", "Exit"))
+        sorvi.wait_exit()
+    finally:
+        sorvi.close()
+
+
+def one_run(driver, program, folders, lines, limit_seconds):
+    """Opens the session in a fresh process; the figures of that run."""
+    sorvi = driver.Sorvi(program, folders)
+    memory = Memory(sorvi.process.pid)
+    memory.start()
+    bus = None
+    try:
+        sorvi.find("frame", "Sorvi")
+        # The default session opens itself, empty: closed, so that the new window is the only one.
+        sorvi.click(sorvi.menu_item("Window", "Close All Windows"))
+        workspace = sorvi.find("layered pane", "workspace")
+        driver.wait_for(lambda: workspace.childCount == 0 or None, "the default window to close")
+        item = sorvi.menu_item("Source", SESSION)
+        bus = Bus(item.app.bus_name)
+        pinger = Pinger(bus, workspace.path, bus.child_count(workspace.path), lines)
+        time.sleep(0.5)
+        baseline = memory.read()["VmRSS"]
+        start = time.monotonic()
+        sorvi.click_async(item)  # answered only when the read and fill are over
+        pinger.run(start, start + limit_seconds)
+        memory.stop()
+        end_rss = memory.read()
+        if pinger.listed_at is None:
+            raise driver.Failure("not listed within %d s: last state %s" % (limit_seconds, pinger.pings[-1][2]))
+        return {
+            "listed": pinger.listed_at,
+            "longest": max(latency for _, latency, _ in pinger.pings),
+            "pauses": pinger.pauses(LONG_PAUSE),
+            "pings": len(pinger.pings),
+            "trace": pinger.pings,
+            "peak": memory.hwm / 1024.0,
+            "baseline": baseline / 1024.0,
+            "end": (end_rss or {}).get("VmRSS", 0) / 1024.0,
+            "at_listed": memory.rss_at(start + pinger.listed_at) / 1024.0,
+            "per_entry": (memory.hwm - baseline) * 1024.0 / lines,
+            "timeline": [(when - start, rss / 1024.0) for when, rss in memory.samples if when >= start],
+        }
+    finally:
+        memory.done.set()
+        if bus is not None:
+            bus.close()
+        sorvi.close()
+
+
+def spread(values, unit, digits):
+    return "{:.{d}f} {u} ({:.{d}f}-{:.{d}f})".format(statistics.median(values), min(values), max(values),
+                                                      d=digits, u=unit)
+
+
+def print_run(number, run):
+    print("run {}: listed {:.1f} s; longest pause {:.2f} s over {} pings; peak RSS {:.0f} MB "
+          "(before the open {:.0f} MB, when listed {:.0f} MB); {:.0f} bytes per entry at the peak".format(
+              number, run["listed"], run["longest"], run["pings"], run["peak"], run["baseline"],
+              run["at_listed"], run["per_entry"]))
+    for sent, seconds, before, after in run["pauses"]:
+        print("  pause {:.2f} s from {:.2f} s: {} -> {}".format(seconds, sent, before, after))
+    marks = [run["listed"] * step / 8 for step in range(1, 9)]
+    memory = ["{:.1f} s {:.0f} MB".format(t, max([rss for when, rss in run["timeline"] if when <= t] or [0]))
+              for t in marks]
+    print("  RSS peak so far: " + ", ".join(memory))
+
+
+def write_trace(path, run):
+    """Every ping (seconds since the click, latency, state) and RSS sample (seconds, MB)."""
+    with open(path, "w") as trace:
+        for sent, latency, state in run["trace"]:
+            trace.write("ping {:.3f} {:.3f} {}\n".format(sent, latency, state))
+        for when, rss in run["timeline"]:
+            trace.write("rss {:.3f} {:.0f}\n".format(when, rss))
+
+
+def run_all(args, path, lines):
+    import sorvi_driver as driver
+    program = os.path.abspath(args.binary)
+    results = []
+
+    def body():
+        folders = driver.UserFolders()
+        try:
+            compose_session(driver, program, folders, path)
+            for number in range(1, args.runs + 1):
+                results.append(one_run(driver, program, folders, lines, args.limit))
+                print_run(number, results[-1])
+                if args.trace:
+                    write_trace("{}.{}".format(args.trace, number), results[-1])
+                sys.stdout.flush()
+        finally:
+            folders.remove()
+    if driver.run_on_display(body) != 0:
+        return 1
+    print("over {} fresh processes, median (min-max):".format(len(results)))
+    print("  listed:        " + spread([r["listed"] for r in results], "s", 1))
+    print("  longest pause: " + spread([r["longest"] for r in results], "s", 2))
+    print("  pauses > {} s: {}".format(LONG_PAUSE, spread([len(r["pauses"]) for r in results], "pauses", 0)))
+    print("  peak RSS:      " + spread([r["peak"] for r in results], "MB", 0))
+    print("  per entry:     " + spread([r["per_entry"] for r in results], "bytes", 0))
+    missed = []
+    if statistics.median([r["peak"] for r in results]) >= PEAK_TARGET_MB:
+        missed.append("peak under {} MB".format(PEAK_TARGET_MB))
+    if statistics.median([r["longest"] for r in results]) > LONG_PAUSE:
+        missed.append("no pause over {} s".format(LONG_PAUSE))
+    print("targets missed: " + "; ".join(missed) if missed else "targets met")
+    return 1 if missed else 0
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("-n", type=int, default=10000000, help="lines of the generated log")
+    ap.add_argument("--runs", type=int, default=3, help="fresh processes (default 3)")
+    ap.add_argument("--binary", default="build/viewer/sorvi")
+    ap.add_argument("--log", help="read this log instead of generating one (-n is then its line count)")
+    ap.add_argument("--limit", type=int, default=600, help="seconds a run may take before it fails")
+    ap.add_argument("--trace", help="write every ping and RSS sample of each run to FILE.<run>")
+    args = ap.parse_args()
+    if not os.environ.get(INNER) and shutil.which("dbus-run-session") and os.access(SYSTEM_PYTHON, os.X_OK):
+        # A private session bus, so that the accessibility bus is this bench's own; the system's
+        # Python, which has the accessibility modules.
+        return subprocess.call(["dbus-run-session", "--", SYSTEM_PYTHON, os.path.abspath(__file__)] + sys.argv[1:],
+                               env=dict(os.environ, **{INNER: "1"}))
+    missing = missing_tools()
+    if missing:
+        print("skipped, missing: " + ", ".join(missing))
+        return SKIP
+    if not os.access(args.binary, os.X_OK):
+        sys.exit(args.binary + " not found: build it first (cmake --build build --target sorvi)")
+    print("uptime: " + subprocess.run(["uptime"], capture_output=True, text=True).stdout.strip())
+    work = tempfile.mkdtemp(prefix="big-log-")
+    try:
+        path = os.path.abspath(args.log) if args.log else os.path.join(work, "tavo.log")
+        if not args.log:
+            tavo_log_bench.generate(path, args.n)
+        lines = count_lines(path)
+        print("file: {} lines, {:.1f} MB; each run a fresh process".format(lines, os.path.getsize(path) / 1e6))
+        return run_all(args, path, lines)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
