@@ -1,7 +1,6 @@
 #include "sources/LogSource.h"
 
 #include <cstring>
-#include <new>
 #include <string>
 
 #include "foundation/Trace.h"
@@ -9,7 +8,7 @@
 
 LogSource::LogSource(int32_t language) : language(language) {
     for (const EventDef* row = EventDefTable; row->englishText != nullptr; ++row) {
-        eventIndex.Insert(row->code, static_cast<unsigned>(strlen(row->code)), row);  // first row of a code wins
+        eventIndex.Insert(row->code, static_cast<int>(strlen(row->code)), row);  // first row of a code wins
     }
 }
 
@@ -22,7 +21,7 @@ bool LogSource::findEvent(const StringC& code, const EventDef** row) const {
 }
 
 bool LogSource::findEvent(const char* code, int length, const EventDef** row) const {
-    const EventDef* found = eventIndex.Find(code, static_cast<unsigned>(length));
+    const EventDef* found = eventIndex.Find(code, length);
     if (found == nullptr) return false;
     *row = found;
     return true;
@@ -84,10 +83,8 @@ StringC LogSource::FilledText(const char* text, const char* value, int valueLeng
     return KeptText(filled.data(), static_cast<int>(filled.size()));
 }
 
-// The entries live in the blocks: their destructors run here, not the
-// array's deletes.
 void LogSource::ClearEntries() {
-    for (int i = entries.HighestUsed(); i >= 0; i = entries.HighestUsed()) entries.Release(i)->~LogEntry();
+    entries.Clear();
     texts.Clear();
     position = -1;
     walkEnded = true;
@@ -96,14 +93,7 @@ void LogSource::ClearEntries() {
     stopped = false;
 }
 
-LogEntry* LogSource::NewEntry() {
-    void* room = texts.Allocate(sizeof(LogEntry));
-    if (room == nullptr) return nullptr;
-    auto* entry = new (room) LogEntry;
-    if (entries.Adopt(entries.HighestUsed() + 1, entry)) return entry;
-    entry->~LogEntry();
-    return nullptr;
-}
+LogEntry* LogSource::NewEntry() { return entries.Append(); }
 
 bool LogSource::AppendEntry(LogEntry* entry) {
     LogEntry* kept = NewEntry();
@@ -112,10 +102,7 @@ bool LogSource::AppendEntry(LogEntry* entry) {
     return kept != nullptr;
 }
 
-void LogSource::DropLastEntry() {
-    LogEntry* entry = entries.Release(entries.HighestUsed());
-    if (entry != nullptr) entry->~LogEntry();
-}
+void LogSource::DropLastEntry() { entries.DropLast(); }
 
 // The first check of a read always looks, so that a short read is checked too.
 bool LogSource::CheckRead() {
@@ -151,8 +138,8 @@ void LogSource::SetError(const StringC& text) {
 
 bool LogSource::first(LogEntry** out) {
     filter.reset();
-    position = entries.NextUsed(-1);
-    walkEnded = position < 0;
+    position = 0;
+    walkEnded = entries.Count() == 0;
     *out = walkEnded ? nullptr : entries.At(position);
     return !walkEnded;
 }
@@ -170,7 +157,7 @@ bool LogSource::nextMatching(LogEntry** out) { return advanceMatching(out); }
 bool LogSource::advanceMatching(LogEntry** out) {
     *out = nullptr;
     if (walkEnded) return false;
-    for (position = entries.NextUsed(position); position >= 0; position = entries.NextUsed(position)) {
+    for (++position; position < entries.Count(); ++position) {
         LogEntry* entry = entries.At(position);
         if (match(*entry)) {
             *out = entry;

@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-#include "foundation/HashTableC.h"
-#include "foundation/PagedArrayC.h"
 #include "foundation/StringC.h"
 #include "foundation/TextArenaC.h"
+#include "foundation/TextIndexC.h"
 #include "sources/EntryFilter.h"
+#include "sources/EntryList.h"
 #include "sources/EventDefTable.h"
 #include "sources/LogEntry.h"
 
@@ -97,8 +97,8 @@ protected:
 
     int32_t language;
     StringC errorText;
-    TextArenaC texts;  // before the entries, which read it to the end
-    PagedArrayC<LogEntry> entries;
+    TextArenaC texts;  // before the entries, which live in it
+    EntryList entries{texts};
     int position = -1;
 
 private:
@@ -110,7 +110,7 @@ private:
     bool CheckRead();
     bool MemoryRunsOut() const;
 
-    mutable HashTableC<const EventDef*> eventIndex{3};
+    TextIndexC<const EventDef*> eventIndex;
     std::unique_ptr<EntryFilter> filter;
     bool walkEnded = true;
     KeepReading keepReading;

@@ -145,13 +145,29 @@ bool IsBlankLine(const char* text, int length) {
     return true;
 }
 
-// Characters first..first+count-1 (from 1) of the text, cut at its end.
+// Characters first..first+count-1 (from 1) of the text, cut at its end, read
+// as atoi reads them; digits alone, the usual case, without the library.
 int PartValue(const char* text, int length, int first, int count, bool* empty) {
-    char part[8] = {};
-    int n = 0;
-    for (int i = first - 1; i < length && n < count; ++i) part[n++] = text[i];
+    const int n = std::clamp(length - (first - 1), 0, count);
     if (n == 0) *empty = true;
-    return atoi(part);
+    const char* part = text + first - 1;
+    int value = 0;
+    for (int i = 0; i < n; ++i) {
+        if (part[i] < '0' || part[i] > '9') return atoi(std::string(part, static_cast<size_t>(n)).c_str());
+        value = value * 10 + (part[i] - '0');
+    }
+    return value;
+}
+
+// The number in n columns of digits; -1 when one of them is not a digit.
+int Digits(const char* text, int n) {
+    int value = 0;
+    for (int i = 0; i < n; ++i) {
+        const unsigned digit = static_cast<unsigned char>(text[i]) - unsigned{'0'};
+        if (digit > 9) return -1;
+        value = value * 10 + static_cast<int>(digit);
+    }
+    return value;
 }
 
 // Blanks removed; false when the code does not fit the buffer.
@@ -193,6 +209,7 @@ bool TavoLogFile::ParseDateTime(const StringC& date, const StringC& timeText, Da
 
 bool TavoLogFile::ParseDateTime(const char* date, int dateLength, const char* timeText, int timeLength,
                                 DateTimeC* out) {
+    if (!IsDebugEnabled() && ParseUsualDateTime(date, dateLength, timeText, timeLength, out)) return true;
     bool empty = false;
     int year = PartValue(date, dateLength, 1, 4, &empty);
     int month = PartValue(date, dateLength, 5, 2, &empty);
@@ -211,12 +228,35 @@ bool TavoLogFile::ParseDateTime(const char* date, int dateLength, const char* ti
     return true;
 }
 
+// "YYYYMMDD" and "HH?MM", digits in every column read, as nearly every line
+// has them; false for any other shape.
+bool TavoLogFile::ParseUsualDateTime(const char* date, int dateLength, const char* timeText, int timeLength,
+                                     DateTimeC* out) {
+    if (dateLength < 8 || timeLength < 5) return false;
+    uint64_t dateKey;
+    memcpy(&dateKey, date, sizeof dateKey);
+    const auto byte = [timeText](int i, int shift) { return uint32_t{static_cast<unsigned char>(timeText[i])} << shift; };
+    const uint32_t timeKey = byte(0, 0) | byte(1, 8) | byte(3, 16) | byte(4, 24);
+    if (lastMinute_.known && lastMinute_.date == dateKey && lastMinute_.time == timeKey) {
+        out->SetValue(lastMinute_.value);
+        return true;
+    }
+    const int year = Digits(date, 4);
+    const int month = Digits(date + 4, 2);
+    const int day = Digits(date + 6, 2);
+    const int hour = Digits(timeText, 2);
+    const int minute = Digits(timeText + 3, 2);
+    if ((year | month | day | hour | minute) < 0) return false;
+    lastMinute_ = Minute{dateKey, timeKey, out->Set(localTime_, year, month, day, hour, minute, 0), true};
+    return true;
+}
+
 void TavoLogFile::SetLineError(const char* text, int number) { SetError(StringC(text).Arg(number)); }
 
-void TavoLogFile::FillEvent(LogEntry& entry, const CSVParserC& parser) {
+void TavoLogFile::FillEvent(LogEntry& entry) {
     const char* field = nullptr;
     int length = 0;
-    parser.GetField(7, &field, &length);
+    fields_.GetField(7, &field, &length);
     char small[64];
     int codeLength = 0;
     StringC large;
@@ -229,7 +269,7 @@ void TavoLogFile::FillEvent(LogEntry& entry, const CSVParserC& parser) {
     Trace(3, "Event normalized:", code);
     const char* arg = nullptr;
     int argLength = 0;
-    const bool hasArg = parser.GetField(8, &arg, &argLength);
+    const bool hasArg = fields_.GetField(8, &arg, &argLength);
     if (hasArg) entry.arg = KeptText(arg, argLength);
     const EventDef* row = nullptr;
     if (!findEvent(code, codeLength, &row)) {
@@ -240,19 +280,41 @@ void TavoLogFile::FillEvent(LogEntry& entry, const CSVParserC& parser) {
     }
     entry.type = row->category;
     entry.app_type = AppTypeOf(row->code[0]);
-    const char* text = EventText(*row, language);
+    const RowText& text = RowTextOf(*row);
     if (hasArg) {
         if (row->argKind == 1) entry.remote_addr = SameText(entry.arg);
     } else {
-        arg = strcmp(text, row->englishText) == 0 ? "<unknown>" : "<unbekannt>";
+        arg = text.unknown;
         argLength = static_cast<int>(strlen(arg));
     }
-    entry.event = strstr(text, "%1") ? FilledText(text, arg, argLength)
-                                     : SharedText(text, static_cast<int>(strlen(text)));
+    entry.event = text.filled ? FilledText(text.text, arg, argLength) : SameText(text.shared);
 }
 
-TavoLogFile::LineResult TavoLogFile::ReadLine(const char* line, int number, bool complete, CSVParserC& parser,
-                                             bool& result) {
+const TavoLogFile::RowText& TavoLogFile::RowTextOf(const EventDef& row) {
+    RowText& known = rowTexts_[static_cast<size_t>(&row - EventDefTable)];
+    if (known.text != nullptr && (known.filled || !known.shared.IsNull())) return known;
+    known.text = EventText(row, language);
+    known.filled = strstr(known.text, "%1") != nullptr;
+    known.unknown = strcmp(known.text, row.englishText) == 0 ? "<unknown>" : "<unbekannt>";
+    if (!known.filled) known.shared = SharedText(known.text, static_cast<int>(strlen(known.text)));
+    return known;
+}
+
+// A line the plain split refused: NUL bytes stop the read, a text that is not
+// UTF-8 is read as Latin-1, and the parser splits what is left.
+TavoLogFile::LineResult TavoLogFile::ReadOther(const char* line, int length, int number, bool complete,
+                                              CSVParserC& parser, bool& result) {
+    if (memchr(line, '\0', static_cast<size_t>(length)) != nullptr) {
+        SetLineError("Error parsing log file on line $1. The line holds NUL bytes.", number);
+        result = false;
+        return LineResult::Stop;
+    }
+    if (IsValidUtf8(line, length)) return ReadParsed(line, number, complete, parser, result);
+    return ReadParsed(Latin1ToUtf8(line, length).c_str(), number, complete, parser, result);
+}
+
+TavoLogFile::LineResult TavoLogFile::ReadParsed(const char* line, int number, bool complete, CSVParserC& parser,
+                                               bool& result) {
     Trace(3, "Parsing line: ", line);
     if (!parser.ParseLine(line)) {
         if (!complete) return LineResult::Incomplete;
@@ -260,7 +322,12 @@ TavoLogFile::LineResult TavoLogFile::ReadLine(const char* line, int number, bool
         result = false;
         return LineResult::Stop;
     }
-    const bool hasEvent = parser.ColumnCount() >= 7;
+    fields_.Take(parser);
+    return ReadFields(number, complete, result);
+}
+
+TavoLogFile::LineResult TavoLogFile::ReadFields(int number, bool complete, bool& result) {
+    const bool hasEvent = fields_.ColumnCount() >= 7;
     if (!complete && !hasEvent) return LineResult::Incomplete;  // still being written
 
     LogEntry* entry = NewEntry();
@@ -271,13 +338,13 @@ TavoLogFile::LineResult TavoLogFile::ReadLine(const char* line, int number, bool
     }
     const char *date, *timeText, *local;
     int dateLength, timeLength, localLength;
-    if (parser.GetField(1, &date, &dateLength) && parser.GetField(2, &timeText, &timeLength) &&
+    if (fields_.GetField(1, &date, &dateLength) && fields_.GetField(2, &timeText, &timeLength) &&
         !ParseDateTime(date, dateLength, timeText, timeLength, &entry->time)) {
         SetLineError("Error parsing log file on line $1. Wrong date format.", number);
     }
-    if (parser.GetField(3, &local, &localLength) && localLength > 0) entry->local_addr = SharedText(local, localLength);
+    if (fields_.GetField(3, &local, &localLength) && localLength > 0) entry->local_addr = SharedText(local, localLength);
     if (hasEvent) {
-        FillEvent(*entry, parser);
+        FillEvent(*entry);
     } else {
         result = false;
     }
@@ -294,6 +361,8 @@ bool TavoLogFile::Read() {
     ClearEntries();
     errorText = "";
     localTime_ = LocalTimeC();  // the zone as it is now
+    lastMinute_ = {};
+    rowTexts_.assign(EVENT_DEF_COUNT, RowText{});  // their shared texts went with the entries
     const char* cause = nullptr;
     const int fd = OpenRegularFile(path.CStr(), &cause);
     if (fd < 0) {
@@ -302,6 +371,7 @@ bool TavoLogFile::Read() {
     }
 
     CSVParserC parser;  // separator ',', quote '"', blanks trimmed, empty fields kept
+    const bool traced = IsDebugEnabled();  // then every line goes through the parser, which traces its steps
     FileLines lines(fd);
     bool result = true;
     int number = 0;
@@ -318,18 +388,10 @@ bool TavoLogFile::Read() {
             line += 3;
             length -= 3;
         }
-        if (memchr(line, '\0', static_cast<size_t>(length)) != nullptr) {
-            SetLineError("Error parsing log file on line $1. The line holds NUL bytes.", number);
-            result = false;
-            break;
-        }
-        if (IsBlankLine(line, length)) continue;
-        LineResult read;
-        if (IsValidUtf8(line, length)) {
-            read = ReadLine(line, number, complete, parser, result);
-        } else {
-            read = ReadLine(Latin1ToUtf8(line, length).c_str(), number, complete, parser, result);
-        }
+        if (IsBlankLine(line, length)) continue;  // holds no NUL either
+        const LineResult read = !traced && fields_.SplitPlain(line, length)
+                                    ? ReadFields(number, complete, result)
+                                    : ReadOther(line, length, number, complete, parser, result);
         if (read != LineResult::Added) break;
     }
     if (lines.Error() != 0) {

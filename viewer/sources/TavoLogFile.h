@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
 #include "foundation/CSVParserC.h"
 #include "foundation/LocalTimeC.h"
 #include "sources/LogSource.h"
+#include "sources/TavoLineFields.h"
 
 // One Tavo log file: comma-separated lines of date, time, writer, three
 // unused fields, event code and an optional argument.
@@ -23,11 +28,33 @@ public:
 private:
     enum class LineResult { Added, Stop, Incomplete };
 
-    LineResult ReadLine(const char* line, int number, bool complete, CSVParserC& parser, bool& result);
+    LineResult ReadOther(const char* line, int length, int number, bool complete, CSVParserC& parser, bool& result);
+    LineResult ReadParsed(const char* line, int number, bool complete, CSVParserC& parser, bool& result);
+    LineResult ReadFields(int number, bool complete, bool& result);
     bool ParseDateTime(const char* date, int dateLength, const char* timeText, int timeLength, DateTimeC* out);
-    void FillEvent(LogEntry& entry, const CSVParserC& parser);
+    bool ParseUsualDateTime(const char* date, int dateLength, const char* timeText, int timeLength, DateTimeC* out);
+    void FillEvent(LogEntry& entry);
+    // What a row of the event table gives its entries, learnt once per read.
+    struct RowText {
+        const char* text = nullptr;     // in the source's language; null until the row is met
+        bool filled = false;            // holds "%1", filled with each entry's argument
+        const char* unknown = nullptr;  // what fills it without an argument
+        StringC shared;                 // the text kept once for all entries, when not filled
+    };
+    const RowText& RowTextOf(const EventDef& row);
     void SetLineError(const char* text, int number);
 
     StringC path;
     LocalTimeC localTime_;
+    TavoLineFields fields_;  // of the line being read
+    // The columns of the last usual date and time and their value: lines of
+    // a log often share their minute.
+    struct Minute {
+        uint64_t date = 0;
+        uint32_t time = 0;
+        time_t value = 0;
+        bool known = false;
+    };
+    Minute lastMinute_;
+    std::vector<RowText> rowTexts_;  // by row of the event table
 };

@@ -79,13 +79,14 @@ StringC TextArenaC::Add(const char* text, int length) {
 }
 
 StringC TextArenaC::Shared(const char* text, int length) {
-    if (char* known = shared_.Find(text, static_cast<unsigned>(length))) {
-        StringC result;
+    StringC result;
+    if (length < 0) return result;
+    if (char* known = shared_.Find(text, length)) {
         result.text_ = known;
         return result;
     }
-    StringC result = Add(text, length);
-    if (!result.IsNull()) shared_.Insert(text, static_cast<unsigned>(length), result.text_);
+    result = Add(text, length);
+    if (!result.IsNull()) shared_.Insert(result.text_, length, result.text_);
     return result;
 }
 
@@ -97,7 +98,7 @@ StringC TextArenaC::Alias(const StringC& kept) {
 }
 
 void TextArenaC::Clear() {
-    shared_.Init(8);
+    shared_.Clear();
     for (const Block& block : blocks_) FreeBlock(block);
     blocks_.clear();
     next_ = end_ = nullptr;

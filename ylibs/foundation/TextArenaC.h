@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "foundation/HashTableC.h"
 #include "foundation/StringC.h"
+#include "foundation/TextIndexC.h"
 
 // Texts kept in large blocks, for many strings that live and die together,
 // and room for the objects that hold them.
@@ -50,5 +50,5 @@ private:
     char* next_ = nullptr;
     char* end_ = nullptr;
     size_t blockBytes_ = 0;
-    HashTableC<char*> shared_{8};
+    TextIndexC<char*> shared_;  // keyed by the texts themselves
 };

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -298,6 +299,29 @@ TEST_F(TavoLogFileTest, RepeatedTextsAreKeptOnceAndCopiesOutliveTheSource) {
     EXPECT_STREQ(copy.remote_addr.CStr(), "host-7");
     EXPECT_STREQ(copy.arg.CStr(), "host-7");
     EXPECT_STREQ(copy.event.CStr(), "Call Host: host-7");
+}
+
+// Lines of one minute share its value; a new date, minute or zone is read anew.
+TEST_F(TavoLogFileTest, EachLineGetsTheTimeOfItsOwnDateAndMinute) {
+    const std::string path = Write("minutes.log",
+                                   "20160314,10:00:01,H,1,2,3,HCON+\n"
+                                   "20160314,10:00:59,H,1,2,3,HCON+\n"
+                                   "20160315,10:00:00,H,1,2,3,HCON+\n"
+                                   "20160315,10:01,H,1,2,3,HCON+\n"
+                                   "2016031x,10:01,H,1,2,3,HCON+\n"  // the day "1x" reads as 1
+                                   "20160301,10:01,H,1,2,3,HCON+\n"
+                                   "20160314,10:00,H,1,2,3,HCON+\n");  // the next read starts with this minute
+    const time_t berlin[] = {1457946000, 1457946000, 1458032400, 1458032460, 1456822860, 1456822860, 1457946000};
+    TavoLogFile log(path.c_str(), 1);
+    for (const char* zone : {"Europe/Berlin", "UTC"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        ASSERT_TRUE(log.Read()) << log.lastError().CStr();
+        const std::vector<LogEntry*> entries = Entries(log);
+        ASSERT_EQ(entries.size(), std::size(berlin));
+        const time_t shift = strcmp(zone, "UTC") == 0 ? 3600 : 0;
+        for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]->time.GetTime(), berlin[i] + shift) << i;
+    }
 }
 
 TEST_F(TavoLogFileTest, ParseDateTimeCutsFixedColumns) {

@@ -1,0 +1,101 @@
+#include "sources/TavoLineFields.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace {
+
+constexpr int kBlock = 16;
+
+#if defined(__SSE2__)
+
+// Bit i of *commas is set when byte i of the block is a comma; false when one
+// of its n bytes (at most kBlock) is a quote, CR, NUL, DEL, any control but the
+// tab or above 0x7F: such a line goes to the parser.
+bool ScanBlock(const char* block, int n, uint32_t* commas) {
+    char tail[kBlock] = {};
+    if (n < kBlock) block = static_cast<const char*>(memcpy(tail, block, static_cast<size_t>(n)));
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
+    // Compared signed: bytes above 0x7F are below 0x20 too.
+    const __m128i control = _mm_andnot_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')),
+                                             _mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)));
+    const __m128i other = _mm_or_si128(control, _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                             _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F))));
+    const uint32_t used = (1u << n) - 1;
+    if ((static_cast<uint32_t>(_mm_movemask_epi8(other)) & used) != 0) return false;
+    *commas = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')))) & used;
+    return true;
+}
+
+#else
+
+// The same a byte at a time.
+bool ScanBlock(const char* block, int n, uint32_t* commas) {
+    uint32_t found = 0;
+    for (int i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(block[i]);
+        if ((c < 0x20 && c != '\t') || c >= 0x7F || c == '"') return false;
+        found |= (c == ',' ? 1u : 0u) << i;
+    }
+    *commas = found;
+    return true;
+}
+
+#endif
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+// Whether the parser ends the line with one more field after its last comma.
+// Text, even with blanks after it, makes one; blanks after a comma do not; of
+// commas that end the line, every other one leaves a field open (the parser
+// goes from "after a field" to "before one" and back).
+bool TavoLineFields::EndsInField(const char* line, int length) {
+    int end = length;
+    while (end > 0 && IsBlank(line[end - 1])) --end;
+    if (end < length) return end > 0 && line[end - 1] != ',';
+    int commas = 0;
+    while (end > 0 && line[end - 1] == ',') {
+        --end;
+        ++commas;
+    }
+    return commas == 0 ? length > 0 : commas % 2 == 1;
+}
+
+bool TavoLineFields::SplitPlain(char* line, int length) {
+    if (length >= CSVParserC::kBufferSize - 1) return false;
+    int commaAt[kKept];
+    int commas = 0;
+    for (int at = 0; at < length; at += kBlock) {
+        uint32_t found = 0;
+        if (!ScanBlock(line + at, std::min(kBlock, length - at), &found)) return false;
+        for (; found != 0; found &= found - 1) {
+            if (commas < kKept) commaAt[commas] = at + std::countr_zero(found);
+            ++commas;
+        }
+    }
+    count_ = commas + (EndsInField(line, length) ? 1 : 0);
+    for (int n = 0, start = 0; n < count_ && n < kKept; ++n) {
+        int end = n < commas ? commaAt[n] : length;
+        const int next = end + 1;
+        while (start < end && IsBlank(line[start])) ++start;
+        while (end > start && IsBlank(line[end - 1])) --end;
+        line[end] = '\0';
+        text_[n] = line + start;
+        length_[n] = end - start;
+        start = next;
+    }
+    return true;
+}
+
+void TavoLineFields::Take(const CSVParserC& parser) {
+    count_ = parser.ColumnCount();
+    for (int n = 1; n <= count_ && n <= kKept; ++n) parser.GetField(n, &text_[n - 1], &length_[n - 1]);
+}
