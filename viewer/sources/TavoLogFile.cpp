@@ -48,7 +48,7 @@ public:
     int Error() const { return error_; }
 
 private:
-    static constexpr size_t kBlock = 1 << 20;
+    static constexpr size_t kBlock = 1 << 17;  // stays in the cache between the copy and the split
 
     // A buffered line: up to its LF, cut at kMaxLine, or the unfinished last one.
     bool TakeLine(char** line, int* length, bool* complete) {

@@ -10,10 +10,11 @@
 namespace {
 
 constexpr size_t kHeader = sizeof(uint32_t);
-// Blocks double from the first size up to the largest, which is large enough
-// for huge pages: a large read faults in one page per 2 MB, not 512, and a
-// small log keeps a small block.
+// Blocks grow eightfold from the first size up to the largest, which is
+// large enough for huge pages: a large read faults in one page per 2 MB, not
+// 512, and reaches them after a few small blocks; a small log keeps a small block.
 constexpr size_t kFirstBlockSize = size_t{64} << 10;
+constexpr size_t kGrowth = 8;
 constexpr size_t kBlockSize = size_t{4} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kObjectAlign = 8;
@@ -28,7 +29,7 @@ TextArenaC::~TextArenaC() {
 void TextArenaC::FreeBlock(const Block& block) { munmap(block.data, block.size); }
 
 bool TextArenaC::NewBlock(size_t atLeast) {
-    const size_t next = blocks_.empty() ? kFirstBlockSize : std::min(blocks_.back().size * 2, kBlockSize);
+    const size_t next = blocks_.empty() ? kFirstBlockSize : std::min(blocks_.back().size * kGrowth, kBlockSize);
     const size_t size = atLeast <= next ? next : (atLeast + kHugePage - 1) / kHugePage * kHugePage;
     void* data = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (data == MAP_FAILED) return false;
