@@ -11,11 +11,14 @@ uintptr_t KeyOf(const UniParamC* param) { return reinterpret_cast<uintptr_t>(par
 
 }  // namespace
 
-// Multiplicative hashing: the high bits of the product pick the first slot,
-// then the slots are probed one after another.
+// The first slot comes from the address above its alignment, folded with
+// its high bits: definitions made one after another take neighbouring slots,
+// so a walk in that order reads the table in order. Then the slots are
+// probed one after another.
 size_t ParamMatchCacheC::SlotOf(const UniParamC* param) const {
     const size_t mask = slots_.size() - 1;
-    size_t slot = static_cast<size_t>((KeyOf(param) * 0x9E3779B97F4A7C15ULL) >> 32) & mask;
+    const uintptr_t key = KeyOf(param);
+    size_t slot = static_cast<size_t>((key >> 4) ^ (key >> 26)) & mask;
     while (slots_[slot] != 0 && (slots_[slot] & ~kMatched) != KeyOf(param)) slot = (slot + 1) & mask;
     return slot;
 }

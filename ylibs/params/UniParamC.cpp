@@ -15,9 +15,30 @@ UniParamC::UniParamC(StringC codeName, StringC groupCodeName, int kind, StringC 
       description_(std::move(description)),
       attributes_(attributes) {
     const bool listed = enums != nullptr && enumCount > 0;
-    if (!listed && minimum.GetKind() == UNIPARAM_NONE && maximum.GetKind() == UNIPARAM_NONE) return;
-    limits_ = std::make_unique<Limits>(Limits{std::move(minimum), std::move(maximum), {}});
+    const bool ranged = minimum.GetKind() != UNIPARAM_NONE || maximum.GetKind() != UNIPARAM_NONE;
+    if (!listed && !ranged) return;
+    limits_ = std::make_unique<Limits>();
+    if (IsNamedNumber(minimum) && IsNamedNumber(maximum)) {
+        limits_->numbers = true;
+        limits_->ends[0] = minimum.GetInt();
+        limits_->ends[1] = maximum.GetInt();
+    } else if (ranged) {
+        limits_->values.reserve(2);
+        limits_->values.push_back(std::move(minimum));
+        limits_->values.push_back(std::move(maximum));
+    }
     if (listed) limits_->enums.assign(enums, enums + enumCount);
+}
+
+bool UniParamC::IsNamedNumber(const UniParamValueC& value) const {
+    return value.GetKind() == UNIPARAM_INTEGER && value.GetName() == codeName_;
+}
+
+UniParamValueC UniParamC::RangeEnd(int end) const {
+    if (!limits_) return UniParamValueC();
+    if (!limits_->values.empty()) return limits_->values[end];
+    if (!limits_->numbers) return UniParamValueC();
+    return UniParamValueC(codeName_, UNIPARAM_INTEGER, nullptr, &limits_->ends[end]);
 }
 
 UniParamC::UniParamC(const UniParamC& other)

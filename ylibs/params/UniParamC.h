@@ -41,19 +41,27 @@ public:
     const StringC& GetDisplayName() const { return displayName_; }
     const StringC& GetDescription() const { return description_; }
     uint32_t GetAttributes() const { return attributes_; }
-    UniParamValueC GetMinValue() const { return limits_ ? limits_->minimum : UniParamValueC(); }
-    UniParamValueC GetMaxValue() const { return limits_ ? limits_->maximum : UniParamValueC(); }
+    UniParamValueC GetMinValue() const { return RangeEnd(0); }
+    UniParamValueC GetMaxValue() const { return RangeEnd(1); }
     // Number of entries; *enums points at the first when there are any.
     int GetEnums(const UniParamEnumC** enums) const;
 
 private:
     // Range and enumeration apart: most definitions have neither, and a
-    // database holds many definitions.
+    // database holds many definitions. The common range, of integers named
+    // after the parameter, is kept as its two numbers; any other as its two
+    // values.
     struct Limits {
-        UniParamValueC minimum;
-        UniParamValueC maximum;
+        bool numbers = false;
+        int32_t ends[2] = {0, 0};
+        std::vector<UniParamValueC> values;  // minimum and maximum, or none
         std::vector<UniParamEnumC> enums;
     };
+
+    // The minimum (0) or maximum (1); kind none without a range.
+    UniParamValueC RangeEnd(int end) const;
+    // Whether value is kept in Limits as a number alone.
+    bool IsNamedNumber(const UniParamValueC& value) const;
 
     int32_t kind_ = UNIPARAM_NONE;
     StringC codeName_;

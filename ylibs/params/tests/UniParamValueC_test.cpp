@@ -220,6 +220,42 @@ TEST(UniParamValueC, RefillReadsAsAFreshValue) {
     }
 }
 
+// A range gives back the values it was made from, however it is kept;
+// a copy of the definition gives the same.
+TEST(UniParamC, RangeEndsComeBackAsGiven) {
+    struct Case {
+        const char* label;
+        UniParamValueC minimum;
+        UniParamValueC maximum;
+        const char* expected;  // "kind name text" of each end
+    };
+    const Case cases[] = {
+        {"numbers", UniParamValueC("p", UNIPARAM_INTEGER, "-5", nullptr),
+         UniParamValueC("p", UNIPARAM_INTEGER, "0x10", nullptr), "0 p -5 | 0 p 16"},
+        {"other name", UniParamValueC("q", UNIPARAM_INTEGER, "1", nullptr),
+         UniParamValueC("p", UNIPARAM_INTEGER, "2", nullptr), "0 q 1 | 0 p 2"},
+        {"times", UniParamValueC("p", UNIPARAM_DATETIME, "2020-01-01 00:00.00", nullptr),
+         UniParamValueC("p", UNIPARAM_DATETIME, "2030-12-31 23:59.59", nullptr),
+         "2 p 2020-01-01 00:00.00 | 2 p 2030-12-31 23:59.59"},
+        {"one end", UniParamValueC("p", UNIPARAM_INTEGER, "3", nullptr), UniParamValueC(), "0 p 3 | 255  "},
+        {"none", UniParamValueC(), UniParamValueC(), "255   | 255  "},
+    };
+    const auto describe = [](const UniParamC& param) {
+        std::string text;
+        for (const UniParamValueC& end : {param.GetMinValue(), param.GetMaxValue()}) {
+            if (!text.empty()) text += " | ";
+            text += std::to_string(end.GetKind()) + " " + end.GetName().CStr() + " " + end.GetText().CStr();
+        }
+        return text;
+    };
+    for (const Case& c : cases) {
+        const UniParamC param("p", "g", UNIPARAM_INTEGER, "", "", 0, c.minimum, c.maximum, 0, nullptr);
+        EXPECT_EQ(describe(param), c.expected) << c.label;
+        const UniParamC copy(param);
+        EXPECT_EQ(describe(copy), c.expected) << c.label;
+    }
+}
+
 TEST(UniParamC, DisplayNameFallsBackAndEnumsAreCopied) {
     UniParamEnumC* entries = new UniParamEnumC[2];
     bool ok = false;
