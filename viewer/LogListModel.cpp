@@ -1,122 +1,23 @@
 #include "LogListModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
-#include <cstring>
 #include <numeric>
-#include <utility>
 
+#include "TextRanks.h"
 #include "foundation/DateTimeC.h"
 #include "sources/LogEntry.h"
 
 namespace {
 
-// A row with 8 bytes of its text from the offset being sorted on; packed, as a
-// million of them are made at once.
-struct [[gnu::packed]] TextKey {
-    uint64_t chunk;  // big-endian, 0 past the end of the text: compares as strcmp does
-    int32_t row;
-};
-
 struct [[gnu::packed]] TimeKey {
     time_t time;
-    int32_t row;
+    int32_t position;
 };
-
-// Texts at least this long in common are left to strcmp: few rows get so far.
-constexpr size_t kChunkedBytes = 64;
-
-// The text runs at least offset bytes.
-uint64_t Chunk(const char* text, size_t offset) {
-    uint64_t chunk = 0;
-    for (int i = 0; i < 8; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[offset + i]);
-        chunk = chunk << 8 | c;
-        if (c == 0) return chunk << 8 * (7 - i);
-    }
-    return chunk;
-}
-
-// keys[begin, end) agree on their first offset bytes; equal texts keep the
-// order of their rows.
-struct Run {
-    size_t begin, end, offset;
-};
-
-// Whether keys[begin, end) are one shared text, which needs no more sorting;
-// the ends are looked at first, so that most runs cost two reads.
-template <typename TextOf>
-bool OneText(const std::vector<TextKey>& keys, size_t begin, size_t end, TextOf textOf) {
-    const char* text = textOf(keys[begin].row);
-    if (textOf(keys[end - 1].row) != text) return false;
-    for (size_t i = begin + 1; i + 1 < end; ++i)
-        if (textOf(keys[i].row) != text) return false;
-    return true;
-}
-
-template <typename TextOf>
-void SortRun(std::vector<TextKey>& keys, const Run& run, bool ascending, TextOf textOf, std::vector<Run>& more) {
-    const auto first = keys.begin() + static_cast<ptrdiff_t>(run.begin);
-    const auto last = keys.begin() + static_cast<ptrdiff_t>(run.end);
-    if (run.offset >= kChunkedBytes) {
-        std::sort(first, last, [&](const TextKey& a, const TextKey& b) {
-            const int order = std::strcmp(textOf(a.row) + run.offset, textOf(b.row) + run.offset);
-            return order != 0 ? (ascending ? order < 0 : order > 0) : a.row < b.row;
-        });
-        return;
-    }
-    for (auto key = first; key != last; ++key) key->chunk = Chunk(textOf(key->row), run.offset);
-    // Rows that share these 8 bytes too (the start of a table's text) stay in
-    // the order of their rows: on to the next 8.
-    const uint64_t chunk = first->chunk;
-    if (std::all_of(first, last, [chunk](const TextKey& key) { return key.chunk == chunk; })) {
-        if ((chunk & 0xFF) != 0 && !OneText(keys, run.begin, run.end, textOf))
-            more.push_back({run.begin, run.end, run.offset + 8});
-        return;
-    }
-    std::sort(first, last, [ascending](const TextKey& a, const TextKey& b) {
-        if (a.chunk != b.chunk) return ascending ? a.chunk < b.chunk : b.chunk < a.chunk;
-        return a.row < b.row;
-    });
-    for (size_t at = run.begin; at < run.end;) {
-        size_t next = at + 1;
-        while (next < run.end && keys[next].chunk == keys[at].chunk) ++next;
-        if (next - at > 1 && (keys[at].chunk & 0xFF) != 0 && !OneText(keys, at, next, textOf))
-            more.push_back({at, next, run.offset + 8});
-        at = next;
-    }
-}
-
-// Rows by their texts (one for each row, taken and freed), 8 bytes at a time:
-// the comparisons read the keys, and the texts are read once for each 8 bytes
-// that rows have in common.
-std::vector<int32_t> OrderByText(std::vector<const char*> texts, bool ascending) {
-    std::vector<TextKey> keys(texts.size());
-    for (size_t i = 0; i < keys.size(); ++i) keys[i] = {0, static_cast<int32_t>(i)};
-    const auto textOf = [&texts](int32_t row) { return texts[row]; };
-    std::vector<Run> runs{{0, keys.size(), 0}};
-    while (!runs.empty()) {
-        const Run run = runs.back();
-        runs.pop_back();
-        SortRun(keys, run, ascending, textOf, runs);
-    }
-    texts = {};
-    std::vector<int32_t> order(keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) order[i] = keys[i].row;
-    return order;
-}
-
-std::vector<int32_t> Ascending(int count) {
-    std::vector<int32_t> positions(static_cast<size_t>(count));
-    std::iota(positions.begin(), positions.end(), 0);
-    return positions;
-}
 
 const char* TextOfKind(const LogListViewItem& row, LogListViewItem::Column kind) {
-    const char* text = kind == LogListViewItem::Partner ? row.partner
-                       : kind == LogListViewItem::Source ? row.source
-                                                         : row.event;
-    return text ? text : "";
+    return kind == LogListViewItem::Partner ? row.partner : kind == LogListViewItem::Source ? row.source : row.event;
 }
 
 }  // namespace
@@ -128,6 +29,7 @@ int LogListModel::addColumn(const QString& header, Column kind) {
     beginInsertColumns(QModelIndex(), position, position);
     columns.push_back(kind);
     headers.append(header);
+    sorted = {};
     endInsertColumns();
     return position;
 }
@@ -137,36 +39,57 @@ void LogListModel::removeColumns() {
     beginRemoveColumns(QModelIndex(), 0, static_cast<int>(columns.size()) - 1);
     columns.clear();
     headers.clear();
+    sorted = {};
     endRemoveColumns();
 }
 
 void LogListModel::setLabel(Column kind, int value, const QString& text, const QIcon& icon) {
     table(kind).known[value] = Label{text, icon};
+    sorted = {};
 }
 
-void LogListModel::setUnknownLabel(Column kind, const QString& text) { table(kind).unknown.text = text; }
+void LogListModel::setUnknownLabel(Column kind, const QString& text) {
+    table(kind).unknown.text = text;
+    sorted = {};
+}
 
-void LogListModel::clear() {
+void LogListModel::clear(bool entriesStayFromNow) {
     beginResetModel();
     rows.clear();
     rows.shrink_to_fit();
+    rowAt.clear();
+    rowAt.shrink_to_fit();
     shown = 0;
     texts.clear();
     sourceNames.clear();
     lastSourceIndex = -1;
+    entriesStay = entriesStayFromNow;
+    sorted = {};
     endResetModel();
 }
 
 void LogListModel::append(const LogEntry& entry, const StringC& sourceName) {
-    rows.emplace_back(entry, static_cast<int>(rows.size()) + 1, sourceIndexOf(sourceName), texts);
+    rowAt.push_back(static_cast<int32_t>(rows.size()));
+    rows.emplace_back(entry, static_cast<int>(rows.size()) + 1, sourceIndexOf(sourceName),
+                      entriesStay ? nullptr : &texts);
 }
 
-void LogListModel::reserve(int moreRows) { rows.reserve(rows.size() + moreRows); }
+void LogListModel::copyTexts() {
+    if (!entriesStay) return;
+    for (LogListViewItem& row : rows) row.copyTexts(texts);
+    entriesStay = false;
+}
+
+void LogListModel::reserve(int moreRows) {
+    rows.reserve(rows.size() + moreRows);
+    rowAt.reserve(rowAt.size() + moreRows);
+}
 
 void LogListModel::flush() {
     if (pendingRows() == 0) return;
     beginInsertRows(QModelIndex(), shown, static_cast<int>(rows.size()) - 1);
     shown = static_cast<int>(rows.size());
+    sorted = {};
     endInsertRows();
 }
 
@@ -187,7 +110,7 @@ const LogListModel::Label& LogListModel::label(Column kind, const LogListViewIte
 }
 
 QString LogListModel::text(int row, int column) const {
-    const LogListViewItem& item = rows[row];
+    const LogListViewItem& item = this->item(row);
     switch (columns[column]) {
         case Column::Number:
             return QString::number(item.number);
@@ -223,7 +146,7 @@ QVariant LogListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::DisplayRole) return text(index.row(), index.column());
     const Column kind = columns[index.column()];
     if (role == Qt::DecorationRole && (kind == Column::LogSource || kind == Column::Class)) {
-        const QIcon& icon = label(kind, rows[index.row()]).icon;
+        const QIcon& icon = label(kind, item(index.row())).icon;
         return icon.isNull() ? QVariant() : QVariant(icon);
     }
     return QVariant();
@@ -235,77 +158,113 @@ QVariant LogListModel::headerData(int section, Qt::Orientation orientation, int 
     return headers[section];
 }
 
-std::vector<int> LogListModel::tableKeys(Column kind) const {
-    std::vector<int> keys(shown);
+LogListModel::Ranks LogListModel::tableRanks(Column kind) const {
+    Ranks ranks;
+    ranks.ofRow.resize(shown);
     if (kind == Column::LogFile) {
-        std::vector<int> rank(sourceNames.size());
-        std::vector<int> byText(sourceNames.size());
+        std::vector<int32_t> byText(sourceNames.size());
         std::iota(byText.begin(), byText.end(), 0);
         std::stable_sort(byText.begin(), byText.end(), [&](int a, int b) { return sourceNames[a] < sourceNames[b]; });
-        for (size_t i = 0; i < byText.size(); ++i) rank[byText[i]] = static_cast<int>(i);
-        for (int i = 0; i < shown; ++i) keys[i] = rank[rows[i].sourceIndex];
-        return keys;
+        std::vector<int32_t> rank(sourceNames.size());
+        for (size_t i = 0; i < byText.size(); ++i) rank[byText[i]] = static_cast<int32_t>(i);
+        for (int row = 0; row < shown; ++row) ranks.ofRow[row] = rank[rows[row].sourceIndex];
+        ranks.count = static_cast<int32_t>(rank.size());
+        return ranks;
     }
-    // Few distinct values: rank each shown text once.
-    std::map<QString, int> rank;
-    for (const auto& [value, entry] : table(kind).known) rank.emplace(entry.text, 0);
-    rank.emplace(table(kind).unknown.text, 0);
-    int next = 0;
-    for (auto& [text, position] : rank) position = next++;
-    for (int i = 0; i < shown; ++i) keys[i] = rank[label(kind, rows[i]).text];
-    return keys;
+    // Few distinct values: rank each shown text once, then each value by its text.
+    const LabelTable& labels = table(kind);
+    std::map<QString, int32_t> rankOfText;
+    for (const auto& [value, label] : labels.known) rankOfText.emplace(label.text, 0);
+    rankOfText.emplace(labels.unknown.text, 0);
+    for (auto& [text, rank] : rankOfText) rank = ranks.count++;
+    std::map<int, int32_t> rankOfValue;
+    for (const auto& [value, label] : labels.known) rankOfValue[value] = rankOfText[label.text];
+    const int32_t unknown = rankOfText[labels.unknown.text];
+    for (int row = 0; row < shown; ++row) {
+        const auto found = rankOfValue.find(kind == Column::Class ? rows[row].type : rows[row].appType);
+        ranks.ofRow[row] = found == rankOfValue.end() ? unknown : found->second;
+    }
+    return ranks;
+}
+
+// The texts are met in the order the rows were made, which is the order of
+// their memory; each distinct text is compared once.
+LogListModel::Ranks LogListModel::textRanks(Column kind) const {
+    TextRanks distinct;
+    Ranks ranks;
+    ranks.ofRow.resize(shown);
+    std::array<const char*, 1024> batch;
+    for (int first = 0; first < shown; first += static_cast<int>(batch.size())) {
+        const int count = std::min(static_cast<int>(batch.size()), shown - first);
+        for (int i = 0; i < count; ++i) batch[i] = TextOfKind(rows[first + i], kind);
+        distinct.add(batch.data(), count, &ranks.ofRow[first]);
+    }
+    const std::vector<int32_t> rankOf = distinct.ranks();
+    for (int32_t& id : ranks.ofRow) id = rankOf[id];
+    ranks.count = distinct.count();
+    return ranks;
+}
+
+// In one counting pass: equal ranks keep the order of their positions in
+// both directions.
+LogListModel::Indexes LogListModel::orderByRank(const Ranks& ranks, bool ascending) const {
+    const auto slot = [&](int position) {
+        const int32_t rank = ranks.ofRow[rowAt[position]];
+        return ascending ? rank : ranks.count - 1 - rank;
+    };
+    std::vector<int32_t> next(static_cast<size_t>(ranks.count) + 1);
+    for (int position = 0; position < shown; ++position) ++next[slot(position) + 1];
+    std::partial_sum(next.begin(), next.end(), next.begin());
+    Indexes order(shown);
+    for (int position = 0; position < shown; ++position) order[next[slot(position)]++] = position;
+    return order;
+}
+
+// Keys beside their positions, sorted in place: the position breaks ties.
+LogListModel::Indexes LogListModel::orderByTime(bool ascending) const {
+    std::vector<TimeKey, LargeArrayAllocator<TimeKey>> keyed(shown);
+    for (int i = 0; i < shown; ++i) keyed[i] = {item(i).time, i};
+    std::sort(keyed.begin(), keyed.end(), [ascending](const TimeKey& a, const TimeKey& b) {
+        if (a.time != b.time) return ascending ? a.time < b.time : b.time < a.time;
+        return a.position < b.position;
+    });
+    Indexes order(shown);
+    for (int i = 0; i < shown; ++i) order[i] = keyed[i].position;
+    return order;
+}
+
+LogListModel::Indexes LogListModel::orderByCompare(Column kind, bool ascending) const {
+    Indexes order(shown);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        return ascending ? item(a).compare(item(b), kind) < 0 : item(b).compare(item(a), kind) < 0;
+    });
+    return order;
 }
 
 void LogListModel::sort(int column, Qt::SortOrder order) {
     if (column < 0 || column >= static_cast<int>(columns.size()) || shown == 0) return;
+    // Sorted so already: a stable sort would leave every row where it is.
+    if (sorted.column == column && sorted.order == order) return;
+    sorted = {column, order};
     const Column kind = columns[column];
-    // Made by the branch that needs it: a million rows' worth of memory each.
-    std::vector<int32_t> positions;
     const bool ascending = order == Qt::AscendingOrder;
     if (kind == Column::LogSource || kind == Column::Class || kind == Column::LogFile) {
-        const std::vector<int> keys = tableKeys(kind);
-        positions = Ascending(shown);
-        std::stable_sort(positions.begin(), positions.end(),
-                         [&](int32_t a, int32_t b) { return ascending ? keys[a] < keys[b] : keys[b] < keys[a]; });
-    } else if (kind == Column::Timestamp) {
-        // Keys beside their positions, sorted in place: the position breaks ties.
-        std::vector<TimeKey> keyed(shown);
-        for (int i = 0; i < shown; ++i) keyed[i] = {rows[i].time, i};
-        std::sort(keyed.begin(), keyed.end(), [ascending](const TimeKey& a, const TimeKey& b) {
-            if (a.time != b.time) return ascending ? a.time < b.time : b.time < a.time;
-            return a.row < b.row;
-        });
-        positions.resize(shown);
-        for (int i = 0; i < shown; ++i) positions[i] = keyed[i].row;
+        reorder(orderByRank(tableRanks(kind), ascending));
     } else if (kind == Column::Partner || kind == Column::Source || kind == Column::Event) {
-        std::vector<const char*> texts(shown);
-        for (int i = 0; i < shown; ++i) texts[i] = TextOfKind(rows[i], kind);
-        positions = OrderByText(std::move(texts), ascending);
+        reorder(orderByRank(textRanks(kind), ascending));
+    } else if (kind == Column::Timestamp) {
+        reorder(orderByTime(ascending));
     } else {
-        positions = Ascending(shown);
-        std::stable_sort(positions.begin(), positions.end(), [&](int32_t a, int32_t b) {
-            return ascending ? rows[a].compare(rows[b], kind) < 0 : rows[b].compare(rows[a], kind) < 0;
-        });
+        reorder(orderByCompare(kind, ascending));
     }
-    reorder(positions);
 }
 
-void LogListModel::reorder(const std::vector<int32_t>& order) {
+void LogListModel::reorder(const Indexes& order) {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    // In place, cycle by cycle: a second copy of a million rows would double their memory.
-    std::vector<bool> placed(order.size());
-    for (size_t start = 0; start < order.size(); ++start) {
-        if (placed[start]) continue;
-        const LogListViewItem first = rows[start];
-        size_t at = start;
-        while (static_cast<size_t>(order[at]) != start) {
-            rows[at] = rows[order[at]];
-            placed[at] = true;
-            at = order[at];
-        }
-        rows[at] = first;
-        placed[at] = true;
-    }
+    Indexes moved(order.size());
+    for (size_t i = 0; i < order.size(); ++i) moved[i] = rowAt[order[i]];
+    std::copy(moved.begin(), moved.end(), rowAt.begin());
 
     const QModelIndexList before = persistentIndexList();
     if (!before.isEmpty()) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "LargeArrayAllocator.h"
 #include "LogListViewItem.h"
 #include "RowTextPool.h"
 #include "foundation/StringC.h"
@@ -15,7 +16,8 @@ class LogEntry;
 
 // The rows of a log list as a table: one LogListViewItem per entry and the
 // columns the log window chose, each of a kind. Rows are made in batches: a
-// row made by append shows once flush() runs.
+// row made by append shows once flush() runs. A sort moves the rows' indexes,
+// never the rows.
 class LogListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -34,17 +36,22 @@ public:
     void setLabel(Column kind, int value, const QString& text, const QIcon& icon);
     void setUnknownLabel(Column kind, const QString& text);
 
-    // Drops every row.
-    void clear();
+    // Drops every row. entriesStay: the entries of the rows made from now on
+    // stay until the next clear() or copyTexts(), so the rows point at their
+    // texts instead of copying them.
+    void clear(bool entriesStay = false);
     // A row for the entry, numbered after the rows made before it.
     void append(const LogEntry& entry, const StringC& sourceName);
+    // Rows that point at their entries' texts copy them, so that the entries
+    // may go; rows made later copy too.
+    void copyTexts();
     // Room for so many more rows, so that a large fill never copies them.
     void reserve(int moreRows);
     // Shows the rows made since the last flush.
     void flush();
     int pendingRows() const { return static_cast<int>(rows.size()) - shown; }
 
-    const LogListViewItem& item(int row) const { return rows[row]; }
+    const LogListViewItem& item(int row) const { return rows[rowAt[row]]; }
     // The row's text in a column, as the list shows it.
     QString text(int row, int column) const;
 
@@ -68,13 +75,34 @@ private:
     LabelTable& table(Column kind) { return kind == Column::Class ? classLabels : appTypeLabels; }
     const LabelTable& table(Column kind) const { return kind == Column::Class ? classLabels : appTypeLabels; }
     int sourceIndexOf(const StringC& name);
-    // Keys in the order of the texts shown, for the kinds whose texts come from the tables.
-    std::vector<int> tableKeys(Column kind) const;
-    void reorder(const std::vector<int32_t>& order);
+    using Indexes = std::vector<int32_t, LargeArrayAllocator<int32_t>>;
+    // A rank for each shown row, in the order the rows were made, and how
+    // many ranks there are.
+    struct Ranks {
+        Indexes ofRow;
+        int32_t count = 0;
+    };
+    // For the kinds whose texts come from the tables.
+    Ranks tableRanks(Column kind) const;
+    // For the kinds whose texts are the entries'.
+    Ranks textRanks(Column kind) const;
+    // The shown positions in their new order.
+    Indexes orderByRank(const Ranks& ranks, bool ascending) const;
+    Indexes orderByTime(bool ascending) const;
+    Indexes orderByCompare(Column kind, bool ascending) const;
+    void reorder(const Indexes& order);
 
-    std::vector<LogListViewItem> rows;
+    std::vector<LogListViewItem, LargeArrayAllocator<LogListViewItem>> rows;  // in the order they were made
+    Indexes rowAt;                                                            // by position in the list
     int shown = 0;
     RowTextPool texts;
+    bool entriesStay = false;
+    // The last sort, until rows, columns or labels change. Qt's sortByColumn
+    // asks twice when it moves the sort indicator.
+    struct SortedBy {
+        int column = -1;
+        Qt::SortOrder order = Qt::AscendingOrder;
+    } sorted;
     std::vector<Column> columns;
     QStringList headers;
     LabelTable classLabels;

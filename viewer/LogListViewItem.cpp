@@ -7,8 +7,13 @@
 
 namespace {
 
-const char* Share(const StringC& text, RowTextPool& texts) {
-    return text.IsNull() ? nullptr : texts.addShared(text.CStr(), text.Length());
+const char* Share(const StringC& text, RowTextPool* texts) {
+    if (text.IsNull()) return nullptr;
+    return texts ? texts->addShared(text.CStr(), text.Length()) : text.CStr();
+}
+
+const char* Copy(const char* text, RowTextPool& texts) {
+    return text ? texts.addShared(text, static_cast<int>(std::strlen(text))) : nullptr;
 }
 
 template <typename T>
@@ -20,7 +25,7 @@ int CompareTexts(const char* a, const char* b) { return std::strcmp(a ? a : "", 
 
 }  // namespace
 
-LogListViewItem::LogListViewItem(const LogEntry& entry, int number, int sourceIndex, RowTextPool& texts)
+LogListViewItem::LogListViewItem(const LogEntry& entry, int number, int sourceIndex, RowTextPool* texts)
     : time(entry.time.GetTime()),
       partner(Share(entry.remote_addr, texts)),
       source(Share(entry.local_addr, texts)),
@@ -29,6 +34,12 @@ LogListViewItem::LogListViewItem(const LogEntry& entry, int number, int sourceIn
       appType(entry.app_type),
       type(entry.type),
       sourceIndex(sourceIndex) {}
+
+void LogListViewItem::copyTexts(RowTextPool& texts) {
+    partner = Copy(partner, texts);
+    source = Copy(source, texts);
+    event = Copy(event, texts);
+}
 
 int LogListViewItem::compare(const LogListViewItem& other, Column kind) const {
     switch (kind) {

@@ -67,7 +67,8 @@ LogMDI::LogMDI(MainWindowBase* mainWindow, const char* /*name*/, Qt::WindowFlags
     init();
 }
 
-LogMDI::~LogMDI() = default;
+// The list lets go of the entries before they go.
+LogMDI::~LogMDI() { deleteSources(); }
 
 void LogMDI::init() {
     settings = TELApp::settings();
@@ -228,7 +229,10 @@ bool LogMDI::rebuildSources(const SessionData& session) {
     return readSources(session);
 }
 
-void LogMDI::deleteSources() { logSession.close(); }
+void LogMDI::deleteSources() {
+    list->rows()->clear();
+    logSession.close();
+}
 
 bool LogMDI::readSources(const SessionData& session) {
     const QString base = windowTitle();
@@ -311,7 +315,7 @@ bool LogMDI::display(bool keepWidths) {
     // The user's sort survives the new columns.
     const int sortColumn = header->sortIndicatorSection();
     const Qt::SortOrder sortOrder = header->sortIndicatorOrder();
-    rows->clear();
+    rows->clear(logSession.entriesStay());
     list->setSortingEnabled(false);
     setupColumns(keepWidths);
     sortBeforeFill(sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
@@ -329,7 +333,7 @@ bool LogMDI::display(bool keepWidths) {
             takeInput();
         },
         [&] {
-            rows->clear();
+            rows->clear(logSession.entriesStay());
             rows->reserve(logSession.entryCount());
             lastTime = std::numeric_limits<time_t>::min();
             timesAscending = true;
@@ -411,7 +415,10 @@ void LogMDI::onRefresh() {
     if (!keep || closeWanted) close();
 }
 
+// The list shows its rows until the new ones come, but the read replaces
+// the entries they point at.
 bool LogMDI::refreshList() {
+    list->rows()->copyTexts();
     if (!logSession.refresh()) return false;
     if (logSession.storageFailed()) {
         tellStorageFailed();

@@ -127,6 +127,8 @@ bool LogSession::prepareStorage() {
 
 void LogSession::setFilter(const LogFilter& filter) { current.assign(filter); }
 
+bool LogSession::entriesStay() const { return storage && storage->handsOutSourceEntries(); }
+
 int LogSession::entryCount() const {
     int count = 0;
     for (const Kept& one : kept) count += one.source->EntryCount();

@@ -83,6 +83,10 @@ public:
     int sourceCount() const { return static_cast<int>(kept.size()); }
     int entryCount() const;
     bool hasStorage() const { return storage != nullptr; }
+    // The entries handed to visit are the sources' own: they stay until the
+    // next open, refresh or close, and those of a database source until the
+    // next walk. False: each is gone after its visit.
+    bool entriesStay() const;
     // The last open, refresh or walk could not make its storage.
     bool storageFailed() const { return failedStorage; }
 

@@ -24,4 +24,7 @@ public:
     // The entry after the last one handed out, or null at the end.
     virtual LogEntry* next(StringC& sourceName) = 0;
     virtual StringC lastError() const = 0;
+    // True when the entries handed out are the sources' own, which stay while
+    // the sources keep them; false when each lasts until the next call.
+    virtual bool handsOutSourceEntries() const = 0;
 };

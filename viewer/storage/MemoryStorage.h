@@ -16,6 +16,7 @@ public:
     LogEntry* query(const EntryFilter& filter, StringC& sourceName) override;
     LogEntry* next(StringC& sourceName) override;
     StringC lastError() const override { return errorText; }
+    bool handsOutSourceEntries() const override { return true; }
 
 private:
     // One per source, in registration order: its current matching entry.

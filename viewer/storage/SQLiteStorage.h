@@ -22,6 +22,7 @@ public:
     LogEntry* query(const EntryFilter& filter, StringC& sourceName) override;
     LogEntry* next(StringC& sourceName) override;
     StringC lastError() const override { return errorText; }
+    bool handsOutSourceEntries() const override { return false; }
 
     const StringC& filePath() const { return path; }
 

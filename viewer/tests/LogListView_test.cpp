@@ -10,10 +10,14 @@
 #include <QTest>
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "LogListModel.h"
+#include "foundation/TextArenaC.h"
 #include "sources/LogEntry.h"
 
 namespace {
@@ -188,6 +192,79 @@ TEST_F(LogListViewTest, EventTextsSortByteByByteHoweverLongTheirCommonStart) {
         EXPECT_EQ(column(0), numbers) << "order " << order;
         list.sortByColumn(0, Qt::AscendingOrder);
     }
+}
+
+// Thousands of texts, many of them equal at other addresses and some at the
+// same address, sort as strcmp orders them; equal ones keep their order.
+TEST_F(LogListViewTest, ManyTextsSortAsStrcmpDoes) {
+    addColumns({Column::Number, Column::Event});
+    std::mt19937 random(11);
+    TextArenaC texts;
+    std::vector<LogEntry> entries(5000);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (i % 7 == 3) {
+            entries[i].event = TextArenaC::Alias(entries[i - 1].event);  // the same text at the same address
+        } else if (i % 5 != 4) {
+            const std::string text = "Session " + std::to_string(random() % 3000) + " started";
+            entries[i].event = texts.Add(text.c_str(), static_cast<int>(text.size()));
+        }
+    }
+    model()->clear(true);
+    for (const LogEntry& entry : entries) model()->append(entry, "a.log");
+    model()->flush();
+
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        std::vector<size_t> expected(entries.size());
+        std::iota(expected.begin(), expected.end(), 0);
+        std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+            const int result = std::strcmp(entries[a].event.CStr(), entries[b].event.CStr());
+            return order == Qt::AscendingOrder ? result < 0 : result > 0;
+        });
+        Texts numbers;
+        for (size_t row : expected) numbers.push_back(std::to_string(row + 1));
+        list.sortByColumn(1, order);
+        EXPECT_EQ(column(0), numbers) << "order " << order;
+    }
+}
+
+// Rows that point at their entries show the entries' texts; once they copy
+// them, the entries may change or go.
+TEST_F(LogListViewTest, RowsThatPointAtTheirEntriesCopyTheirTextsBeforeTheEntriesGo) {
+    addColumns({Column::Partner, Column::Source, Column::Event});
+    auto entries = std::make_unique<LogEntry[]>(2);
+    entries[0].remote_addr = "partner";
+    entries[0].local_addr = "host";
+    entries[0].event = "first";
+    entries[1].event = "second";
+    model()->clear(true);
+    for (int i = 0; i < 2; ++i) model()->append(entries[i], "a.log");
+    model()->flush();
+    EXPECT_EQ(column(2), (Texts{"first", "second"}));
+
+    model()->copyTexts();
+    entries[0].event = "FIRST";
+    entries[1].event = "SECOND";
+    EXPECT_EQ(column(2), (Texts{"first", "second"}));
+    entries.reset();
+    EXPECT_EQ(column(0), (Texts{"partner", ""}));
+    EXPECT_EQ(column(1), (Texts{"host", ""}));
+    EXPECT_EQ(column(2), (Texts{"first", "second"}));
+}
+
+// A sort the list already has is not run again, until rows or labels change.
+TEST_F(LogListViewTest, NewRowsOrLabelsAreSortedByTheNextSort) {
+    addColumns({Column::Partner, Column::Class});
+    addRows({{"b", 1, "", 0, "a.log"}, {"a", 1, "", 1, "a.log"}});
+    list.sortByColumn(0, Qt::AscendingOrder);
+    addRows({{"0", 1, "", 1, "a.log"}});
+    list.sortByColumn(0, Qt::AscendingOrder);
+    EXPECT_EQ(column(0), (Texts{"0", "a", "b"}));
+
+    list.sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(column(0), (Texts{"b", "0", "a"}));  // "Connection" before "Session"
+    model()->setLabel(Column::Class, 0, "Verbindung", QIcon());
+    list.sortByColumn(1, Qt::AscendingOrder);
+    EXPECT_EQ(column(0), (Texts{"0", "a", "b"}));
 }
 
 TEST_F(LogListViewTest, TheSelectionFollowsItsRowThroughASort) {

@@ -60,4 +60,54 @@ TEST_F(LogMdiTest, ALogDeletedWhileOpenIsToldOnRefresh) {
     EXPECT_EQ(ContextToolBars(), 0);
 }
 
+// The rows point at the entries of their logs, which a new read replaces:
+// while the question about a log that cannot be read again is open, the list
+// still shows what it showed before.
+TEST_F(LogMdiTest, TheListShowsItsRowsWhileARefreshAsksAboutALog) {
+    const std::string kept = Write("kept.log", "20240105,10:00:00,HOSTKEPT,1,2,3,HCON+\n");
+    const std::string gone = Write("gone.log", "20240105,10:30:00,HOSTGONE,1,2,3,HSES+,GUEST7\n");
+    QPointer<LogMDI> window = Open(Files({kept, gone}));
+    ASSERT_NE(window, nullptr);
+    const Texts hosts = Column(window, 3), events = Column(window, 4);
+    ASSERT_EQ(hosts, (Texts{"HOSTKEPT", "HOSTGONE"}));
+    Write("kept.log", "20240105,11:00:00,HOSTNEW,1,2,3,HSECPW!,user1\n");
+    std::filesystem::remove(gone);
+
+    viewertest::ModalAnswerer answerer;
+    Texts hostsAsked, eventsAsked;
+    answerer.Next()
+        .Do([&](QWidget*) {
+            window->logList()->viewport()->repaint();
+            hostsAsked = Column(window, 3);
+            eventsAsked = Column(window, 4);
+        })
+        .Press(QMessageBox::Yes);
+    window->onRefresh();
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(hostsAsked, hosts);
+    EXPECT_EQ(eventsAsked, events);
+    EXPECT_EQ(Column(window, 3), Texts{"HOSTNEW"});
+}
+
+// A second session drops the rows of the first before its logs are read.
+TEST_F(LogMdiTest, ANewSessionEmptiesTheListBeforeItsLogsAreRead) {
+    const std::string first = Write("first.log", kLine);
+    LogMDI* window = Open(Files({first}));
+    ASSERT_NE(window, nullptr);
+    const std::string zeros = Write("zeros.log", std::string(512, '\0'));
+    viewertest::ModalAnswerer answerer;
+    int rowsAsked = -1;
+    answerer.Next()
+        .Do([&](QWidget*) {
+            window->logList()->viewport()->repaint();
+            rowsAsked = window->logList()->rows()->rowCount();
+        })
+        .Press(QMessageBox::Yes);
+    const SessionData second = Files({zeros, first});
+    EXPECT_TRUE(window->setSession(&second));
+    EXPECT_EQ(rowsAsked, 0);
+    EXPECT_EQ(Column(window, 7), (Texts{first}));
+    delete window;
+}
+
 }  // namespace
