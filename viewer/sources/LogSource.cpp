@@ -56,17 +56,23 @@ void LogSource::ApplyUnknownEvent(const StringC& code, LogEntry& entry) {
 
 namespace {
 
+// The next "%1" from there on that is a placeholder ("%12" is another one); null when none is left.
+const char* NextPlaceholder(const char* from) {
+    for (const char* p = strstr(from, "%1"); p != nullptr; p = strstr(p + 2, "%1")) {
+        if (p[2] < '0' || p[2] > '9') return p;
+    }
+    return nullptr;
+}
+
 // The filled text in a buffer reused from call to call.
 const std::string& Filled(const char* text, const char* value, int valueLength) {
     thread_local std::string out;
     out.clear();
     const char* from = text;
-    for (const char* p = strstr(from, "%1"); p != nullptr; p = strstr(from, "%1")) {
-        out.append(from, p + 2 - from);
-        from = p + 2;
-        if (*from >= '0' && *from <= '9') continue;  // "%12" is another placeholder
-        out.resize(out.size() - 2);
+    for (const char* p = NextPlaceholder(from); p != nullptr; p = NextPlaceholder(from)) {
+        out.append(from, static_cast<size_t>(p - from));
         out.append(value, static_cast<size_t>(valueLength));
+        from = p + 2;
     }
     out.append(from);
     return out;
@@ -78,9 +84,24 @@ StringC LogSource::FillPlaceholder(const char* text, const char* value, int valu
     return StringC(Filled(text, value, valueLength).c_str());
 }
 
+std::vector<std::string_view> LogSource::PlaceholderParts(const char* text) {
+    std::vector<std::string_view> parts;
+    const char* from = text;
+    for (const char* p = NextPlaceholder(from); p != nullptr; p = NextPlaceholder(from)) {
+        parts.emplace_back(from, static_cast<size_t>(p - from));
+        from = p + 2;
+    }
+    parts.emplace_back(from);
+    return parts;
+}
+
 StringC LogSource::FilledText(const char* text, const char* value, int valueLength) {
     const std::string& filled = Filled(text, value, valueLength);
     return KeptText(filled.data(), static_cast<int>(filled.size()));
+}
+
+StringC LogSource::FilledText(const std::vector<std::string_view>& parts, const char* value, int valueLength) {
+    return texts.Joined(parts, std::string_view(value, static_cast<size_t>(valueLength)));
 }
 
 void LogSource::ClearEntries() {

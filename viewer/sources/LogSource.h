@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "foundation/StringC.h"
 #include "foundation/TextArenaC.h"
@@ -63,6 +65,9 @@ public:
     void ApplyUnknownEvent(const StringC& code, LogEntry& entry);
     // Every "%1" of the text replaced by the value.
     static StringC FillPlaceholder(const char* text, const char* value, int valueLength);
+    // The text cut at each "%1" ("%12" is another placeholder): filled, it
+    // has the value between each two parts.
+    static std::vector<std::string_view> PlaceholderParts(const char* text);
 
 protected:
     void ClearEntries();
@@ -94,6 +99,8 @@ protected:
     static StringC SameText(const StringC& kept) { return TextArenaC::Alias(kept); }
     // FillPlaceholder's result, kept.
     StringC FilledText(const char* text, const char* value, int valueLength);
+    // The same for a text cut into its PlaceholderParts.
+    StringC FilledText(const std::vector<std::string_view>& parts, const char* value, int valueLength);
 
     int32_t language;
     StringC errorText;

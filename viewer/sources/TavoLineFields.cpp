@@ -15,10 +15,11 @@ constexpr int kBlock = 16;
 
 #if defined(__SSE2__)
 
-// Bit i of *commas is set when byte i of the block is a comma; false when one
-// of its n bytes (at most kBlock) is a quote, CR, NUL, DEL, any control but the
-// tab or above 0x7F: such a line goes to the parser.
-bool ScanBlock(const char* block, int n, uint32_t* commas) {
+// Bit i of *commas is set when byte i of the block is a comma, of *blanks when
+// it is a blank or a tab; false when one of its n bytes (at most kBlock) is a
+// quote, CR, NUL, DEL, any other control or above 0x7F: such a line goes to
+// the parser.
+bool ScanBlock(const char* block, int n, uint32_t* commas, uint32_t* blanks) {
     char tail[kBlock] = {};
     if (n < kBlock) block = static_cast<const char*>(memcpy(tail, block, static_cast<size_t>(n)));
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block));
@@ -30,20 +31,22 @@ bool ScanBlock(const char* block, int n, uint32_t* commas) {
     const uint32_t used = (1u << n) - 1;
     if ((static_cast<uint32_t>(_mm_movemask_epi8(other)) & used) != 0) return false;
     *commas = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')))) & used;
+    const __m128i blank = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t')));
+    *blanks = static_cast<uint32_t>(_mm_movemask_epi8(blank)) & used;
     return true;
 }
 
 #else
 
 // The same a byte at a time.
-bool ScanBlock(const char* block, int n, uint32_t* commas) {
-    uint32_t found = 0;
+bool ScanBlock(const char* block, int n, uint32_t* commas, uint32_t* blanks) {
+    *commas = *blanks = 0;
     for (int i = 0; i < n; ++i) {
         const auto c = static_cast<unsigned char>(block[i]);
         if ((c < 0x20 && c != '\t') || c >= 0x7F || c == '"') return false;
-        found |= (c == ',' ? 1u : 0u) << i;
+        *commas |= (c == ',' ? 1u : 0u) << i;
+        *blanks |= (c == ' ' || c == '\t' ? 1u : 0u) << i;
     }
-    *commas = found;
     return true;
 }
 
@@ -73,9 +76,12 @@ bool TavoLineFields::SplitPlain(char* line, int length) {
     if (length >= CSVParserC::kBufferSize - 1) return false;
     int commaAt[kKept];
     int commas = 0;
+    bool blanks = false;  // most lines have none: their fields need no trimming
     for (int at = 0; at < length; at += kBlock) {
         uint32_t found = 0;
-        if (!ScanBlock(line + at, std::min(kBlock, length - at), &found)) return false;
+        uint32_t blank = 0;
+        if (!ScanBlock(line + at, std::min(kBlock, length - at), &found, &blank)) return false;
+        blanks = blanks || blank != 0;
         for (; found != 0; found &= found - 1) {
             if (commas < kKept) commaAt[commas] = at + std::countr_zero(found);
             ++commas;
@@ -85,8 +91,10 @@ bool TavoLineFields::SplitPlain(char* line, int length) {
     for (int n = 0, start = 0; n < count_ && n < kKept; ++n) {
         int end = n < commas ? commaAt[n] : length;
         const int next = end + 1;
-        while (start < end && IsBlank(line[start])) ++start;
-        while (end > start && IsBlank(line[end - 1])) --end;
+        if (blanks) {
+            while (start < end && IsBlank(line[start])) ++start;
+            while (end > start && IsBlank(line[end - 1])) --end;
+        }
         line[end] = '\0';
         text_[n] = line + start;
         length_[n] = end - start;

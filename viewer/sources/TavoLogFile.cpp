@@ -287,7 +287,7 @@ void TavoLogFile::FillEvent(LogEntry& entry) {
         arg = text.unknown;
         argLength = static_cast<int>(strlen(arg));
     }
-    entry.event = text.filled ? FilledText(text.text, arg, argLength) : SameText(text.shared);
+    entry.event = text.filled ? FilledText(text.parts, arg, argLength) : SameText(text.shared);
 }
 
 const TavoLogFile::RowText& TavoLogFile::RowTextOf(const EventDef& row) {
@@ -295,6 +295,7 @@ const TavoLogFile::RowText& TavoLogFile::RowTextOf(const EventDef& row) {
     if (known.text != nullptr && (known.filled || !known.shared.IsNull())) return known;
     known.text = EventText(row, language);
     known.filled = strstr(known.text, "%1") != nullptr;
+    if (known.filled) known.parts = PlaceholderParts(known.text);
     known.unknown = strcmp(known.text, row.englishText) == 0 ? "<unknown>" : "<unbekannt>";
     if (!known.filled) known.shared = SharedText(known.text, static_cast<int>(strlen(known.text)));
     return known;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "foundation/CSVParserC.h"
@@ -38,6 +39,7 @@ private:
     struct RowText {
         const char* text = nullptr;     // in the source's language; null until the row is met
         bool filled = false;            // holds "%1", filled with each entry's argument
+        std::vector<std::string_view> parts;  // its PlaceholderParts, when filled
         const char* unknown = nullptr;  // what fills it without an argument
         StringC shared;                 // the text kept once for all entries, when not filled
     };

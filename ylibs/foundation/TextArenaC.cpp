@@ -66,17 +66,37 @@ void* TextArenaC::Allocate(size_t bytes) { return Take(bytes, kObjectAlign, 0); 
 
 StringC TextArenaC::Add(const char* text, int length) {
     StringC result;
-    if (length < 0 || length == INT_MAX) return result;
+    if (length < 0) return result;
+    char* room = Room(static_cast<size_t>(length), &result);
+    if (room != nullptr) memcpy(room, text, static_cast<size_t>(length));
+    return result;
+}
+
+StringC TextArenaC::Joined(const std::vector<std::string_view>& parts, std::string_view glue) {
+    StringC result;
+    size_t length = parts.empty() ? 0 : glue.size() * (parts.size() - 1);
+    for (std::string_view part : parts) length += part.size();
+    char* room = Room(length, &result);
+    for (size_t i = 0; room != nullptr && i < parts.size(); ++i) {
+        if (i > 0) room = static_cast<char*>(memcpy(room, glue.data(), glue.size())) + glue.size();
+        room = static_cast<char*>(memcpy(room, parts[i].data(), parts[i].size())) + parts[i].size();
+    }
+    return result;
+}
+
+// Room for a text of length bytes, its NUL written; out then reads it. Null,
+// out unchanged, without memory.
+char* TextArenaC::Room(size_t length, StringC* out) {
+    if (length >= INT_MAX) return nullptr;
     // The text at a multiple of 8 tells StringC it is borrowed: its own blocks
     // start 4 bytes past what malloc returns.
-    char* room = Take(kHeader + static_cast<size_t>(length) + 1, kTextAlign, kHeader);
-    if (room == nullptr) return result;
+    char* room = Take(kHeader + length + 1, kTextAlign, kHeader);
+    if (room == nullptr) return nullptr;
     const uint32_t capacity = static_cast<uint32_t>(length) + 1;
     memcpy(room, &capacity, kHeader);
-    memcpy(room + kHeader, text, static_cast<size_t>(length));
     room[kHeader + length] = '\0';
-    result.text_ = room + kHeader;
-    return result;
+    out->text_ = room + kHeader;
+    return room + kHeader;
 }
 
 StringC TextArenaC::Shared(const char* text, int length) {

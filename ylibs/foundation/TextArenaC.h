@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "foundation/StringC.h"
@@ -22,6 +23,8 @@ public:
     StringC Add(const char* text, int length);
     // The same for a text that repeats: equal texts share one copy.
     StringC Shared(const char* text, int length);
+    // A new text of the parts with the glue between each two.
+    StringC Joined(const std::vector<std::string_view>& parts, std::string_view glue);
     // Room for an object of bytes, at a multiple of 8 (enough for pointers and
     // 64-bit numbers, not for wider types); null without memory. The arena
     // never runs the destructor of what is placed there.
@@ -43,6 +46,7 @@ private:
 
     size_t Padding(size_t align, size_t offset) const;
     char* Take(size_t bytes, size_t align, size_t offset);
+    char* Room(size_t length, StringC* out);
     bool NewBlock(size_t atLeast);
     static void FreeBlock(const Block& block);
 

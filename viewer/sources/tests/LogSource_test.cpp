@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -118,6 +120,10 @@ TEST(LogSource, FillPlaceholderReplacesEveryOneAndNothingElse) {
     for (auto c : cases) {
         StringC out = LogSource::FillPlaceholder(c.text, c.value, static_cast<int>(strlen(c.value)));
         EXPECT_STREQ(out.CStr(), c.out) << c.text;
+        const std::vector<std::string_view> parts = LogSource::PlaceholderParts(c.text);
+        std::string joined(parts[0]);  // the parts with the value between each two: the same text
+        for (size_t i = 1; i < parts.size(); ++i) joined += c.value + std::string(parts[i]);
+        EXPECT_EQ(joined, c.out) << c.text;
     }
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 TEST(TextArenaC, KeepsTextsAndSharesEqualOnes) {
@@ -23,6 +25,27 @@ TEST(TextArenaC, KeepsTextsAndSharesEqualOnes) {
     EXPECT_EQ(first.CStr(), second.CStr());
     EXPECT_NE(first.CStr(), other.CStr());
     EXPECT_EQ(TextArenaC::Alias(first).CStr(), first.CStr());
+}
+
+TEST(TextArenaC, JoinsPartsWithTheGlueBetweenEachTwo) {
+    struct Case {
+        std::vector<std::string_view> parts;
+        std::string_view glue;
+        const char* joined;
+    } cases[] = {
+        {{"Guest: ", "."}, "G1", "Guest: G1."},
+        {{"", " and ", ""}, "x", "x and x"},
+        {{"no placeholder"}, "x", "no placeholder"},
+        {{"", ""}, "", ""},
+        {{}, "x", ""},
+    };
+    TextArenaC arena;
+    for (const Case& c : cases) {
+        const StringC joined = arena.Joined(c.parts, c.glue);
+        EXPECT_FALSE(joined.IsNull());
+        EXPECT_STREQ(joined.CStr(), c.joined);
+        EXPECT_EQ(joined.Capacity(), strlen(c.joined) + 1);
+    }
 }
 
 TEST(TextArenaC, CopiesOwnTheirTextAndOutliveTheArena) {
