@@ -74,8 +74,8 @@ bool TavoLineFields::EndsInField(const char* line, int length) {
 
 bool TavoLineFields::SplitPlain(char* line, int length) {
     if (length >= CSVParserC::kBufferSize - 1) return false;
-    int commaAt[kKept];
     int commas = 0;
+    int start = 0;
     bool blanks = false;  // most lines have none: their fields need no trimming
     for (int at = 0; at < length; at += kBlock) {
         uint32_t found = 0;
@@ -83,24 +83,32 @@ bool TavoLineFields::SplitPlain(char* line, int length) {
         if (!ScanBlock(line + at, std::min(kBlock, length - at), &found, &blank)) return false;
         blanks = blanks || blank != 0;
         for (; found != 0; found &= found - 1) {
-            if (commas < kKept) commaAt[commas] = at + std::countr_zero(found);
+            const int comma = at + std::countr_zero(found);
+            if (commas < kKept) Keep(commas, line + start, comma - start);
             ++commas;
+            start = comma + 1;
         }
     }
     count_ = commas + (EndsInField(line, length) ? 1 : 0);
-    for (int n = 0, start = 0; n < count_ && n < kKept; ++n) {
-        int end = n < commas ? commaAt[n] : length;
-        const int next = end + 1;
-        if (blanks) {
-            while (start < end && IsBlank(line[start])) ++start;
-            while (end > start && IsBlank(line[end - 1])) --end;
-        }
-        line[end] = '\0';
-        text_[n] = line + start;
-        length_[n] = end - start;
-        start = next;
+    if (count_ > commas && commas < kKept) Keep(commas, line + start, length - start);
+    // Only now that the line is known to be plain is it written.
+    for (int n = 0; n < count_ && n < kKept; ++n) {
+        if (blanks) Trim(n);
+        line[text_[n] - line + length_[n]] = '\0';
     }
     return true;
+}
+
+void TavoLineFields::Trim(int n) {
+    const char* text = text_[n];
+    int length = length_[n];
+    while (length > 0 && IsBlank(*text)) {
+        ++text;
+        --length;
+    }
+    while (length > 0 && IsBlank(text[length - 1])) --length;
+    text_[n] = text;
+    length_[n] = length;
 }
 
 void TavoLineFields::Take(const CSVParserC& parser) {

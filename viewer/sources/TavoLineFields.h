@@ -29,6 +29,11 @@ public:
 
 private:
     static bool EndsInField(const char* line, int length);
+    void Keep(int n, const char* text, int length) {
+        text_[n] = text;
+        length_[n] = length;
+    }
+    void Trim(int n);
 
     int count_ = 0;
     const char* text_[kKept] = {};

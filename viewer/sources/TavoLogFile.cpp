@@ -233,21 +233,27 @@ bool TavoLogFile::ParseDateTime(const char* date, int dateLength, const char* ti
 bool TavoLogFile::ParseUsualDateTime(const char* date, int dateLength, const char* timeText, int timeLength,
                                      DateTimeC* out) {
     if (dateLength < 8 || timeLength < 5) return false;
+    Minute& last = lastMinute_;
     uint64_t dateKey;
     memcpy(&dateKey, date, sizeof dateKey);
     const auto byte = [timeText](int i, int shift) { return uint32_t{static_cast<unsigned char>(timeText[i])} << shift; };
     const uint32_t timeKey = byte(0, 0) | byte(1, 8) | byte(3, 16) | byte(4, 24);
-    if (lastMinute_.known && lastMinute_.date == dateKey && lastMinute_.time == timeKey) {
-        out->SetValue(lastMinute_.value);
+    if (!last.dateKnown || last.date != dateKey) {
+        const int year = Digits(date, 4);
+        const int month = Digits(date + 4, 2);
+        const int day = Digits(date + 6, 2);
+        if ((year | month | day) < 0) return false;
+        last = Minute{dateKey, year, month, day, true};
+    } else if (last.known && last.time == timeKey) {
+        out->SetValue(last.value);
         return true;
     }
-    const int year = Digits(date, 4);
-    const int month = Digits(date + 4, 2);
-    const int day = Digits(date + 6, 2);
     const int hour = Digits(timeText, 2);
     const int minute = Digits(timeText + 3, 2);
-    if ((year | month | day | hour | minute) < 0) return false;
-    lastMinute_ = Minute{dateKey, timeKey, out->Set(localTime_, year, month, day, hour, minute, 0), true};
+    if ((hour | minute) < 0) return false;
+    last.time = timeKey;
+    last.value = out->Set(localTime_, last.year, last.month, last.day, hour, minute, 0);
+    last.known = true;
     return true;
 }
 

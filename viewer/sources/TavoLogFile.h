@@ -49,13 +49,17 @@ private:
     StringC path;
     LocalTimeC localTime_;
     TavoLineFields fields_;  // of the line being read
-    // The columns of the last usual date and time and their value: lines of
-    // a log often share their minute.
+    // The last usual date and time as read, their fields and value: lines of
+    // a log share their date, and often their minute.
     struct Minute {
         uint64_t date = 0;
+        int year = 0;
+        int month = 0;
+        int day = 0;
+        bool dateKnown = false;
         uint32_t time = 0;
         time_t value = 0;
-        bool known = false;
+        bool known = false;  // value holds for date and time
     };
     Minute lastMinute_;
     std::vector<RowText> rowTexts_;  // by row of the event table

@@ -24,11 +24,15 @@ int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
     return era * 146097 + dayOfEra - 719468;
 }
 
+// Days from 1970-01-01 to a date whose month and day may be out of range: they carry over.
+int64_t Days(int64_t year, int64_t month, int64_t day) {
+    const int64_t years = FloorDiv(month - 1, 12);
+    return DaysFromCivil(year + years, month - years * 12, 1) + day - 1;
+}
+
 // The fields read as UTC, in seconds since 1970; out-of-range fields carry over.
 int64_t Naive(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute, int64_t second) {
-    const int64_t years = FloorDiv(month - 1, 12);
-    const int64_t days = DaysFromCivil(year + years, month - years * 12, 1) + day - 1;
-    return days * kDay + hour * 3600 + minute * 60 + second;
+    return Days(year, month, day) * kDay + hour * 3600 + minute * 60 + second;
 }
 
 }  // namespace
@@ -44,7 +48,10 @@ std::mutex& LocalTimeC::ZoneLock() {
 }
 
 time_t LocalTimeC::Convert(int year, int month, int day, int hour, int minute, int second) {
-    const int64_t naive = Naive(year, month, day, hour, minute, second);
+    if (year != date_.year || month != date_.month || day != date_.day) {
+        date_ = Date{year, month, day, Days(year, month, day)};
+    }
+    const int64_t naive = date_.days * kDay + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
     const int64_t number = FloorDiv(naive, kDay);
     if (number != day_.number) Learn(number);
     if (day_.plain) return naive - day_.offset;

@@ -35,6 +35,15 @@ private:
     bool Constant(time_t from, time_t to, int64_t offset);
     bool Reaches(time_t* edge, time_t target, time_t step, int64_t offset);
 
+    // The last date converted and its days since 1970: lines of a log share their date.
+    struct Date {
+        int year = INT32_MIN;
+        int month = 0;
+        int day = 0;
+        int64_t days = 0;
+    };
+
+    Date date_;
     Day day_;
     // The last answer of mktime, for the seconds-since-1970 of its fields read as UTC.
     int64_t lastNaive_ = INT64_MIN;
