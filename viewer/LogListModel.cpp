@@ -135,6 +135,17 @@ QString LogListModel::text(int row, int column) const {
     }
 }
 
+QModelIndex LogListModel::index(int row, int column, const QModelIndex& parent) const {
+    if (parent.isValid() || row < 0 || row >= shown || column < 0 || column >= static_cast<int>(columns.size()))
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+Qt::ItemFlags LogListModel::flags(const QModelIndex& index) const {
+    if (!index.isValid()) return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+}
+
 int LogListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown; }
 
 int LogListModel::columnCount(const QModelIndex& parent) const {

@@ -55,6 +55,10 @@ public:
     // The row's text in a column, as the list shows it.
     QString text(int row, int column) const;
 
+    // index and flags answer without further virtual calls: the view asks
+    // both for every row each time it lays the list out.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;

@@ -329,7 +329,9 @@ bool LogMDI::display(bool keepWidths) {
             rows->append(entry, sourceName);
         },
         [rows] {
-            rows->flush();
+            // The view lays out every row again after a flush: the list at
+            // least doubles at each, so a large fill lays it out a few times.
+            if (rows->pendingRows() >= rows->rowCount()) rows->flush();
             takeInput();
         },
         [&] {

@@ -1,4 +1,8 @@
 #include "RunApplication.h"
+#include "foundation/HugePageHeap.h"
 
 // Trace output stays off unless --debug-level or --debug-module asks for it.
-int main(int argc, char** argv) { return runApplication(argc, argv); }
+int main(int argc, char** argv) {
+    UseHugePageHeap(argv);
+    return runApplication(argc, argv);
+}

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <memory>
 
@@ -7,6 +9,7 @@
 #include "ParamToolBackEndC.h"
 #include "ParamToolOptionsC.h"
 #include "ToolSettings.h"
+#include "foundation/HugePageHeap.h"
 #include "foundation/YRegex.h"
 
 namespace {
@@ -23,6 +26,15 @@ int OptionError(const ParamToolOptionsC& options, int result, int argc, char** a
                     options.LastOptionName(), kOptionTextMax);
     }
     return EXIT_OPTION_ERROR;
+}
+
+// A file this large makes a model of tens of megabytes, whose page faults
+// cost far more than a second start; a small one is done before that pays.
+constexpr off_t kLargeSQLiteFile = off_t{8} << 20;
+
+bool LargeSQLiteFile(const ParamToolOptionsC& options) {
+    struct stat file;
+    return options.dbType == DB_TYPE_SQLITE && stat(options.db, &file) == 0 && file.st_size >= kLargeSQLiteFile;
 }
 
 int RunMode(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {
@@ -56,6 +68,7 @@ int main(int argc, char** argv) {
         ErrorPrintf("Missing database specification.\n");
         return EXIT_NO_DATABASE;
     }
+    if (LargeSQLiteFile(options)) UseHugePageHeap(argv);
     Settings().verbose = options.verbose != 0;
 
     YRegex expression;

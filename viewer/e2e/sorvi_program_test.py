@@ -56,11 +56,32 @@ def usage_cases(program):
             folders.remove()
 
 
+def huge_pages_asked():
+    try:
+        with open("/sys/kernel/mm/transparent_hugepage/enabled") as mode:
+            return "[madvise]" in mode.read()
+    except OSError:
+        return False
+
+
+def check_heap_choice(sorvi):
+    """Where the system gives huge pages only when asked, the program runs
+    again with its heap asking, under the same process and arguments."""
+    with open("/proc/%d/environ" % sorvi.process.pid, "rb") as f:
+        environment = f.read().split(b"\0")
+    with open("/proc/%d/cmdline" % sorvi.process.pid, "rb") as f:
+        arguments = f.read().split(b"\0")[:-1]
+    asked = b"GLIBC_TUNABLES=glibc.malloc.hugetlb=1" in environment
+    check(asked == huge_pages_asked(), "heap on huge pages: %s" % asked)
+    check(arguments == [a.encode() for a in sorvi.process.args], "arguments after the start: %r" % arguments)
+
+
 def start_and_quit(program, folders):
     """A start that seeds the user folder, and a normal end."""
     sorvi = run(program, folders)
     try:
         sorvi.find("frame", "Sorvi")
+        check_heap_choice(sorvi)
         quit_program(sorvi)
     finally:
         sorvi.close()
