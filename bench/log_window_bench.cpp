@@ -16,6 +16,7 @@
 #include "LogListView.h"
 #include "LogMDI.h"
 #include "app/TELApp.h"
+#include "foundation/HugePageHeap.h"
 #include "storage/SessionData.h"
 #include "viewerlib/MainWindowBase.h"
 
@@ -49,6 +50,7 @@ std::string MakeDataFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseHugePageHeap(argv);  // the heap the viewer itself runs with
     if (argc != 2) {
         fprintf(stderr, "usage: %s <tavo log>\n", argv[0]);
         return 2;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "sources/TavoLogFile.h"
+#include "foundation/HugePageHeap.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ double TextBytes(LogSource& source) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    UseHugePageHeap(argv);  // the heap the viewer itself runs with
     if (argc != 2) {
         fprintf(stderr, "usage: %s <tavo log>\n", argv[0]);
         return 2;

@@ -233,7 +233,7 @@ LogListModel::Indexes LogListModel::orderByRank(const Ranks& ranks, bool ascendi
 
 // Keys beside their positions, sorted in place: the position breaks ties.
 LogListModel::Indexes LogListModel::orderByTime(bool ascending) const {
-    std::vector<TimeKey, LargeArrayAllocator<TimeKey>> keyed(shown);
+    std::vector<TimeKey> keyed(shown);
     for (int i = 0; i < shown; ++i) keyed[i] = {item(i).time, i};
     std::sort(keyed.begin(), keyed.end(), [ascending](const TimeKey& a, const TimeKey& b) {
         if (a.time != b.time) return ascending ? a.time < b.time : b.time < a.time;

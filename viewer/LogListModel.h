@@ -7,7 +7,6 @@
 #include <map>
 #include <vector>
 
-#include "LargeArrayAllocator.h"
 #include "LogListViewItem.h"
 #include "RowTextPool.h"
 #include "foundation/StringC.h"
@@ -79,7 +78,7 @@ private:
     LabelTable& table(Column kind) { return kind == Column::Class ? classLabels : appTypeLabels; }
     const LabelTable& table(Column kind) const { return kind == Column::Class ? classLabels : appTypeLabels; }
     int sourceIndexOf(const StringC& name);
-    using Indexes = std::vector<int32_t, LargeArrayAllocator<int32_t>>;
+    using Indexes = std::vector<int32_t>;
     // A rank for each shown row, in the order the rows were made, and how
     // many ranks there are.
     struct Ranks {
@@ -96,7 +95,7 @@ private:
     Indexes orderByCompare(Column kind, bool ascending) const;
     void reorder(const Indexes& order);
 
-    std::vector<LogListViewItem, LargeArrayAllocator<LogListViewItem>> rows;  // in the order they were made
+    std::vector<LogListViewItem> rows;  // in the order they were made
     Indexes rowAt;                                                            // by position in the list
     int shown = 0;
     RowTextPool texts;

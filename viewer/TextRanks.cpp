@@ -136,7 +136,7 @@ int32_t TextRanks::find(const Pending& pending) {
 
 // Kept at most half full, so that a search ends after few slots.
 void TextRanks::grow() {
-    std::vector<Slot, LargeArrayAllocator<Slot>> old(table.size() * 2, Slot{nullptr, 0, -1});
+    std::vector<Slot> old(table.size() * 2, Slot{nullptr, 0, -1});
     old.swap(table);
     const size_t mask = table.size() - 1;
     for (const Slot& slot : old) {

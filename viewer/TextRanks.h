@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "LargeArrayAllocator.h"
 
 // The distinct texts of many rows, each ranked once in byte order (as strcmp
 // orders them): rows then sort by a number, and a text that repeats is never
@@ -47,7 +46,7 @@ private:
     int32_t find(const Pending& pending);
     void grow();
 
-    std::vector<Slot, LargeArrayAllocator<Slot>> table;
+    std::vector<Slot> table;
     std::vector<const char*> texts;  // by id
     std::array<Seen, kSeenSlots> seen{};
 };
