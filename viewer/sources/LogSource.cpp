@@ -64,25 +64,7 @@ const char* NextPlaceholder(const char* from) {
     return nullptr;
 }
 
-// The filled text in a buffer reused from call to call.
-const std::string& Filled(const char* text, const char* value, int valueLength) {
-    thread_local std::string out;
-    out.clear();
-    const char* from = text;
-    for (const char* p = NextPlaceholder(from); p != nullptr; p = NextPlaceholder(from)) {
-        out.append(from, static_cast<size_t>(p - from));
-        out.append(value, static_cast<size_t>(valueLength));
-        from = p + 2;
-    }
-    out.append(from);
-    return out;
-}
-
 }  // namespace
-
-StringC LogSource::FillPlaceholder(const char* text, const char* value, int valueLength) {
-    return StringC(Filled(text, value, valueLength).c_str());
-}
 
 std::vector<std::string_view> LogSource::PlaceholderParts(const char* text) {
     std::vector<std::string_view> parts;
@@ -96,8 +78,7 @@ std::vector<std::string_view> LogSource::PlaceholderParts(const char* text) {
 }
 
 StringC LogSource::FilledText(const char* text, const char* value, int valueLength) {
-    const std::string& filled = Filled(text, value, valueLength);
-    return KeptText(filled.data(), static_cast<int>(filled.size()));
+    return FilledText(PlaceholderParts(text), value, valueLength);
 }
 
 StringC LogSource::FilledText(const std::vector<std::string_view>& parts, const char* value, int valueLength) {

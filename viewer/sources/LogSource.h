@@ -63,8 +63,6 @@ public:
     // An unknown code: no category, the application by its first letter, the
     // code itself as the text.
     void ApplyUnknownEvent(const StringC& code, LogEntry& entry);
-    // Every "%1" of the text replaced by the value.
-    static StringC FillPlaceholder(const char* text, const char* value, int valueLength);
     // The text cut at each "%1" ("%12" is another placeholder): filled, it
     // has the value between each two parts.
     static std::vector<std::string_view> PlaceholderParts(const char* text);
@@ -97,7 +95,7 @@ protected:
     }
     // A second string over a kept text, without a copy.
     static StringC SameText(const StringC& kept) { return TextArenaC::Alias(kept); }
-    // FillPlaceholder's result, kept.
+    // The text with every "%1" replaced by the value, kept.
     StringC FilledText(const char* text, const char* value, int valueLength);
     // The same for a text cut into its PlaceholderParts.
     StringC FilledText(const std::vector<std::string_view>& parts, const char* value, int valueLength);

@@ -104,7 +104,7 @@ TEST(LogSource, TextAndApplicationByRow) {
     for (auto l : letters) EXPECT_EQ(LogSource::AppTypeOf(l.first), l.app) << l.first;
 }
 
-TEST(LogSource, FillPlaceholderReplacesEveryOneAndNothingElse) {
+TEST(LogSource, PlaceholdersAreFilledEveryOneAndNothingElse) {
     struct {
         const char* text;
         const char* value;
@@ -118,8 +118,6 @@ TEST(LogSource, FillPlaceholderReplacesEveryOneAndNothingElse) {
         {"end %1", "", "end "},
     };
     for (auto c : cases) {
-        StringC out = LogSource::FillPlaceholder(c.text, c.value, static_cast<int>(strlen(c.value)));
-        EXPECT_STREQ(out.CStr(), c.out) << c.text;
         const std::vector<std::string_view> parts = LogSource::PlaceholderParts(c.text);
         std::string joined(parts[0]);  // the parts with the value between each two: the same text
         for (size_t i = 1; i < parts.size(); ++i) joined += c.value + std::string(parts[i]);
