@@ -8,7 +8,8 @@ each of 3 sets, then times
                                            in one transaction,
 and the peak memory of each. Every figure is one fresh process, run --runs
 times (default 5): the median and the range are printed, with TZ unset and
-with TZ=Europe/Berlin.
+with TZ=Europe/Berlin. The two exports run in turn, one of each per round, so
+that a machine that is slower for a while slows both.
 
 Usage: bench/ordoparam_bench.py [-n N] [--runs 5] [--binary build/tools/ordoparam/ordoparam]
 Targets: export within 1.5 times the shell, peak under 50 MB; import within 5 times.
@@ -85,22 +86,35 @@ def run(command, env, stdin=None, stdout=None):
         return seconds, int(peak.read().split()[-1]) / 1024.0
 
 
+def once(env, prepare, command, stdin_path=None, stdout_path=None):
+    """Seconds and peak MB of one fresh process."""
+    prepare()
+    stdin = open(stdin_path, "rb") if stdin_path else None
+    stdout = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
+    try:
+        return run(command, env, stdin, stdout)
+    finally:
+        for f in (stdin, stdout):
+            if f not in (None, subprocess.DEVNULL):
+                f.close()
+
+
 def runs(count, env, prepare, command, stdin_path=None, stdout_path=None):
     """Seconds and peak MB of count fresh processes."""
-    times, peaks = [], []
+    return alternately(count, [lambda: once(env, prepare, command, stdin_path, stdout_path)])[0]
+
+
+def alternately(count, figures):
+    """Runs each of figures (a call giving seconds and peak MB) in turn, count
+    rounds, so that all of them see the same machine state; the seconds and
+    peaks of each."""
+    results = [([], []) for _ in figures]
     for _ in range(count):
-        prepare()
-        stdin = open(stdin_path, "rb") if stdin_path else None
-        stdout = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
-        try:
-            seconds, peak = run(command, env, stdin, stdout)
-        finally:
-            for f in (stdin, stdout):
-                if f not in (None, subprocess.DEVNULL):
-                    f.close()
-        times.append(seconds)
-        peaks.append(peak)
-    return times, peaks
+        for figure, (times, peaks) in zip(figures, results):
+            seconds, peak = figure()
+            times.append(seconds)
+            peaks.append(peak)
+    return results
 
 
 def spread(values, unit="s", digits=3):
@@ -116,9 +130,10 @@ def measure(args, work, env):
     nothing = lambda: None  # noqa: E731
     tool = [args.binary, "--db-type", "sqlite"]
     exported = os.path.join(work, "export.csv")
-    export, export_peaks = runs(args.runs, env, fresh, tool + ["--db", db, "--mode", "export", "--file", exported])
-    shell_export, shell_peaks = runs(args.runs, env, nothing, ["sqlite3", "-csv", master, JOIN],
-                                     stdout_path=os.path.join(work, "shell.csv"))
+    (export, export_peaks), (shell_export, shell_peaks) = alternately(args.runs, [
+        lambda: once(env, fresh, tool + ["--db", db, "--mode", "export", "--file", exported]),
+        lambda: once(env, nothing, ["sqlite3", "-csv", master, JOIN], stdout_path=os.path.join(work, "shell.csv")),
+    ])
     # Loading the model alone: a listing of a set that does not exist.
     load, _ = runs(args.runs, env, nothing, tool + ["--db", master, "--mode", "list", "--set", "NoSuchSet"])
     imported, import_peaks = runs(args.runs, env, fresh, tool + ["--db", db, "--mode", "import", "--file", exported])
