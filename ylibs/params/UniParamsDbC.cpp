@@ -349,7 +349,7 @@ bool UniParamsDbC::AddParam(const UniParamRowC& row) {
                   enums);
     delete[] enums;
     if (attributes & UNIPARAM_IS_ENCRYPTED) anyEncrypted_ = true;
-    return param != nullptr && params_.Insert(row.codeName, param);
+    return params_.Insert(param);
 }
 
 StringC UniParamsDbC::KeptText(const char* text) {
@@ -384,7 +384,7 @@ bool UniParamsDbC::AddSetValue(UniParamSetC* set, const char* codeName, int type
 bool UniParamsDbC::StreamValue(const UniParamSetC& set, const char* codeName, int kind, const char* text) {
     UniParamValueC& value = streaming_->values[kind];
     if (!value.Refill(codeName, kind, text)) return UnreadableValue(set, codeName);
-    streaming_->visit(value.GetName(), value, params_.Find(codeName));
+    streaming_->visit(value.GetName(), value, params_.Find(codeName, &streaming_->nextParam));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "foundation/DateTimeC.h"
 #include "foundation/StringC.h"
 #include "foundation/TextArenaC.h"
+#include "params/ParamDefinitionsC.h"
 #include "params/ParamNameTreeC.h"
 #include "params/UniParamC.h"
 #include "params/UniParamEnumC.h"
@@ -162,7 +163,7 @@ protected:
     ParamNameTreeC<UniParamGroupC> groups_;
     ParamNameTreeC<UniParamSetC> sets_;
     std::unique_ptr<UniParamSetC> singleSet_;
-    ParamNameTreeC<UniParamC> params_;  // filled through AddParam only
+    ParamDefinitionsC params_;  // filled through AddParam only
     int32_t writeMode_ = 0;
     CipherC* cipher_ = nullptr;
     uint8_t loaded_ = 0;
@@ -182,6 +183,7 @@ private:
     struct StreamC {
         const ValueVisitor& visit;
         UniParamValueC values[UNIPARAM_BINARY + 1];
+        size_t nextParam = 0;  // the definition the next value likely has
     };
     // A value of the set being streamed: handed to the visitor, not kept.
     bool StreamValue(const UniParamSetC& set, const char* codeName, int kind, const char* text);

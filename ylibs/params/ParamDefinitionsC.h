@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "params/UniParamC.h"
+
+// The parameter definitions of a model, owned and found by code name. A
+// read looks a definition up for every value it streams: one hash and a slot
+// or two, where a character tree walks a chain of siblings per character.
+class ParamDefinitionsC {
+public:
+    ParamDefinitionsC() = default;
+    ParamDefinitionsC(const ParamDefinitionsC&) = delete;
+    ParamDefinitionsC& operator=(const ParamDefinitionsC&) = delete;
+
+    // Takes the definition under its code name, in the place of (and
+    // destroying) one of the same code name; false, the definition destroyed,
+    // for an empty code name or no memory.
+    bool Insert(UniParamC* param);
+    // The definition of the code name, or null; an empty name finds nothing.
+    const UniParamC* Find(const char* codeName) const;
+    // The same for names asked for mostly in the order their definitions
+    // were added, as a set's values come: the definition at *next is tried
+    // before the index, and *next moves past the one found.
+    const UniParamC* Find(const char* codeName, size_t* next) const;
+
+private:
+    // A definition's index plus one (0: a free slot) and its name's hash.
+    struct Slot {
+        uint32_t hash;
+        uint32_t entry;
+    };
+
+    // The index plus one of the code name's definition; 0 for none.
+    uint32_t EntryOf(const char* codeName) const;
+    bool Holds(size_t at, const char* codeName) const;
+    // The slot of the code name, or the free slot where it would go.
+    size_t SlotOf(const char* codeName, uint32_t hash) const;
+    bool Grow();
+
+    std::vector<std::unique_ptr<UniParamC>> params_;
+    std::vector<Slot> slots_;  // a power of two, at most half in use
+};

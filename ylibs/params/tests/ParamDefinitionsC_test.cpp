@@ -1,0 +1,68 @@
+#include "params/ParamDefinitionsC.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+UniParamC* Definition(const char* codeName, const char* displayName = "") {
+    return new UniParamC(StringC(codeName), StringC("group"), UNIPARAM_STRING, StringC(displayName), StringC(), 0,
+                         UniParamValueC(), UniParamValueC(), 0, nullptr);
+}
+
+}  // namespace
+
+TEST(ParamDefinitionsC, FindsEveryCodeNameAcrossGrowthAndNothingElse) {
+    ParamDefinitionsC definitions;
+    std::vector<const UniParamC*> added;
+    for (int i = 0; i < 5000; ++i) {
+        UniParamC* param = Definition(("Param" + std::to_string(i)).c_str());
+        added.push_back(param);
+        ASSERT_TRUE(definitions.Insert(param));
+    }
+    for (int i = 0; i < 5000; ++i) EXPECT_EQ(definitions.Find(("Param" + std::to_string(i)).c_str()), added[i]);
+    for (const char* missing : {"Param", "Param5000", "param1", "Param1 ", ""}) {
+        EXPECT_EQ(definitions.Find(missing), nullptr) << missing;
+    }
+    EXPECT_EQ(definitions.Find(nullptr), nullptr);
+}
+
+TEST(ParamDefinitionsC, ANewDefinitionOfACodeNameTakesThePlaceOfTheOld) {
+    ParamDefinitionsC definitions;
+    ASSERT_TRUE(definitions.Insert(Definition("Port", "old")));
+    ASSERT_TRUE(definitions.Insert(Definition("Host")));
+    ASSERT_TRUE(definitions.Insert(Definition("Port", "new")));
+    ASSERT_NE(definitions.Find("Port"), nullptr);
+    EXPECT_STREQ(definitions.Find("Port")->GetDisplayName().CStr(), "new");
+    EXPECT_NE(definitions.Find("Host"), nullptr);
+}
+
+TEST(ParamDefinitionsC, RefusesAnEmptyCodeName) {
+    ParamDefinitionsC definitions;
+    EXPECT_FALSE(definitions.Insert(Definition("")));
+    EXPECT_FALSE(definitions.Insert(nullptr));
+    EXPECT_EQ(definitions.Find(""), nullptr);
+}
+
+TEST(ParamDefinitionsC, AFindInAddingOrderMovesOnAndOneOutOfOrderStillFinds) {
+    ParamDefinitionsC definitions;
+    for (const char* name : {"A", "B", "C", "D"}) ASSERT_TRUE(definitions.Insert(Definition(name)));
+    size_t next = 0;
+    const struct {
+        const char* name;
+        bool found;
+        size_t next;
+    } kCases[] = {
+        {"A", true, 1}, {"B", true, 2}, {"D", true, 4}, {"X", false, 4}, {"B", true, 2}, {"C", true, 3}, {"", false, 3},
+    };
+    for (const auto& c : kCases) {
+        const UniParamC* param = definitions.Find(c.name, &next);
+        EXPECT_EQ(param != nullptr, c.found) << c.name;
+        if (param != nullptr) {
+            EXPECT_STREQ(param->GetCodeName().CStr(), c.name);
+        }
+        EXPECT_EQ(next, c.next) << c.name;
+    }
+}
