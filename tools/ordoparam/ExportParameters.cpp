@@ -42,21 +42,26 @@ private:
     bool begun_;
 };
 
-// The verdict on a definition's code name, matched the first time only.
-bool Selected(ParamWalkC& walk, const StringC& codeName, const UniParamC* param, PagedArrayC<StringC>& groups) {
-    const int known = walk.cache.Find(param);
-    if (known == 1) walk.matchedName = codeName;
-    if (known >= 0) return known == 1;
-    const bool matched = MatchParameterName(codeName, walk.expression, groups, &walk.matchedName);
-    walk.cache.Insert(param, matched);
-    return matched;
+// The verdict on a definition's code name: worked out the first time only,
+// and not at all for a pattern that matches any name.
+bool Selected(ParamWalkC& walk, const StringC& codeName, const UniParamC* param) {
+    if (!walk.expression.MatchesAnyText()) {
+        int known = walk.cache.Find(param);
+        if (known < 0) {
+            known = walk.expression.Matches(codeName) ? 1 : 0;
+            walk.cache.Insert(param, known == 1);
+        }
+        if (known == 0) return false;
+    }
+    walk.matched = param;
+    return true;
 }
 
 // Hands the value on when its parameter is shown and its code name matches.
 void VisitSelected(ParamWalkC& walk, const StringC& setName, const UniParamC& param, const UniParamValueC& value,
-                   const StringC& codeName, PagedArrayC<StringC>& groups) {
+                   const StringC& codeName) {
     if ((param.GetAttributes() & UNIPARAM_IS_HIDDEN) && !walk.forceHidden) return;
-    if (!Selected(walk, codeName, &param, groups)) return;
+    if (!Selected(walk, codeName, &param)) return;
     walk.visit(ParamRecordViewC{setName, param, value, codeName});
 }
 
@@ -66,7 +71,6 @@ void VisitSelected(ParamWalkC& walk, const StringC& setName, const UniParamC& pa
 // passed over, at the first that does not (a value without a definition
 // counts: it takes its place in the set's tree all the same).
 bool ForEachParameterAsRead(ParamWalkC& walk, const StringC& setName, bool* inOrder) {
-    PagedArrayC<StringC> groups;
     std::string last;
     bool first = true;
     *inOrder = true;
@@ -79,7 +83,7 @@ bool ForEachParameterAsRead(ParamWalkC& walk, const StringC& setName, bool* inOr
         }
         first = false;
         last.assign(codeName.CStr());
-        if (param != nullptr) VisitSelected(walk, setName, *param, value, codeName, groups);
+        if (param != nullptr) VisitSelected(walk, setName, *param, value, codeName);
     });
 }
 
@@ -117,13 +121,6 @@ bool ExportSet(ParamWalkC& walk, const StringC& setName, ExportSinkC& sink) {
 
 }  // namespace
 
-bool MatchParameterName(const StringC& codeName, YRegex& expression, PagedArrayC<StringC>& groups,
-                        StringC* matchedName) {
-    if (expression.Execute(codeName, groups).Code() != yr_Success) return false;
-    *matchedName = codeName;
-    return true;
-}
-
 void PrintReadError(const UniParamsDbC& model) {
     ErrorPrintf("Error reading database\n");
     ErrorPrintf("%s: %s\n", UniParamsErrorName(model.LastError()), model.GetErrorText().CStr());
@@ -132,10 +129,9 @@ void PrintReadError(const UniParamsDbC& model) {
 bool ForEachParameter(ParamWalkC& walk, const StringC& setName) {
     UniParamsDbC::ValueList* values = walk.model.GetSetValues(setName);
     if (values == nullptr) return false;
-    PagedArrayC<StringC> groups;
     const UniParamC* param = nullptr;
     while (const UniParamValueC* value = UniParamsDbC::NextValue(values, &param)) {
-        VisitSelected(walk, setName, *param, *value, value->GetName(), groups);
+        VisitSelected(walk, setName, *param, *value, value->GetName());
     }
     UniParamsDbC::FreeValueList(values);
     return true;
@@ -164,7 +160,7 @@ int CheckUniqueParameter(UniParamsDbC& model, YRegex& expression, bool forceHidd
         PrintReadError(model);
         return EXIT_DB_READ;
     }
-    *matchedName = walk.matchedName;
+    *matchedName = walk.matched != nullptr ? StringC(walk.matched->GetCodeName()) : StringC();
     if (count > 1) {
         ErrorPrintf("More then one parameter matches specifies parameter name.\n"
                     "Options that you specify require unique parameter name.\n");

@@ -39,7 +39,7 @@ struct ParamWalkC {
     YRegex& expression;
     bool forceHidden;
     Visit visit;
-    StringC matchedName;  // the code name matched last
+    const UniParamC* matched = nullptr;  // the definition whose code name matched last
     // Whether expression matches the code name of each definition seen so
     // far: a name that several sets hold is matched once.
     ParamMatchCacheC cache;
@@ -57,10 +57,6 @@ bool ForEachSet(ParamWalkC& walk, const std::function<bool(const StringC& setNam
 // Exactly one stored value must match: 0 with its code name in matchedName,
 // else 6 or 7 with a message, or 3 with PrintReadError's.
 int CheckUniqueParameter(UniParamsDbC& model, YRegex& expression, bool forceHidden, StringC* matchedName);
-// A match anywhere in the code name selects it; it is then copied to
-// matchedName. groups receives the match's groups (kept between calls).
-bool MatchParameterName(const StringC& codeName, YRegex& expression, PagedArrayC<StringC>& groups,
-                        StringC* matchedName);
 
 // Appends the record of one value in the file format, as an export writes it.
 void WriteExportRecord(std::string* out, int fileFormat, const ParamRecordViewC& record);

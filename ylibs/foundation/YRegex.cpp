@@ -38,6 +38,7 @@ void YRegex::FreeCompiled() {
 RegexResultC YRegex::Init(const StringC& pattern, int flags) {
     emptyGroup_ = "";
     FreeCompiled();
+    anyText_ = false;
     auto* compiled = new (std::nothrow) Compiled();
     if (compiled == nullptr) return RegexResultC(yr_InternalError, "YRegex::Init");
     int rc = regcomp(&compiled->re, pattern.CStr(), CompileFlags(flags));
@@ -47,7 +48,14 @@ RegexResultC YRegex::Init(const StringC& pattern, int flags) {
         return RegexResultC(yr_CompilationError, "YRegex::Init", error_);
     }
     compiled_ = compiled;
+    // Text that is not valid UTF-8 fails a UTF-8 pattern, whatever it is.
+    anyText_ = (pattern.Length() == 0 || pattern == ".*") && !(flags & YREG_UTF8);
     return RegexResultC(yr_Success);
+}
+
+bool YRegex::Matches(const StringC& text) {
+    if (compiled_ == nullptr) return false;
+    return anyText_ || regexec(&compiled_->re, text.CStr(), 0, nullptr, 0) == 0;
 }
 
 RegexResultC YRegex::Execute(const StringC& text, PagedArrayC<StringC>& groups) {

@@ -33,6 +33,11 @@ public:
     // the group's text, "" for an empty match, the null string for a group
     // that took no part. Without a match the array is left as it was.
     RegexResultC Execute(const StringC& text, PagedArrayC<StringC>& groups);
+    // Whether Execute would match, without working the groups out; false
+    // before a successful Init. A pattern that matches any text is not run.
+    bool Matches(const StringC& text);
+    // Whether the pattern matches every text, so that a caller need not ask.
+    bool MatchesAnyText() const { return anyText_; }
 
 private:
     struct Compiled;
@@ -40,6 +45,7 @@ private:
     void FreeCompiled();
 
     Compiled* compiled_ = nullptr;
+    bool anyText_ = false;  // "" or ".*", which match at the start of every text
     StringC emptyGroup_;
     StringC unmatchedGroup_;
     char error_[128] = {};

@@ -161,3 +161,24 @@ TEST(YRegex, ResultCodeNamesAndClones) {
     EXPECT_STREQ(clone->Where(), "YRegex::Execute");
     EXPECT_EQ(static_cast<RegexResultC*>(clone.get())->Code(), yr_DoesNotMatch);
 }
+
+TEST(YRegex, MatchesAgreesWithExecute) {
+    struct Case { const char* pattern; int flags; const char* text; };
+    const Case cases[] = {
+        {".*", 0, "Param1"},       {".*", 0, ""},           {"", 0, "abc"},       {".*", YREG_UTF8, "a\xff"},
+        {"^Port$", 0, "Port"},     {"^Port$", 0, "MaxPort"}, {"Port", 0, "MaxPort"}, {"a.b", 0, "a\nb"},
+        {".*", YREG_UTF8, "caf\xc3\xa9"},
+    };
+    for (const auto& c : cases) {
+        YRegex re;
+        ASSERT_EQ(re.Init(StringC(c.pattern), c.flags).Code(), yr_Success) << c.pattern;
+        PagedArrayC<StringC> groups;
+        const bool executed = re.Execute(StringC(c.text), groups).Code() == yr_Success;
+        EXPECT_EQ(re.Matches(StringC(c.text)), executed) << c.pattern << " on " << c.text;
+    }
+    YRegex none;
+    EXPECT_FALSE(none.Matches(StringC("abc")));
+    ASSERT_EQ(none.Init(StringC(".*"), 0).Code(), yr_Success);
+    ASSERT_NE(none.Init(StringC("(.*"), 0).Code(), yr_Success);
+    EXPECT_FALSE(none.Matches(StringC("abc")));
+}
