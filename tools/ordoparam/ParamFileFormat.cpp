@@ -1,6 +1,8 @@
 #include "ParamFileFormat.h"
 
+#include <array>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {
@@ -8,44 +10,82 @@ namespace {
 constexpr char kQuote = '\'';
 constexpr size_t kPlainChunk = 31999;
 
+using ByteSet = std::array<bool, 256>;
+
+constexpr ByteSet Bytes(std::initializer_list<char> bytes) {
+    ByteSet set{};
+    for (const char c : bytes) set[static_cast<unsigned char>(c)] = true;
+    return set;
+}
+
+// The bytes that end a run the escaping copies as it is, the end included.
+constexpr ByteSet kEscaped = Bytes({'\0', '\r', '\n', '\\', kQuote});
+// The same for a name: also the comma, which makes it quoted.
+constexpr ByteSet kNameStops = Bytes({'\0', ',', '\r', '\n', '\\', kQuote});
+
+// The first byte of s in set (the NUL at its end at the latest).
+const char* Skip(const char* s, const ByteSet& set) {
+    while (!set[static_cast<unsigned char>(*s)]) ++s;
+    return s;
+}
+
 // Names that would not read back bare: separators, quotes, line ends, the
 // two characters backslash and n, which the escaping doubles, and a leading
 // byte-order mark, which an import skips at the start of its file.
 bool NeedsQuotes(const char* name) {
-    return strpbrk(name, ",'\r\n") != nullptr || strstr(name, "\\n") != nullptr ||
-           strncmp(name, kByteOrderMark, 3) == 0;
-}
-
-// The next character after i that is not a CR (CRs are dropped before
-// anything else, so removing one cannot join a backslash and an n).
-char NextKept(const char* text, size_t i) {
-    do {
-        ++i;
-    } while (text[i] == '\r');
-    return text[i];
-}
-
-// Runs of plain characters go in whole.
-void AppendEscaped(std::string* out, const char* s, bool quote) {
-    if (quote) *out += kQuote;
-    for (size_t i = 0;; ++i) {
-        const size_t run = strcspn(s + i, "\r\\\n'");
-        out->append(s + i, run);
-        i += run;
-        const char c = s[i];
-        if (c == '\0') break;
-        if (c == '\\' && NextKept(s, i) == 'n') {
-            *out += "\\\\n";
-            while (s[i] != 'n') ++i;
-        } else if (c == '\n') {
-            *out += "\\n";
-        } else if (c == kQuote) {
-            *out += "''";
-        } else if (c != '\r') {
-            *out += c;
-        }
+    if (strncmp(name, kByteOrderMark, 3) == 0) return true;
+    for (const char* p = Skip(name, kNameStops); *p != '\0'; p = Skip(p + 1, kNameStops)) {
+        if (*p != '\\' || p[1] == 'n') return true;
     }
-    if (quote) *out += kQuote;
+    return false;
+}
+
+// Room the escaping of s may take: every byte twice (a backslash and an n,
+// the widest case, make three), the quotes and the separator after it.
+size_t EscapedRoom(const char* s) { return 2 * strlen(s) + 3; }
+
+// The next character after p that is not a CR (CRs are dropped before
+// anything else, so removing one cannot join a backslash and an n).
+const char* NextKept(const char* p) {
+    do {
+        ++p;
+    } while (*p == '\r');
+    return p;
+}
+
+// Writes s escaped at out, which has its EscapedRoom; the end of what was
+// written. Runs of plain characters go in whole.
+char* WriteEscaped(char* out, const char* s, bool quote) {
+    if (quote) *out++ = kQuote;
+    for (;;) {
+        const char* run = s;
+        s = Skip(s, kEscaped);
+        memcpy(out, run, static_cast<size_t>(s - run));
+        out += s - run;
+        if (*s == '\0') break;
+        if (*s == '\\' && *NextKept(s) == 'n') {
+            memcpy(out, "\\\\n", 3);
+            out += 3;
+            s = NextKept(s);
+        } else if (*s == '\n') {
+            memcpy(out, "\\n", 2);
+            out += 2;
+        } else if (*s == kQuote) {
+            memcpy(out, "''", 2);
+            out += 2;
+        } else if (*s != '\r') {
+            *out++ = *s;
+        }
+        ++s;
+    }
+    if (quote) *out++ = kQuote;
+    return out;
+}
+
+void AppendEscaped(std::string* out, const char* s, bool quote) {
+    const size_t start = out->size();
+    out->resize(start + EscapedRoom(s));
+    out->resize(static_cast<size_t>(WriteEscaped(out->data() + start, s, quote) - out->data()));
 }
 
 }  // namespace
@@ -79,20 +119,22 @@ StringC CsvRecordText(const ParamRecordC& record) {
     return StringC(line.c_str());
 }
 
+// The whole line is written in room made once: a name that needs no quotes
+// has nothing to escape either, so every field goes through the escaping.
 void AppendCsvRecord(std::string* line, const char* setName, const char* displayName, const char* codeName,
                      const char* value) {
-    AppendEscaped(line, setName, NeedsQuotes(setName));
-    *line += ',';
-    AppendEscaped(line, displayName, true);
-    *line += ',';
-    if (NeedsQuotes(codeName)) {
-        AppendEscaped(line, codeName, true);
-    } else {
-        *line += codeName;
+    const char* const fields[] = {setName, displayName, codeName, value};
+    const bool quoted[] = {NeedsQuotes(setName), true, NeedsQuotes(codeName), true};
+    size_t room = 0;
+    for (const char* field : fields) room += EscapedRoom(field);
+    const size_t start = line->size();
+    line->resize(start + room);
+    char* out = line->data() + start;
+    for (size_t i = 0; i < 4; ++i) {
+        out = WriteEscaped(out, fields[i], quoted[i]);
+        *out++ = i < 3 ? ',' : '\n';
     }
-    *line += ',';
-    AppendEscaped(line, value, true);
-    *line += '\n';
+    line->resize(static_cast<size_t>(out - line->data()));
 }
 
 StringC PlainFileText(const StringC& value) {
