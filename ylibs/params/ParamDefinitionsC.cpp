@@ -15,20 +15,18 @@ uint32_t HashOf(const char* codeName) {
 
 }  // namespace
 
-bool ParamDefinitionsC::Insert(UniParamC* param) {
-    std::unique_ptr<UniParamC> owned(param);
-    if (param == nullptr) return false;
-    const char* codeName = param->GetCodeName().CStr();
+bool ParamDefinitionsC::Insert(UniParamC&& param) {
+    const char* codeName = param.GetCodeName().CStr();
     if (*codeName == '\0') return false;
     if ((params_.size() + 1) * 2 > slots_.size() && !Grow()) return false;
     const uint32_t hash = HashOf(codeName);
     Slot& slot = slots_[SlotOf(codeName, hash)];
     if (slot.entry != 0) {
-        params_[slot.entry - 1] = std::move(owned);
+        params_[slot.entry - 1] = std::move(param);
         return true;
     }
     try {
-        params_.push_back(std::move(owned));
+        params_.push_back(std::move(param));
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -38,15 +36,15 @@ bool ParamDefinitionsC::Insert(UniParamC* param) {
 
 const UniParamC* ParamDefinitionsC::Find(const char* codeName) const {
     const uint32_t entry = EntryOf(codeName);
-    return entry != 0 ? params_[entry - 1].get() : nullptr;
+    return entry != 0 ? &params_[entry - 1] : nullptr;
 }
 
 const UniParamC* ParamDefinitionsC::Find(const char* codeName, size_t* next) const {
-    if (codeName != nullptr && Holds(*next, codeName)) return params_[(*next)++].get();
+    if (codeName != nullptr && Holds(*next, codeName)) return &params_[(*next)++];
     const uint32_t entry = EntryOf(codeName);
     if (entry == 0) return nullptr;
     *next = entry;
-    return params_[entry - 1].get();
+    return &params_[entry - 1];
 }
 
 uint32_t ParamDefinitionsC::EntryOf(const char* codeName) const {
@@ -55,7 +53,7 @@ uint32_t ParamDefinitionsC::EntryOf(const char* codeName) const {
 }
 
 bool ParamDefinitionsC::Holds(size_t at, const char* codeName) const {
-    return at < params_.size() && strcmp(params_[at]->GetCodeName().CStr(), codeName) == 0;
+    return at < params_.size() && strcmp(params_[at].GetCodeName().CStr(), codeName) == 0;
 }
 
 size_t ParamDefinitionsC::SlotOf(const char* codeName, uint32_t hash) const {
@@ -72,7 +70,6 @@ bool ParamDefinitionsC::Grow() {
     old.swap(slots_);
     try {
         slots_.resize(old.empty() ? kFirstSlots : 2 * old.size(), Slot{0, 0});
-        params_.reserve(slots_.size() / 2);
     } catch (const std::bad_alloc&) {
         slots_.swap(old);
         return false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <deque>
 #include <vector>
 
 #include "params/UniParamC.h"
@@ -15,10 +15,9 @@ public:
     ParamDefinitionsC(const ParamDefinitionsC&) = delete;
     ParamDefinitionsC& operator=(const ParamDefinitionsC&) = delete;
 
-    // Takes the definition under its code name, in the place of (and
-    // destroying) one of the same code name; false, the definition destroyed,
-    // for an empty code name or no memory.
-    bool Insert(UniParamC* param);
+    // Keeps the definition under its code name, in the place of one of the
+    // same code name; false for an empty code name or no memory.
+    bool Insert(UniParamC&& param);
     // The definition of the code name, or null; an empty name finds nothing.
     const UniParamC* Find(const char* codeName) const;
     // The same for names asked for mostly in the order their definitions
@@ -40,6 +39,7 @@ private:
     size_t SlotOf(const char* codeName, uint32_t hash) const;
     bool Grow();
 
-    std::vector<std::unique_ptr<UniParamC>> params_;
+    // In blocks of several: no allocation per definition, and they never move.
+    std::deque<UniParamC> params_;
     std::vector<Slot> slots_;  // a power of two, at most half in use
 };

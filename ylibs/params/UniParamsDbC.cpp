@@ -342,14 +342,13 @@ bool UniParamsDbC::AddParam(const UniParamRowC& row) {
     const bool bounded = minOk && maxOk;
     int count = 0;
     UniParamEnumC* enums = ReadEnums(TextArenaC::Alias(codeName), kind, row.id, &count);
-    auto* param = new (std::nothrow)
-        UniParamC(std::move(codeName), definitionTexts_.Shared(row.groupCodeName, strlen(row.groupCodeName)), kind,
-                  KeptText(row.displayName), KeptText(row.description), attributes,
-                  bounded ? std::move(low) : UniParamValueC(), bounded ? std::move(high) : UniParamValueC(), count,
-                  enums);
+    UniParamC param(std::move(codeName), definitionTexts_.Shared(row.groupCodeName, strlen(row.groupCodeName)), kind,
+                    KeptText(row.displayName), KeptText(row.description), attributes,
+                    bounded ? std::move(low) : UniParamValueC(), bounded ? std::move(high) : UniParamValueC(), count,
+                    enums);
     delete[] enums;
     if (attributes & UNIPARAM_IS_ENCRYPTED) anyEncrypted_ = true;
-    return params_.Insert(param);
+    return params_.Insert(std::move(param));
 }
 
 StringC UniParamsDbC::KeptText(const char* text) {

@@ -7,9 +7,9 @@
 
 namespace {
 
-UniParamC* Definition(const char* codeName, const char* displayName = "") {
-    return new UniParamC(StringC(codeName), StringC("group"), UNIPARAM_STRING, StringC(displayName), StringC(), 0,
-                         UniParamValueC(), UniParamValueC(), 0, nullptr);
+UniParamC Definition(const char* codeName, const char* displayName = "") {
+    return UniParamC(StringC(codeName), StringC("group"), UNIPARAM_STRING, StringC(displayName), StringC(), 0,
+                     UniParamValueC(), UniParamValueC(), 0, nullptr);
 }
 
 }  // namespace
@@ -18,11 +18,17 @@ TEST(ParamDefinitionsC, FindsEveryCodeNameAcrossGrowthAndNothingElse) {
     ParamDefinitionsC definitions;
     std::vector<const UniParamC*> added;
     for (int i = 0; i < 5000; ++i) {
-        UniParamC* param = Definition(("Param" + std::to_string(i)).c_str());
-        added.push_back(param);
-        ASSERT_TRUE(definitions.Insert(param));
+        const std::string name = "Param" + std::to_string(i);
+        ASSERT_TRUE(definitions.Insert(Definition(name.c_str())));
+        added.push_back(definitions.Find(name.c_str()));
     }
-    for (int i = 0; i < 5000; ++i) EXPECT_EQ(definitions.Find(("Param" + std::to_string(i)).c_str()), added[i]);
+    // Definitions stay where they were put while others are added.
+    for (int i = 0; i < 5000; ++i) {
+        const UniParamC* param = definitions.Find(("Param" + std::to_string(i)).c_str());
+        ASSERT_NE(param, nullptr);
+        EXPECT_EQ(param, added[i]);
+        EXPECT_EQ(param->GetCodeName(), StringC(("Param" + std::to_string(i)).c_str()));
+    }
     for (const char* missing : {"Param", "Param5000", "param1", "Param1 ", ""}) {
         EXPECT_EQ(definitions.Find(missing), nullptr) << missing;
     }
@@ -42,7 +48,6 @@ TEST(ParamDefinitionsC, ANewDefinitionOfACodeNameTakesThePlaceOfTheOld) {
 TEST(ParamDefinitionsC, RefusesAnEmptyCodeName) {
     ParamDefinitionsC definitions;
     EXPECT_FALSE(definitions.Insert(Definition("")));
-    EXPECT_FALSE(definitions.Insert(nullptr));
     EXPECT_EQ(definitions.Find(""), nullptr);
 }
 
