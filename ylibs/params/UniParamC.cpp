@@ -9,11 +9,11 @@ UniParamC::UniParamC(StringC codeName, StringC groupCodeName, int kind, StringC 
                      uint32_t attributes, UniParamValueC minimum, UniParamValueC maximum, int enumCount,
                      const UniParamEnumC* enums)
     : kind_(kind),
+      attributes_(attributes),
       codeName_(std::move(codeName)),
       groupCodeName_(std::move(groupCodeName)),
       displayName_(displayName.Length() > 0 ? std::move(displayName) : TextArenaC::Alias(codeName_)),
-      description_(std::move(description)),
-      attributes_(attributes) {
+      description_(std::move(description)) {
     const bool listed = enums != nullptr && enumCount > 0;
     const bool ranged = minimum.GetKind() != UNIPARAM_NONE || maximum.GetKind() != UNIPARAM_NONE;
     if (!listed && !ranged) return;
@@ -43,11 +43,11 @@ UniParamValueC UniParamC::RangeEnd(int end) const {
 
 UniParamC::UniParamC(const UniParamC& other)
     : kind_(other.kind_),
+      attributes_(other.attributes_),
       codeName_(other.codeName_),
       groupCodeName_(other.groupCodeName_),
       displayName_(other.displayName_),
       description_(other.description_),
-      attributes_(other.attributes_),
       limits_(other.limits_ ? std::make_unique<Limits>(*other.limits_) : nullptr) {}
 
 UniParamC& UniParamC::operator=(const UniParamC& other) {

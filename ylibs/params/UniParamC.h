@@ -64,10 +64,10 @@ private:
     bool IsNamedNumber(const UniParamValueC& value) const;
 
     int32_t kind_ = UNIPARAM_NONE;
+    uint32_t attributes_ = 0;  // beside the kind: a model holds many definitions
     StringC codeName_;
     StringC groupCodeName_;
     StringC displayName_;
     StringC description_;
-    uint32_t attributes_ = 0;
     std::unique_ptr<Limits> limits_;  // null: no range and no enumeration
 };
