@@ -1,5 +1,6 @@
 #include "params/ParamDefinitionsC.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -18,6 +19,13 @@ uint32_t HashOf(const char* codeName) {
 bool ParamDefinitionsC::Insert(UniParamC&& param) {
     const char* codeName = param.GetCodeName().CStr();
     if (*codeName == '\0') return false;
+    if (!indexed_) {
+        // A name after the last one is new and keeps the order.
+        if (params_.empty() || strcmp(params_.back().GetCodeName().CStr(), codeName) < 0) {
+            return Append(std::move(param));
+        }
+        if (!Index()) return false;
+    }
     if ((params_.size() + 1) * 2 > slots_.size() && !Grow()) return false;
     const uint32_t hash = HashOf(codeName);
     Slot& slot = slots_[SlotOf(codeName, hash)];
@@ -25,12 +33,34 @@ bool ParamDefinitionsC::Insert(UniParamC&& param) {
         params_[slot.entry - 1] = std::move(param);
         return true;
     }
+    if (!Append(std::move(param))) return false;
+    slot = Slot{hash, static_cast<uint32_t>(params_.size())};
+    return true;
+}
+
+bool ParamDefinitionsC::Append(UniParamC&& param) {
     try {
         params_.push_back(std::move(param));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    slot = Slot{hash, static_cast<uint32_t>(params_.size())};
+    return true;
+}
+
+bool ParamDefinitionsC::Index() {
+    size_t size = kFirstSlots;
+    while (size < 2 * (params_.size() + 1)) size *= 2;
+    try {
+        slots_.assign(size, Slot{0, 0});
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (size_t i = 0; i < params_.size(); ++i) {
+        const char* codeName = params_[i].GetCodeName().CStr();
+        const uint32_t hash = HashOf(codeName);
+        slots_[SlotOf(codeName, hash)] = Slot{hash, static_cast<uint32_t>(i + 1)};
+    }
+    indexed_ = true;
     return true;
 }
 
@@ -48,8 +78,17 @@ const UniParamC* ParamDefinitionsC::Find(const char* codeName, size_t* next) con
 }
 
 uint32_t ParamDefinitionsC::EntryOf(const char* codeName) const {
-    if (codeName == nullptr || *codeName == '\0' || slots_.empty()) return 0;
+    if (codeName == nullptr || *codeName == '\0') return 0;
+    if (!indexed_) return SortedEntryOf(codeName);
     return slots_[SlotOf(codeName, HashOf(codeName))].entry;
+}
+
+uint32_t ParamDefinitionsC::SortedEntryOf(const char* codeName) const {
+    const auto at = std::lower_bound(params_.begin(), params_.end(), codeName, [](const UniParamC& param, const char* name) {
+        return strcmp(param.GetCodeName().CStr(), name) < 0;
+    });
+    if (at == params_.end() || strcmp(at->GetCodeName().CStr(), codeName) != 0) return 0;
+    return static_cast<uint32_t>(at - params_.begin() + 1);
 }
 
 bool ParamDefinitionsC::Holds(size_t at, const char* codeName) const {

@@ -9,6 +9,9 @@
 // The parameter definitions of a model, owned and found by code name. A
 // read looks a definition up for every value it streams: one hash and a slot
 // or two, where a character tree walks a chain of siblings per character.
+// While the code names come in ascending byte order the definitions stand
+// sorted and are found by halving, without an index: a model read in that
+// order neither fills nor keeps one. The first name out of order makes it.
 class ParamDefinitionsC {
 public:
     ParamDefinitionsC() = default;
@@ -34,6 +37,11 @@ private:
 
     // The index plus one of the code name's definition; 0 for none.
     uint32_t EntryOf(const char* codeName) const;
+    // The same in the sorted definitions.
+    uint32_t SortedEntryOf(const char* codeName) const;
+    bool Append(UniParamC&& param);
+    // Hashes every definition kept so far into slots_.
+    bool Index();
     bool Holds(size_t at, const char* codeName) const;
     // The slot of the code name, or the free slot where it would go.
     size_t SlotOf(const char* codeName, uint32_t hash) const;
@@ -42,4 +50,5 @@ private:
     // In blocks of several: no allocation per definition, and they never move.
     std::deque<UniParamC> params_;
     std::vector<Slot> slots_;  // a power of two, at most half in use
+    bool indexed_ = false;     // false: params_ is sorted by code name
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,35 +15,55 @@ UniParamC Definition(const char* codeName, const char* displayName = "") {
 
 }  // namespace
 
+// Names in ascending byte order, then in an order that leaves it at the tenth.
+std::vector<std::string> Names(bool ascending) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 5000; ++i) {
+        char name[16];
+        snprintf(name, sizeof name, ascending ? "Param%04d" : "Param%d", i);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
 TEST(ParamDefinitionsC, FindsEveryCodeNameAcrossGrowthAndNothingElse) {
-    ParamDefinitionsC definitions;
-    std::vector<const UniParamC*> added;
-    for (int i = 0; i < 5000; ++i) {
-        const std::string name = "Param" + std::to_string(i);
-        ASSERT_TRUE(definitions.Insert(Definition(name.c_str())));
-        added.push_back(definitions.Find(name.c_str()));
+    for (const bool ascending : {true, false}) {
+        ParamDefinitionsC definitions;
+        const std::vector<std::string> names = Names(ascending);
+        std::vector<const UniParamC*> added;
+        for (const std::string& name : names) {
+            ASSERT_TRUE(definitions.Insert(Definition(name.c_str())));
+            added.push_back(definitions.Find(name.c_str()));
+        }
+        // Definitions stay where they were put while others are added.
+        for (size_t i = 0; i < names.size(); ++i) {
+            const UniParamC* param = definitions.Find(names[i].c_str());
+            ASSERT_NE(param, nullptr) << names[i];
+            EXPECT_EQ(param, added[i]);
+            EXPECT_EQ(param->GetCodeName(), StringC(names[i].c_str()));
+        }
+        for (const char* missing : {"Param", "Param5000", "Param00000", "param1", "Param1 ", "A", "Z", ""}) {
+            EXPECT_EQ(definitions.Find(missing), nullptr) << missing << (ascending ? " ascending" : "");
+        }
+        EXPECT_EQ(definitions.Find(nullptr), nullptr);
     }
-    // Definitions stay where they were put while others are added.
-    for (int i = 0; i < 5000; ++i) {
-        const UniParamC* param = definitions.Find(("Param" + std::to_string(i)).c_str());
-        ASSERT_NE(param, nullptr);
-        EXPECT_EQ(param, added[i]);
-        EXPECT_EQ(param->GetCodeName(), StringC(("Param" + std::to_string(i)).c_str()));
-    }
-    for (const char* missing : {"Param", "Param5000", "param1", "Param1 ", ""}) {
-        EXPECT_EQ(definitions.Find(missing), nullptr) << missing;
-    }
-    EXPECT_EQ(definitions.Find(nullptr), nullptr);
 }
 
 TEST(ParamDefinitionsC, ANewDefinitionOfACodeNameTakesThePlaceOfTheOld) {
-    ParamDefinitionsC definitions;
-    ASSERT_TRUE(definitions.Insert(Definition("Port", "old")));
-    ASSERT_TRUE(definitions.Insert(Definition("Host")));
-    ASSERT_TRUE(definitions.Insert(Definition("Port", "new")));
-    ASSERT_NE(definitions.Find("Port"), nullptr);
-    EXPECT_STREQ(definitions.Find("Port")->GetDisplayName().CStr(), "new");
-    EXPECT_NE(definitions.Find("Host"), nullptr);
+    // The other name before, or after the first: the names in order or not.
+    for (const char* other : {"Host", "Zone"}) {
+        ParamDefinitionsC definitions;
+        ASSERT_TRUE(definitions.Insert(Definition("Port", "old")));
+        ASSERT_TRUE(definitions.Insert(Definition(other)));
+        const UniParamC* kept = definitions.Find("Port");
+        ASSERT_TRUE(definitions.Insert(Definition("Port", "new")));
+        ASSERT_EQ(definitions.Find("Port"), kept) << other;
+        EXPECT_STREQ(kept->GetDisplayName().CStr(), "new");
+        EXPECT_NE(definitions.Find(other), nullptr);
+        size_t next = 0;
+        EXPECT_EQ(definitions.Find("Port", &next), kept);
+        EXPECT_EQ(next, 1u);
+    }
 }
 
 TEST(ParamDefinitionsC, RefusesAnEmptyCodeName) {
