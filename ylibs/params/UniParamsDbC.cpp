@@ -351,8 +351,10 @@ bool UniParamsDbC::AddParam(const UniParamRowC& row) {
     return params_.Insert(std::move(param));
 }
 
+// An empty text, as most descriptions are, takes no room.
 StringC UniParamsDbC::KeptText(const char* text) {
-    return definitionTexts_.Add(text, static_cast<int>(strlen(text)));
+    const int length = static_cast<int>(strlen(text));
+    return length > 0 ? definitionTexts_.Add(text, length) : StringC();
 }
 
 bool UniParamsDbC::AddSetValue(UniParamSetC* set, const char* codeName, int typeId, const char* text) {

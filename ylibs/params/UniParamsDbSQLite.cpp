@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <new>
 #include <string>
@@ -233,16 +235,22 @@ void UniParamsDbSQLite::CacheDefinitions() {
 // A row whose param_id is no integer matches no parameter, as in the
 // per-parameter statements.
 bool UniParamsDbSQLite::CacheRanges() {
-    return db_.ForEachRow(kSelectAllRanges, [this](const SQLiteRowC& row) {
+    bool kept = true;
+    const bool read = db_.ForEachRow(kSelectAllRanges, [&](const SQLiteRowC& row) {
         int32_t id = 0;
         if (!RowParamId(row, 0, &id)) return true;
-        RangeRows& range = ranges_[id];
-        if (++range.rows == 1) {
-            range.minimum = row.Text(1);
-            range.maximum = row.Text(2);
-        }
-        return true;
+        RangeRow range{id, KeptRangeText(row.Text(1)), KeptRangeText(row.Text(2))};
+        kept = !range.minimum.IsNull() && !range.maximum.IsNull();
+        if (kept) ranges_.push_back(std::move(range));
+        return kept;
     });
+    // Rows of one parameter keep their order: the first one's texts count.
+    if (!std::is_sorted(ranges_.begin(), ranges_.end(), ById)) std::stable_sort(ranges_.begin(), ranges_.end(), ById);
+    return read && kept;
+}
+
+StringC UniParamsDbSQLite::KeptRangeText(const char* text) {
+    return rangeTexts_.Shared(text, static_cast<int>(strlen(text)));
 }
 
 bool UniParamsDbSQLite::CacheEnums() {
@@ -255,7 +263,8 @@ bool UniParamsDbSQLite::CacheEnums() {
 
 void UniParamsDbSQLite::DropDefinitions() {
     definitionsCached_ = false;
-    ranges_.clear();
+    ranges_ = {};
+    rangeTexts_.Clear();
     enums_.clear();
 }
 
@@ -316,10 +325,11 @@ bool UniParamsDbSQLite::ReadSets(NameList* list) {
 
 bool UniParamsDbSQLite::ReadRange(StringC, int32_t paramId, StringC* minimum, StringC* maximum) {
     if (!definitionsCached_) return ReadRangeRow(paramId, minimum, maximum);
-    auto range = ranges_.find(paramId);
-    if (range == ranges_.end() || range->second.rows != 1) return false;
-    *minimum = range->second.minimum;
-    *maximum = range->second.maximum;
+    const auto [first, last] = std::equal_range(ranges_.begin(), ranges_.end(), RangeRow{paramId, {}, {}}, ById);
+    // A parameter with more than one row has no range.
+    if (last - first != 1) return false;
+    *minimum = first->minimum;
+    *maximum = first->maximum;
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/TextArenaC.h"
 #include "params/SQLiteDbC.h"
 #include "params/UniParamsStatementDbC.h"
 
@@ -66,11 +67,14 @@ private:
     bool LoadParams();
 
     // Ranges and enumerations of every parameter, read once by Load.
-    struct RangeRows {
-        int rows = 0;
+    struct RangeRow {
+        int32_t id;
         StringC minimum;
         StringC maximum;
     };
+    static bool ById(const RangeRow& a, const RangeRow& b) { return a.id < b.id; }
+    // A copy of a range's text in rangeTexts_; the null string without memory.
+    StringC KeptRangeText(const char* text);
     struct EnumRow {
         StringC name;
         StringC value;
@@ -90,6 +94,9 @@ private:
     bool loading_ = false;  // Load keeps the file open for all its statements
     bool reading_ = false;  // BeginRead .. EndRead: one open file, one read transaction
     bool definitionsCached_ = false;
-    std::unordered_map<int32_t, RangeRows> ranges_;
+    // Every range row, by parameter id once read; their texts, most of
+    // them the same few bounds, kept once each.
+    std::vector<RangeRow> ranges_;
+    TextArenaC rangeTexts_;
     std::unordered_map<int32_t, EnumRows> enums_;
 };

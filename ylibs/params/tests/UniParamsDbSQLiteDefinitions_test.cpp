@@ -31,9 +31,9 @@ CREATE TABLE param_value (value_id INTEGER PRIMARY KEY, param_id INTEGER, param_
 INSERT INTO param_group VALUES (1, 'g', 'G', '');
 INSERT INTO parameter (param_id, param_code_name, param_type_id, group_id) VALUES
     (1, 'plain', 0, 1), (2, 'twice', 0, 1), (3, 'real', 0, 1), (4, 'text', 0, 1), (5, 'wide', 0, 1),
-    (6, 'first', 0, 1), (7, 'second', 1, 1), (8, 'nulls', 0, 1);
-INSERT INTO param_range VALUES (1, '1', '9'), (2, '1', '5'), (2, '1', '7'), (3.0, '2', '4'), ('4', '1', '2'),
-    (4294967301, '1', '3'), (NULL, '0', '1'), (5.5, '0', '1'), (8, NULL, '6');
+    (6, 'first', 0, 1), (7, 'second', 1, 1), (8, 'nulls', 0, 1), (9, 'late', 0, 1);
+INSERT INTO param_range VALUES (9, '3', '8'), (1, '1', '9'), (2, '1', '5'), (2, '1', '7'), (3.0, '2', '4'),
+    ('4', '1', '2'), (4294967301, '1', '3'), (NULL, '0', '1'), (5.5, '0', '1'), (8, NULL, '6'), (3, '2', '4');
 INSERT INTO param_enum VALUES (6, 'a', '1'), (7, 'x', 'ten'), (6, 'b', 'bad'), (7, 'y', 'eleven'), (6, 'c', '3'),
     ('6', 'text', '4'), (6.0, 'real', '5'), (4294967302, 'wide', '6'), (NULL, 'none', '7'), (8, NULL, NULL);
 INSERT INTO param_value_set VALUES (1, 'GLOBAL');
@@ -108,12 +108,13 @@ TEST(UniParamsDbSQLiteDefinitions, LoadGivesWhatThePerParameterQueriesGive) {
     const Case cases[] = {
         {"plain", 1, UNIPARAM_INTEGER, {"1..9", {}}},
         {"twice", 2, UNIPARAM_INTEGER, {"", {}}},  // two range rows: no range
-        {"real", 3, UNIPARAM_INTEGER, {"2..4", {}}},
+        {"real", 3, UNIPARAM_INTEGER, {"", {}}},   // 3.0 is 3, whose second row comes last: no range
         {"text", 4, UNIPARAM_INTEGER, {"", {}}},   // '4' is no integer for the comparison
         {"wide", 5, UNIPARAM_INTEGER, {"", {}}},   // 2^32 + 5 is not 5
         {"first", 6, UNIPARAM_INTEGER, {"", {"a=1", "c=3", "real=5"}}},
         {"second", 7, UNIPARAM_STRING, {"", {"x=ten", "y=eleven"}}},
         {"nulls", 8, UNIPARAM_INTEGER, {"", {}}},  // empty texts do not parse as integers
+        {"late", 9, UNIPARAM_INTEGER, {"3..8", {}}},  // a row before those of lower ids
     };
     StringC message;
     db.OpenForRead(&message);
