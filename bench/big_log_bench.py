@@ -14,7 +14,8 @@ count is N. The process's VmRSS and VmHWM are sampled all along.
 
 Printed per run and as median (min-max) over --runs: the time until listed,
 the longest pause, every pause over 0.5 s (when, and between which states
-of the list), the peak RSS and the peak growth per entry.
+of the list), the peak RSS, the peak growth per entry, and the RSS a second
+after the log window was closed.
 
 Needs: Xvfb, dbus-run-session (dbus), at-spi2-core, python3-pyatspi and
 gir1.2-atspi-2.0, xdotool; the same as the end-to-end tests in viewer/e2e/.
@@ -46,6 +47,7 @@ LONG_PAUSE = 0.5
 PEAK_TARGET_MB = 2500
 CALL_TIMEOUT_MS = 600000  # a pause of minutes is still measured
 SETTLE = 3.0  # seconds of pings after listing
+CLOSED_SETTLE = 1.0  # seconds between closing the window and reading the RSS
 SYSTEM_PYTHON = "/usr/bin/python3"
 INNER = "BIG_LOG_BENCH_ON_OWN_BUS"
 
@@ -251,6 +253,8 @@ def one_run(driver, program, folders, lines, limit_seconds):
         workspace = sorvi.find("layered pane", "workspace")
         driver.wait_for(lambda: workspace.childCount == 0 or None, "the default window to close")
         item = sorvi.menu_item("Source", SESSION)
+        # Found before the open: a search once the list is full would visit its every cell.
+        close_all = sorvi.menu_item("Window", "Close All Windows")
         bus = Bus(item.app.bus_name)
         pinger = Pinger(bus, workspace.path, bus.child_count(workspace.path), lines)
         time.sleep(0.5)
@@ -262,6 +266,10 @@ def one_run(driver, program, folders, lines, limit_seconds):
         end_rss = memory.read()
         if pinger.listed_at is None:
             raise driver.Failure("not listed within %d s: last state %s" % (limit_seconds, pinger.pings[-1][2]))
+        sorvi.click(close_all)
+        driver.wait_for(lambda: bus.child_count(workspace.path) == 0 or None, "the log window to close")
+        time.sleep(CLOSED_SETTLE)
+        closed_rss = memory.read()
         return {
             "listed": pinger.listed_at,
             "longest": max(latency for _, latency, _ in pinger.pings),
@@ -271,6 +279,7 @@ def one_run(driver, program, folders, lines, limit_seconds):
             "peak": memory.hwm / 1024.0,
             "baseline": baseline / 1024.0,
             "end": (end_rss or {}).get("VmRSS", 0) / 1024.0,
+            "closed": (closed_rss or {}).get("VmRSS", 0) / 1024.0,
             "at_listed": memory.rss_at(start + pinger.listed_at) / 1024.0,
             "per_entry": (memory.hwm - baseline) * 1024.0 / lines,
             "timeline": [(when - start, rss / 1024.0) for when, rss in memory.samples if when >= start],
@@ -289,9 +298,10 @@ def spread(values, unit, digits):
 
 def print_run(number, run):
     print("run {}: listed {:.1f} s; longest pause {:.2f} s over {} pings; peak RSS {:.0f} MB "
-          "(before the open {:.0f} MB, when listed {:.0f} MB); {:.0f} bytes per entry at the peak".format(
+          "(before the open {:.0f} MB, when listed {:.0f} MB, the window closed {:.0f} MB); "
+          "{:.0f} bytes per entry at the peak".format(
               number, run["listed"], run["longest"], run["pings"], run["peak"], run["baseline"],
-              run["at_listed"], run["per_entry"]))
+              run["at_listed"], run["closed"], run["per_entry"]))
     for sent, seconds, before, after in run["pauses"]:
         print("  pause {:.2f} s from {:.2f} s: {} -> {}".format(seconds, sent, before, after))
     marks = [run["listed"] * step / 8 for step in range(1, 9)]
@@ -334,6 +344,7 @@ def run_all(args, path, lines):
     print("  pauses > {} s: {}".format(LONG_PAUSE, spread([len(r["pauses"]) for r in results], "pauses", 0)))
     print("  peak RSS:      " + spread([r["peak"] for r in results], "MB", 0))
     print("  per entry:     " + spread([r["per_entry"] for r in results], "bytes", 0))
+    print("  window closed: " + spread([r["closed"] for r in results], "MB", 0))
     missed = []
     if statistics.median([r["peak"] for r in results]) >= PEAK_TARGET_MB:
         missed.append("peak under {} MB".format(PEAK_TARGET_MB))

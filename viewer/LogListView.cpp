@@ -52,6 +52,11 @@ void LogListView::unblockUpdates() {
     viewport()->update();
 }
 
+void LogListView::showPendingRows() {
+    listModel->flush();
+    executeDelayedItemsLayout();
+}
+
 QStringList LogListView::cellTexts(int row) const {
     QStringList texts;
     for (int column : ShownColumns(*header())) texts.append(listModel->text(row, column));

@@ -20,6 +20,9 @@ public:
 
     void blockUpdates();
     void unblockUpdates();
+    // Shows the model's pending rows and lays the list out at once, not at
+    // the next turn of the event loop.
+    void showPendingRows();
     // The row's texts of the shown columns in the order on screen, joined by "  ,  ".
     QString rowText(int row) const;
 

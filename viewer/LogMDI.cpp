@@ -14,6 +14,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTextDocument>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "dialogs/ConnectDlg.h"
 #include "dialogs/LogFilterDlg.h"
 #include "dialogs/SharedConnectDlg.h"
+#include "foundation/HugePageHeap.h"
 #include "report/RaportCreator.h"
 #include "sources/LogEntry.h"
 #include "storage/FiltersDb.h"
@@ -88,6 +90,8 @@ void LogMDI::init() {
     setClassTexts();
     setAppTypeTexts();
     createActions();
+    // Once the window and its list are gone, the memory of their rows goes back to the system.
+    connect(this, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, &ReturnFreeHeap); });
 }
 
 void LogMDI::loadIcons() {
@@ -319,7 +323,8 @@ bool LogMDI::display(bool keepWidths) {
     list->setSortingEnabled(false);
     setupColumns(keepWidths);
     sortBeforeFill(sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
-    rows->reserve(logSession.entryCount());
+    const int most = logSession.entryCount();
+    rows->reserve(most);
     time_t lastTime = std::numeric_limits<time_t>::min();
     bool timesAscending = true;
     const bool goOn = logSession.forEachEntry(
@@ -328,11 +333,11 @@ bool LogMDI::display(bool keepWidths) {
             lastTime = entry.time.GetTime();
             rows->append(entry, sourceName);
         },
-        [rows] {
-            // The view lays out every row again after a flush: the list at
-            // least doubles at each, so a large fill lays it out a few times.
-            if (rows->pendingRows() >= rows->rowCount()) rows->flush();
-            takeInput();
+        [this, rows, most] {
+            if (rows->pendingRows() >= flushStep(rows->rowCount(), most))
+                showPendingRows();
+            else
+                takeInput();
         },
         [&] {
             rows->clear(logSession.entriesStay());
@@ -340,11 +345,27 @@ bool LogMDI::display(bool keepWidths) {
             lastTime = std::numeric_limits<time_t>::min();
             timesAscending = true;
         });
-    rows->flush();
+    showPendingRows();
     sortAfterFill(timesAscending);
     if (keepWidths) restoreColumnWidths();
     if (logSession.storageFailed()) tellStorageFailed();
     return goOn;
+}
+
+// The view lays out every row again when rows are added: the list doubles at
+// each showing while it is small, so a large fill is laid out a few times;
+// later steps are an eighth of the rows to come, so the last layouts need
+// little new memory.
+int LogMDI::flushStep(int shown, int most) {
+    return std::min(shown, std::max(most / kFlushParts, 1));
+}
+
+// Input is taken on both sides of the layout, so a wait is never a slice and
+// a layout together.
+void LogMDI::showPendingRows() {
+    takeInput();
+    list->showPendingRows();
+    takeInput();
 }
 
 int LogMDI::setupColumns(bool keepWidths) {

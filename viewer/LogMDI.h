@@ -24,6 +24,7 @@ class LogMDI : public MDIBase {
 public:
     using ColumnKind = LogListViewItem::Column;
     static constexpr int kColumnKinds = LogListViewItem::ColumnCount;
+    static constexpr int kFlushParts = 8;
 
     // The name argument is not used: the window takes its name from its caption.
     LogMDI(MainWindowBase* mainWindow, const char* name, Qt::WindowFlags flags, bool inWorkspace);
@@ -89,6 +90,8 @@ private:
     void setBusy(bool on);
     // Lets the pending events through, user input included.
     static void takeInput();
+    static int flushStep(int shown, int most);
+    void showPendingRows();
     bool rebuildSources(const SessionData& session);
     void deleteSources();
     bool readSources(const SessionData& session);

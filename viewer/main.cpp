@@ -4,5 +4,6 @@
 // Trace output stays off unless --debug-level or --debug-module asks for it.
 int main(int argc, char** argv) {
     UseHugePageHeap(argv);
+    KeepLargeBlocksOnHeap();
     return runApplication(argc, argv);
 }

@@ -1,5 +1,6 @@
 #include "foundation/HugePageHeap.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -36,3 +37,7 @@ void UseHugePageHeap(char** argv) {
     else
         unsetenv(kVariable);
 }
+
+void KeepLargeBlocksOnHeap() { mallopt(M_MMAP_MAX, 0); }
+
+void ReturnFreeHeap() { malloc_trim(0); }

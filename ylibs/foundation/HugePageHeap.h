@@ -10,6 +10,15 @@
 // Returns when nothing is to be done or the program cannot start again.
 void UseHugePageHeap(char** argv);
 
+// Large blocks from the heap as well, not each from a mapping of its own: a
+// block that grows by reallocation stays on the heap's huge pages, and memory
+// already faulted in is used again. Freed memory between live blocks then
+// stays with the process until ReturnFreeHeap gives it back.
+void KeepLargeBlocksOnHeap();
+
+// Gives the heap's free pages back to the system.
+void ReturnFreeHeap();
+
 // The GLIBC_TUNABLES value with the choice added to current (null when
 // unset); empty when nothing is to be done: the choice is already made, or
 // the system gives huge pages to every process or to none. thpMode is the

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
 TEST(HugePageHeapTest, TheChoiceIsAddedOnlyWhereTheSystemWaitsToBeAsked) {
     const struct {
         const char* current;
@@ -22,4 +26,37 @@ TEST(HugePageHeapTest, TheChoiceIsAddedOnlyWhereTheSystemWaitsToBeAsked) {
         EXPECT_EQ(HugePageTunables(c.current, c.mode), c.expected)
             << (c.current ? c.current : "(unset)") << " / " << c.mode;
     }
+}
+
+namespace {
+
+long ResidentKilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return -1;
+}
+
+}  // namespace
+
+// A large block freed below a live one stays with the process on the heap;
+// ReturnFreeHeap gives its pages back.
+TEST(HugePageHeapTest, AFreedLargeBlockGoesBackToTheSystem) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator has a heap of its own";
+#else
+    KeepLargeBlocksOnHeap();
+    constexpr size_t kSize = 128u << 20;
+    auto* large = static_cast<char*>(std::malloc(kSize));
+    ASSERT_NE(large, nullptr);
+    void* above = std::malloc(1u << 20);  // from the top of the heap, above the large block
+    for (size_t at = 0; at < kSize; at += 4096) large[at] = 1;
+    asm volatile("" : : "g"(large), "g"(above) : "memory");  // the compiler may not drop the blocks
+    std::free(large);
+    const long freed = ResidentKilobytes();
+    ReturnFreeHeap();
+    const long returned = ResidentKilobytes();
+    std::free(above);
+    EXPECT_GT(freed - returned, 100L * 1024) << "resident before " << freed << " kB, after " << returned << " kB";
+#endif
 }
