@@ -24,7 +24,6 @@ class LogMDI : public MDIBase {
 public:
     using ColumnKind = LogListViewItem::Column;
     static constexpr int kColumnKinds = LogListViewItem::ColumnCount;
-    static constexpr int kFlushParts = 8;
 
     // The name argument is not used: the window takes its name from its caption.
     LogMDI(MainWindowBase* mainWindow, const char* name, Qt::WindowFlags flags, bool inWorkspace);
@@ -90,6 +89,8 @@ private:
     void setBusy(bool on);
     // Lets the pending events through, user input included.
     static void takeInput();
+    // Past its doubling, the list grows by this part of the rows to come.
+    static constexpr int kFlushParts = 8;
     static int flushStep(int shown, int most);
     void showPendingRows();
     bool rebuildSources(const SessionData& session);
