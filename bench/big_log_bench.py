@@ -240,7 +240,7 @@ def compose_session(driver, program, folders, path):
         sorvi.close()
 
 
-def one_run(driver, program, folders, lines, limit_seconds):
+def one_run(driver, program, folders, lines, limit_seconds, session=SESSION):
     """Opens the session in a fresh process; the figures of that run."""
     sorvi = driver.Sorvi(program, folders)
     memory = Memory(sorvi.process.pid)
@@ -252,7 +252,7 @@ def one_run(driver, program, folders, lines, limit_seconds):
         sorvi.click(sorvi.menu_item("Window", "Close All Windows"))
         workspace = sorvi.find("layered pane", "workspace")
         driver.wait_for(lambda: workspace.childCount == 0 or None, "the default window to close")
-        item = sorvi.menu_item("Source", SESSION)
+        item = sorvi.menu_item("Source", session)
         # Found before the open: a search once the list is full would visit its every cell.
         close_all = sorvi.menu_item("Window", "Close All Windows")
         bus = Bus(item.app.bus_name)
