@@ -51,7 +51,7 @@ std::string MakeDataFolder() {
 
 int main(int argc, char** argv) {
     UseHugePageHeap(argv);  // the heap the viewer itself runs with
-    KeepLargeBlocksOnHeap();
+    UseOneHeap();
     if (argc != 2) {
         fprintf(stderr, "usage: %s <tavo log>\n", argv[0]);
         return 2;

@@ -41,7 +41,7 @@ double TextBytes(LogSource& source) {
 
 int main(int argc, char** argv) {
     UseHugePageHeap(argv);  // the heap the viewer itself runs with
-    KeepLargeBlocksOnHeap();
+    UseOneHeap();
     if (argc != 2) {
         fprintf(stderr, "usage: %s <tavo log>\n", argv[0]);
         return 2;

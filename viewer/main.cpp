@@ -4,6 +4,6 @@
 // Trace output stays off unless --debug-level or --debug-module asks for it.
 int main(int argc, char** argv) {
     UseHugePageHeap(argv);
-    KeepLargeBlocksOnHeap();
+    UseOneHeap();
     return runApplication(argc, argv);
 }

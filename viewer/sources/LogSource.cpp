@@ -1,7 +1,9 @@
 #include "sources/LogSource.h"
 
 #include <cstring>
+#include <future>
 #include <string>
+#include <system_error>
 
 #include "foundation/Trace.h"
 #include "sources/SystemMemory.h"
@@ -122,6 +124,21 @@ bool LogSource::CheckRead() {
     stopped = true;
     SetError("The read was stopped.");
     return false;
+}
+
+bool LogSource::RunAside(const std::function<void()>& work) {
+    std::future<void> done;
+    try {
+        done = std::async(std::launch::async, work);
+    } catch (const std::system_error&) {
+        work();  // no thread to be had: the work runs here
+        return CheckRead();
+    }
+    bool goesOn = true;
+    while (done.wait_for(kCheckInterval) != std::future_status::ready)
+        if (goesOn) goesOn = CheckRead();
+    done.get();
+    return goesOn;
 }
 
 bool LogSource::MemoryRunsOut() const {

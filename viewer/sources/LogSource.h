@@ -83,6 +83,10 @@ protected:
     // was asked to, or the system's free memory fell below the reserve (the
     // entries are then dropped and the error says so).
     bool ReadGoesOn() { return ++sinceCheck < kReadsBetweenChecks || CheckRead(); }
+    // Runs work on a thread of its own and checks meanwhile as ReadGoesOn
+    // does, for a call that may take long before its first row. The work
+    // always ends before this returns; false when the read is to stop.
+    bool RunAside(const std::function<void()>& work);
 
     // The entries' texts live in the source's blocks, not one heap block
     // each: they last until the entries are cleared. A null string stays null.

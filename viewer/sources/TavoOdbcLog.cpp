@@ -168,11 +168,14 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     }
     DbEventCursorC cursor(connection);
     DbResultC result;
-    // No row count: the rows are fetched to the end in any case.
-    cursor.ExecuteRequest(result, buildConditions(filter), nullptr, false);
-    bool ok = result.handle != -1 && result.status == DB_RESULT_OK;
+    const DbRequestC request = buildConditions(filter);
+    // A driver may fetch the whole result before the call returns: the
+    // window keeps answering meanwhile. No row count: the rows are fetched to
+    // the end in any case.
+    // Cut by a stop or by memory: the error is already set.
+    bool cut = !RunAside([&] { cursor.ExecuteRequest(result, request, nullptr, false); });
+    bool ok = !cut && result.handle != -1 && result.status == DB_RESULT_OK;
     const DbRequestBaseC* row = nullptr;
-    bool cut = false;  // by a stop or by memory: the error is already set
     while (ok && !cut && cursor.NextRow(result, &row)) {
         rowToEntry(*row);
         cut = !ReadGoesOn();

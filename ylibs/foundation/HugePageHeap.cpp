@@ -38,6 +38,9 @@ void UseHugePageHeap(char** argv) {
         unsetenv(kVariable);
 }
 
-void KeepLargeBlocksOnHeap() { mallopt(M_MMAP_MAX, 0); }
+void UseOneHeap() {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_ARENA_MAX, 1);
+}
 
 void ReturnFreeHeap() { malloc_trim(0); }

@@ -10,11 +10,12 @@
 // Returns when nothing is to be done or the program cannot start again.
 void UseHugePageHeap(char** argv);
 
-// Large blocks from the heap as well, not each from a mapping of its own: a
-// block that grows by reallocation stays on the heap's huge pages, and memory
-// already faulted in is used again. Freed memory between live blocks then
-// stays with the process until ReturnFreeHeap gives it back.
-void KeepLargeBlocksOnHeap();
+// Every thread's blocks, large ones too, from the one heap rather than from
+// heaps of their own threads or a mapping each: a block that grows by
+// reallocation stays on the heap's huge pages, and memory already faulted in
+// is used again, whichever thread freed it. Freed memory between live blocks
+// then stays with the process until ReturnFreeHeap gives it back.
+void UseOneHeap();
 
 // Gives the heap's free pages back to the system.
 void ReturnFreeHeap();

@@ -217,6 +217,30 @@ TEST_P(TavoOdbcLogTest, AReadThatRunsShortOfMemoryStopsWithoutRows) {
     EXPECT_EQ(source.EntryCount(), 0);
 }
 
+// A query that runs a second before its first row: the read asks whether to
+// go on all along, not only once rows come, and a stop asked meanwhile holds.
+TEST_P(TavoOdbcLogTest, TheReadAsksToGoOnWhileTheQueryRuns) {
+    if (!IsPostgres()) GTEST_SKIP() << "the query is slowed by the server's sleep";
+    ASSERT_EQ(RunOn(dsn_, {"ALTER TABLE RZEVNT RENAME TO rzevnt_rows",
+                           "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN pg_sleep(1)"}),
+              "");
+    TavoOdbcLog source(1);
+    Connect(source);
+    int asked = 0;
+    source.setKeepReading([&] { return ++asked > 0; });
+    LogEntry* entry = nullptr;
+    ASSERT_TRUE(source.first(&entry)) << source.lastError().CStr();
+    EXPECT_EQ(source.EntryCount(), static_cast<int>(kViewerRows.size()) - 1);
+    EXPECT_GE(asked, 5) << "asked only once rows came";
+
+    asked = 0;
+    source.setKeepReading([&] { return ++asked < 3; });
+    EXPECT_FALSE(source.first(&entry));
+    EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
+    EXPECT_TRUE(source.readFailed());
+    EXPECT_EQ(source.EntryCount(), 0);
+}
+
 TEST_P(TavoOdbcLogTest, NamesUserAndDataSource) {
     TavoOdbcLog source(1);
     Connect(source);

@@ -45,7 +45,7 @@ TEST(HugePageHeapTest, AFreedLargeBlockGoesBackToTheSystem) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "the sanitizer's allocator has a heap of its own";
 #else
-    KeepLargeBlocksOnHeap();
+    UseOneHeap();
     constexpr size_t kSize = 128u << 20;
     auto* large = static_cast<char*>(std::malloc(kSize));
     ASSERT_NE(large, nullptr);
