@@ -319,7 +319,10 @@ def write_trace(path, run):
             trace.write("rss {:.3f} {:.0f}\n".format(when, rss))
 
 
-def run_all(args, path, lines):
+def measure_runs(args, prepare, lines, session=SESSION, unit="entry"):
+    """prepare(driver, program, folders) readies the user folders; the session
+    then opens in --runs fresh processes. Prints each run and the medians;
+    the results, or None when the display could not run."""
     import sorvi_driver as driver
     program = os.path.abspath(args.binary)
     results = []
@@ -327,9 +330,9 @@ def run_all(args, path, lines):
     def body():
         folders = driver.UserFolders()
         try:
-            compose_session(driver, program, folders, path)
+            prepare(driver, program, folders)
             for number in range(1, args.runs + 1):
-                results.append(one_run(driver, program, folders, lines, args.limit))
+                results.append(one_run(driver, program, folders, lines, args.limit, session))
                 print_run(number, results[-1])
                 if args.trace:
                     write_trace("{}.{}".format(args.trace, number), results[-1])
@@ -337,14 +340,22 @@ def run_all(args, path, lines):
         finally:
             folders.remove()
     if driver.run_on_display(body) != 0:
-        return 1
+        return None
     print("over {} fresh processes, median (min-max):".format(len(results)))
     print("  listed:        " + spread([r["listed"] for r in results], "s", 1))
     print("  longest pause: " + spread([r["longest"] for r in results], "s", 2))
     print("  pauses > {} s: {}".format(LONG_PAUSE, spread([len(r["pauses"]) for r in results], "pauses", 0)))
     print("  peak RSS:      " + spread([r["peak"] for r in results], "MB", 0))
-    print("  per entry:     " + spread([r["per_entry"] for r in results], "bytes", 0))
+    print("  {:<15}".format("per {}:".format(unit)) + spread([r["per_entry"] for r in results], "bytes", 0))
     print("  window closed: " + spread([r["closed"] for r in results], "MB", 0))
+    return results
+
+
+def run_all(args, path, lines):
+    results = measure_runs(args, lambda driver, program, folders: compose_session(driver, program, folders, path),
+                           lines)
+    if results is None:
+        return 1
     missed = []
     if statistics.median([r["peak"] for r in results]) >= PEAK_TARGET_MB:
         missed.append("peak under {} MB".format(PEAK_TARGET_MB))

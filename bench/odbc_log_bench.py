@@ -121,32 +121,12 @@ def store_session(driver, program, folders, pg):
 
 
 def run_all(args, pg, rows):
-    import sorvi_driver as driver
-    program = os.path.abspath(args.binary)
-    results = []
-
-    def body():
-        folders = driver.UserFolders()
-        try:
-            data_source(folders.root, pg)
-            store_session(driver, program, folders, pg)
-            for number in range(1, args.runs + 1):
-                results.append(big.one_run(driver, program, folders, rows, args.limit, SESSION))
-                big.print_run(number, results[-1])
-                if args.trace:
-                    big.write_trace("{}.{}".format(args.trace, number), results[-1])
-                sys.stdout.flush()
-        finally:
-            folders.remove()
-    if driver.run_on_display(body) != 0:
+    def prepare(driver, program, folders):
+        data_source(folders.root, pg)
+        store_session(driver, program, folders, pg)
+    results = big.measure_runs(args, prepare, rows, SESSION, "row")
+    if results is None:
         return 1
-    print("over {} fresh processes, median (min-max):".format(len(results)))
-    print("  listed:        " + big.spread([r["listed"] for r in results], "s", 1))
-    print("  longest pause: " + big.spread([r["longest"] for r in results], "s", 2))
-    print("  pauses > {} s: {}".format(big.LONG_PAUSE, big.spread([len(r["pauses"]) for r in results], "pauses", 0)))
-    print("  peak RSS:      " + big.spread([r["peak"] for r in results], "MB", 0))
-    print("  per row:       " + big.spread([r["per_entry"] for r in results], "bytes", 0))
-    print("  window closed: " + big.spread([r["closed"] for r in results], "MB", 0))
     if statistics.median([r["longest"] for r in results]) > big.LONG_PAUSE:
         print("targets missed: no pause over {} s".format(big.LONG_PAUSE))
         return 1
