@@ -30,6 +30,12 @@ TEST(HugePageHeapTest, TheChoiceIsAddedOnlyWhereTheSystemWaitsToBeAsked) {
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitizerHeap = true;
+#else
+constexpr bool kSanitizerHeap = false;
+#endif
+
 long ResidentKilobytes() {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
@@ -42,9 +48,7 @@ long ResidentKilobytes() {
 // A large block freed below a live one stays with the process on the heap;
 // ReturnFreeHeap gives its pages back.
 TEST(HugePageHeapTest, AFreedLargeBlockGoesBackToTheSystem) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator has a heap of its own";
-#else
+    if (kSanitizerHeap) GTEST_SKIP() << "the sanitizer's allocator has a heap of its own";
     UseOneHeap();
     constexpr size_t kSize = 128u << 20;
     auto* large = static_cast<char*>(std::malloc(kSize));
@@ -58,5 +62,4 @@ TEST(HugePageHeapTest, AFreedLargeBlockGoesBackToTheSystem) {
     const long returned = ResidentKilobytes();
     std::free(above);
     EXPECT_GT(freed - returned, 100L * 1024) << "resident before " << freed << " kB, after " << returned << " kB";
-#endif
 }
