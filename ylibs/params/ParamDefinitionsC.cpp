@@ -26,7 +26,7 @@ bool ParamDefinitionsC::Insert(UniParamC&& param) {
         }
         if (!Index()) return false;
     }
-    if ((params_.size() + 1) * 2 > slots_.size() && !Grow()) return false;
+    if ((params_.size() + 1) * 2 > slots_.size() && !Index()) return false;
     const uint32_t hash = HashOf(codeName);
     Slot& slot = slots_[SlotOf(codeName, hash)];
     if (slot.entry != 0) {
@@ -47,14 +47,17 @@ bool ParamDefinitionsC::Append(UniParamC&& param) {
     return true;
 }
 
+// Slots for one more definition than there are, at most half of them used.
 bool ParamDefinitionsC::Index() {
     size_t size = kFirstSlots;
     while (size < 2 * (params_.size() + 1)) size *= 2;
+    std::vector<Slot> slots;
     try {
-        slots_.assign(size, Slot{0, 0});
+        slots.assign(size, Slot{0, 0});
     } catch (const std::bad_alloc&) {
         return false;
     }
+    slots_.swap(slots);
     for (size_t i = 0; i < params_.size(); ++i) {
         const char* codeName = params_[i].GetCodeName().CStr();
         const uint32_t hash = HashOf(codeName);
@@ -102,23 +105,4 @@ size_t ParamDefinitionsC::SlotOf(const char* codeName, uint32_t hash) const {
         if (slot.entry == 0) return i;
         if (slot.hash == hash && Holds(slot.entry - 1, codeName)) return i;
     }
-}
-
-bool ParamDefinitionsC::Grow() {
-    std::vector<Slot> old;
-    old.swap(slots_);
-    try {
-        slots_.resize(old.empty() ? kFirstSlots : 2 * old.size(), Slot{0, 0});
-    } catch (const std::bad_alloc&) {
-        slots_.swap(old);
-        return false;
-    }
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.entry == 0) continue;
-        size_t i = slot.hash & mask;
-        while (slots_[i].entry != 0) i = (i + 1) & mask;
-        slots_[i] = slot;
-    }
-    return true;
 }

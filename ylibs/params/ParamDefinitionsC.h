@@ -40,12 +40,11 @@ private:
     // The same in the sorted definitions.
     uint32_t SortedEntryOf(const char* codeName) const;
     bool Append(UniParamC&& param);
-    // Hashes every definition kept so far into slots_.
+    // Hashes every definition kept so far into new slots_, with room for one more.
     bool Index();
     bool Holds(size_t at, const char* codeName) const;
     // The slot of the code name, or the free slot where it would go.
     size_t SlotOf(const char* codeName, uint32_t hash) const;
-    bool Grow();
 
     // In blocks of several: no allocation per definition, and they never move.
     std::deque<UniParamC> params_;

@@ -13,8 +13,6 @@ UniParamC Definition(const char* codeName, const char* displayName = "") {
                      UniParamValueC(), UniParamValueC(), 0, nullptr);
 }
 
-}  // namespace
-
 // Names in ascending byte order, then in an order that leaves it at the tenth.
 std::vector<std::string> Names(bool ascending) {
     std::vector<std::string> names;
@@ -25,6 +23,8 @@ std::vector<std::string> Names(bool ascending) {
     }
     return names;
 }
+
+}  // namespace
 
 TEST(ParamDefinitionsC, FindsEveryCodeNameAcrossGrowthAndNothingElse) {
     for (const bool ascending : {true, false}) {
