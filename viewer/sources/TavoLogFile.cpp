@@ -224,6 +224,7 @@ bool TavoLogFile::ParseDateTime(const char* date, int dateLength, const char* ti
     }
     if (empty) return false;
     out->Set(localTime_, year, month, day, hour, minute, 0);
+    lastMinute_.known = false;  // the next usual line may step back from this one
     Trace(4, "TavoLogFile::ParseDateTime OUT");
     return true;
 }

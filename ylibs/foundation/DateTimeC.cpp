@@ -22,7 +22,7 @@ LocalTimeC& ThreadZone() {
     return *zone;
 }
 
-// atoi, clamped so that the field arithmetic below cannot overflow; mktime refuses such fields.
+// atoi, clamped so that the field arithmetic cannot overflow.
 int Number(const char* text) {
     const long value = strtol(text, nullptr, 10);
     constexpr long kLimit = 1000000000L;
@@ -39,12 +39,13 @@ void DateTimeC::SetTime(time_t t) {
 time_t DateTimeC::SetValue(time_t t) { return value_ = t; }
 
 time_t DateTimeC::Set(int year, int month, int day, int hour, int minute, int second) {
-    return Set(ThreadZone(), year, month, day, hour, minute, second);
+    if (year < 1900) return value_ = -1;
+    return value_ = ThreadZone().Convert(year, month, day, hour, minute, second);
 }
 
 time_t DateTimeC::Set(LocalTimeC& zone, int year, int month, int day, int hour, int minute, int second) {
     if (year < 1900) return value_ = -1;
-    return value_ = zone.Convert(year, month, day, hour, minute, second);
+    return value_ = zone.ConvertInOrder(year, month, day, hour, minute, second);
 }
 
 bool DateTimeC::Split(int* year, int* month, int* day, int* hour, int* minute, int* second) const {
@@ -65,7 +66,7 @@ bool DateTimeC::Split(int* year, int* month, int* day, int* hour, int* minute, i
 time_t DateTimeC::SetNow() { return value_ = time(nullptr); }
 
 const char* DateTimeC::ToString() {
-    // -1 is mktime's failure and Set's "before 1900": no time to show.
+    // -1 is Set's "before 1900" and a time beyond the calendar: no time to show.
     if (value_ == -1) return nullptr;
     int year, month, day, hour, minute, second;
     if (!Split(&year, &month, &day, &hour, &minute, &second)) return nullptr;
@@ -83,14 +84,16 @@ time_t DateTimeC::Parse(const char* text) {
     if (text == nullptr) text = "";
     value_ = time(nullptr);
     struct tm parts = {};
-    std::lock_guard<std::mutex> guard(LocalTimeC::ZoneLock());
-    if (localtime_r(&value_, &parts) == nullptr) return value_ = -1;
+    {
+        std::lock_guard<std::mutex> guard(LocalTimeC::ZoneLock());
+        if (localtime_r(&value_, &parts) == nullptr) return value_ = -1;
+    }
     const char* rest = ParseDate(&parts.tm_year, &parts.tm_mon, &parts.tm_mday, text);
     ParseTime(&parts.tm_hour, &parts.tm_min, &parts.tm_sec, rest);
     // Daylight saving as the parsed date has it, not as today has it: a text of
     // the other season would otherwise come back an hour off.
-    parts.tm_isdst = -1;
-    return value_ = mktime(&parts);
+    return value_ = ThreadZone().Convert(parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour,
+                                         parts.tm_min, parts.tm_sec);
 }
 
 const char* DateTimeC::ParseDate(int* year, int* month, int* day, const char* text) {

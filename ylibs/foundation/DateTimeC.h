@@ -18,9 +18,12 @@ public:
     time_t GetTime() const { return value_; }
     // Sets the value and returns it; the last formatted text stays.
     time_t SetValue(time_t t);
-    // Local time, month 1 to 12; a year below 1900 gives the value -1. Returns the value.
+    // Local time, month 1 to 12; a year below 1900 gives the value -1. A
+    // repeated local time gives its first instant, a skipped one is moved
+    // forward by the gap (LocalTimeC::Convert). Returns the value.
     time_t Set(int year, int month, int day, int hour, int minute, int second);
-    // The same through the caller's converter, for many values in a row.
+    // The same through the caller's converter, for times in the order a log
+    // wrote them (LocalTimeC::ConvertInOrder).
     time_t Set(LocalTimeC& zone, int year, int month, int day, int hour, int minute, int second);
     // Local time of the value, year in full, month 1 to 12. False, and nothing
     // written, when the value has no local time.
@@ -29,8 +32,8 @@ public:
     // The text form, or null for -1 and when the value does not split into a plausible date.
     const char* ToString();
     // Sets the value from the text form; a missing date or time part keeps the
-    // current day or time of day. Fields are not range-checked: mktime carries
-    // them over. Returns the value, -1 when mktime fails.
+    // current day or time of day. Fields are not range-checked: they carry
+    // over. Local time as Set reads it. Returns the value, -1 when it has no instant.
     time_t Parse(const char* text);
     // The "day-month-year" part in struct tm units (month 0-11, year - 1900 for
     // a year of 1900 or more); returns where the time part begins.

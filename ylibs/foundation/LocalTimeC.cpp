@@ -5,9 +5,8 @@
 namespace {
 
 constexpr int64_t kDay = 86400;
-// Wider than the distance between any two offsets of a zone: a local time
-// whose instant has this much room of one offset on either side has no
-// second instant, so mktime cannot choose another one.
+// Wider than the distance between any two offsets of a zone: every instant
+// whose local time falls on a day lies within this much of the day.
 constexpr time_t kMargin = 30 * 3600;
 // Offsets are sampled this far apart; two changes never come this close.
 constexpr time_t kStep = 3600;
@@ -47,41 +46,117 @@ std::mutex& LocalTimeC::ZoneLock() {
     return lock;
 }
 
-time_t LocalTimeC::Convert(int year, int month, int day, int hour, int minute, int second) {
+int64_t LocalTimeC::NaiveOf(int year, int month, int day, int hour, int minute, int second) {
     if (year != date_.year || month != date_.month || day != date_.day) {
         date_ = Date{year, month, day, Days(year, month, day)};
     }
     const int64_t naive = date_.days * kDay + int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
     const int64_t number = FloorDiv(naive, kDay);
     if (number != day_.number) Learn(number);
+    return naive;
+}
+
+time_t LocalTimeC::Convert(int year, int month, int day, int hour, int minute, int second) {
+    const int64_t naive = NaiveOf(year, month, day, hour, minute, second);
+    if (!day_.known) return -1;
     if (day_.plain) return naive - day_.offset;
-    // Lines of a log often share their minute: the last answer is kept.
-    if (naive == lastNaive_) return lastValue_;
-    struct tm parts = {};
-    parts.tm_year = year - 1900;
-    parts.tm_mon = month - 1;
-    parts.tm_mday = day;
-    parts.tm_hour = hour;
-    parts.tm_min = minute;
-    parts.tm_sec = second;
-    parts.tm_isdst = -1;  // the C library decides on daylight saving
-    std::lock_guard<std::mutex> guard(ZoneLock());
-    lastNaive_ = naive;
-    return lastValue_ = mktime(&parts);
+    time_t found[2];
+    time_t moved = -1;
+    return Instants(naive, found, &moved) > 0 ? found[0] : moved;
+}
+
+time_t LocalTimeC::ConvertInOrder(int year, int month, int day, int hour, int minute, int second) {
+    const int64_t naive = NaiveOf(year, month, day, hour, minute, second);
+    const int64_t previous = previous_;
+    previous_ = naive;
+    if (!day_.known || day_.plain) {
+        second_ = false;
+        return day_.known ? naive - day_.offset : -1;
+    }
+    time_t found[2];
+    time_t moved = -1;
+    const int count = Instants(naive, found, &moved);
+    if (count < 2) {
+        second_ = false;
+        return count > 0 ? found[0] : moved;
+    }
+    // A step back inside the repeated hour: the clock was set back.
+    if (naive < previous) second_ = true;
+    return second_ ? found[1] : found[0];
+}
+
+// The day's instants run in pieces of one offset each, between its changes:
+// a piece shows the time when the time less its offset falls inside it.
+int LocalTimeC::Instants(int64_t naive, time_t found[2], time_t* moved) const {
+    const std::vector<Change>& changes = day_.changes;
+    int count = 0;
+    for (size_t piece = 0; piece <= changes.size() && count < 2; ++piece) {
+        const int64_t offset = piece == 0 ? day_.offset : changes[piece - 1].after;
+        const time_t t = naive - offset;
+        if (piece > 0 && t < changes[piece - 1].at) continue;
+        if (piece < changes.size() && (t >= changes[piece].at || (changes[piece].leap && t == changes[piece].at - 1))) {
+            continue;
+        }
+        found[count++] = t;
+    }
+    if (count > 0) return count;
+    for (const Change& change : changes) {
+        if (naive >= change.at + change.before && naive < change.at + change.after) {
+            *moved = naive - change.before;
+            return 0;
+        }
+    }
+    *moved = naive - day_.offset;  // not reached while the changes are complete
+    return 0;
 }
 
 void LocalTimeC::Learn(int64_t number) {
-    day_ = Day{number, false, 0};
-    lastNaive_ = INT64_MIN;
+    day_.number = number;
+    day_.known = day_.plain = false;
+    day_.changes.clear();
     int64_t offset = 0;
     if (!OffsetAt(number * kDay, &offset)) return;
     const time_t first = number * kDay - offset;
-    day_.plain = Constant(first - kMargin, first + kDay + kMargin, offset);
     day_.offset = offset;
+    day_.plain = Constant(first - kMargin, first + kDay + kMargin, offset);
+    day_.known = day_.plain || FindChanges(number * kDay - kMargin, (number + 1) * kDay + kMargin);
+}
+
+// The changes of offset from..to, each found to the second between two
+// samples that differ.
+bool LocalTimeC::FindChanges(time_t from, time_t to) {
+    int64_t offset = 0;
+    if (!OffsetAt(from, &offset)) return false;
+    day_.offset = offset;
+    for (time_t t = from; t < to;) {
+        const time_t next = std::min(t + kStep, to);
+        int64_t found = 0;
+        if (!OffsetAt(next, &found)) return false;
+        if (found == offset) {
+            t = next;
+            continue;
+        }
+        time_t low = t;  // still the old offset
+        time_t high = next;
+        while (high - low > 1) {
+            const time_t middle = low + (high - low) / 2;
+            int64_t there = 0;
+            if (!OffsetAt(middle, &there)) return false;
+            (there == offset ? low : high) = middle;
+        }
+        Change change{high, offset, 0, false};
+        int second = 0;
+        if (!OffsetAt(high, &change.after) || !OffsetAt(low, &found, &second)) return false;
+        change.leap = change.after == offset - 1 && second == 60;
+        day_.changes.push_back(change);
+        offset = change.after;
+        t = high;
+    }
+    return true;
 }
 
 // Local time as UTC fields minus the instant: leap seconds of a zone count as a change too.
-bool LocalTimeC::OffsetAt(time_t t, int64_t* offset) {
+bool LocalTimeC::OffsetAt(time_t t, int64_t* offset, int* second) {
     struct tm parts;
     {
         std::lock_guard<std::mutex> guard(ZoneLock());
@@ -90,6 +165,7 @@ bool LocalTimeC::OffsetAt(time_t t, int64_t* offset) {
     *offset = Naive(parts.tm_year + int64_t{1900}, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min,
                     parts.tm_sec) -
               t;
+    if (second != nullptr) *second = parts.tm_sec;
     return true;
 }
 

@@ -14,11 +14,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+using namespace std::string_literals;
 
 class TavoLogFileTest : public ::testing::Test {
 protected:
@@ -345,6 +348,157 @@ TEST_F(TavoLogFileTest, ParseDateTimeCutsFixedColumns) {
         out.SetValue(42);
         EXPECT_EQ(log.ParseDateTime(c.date, c.time, &out), c.ok);
         EXPECT_EQ(out.GetTime(), c.value);
+    }
+}
+
+// A log through every change of offset of a year, as the zone's clock
+// showed it, and the time each line must be read as.
+struct ClockLog {
+    std::string text;
+    std::vector<time_t> times;
+
+    void Add(time_t shown, time_t instant) {
+        struct tm parts = {};
+        gmtime_r(&shown, &parts);
+        char line[64];
+        strftime(line, sizeof line, "%Y%m%d,%H:%M,HOST,1,2,3,HCON+\n", &parts);
+        text += line;
+        times.push_back(instant);
+    }
+};
+
+time_t OffsetAt(time_t t) {
+    struct tm parts = {};
+    localtime_r(&t, &parts);
+    return timegm(&parts) - t;
+}
+
+// In the zone TZ names: a line every 10 minutes from 3 hours before each
+// change to 3 hours after it, so a repeated hour is written twice; where the
+// clock skipped time, a line in the middle of the gap, which must be read
+// as the time a gap later.
+ClockLog ClockLogOf(int year) {
+    ClockLog log;
+    struct tm start = {};
+    start.tm_year = year - 1900;
+    start.tm_mday = 1;
+    const time_t from = timegm(&start) - 86400;
+    for (time_t hour = from + 3600; hour < from + 367 * 86400; hour += 3600) {
+        const time_t before = OffsetAt(hour - 3600);
+        if (OffsetAt(hour) == before) continue;
+        time_t change = hour - 3600;
+        while (OffsetAt(change) == before) change += 60;
+        const time_t after = OffsetAt(change);
+        for (time_t t = change - 3 * 3600; t < change + 3 * 3600; t += 600) {
+            if (t == change && after > before) {
+                const time_t inGap = change + before + (after - before) / 120 * 60;
+                log.Add(inGap, inGap - before);
+            }
+            log.Add(t + OffsetAt(t), t);
+        }
+    }
+    return log;
+}
+
+struct ZoneYear {
+    const char* zone;
+    int year;
+};
+
+// Half-hour and 45-minute offsets and changes, summer time below standard
+// time, a change of offset without summer time, and a zone without files.
+const ZoneYear kZoneYears[] = {
+    {"Europe/Berlin", 2016},     {"America/New_York", 2016}, {"Australia/Lord_Howe", 2016},
+    {"Asia/Kathmandu", 1986},    {"Pacific/Chatham", 2016},  {"America/St_Johns", 2016},
+    {"Africa/Casablanca", 2019}, {"Europe/Dublin", 2016},    {"EST5EDT,M3.2.0,M11.1.0", 2016},
+};
+
+void UseZone(const char* zone) {
+    setenv("TZ", zone, 1);
+    tzset();
+}
+
+std::vector<time_t> TimesOf(const std::string& path) {
+    TavoLogFile log(path.c_str(), 1);
+    EXPECT_TRUE(log.Read()) << path << ": " << log.lastError().CStr();
+    std::vector<time_t> times;
+    LogEntry* entry = nullptr;
+    for (bool more = log.first(&entry); more; more = log.nextMatching(&entry)) times.push_back(entry->time.GetTime());
+    return times;
+}
+
+// Each zone's log, read after every other zone's log (in that zone) and
+// after its own lines in reverse, gives the clock's times each time.
+TEST_F(TavoLogFileTest, TimesAroundChangesOfOffsetAreTheClocksWhateverWasReadBefore) {
+    std::vector<std::string> paths;
+    std::vector<std::string> reversed;
+    std::vector<std::vector<time_t>> expected;
+    for (const ZoneYear& z : kZoneYears) {
+        UseZone(z.zone);
+        const ClockLog log = ClockLogOf(z.year);
+        ASSERT_GT(log.times.size(), 30u) << z.zone;  // at least one change
+        const std::string name = std::to_string(paths.size());
+        paths.push_back(Write(name + ".log", log.text));
+        std::vector<std::string> lines;
+        std::istringstream in(log.text);
+        for (std::string line; std::getline(in, line);) lines.insert(lines.begin(), line + "\n");
+        std::string backwards;
+        for (const std::string& line : lines) backwards += line;
+        reversed.push_back(Write(name + "-reversed.log", backwards));
+        expected.push_back(log.times);
+    }
+    for (size_t i = 0; i < paths.size(); ++i) {
+        for (size_t earlier = 0; earlier < paths.size(); ++earlier) {
+            SCOPED_TRACE(std::string(kZoneYears[i].zone) + " after the log of " + kZoneYears[earlier].zone);
+            UseZone(kZoneYears[earlier].zone);
+            TimesOf(earlier == i ? reversed[i] : paths[earlier]);
+            UseZone(kZoneYears[i].zone);
+            EXPECT_EQ(TimesOf(paths[i]), expected[i]);
+        }
+    }
+}
+
+// Exits 0 when the zone's log, read first in the process, gives the clock's times.
+void ReadFirstInTheProcess(const ZoneYear& z) {
+    bool same = false;
+    {
+        testsupport::TempDir dir;
+        UseZone(z.zone);
+        const ClockLog log = ClockLogOf(z.year);
+        const std::string path = dir.File("clock.log");
+        std::ofstream(path, std::ios::binary) << log.text;
+        same = TimesOf(path) == log.times;
+    }
+    std::exit(same ? 0 : 1);
+}
+
+TEST_F(TavoLogFileTest, TimesAroundChangesOfOffsetAreTheClocksInAFreshProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the child starts anew, not as a copy of this process
+    for (const ZoneYear& z : kZoneYears) EXPECT_EXIT(ReadFirstInTheProcess(z), ::testing::ExitedWithCode(0), "") << z.zone;
+    GTEST_FLAG_SET(death_test_style, "fast");
+}
+
+// The C library's mktime chooses between the two instants of a repeated time,
+// or where a skipped one goes, by the offset of its previous call.
+TEST_F(TavoLogFileTest, RepeatedAndSkippedTimesDoNotFollowWhatTheProcessDidBefore) {
+    struct Case {
+        const char* zone;
+        const char* lines;
+        time_t last;
+    } cases[] = {
+        {"Europe/Berlin", "20081020,12:00,H,1,2,3,HCON+\n20081026,02:42,H,1,2,3,HCON+\n", 1224981720},
+        {"Asia/Kathmandu", "19860101,00:09,H,1,2,3,HCON+\n", 504902340},  // read as 00:24
+    };
+    const char* earlier[] = {"20080715,12:00,H,1,2,3,HCON+\n20081026,02:10,H,1,2,3,HCON+\n",
+                             "20080115,12:00,H,1,2,3,HCON+\n20081026,04:10,H,1,2,3,HCON+\n"};
+    for (const Case& c : cases) {
+        UseZone(c.zone);
+        const std::string path = Write("issue.log", c.lines);
+        for (const char* before : earlier) {
+            SCOPED_TRACE(std::string(c.zone) + " after " + before);
+            TimesOf(Write("earlier.log", before));
+            EXPECT_EQ(TimesOf(path).back(), c.last);
+        }
     }
 }
 

@@ -91,6 +91,26 @@ TEST_F(DateTimeCTest, SetFollowsAChangeOfZone) {
     EXPECT_EQ(t.Set(2016, 7, 1, 12, 0, 0), mktime(&parts));  // the system's zone
 }
 
+// A repeated local time is its first instant and a skipped one is moved
+// forward by the gap, whatever was converted before, on either side of the change.
+TEST_F(DateTimeCTest, RepeatedAndSkippedTimesDoNotDependOnEarlierValues) {
+    struct Case { const char* text; int day, month, hour, minute; time_t want; };
+    const Case cases[] = {
+        {"30-10-2016 02:30.00", 30, 10, 2, 30, 1477787400},  // 02:30 summer time, not an hour later
+        {"27-3-2016 02:30.00", 27, 3, 2, 30, 1459042200},    // 03:30 summer time
+    };
+    for (const auto& c : cases) {
+        for (int earlier : {0, 4}) {  // the change day just before and just after the change
+            DateTimeC before;
+            before.Set(2016, c.month, c.day, earlier, 0, 0);
+            DateTimeC t;
+            EXPECT_EQ(t.Set(2016, c.month, c.day, c.hour, c.minute, 0), c.want) << c.text << " after " << earlier;
+            before.Set(2016, c.month, c.day, earlier, 0, 0);
+            EXPECT_EQ(t.Parse(c.text), c.want) << c.text << " after " << earlier;
+        }
+    }
+}
+
 TEST_F(DateTimeCTest, DefaultNowAndSetValue) {
     DateTimeC t;
     EXPECT_EQ(t.GetTime(), 0);
