@@ -308,21 +308,17 @@ const TavoLogFile::RowText& TavoLogFile::RowTextOf(const EventDef& row) {
     return known;
 }
 
-// A line the plain split refused: NUL bytes stop the read, a text that is not
-// UTF-8 is read as Latin-1, and the parser splits what is left.
+// A line the plain split refused: the parser splits it. Its fields end at a
+// NUL byte as at the line's end; a text that is not UTF-8 is read as Latin-1.
 TavoLogFile::LineResult TavoLogFile::ReadOther(const char* line, int length, int number, bool complete,
                                               CSVParserC& parser, bool& result) {
-    if (memchr(line, '\0', static_cast<size_t>(length)) != nullptr) {
-        SetLineError("Error parsing log file on line $1. The line holds NUL bytes.", number);
-        result = false;
-        return LineResult::Stop;
+    const auto* nul = static_cast<const char*>(memchr(line, '\0', static_cast<size_t>(length)));
+    const int used = nul != nullptr ? static_cast<int>(nul - line) : length;
+    std::string latin1;
+    if (!IsValidUtf8(line, used)) {
+        latin1 = Latin1ToUtf8(line, used);
+        line = latin1.c_str();
     }
-    if (IsValidUtf8(line, length)) return ReadParsed(line, number, complete, parser, result);
-    return ReadParsed(Latin1ToUtf8(line, length).c_str(), number, complete, parser, result);
-}
-
-TavoLogFile::LineResult TavoLogFile::ReadParsed(const char* line, int number, bool complete, CSVParserC& parser,
-                                               bool& result) {
     Trace(3, "Parsing line: ", line);
     if (!parser.ParseLine(line)) {
         if (!complete) return LineResult::Incomplete;
@@ -331,6 +327,11 @@ TavoLogFile::LineResult TavoLogFile::ReadParsed(const char* line, int number, bo
         return LineResult::Stop;
     }
     fields_.Take(parser);
+    if (nul != nullptr && fields_.ColumnCount() < 7) {  // what is left holds no entry
+        SetLineError("Error parsing log file on line $1. The line holds NUL bytes.", number);
+        result = false;
+        return LineResult::Stop;
+    }
     return ReadFields(number, complete, result);
 }
 

@@ -30,7 +30,6 @@ private:
     enum class LineResult { Added, Stop, Incomplete };
 
     LineResult ReadOther(const char* line, int length, int number, bool complete, CSVParserC& parser, bool& result);
-    LineResult ReadParsed(const char* line, int number, bool complete, CSVParserC& parser, bool& result);
     LineResult ReadFields(int number, bool complete, bool& result);
     bool ParseDateTime(const char* date, int dateLength, const char* timeText, int timeLength, DateTimeC* out);
     bool ParseUsualDateTime(const char* date, int dateLength, const char* timeText, int timeLength, DateTimeC* out);

@@ -137,6 +137,10 @@ TEST_F(TavoLogFileTest, ReadingStopsAtABrokenLineAndKeepsWhatCameBefore) {
          "Error parsing log file on line 1. The line holds NUL bytes."},
         {"NUL bytes after a line", ok + std::string(10, '\0') + "\n" + ok, false, 1,
          "Error parsing log file on line 2. The line holds NUL bytes."},
+        {"NUL before the event code", ok + "20160314,10:00,H,1,2,3\0HCON+\n"s + ok, false, 1,
+         "Error parsing log file on line 2. The line holds NUL bytes."},
+        {"NUL before the event code of an unfinished last line", ok + "20160314,10:00,H\0"s, false,
+         1, "Error parsing log file on line 2. The line holds NUL bytes."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +149,34 @@ TEST_F(TavoLogFileTest, ReadingStopsAtABrokenLineAndKeepsWhatCameBefore) {
         EXPECT_EQ(Entries(log).size(), static_cast<size_t>(c.entries));
         EXPECT_STREQ(log.lastError().CStr(), c.error);
     }
+}
+
+// The fields of a line end at a NUL byte as at its end: what comes before
+// it is an entry when it holds the event code, and the lines after are read.
+TEST_F(TavoLogFileTest, ALineEndsItsFieldsAtANulByte) {
+    const std::string content = "20160326,09:00,HOSTA,,,,HCON+\n"
+                                "20160326,09:01,HOSTN,,,,HSES+,G2\0after a NUL\n"s
+                                "20160326,09:01,HOSTN,,,HSES+,G2\0after a NUL\n"s  // G2 is field 7: the code
+                                "20160326,09:02,H\xC3\xA4ST,,,,HCON-\0\xFF\n"s  // UTF-8 before, not after
+                                "20160326,09:03,HOSTC,,,,HCON+,\"quoted\0,x\"\n"s
+                                "20160326,09:04,HOSTD,,,,HCON+\n";
+    TavoLogFile log(Write("nul.log", content).c_str(), 1);
+    ASSERT_TRUE(log.Read()) << log.lastError().CStr();
+    EXPECT_STREQ(log.lastError().CStr(), "");
+    const std::vector<LogEntry*> e = Entries(log);
+    ASSERT_EQ(e.size(), 6u);
+    EXPECT_STREQ(e[1]->local_addr.CStr(), "HOSTN");
+    EXPECT_STREQ(e[1]->arg.CStr(), "G2");
+    EXPECT_STREQ(e[1]->remote_addr.CStr(), "G2");
+    EXPECT_STREQ(e[1]->event.CStr(), "Session started. Guest: G2.");
+    EXPECT_EQ(e[1]->time.GetTime(), 1458979260);
+    EXPECT_STREQ(e[2]->event.CStr(), "G2");
+    EXPECT_STREQ(e[2]->arg.CStr(), "");
+    EXPECT_STREQ(e[3]->local_addr.CStr(), "H\xC3\xA4ST");
+    EXPECT_STREQ(e[3]->event.CStr(), "Host stopped.");
+    EXPECT_STREQ(e[4]->arg.CStr(), "");  // the open quote ends at the NUL: its field is lost
+    EXPECT_STREQ(e[4]->event.CStr(), "Host started.");
+    EXPECT_STREQ(e[5]->local_addr.CStr(), "HOSTD");
 }
 
 TEST_F(TavoLogFileTest, ATextThatIsNotUtf8IsReadAsLatin1) {
