@@ -3,11 +3,15 @@
 
 Generates two logs of N lines (default 1,000,000, about 53 MB each): one line
 a minute and three lines a second. Each figure is one read in a fresh process
-(the program tavo_log_bench), run --runs times (default 5): the median and the
+(the program tavo_log_bench), --runs rounds (default 5): the median and the
 range are printed, with TZ unset and with TZ=Europe/Berlin. When lnav is
 installed, it reads the same file through a Tavo log format, also once per
 fresh process: `SELECT count(*)` (indexing) and a query that touches every
 field; nothing is written to a file. A peer that is not installed is skipped.
+
+No process follows one identical to it, as a user's read follows other work:
+each round runs, for every log and zone in turn, lnav's indexing, the viewer's
+read and lnav's every-field query.
 
 Usage: bench/tavo_log_bench.py [-n N] [--runs 5] [--binary build/viewer/sources/tavo_log_bench]
 Targets: at least 2 million lines/s; the whole process within 0.75 times
@@ -109,19 +113,6 @@ def lnav_seconds(path, query, env):
         shutil.rmtree(home, ignore_errors=True)
 
 
-def lnav_runs(path, runs, env):
-    """{label: [seconds]} of the lnav queries; empty when lnav is absent or fails."""
-    if shutil.which("lnav") is None:
-        return {}
-    result = {}
-    for label, query in LNAV_QUERIES:
-        times = [lnav_seconds(path, query, env) for _ in range(runs)]
-        if None in times:
-            return {}
-        result[label] = times
-    return result
-
-
 def ours(command, env, pattern):
     """(seconds the program reports, seconds of the whole process, its output)."""
     start = time.monotonic()
@@ -138,19 +129,44 @@ def figure(stdout, pattern):
     return float(found.group(1)) if found else None
 
 
-def measure(path, n, runs, env, binary):
-    """Prints the figures of one file in one zone; returns the targets missed."""
-    reads, walls, outputs = [], [], []
-    for _ in range(runs):
-        seconds, wall, stdout = ours([binary, path], env, r"read ([0-9.]+) s")
-        reads.append(seconds)
-        walls.append(wall)
-        outputs.append(stdout)
-    per_entry = [figure(o, r"beyond the text (-?[0-9]+) bytes") for o in outputs]
-    peaks = [figure(o, r"peak rss ([0-9.]+) MB") for o in outputs]
-    rate = n / statistics.median(reads)
-    print("  viewer read:     {}, {:.2f} M lines/s".format(spread(reads), rate / 1e6))
-    print("  viewer process:  {}".format(spread(walls)))
+class Cell:
+    """The figures of one log in one zone."""
+
+    def __init__(self, path, env):
+        self.path, self.env = path, env
+        self.reads, self.walls, self.outputs = [], [], []
+        self.peer = {label: [] for label, _ in LNAV_QUERIES}  # emptied when lnav fails
+
+
+def lnav_once(cell, label, query):
+    if not cell.peer:
+        return
+    seconds = lnav_seconds(cell.path, query, cell.env)
+    if seconds is None:
+        cell.peer = {}
+    else:
+        cell.peer[label].append(seconds)
+
+
+def run_round(cell, binary, lnav):
+    """lnav's indexing, one read of ours and lnav's every-field query, each a fresh process."""
+    if lnav:
+        lnav_once(cell, *LNAV_QUERIES[0])
+    seconds, wall, stdout = ours([binary, cell.path], cell.env, r"read ([0-9.]+) s")
+    cell.reads.append(seconds)
+    cell.walls.append(wall)
+    cell.outputs.append(stdout)
+    if lnav:
+        lnav_once(cell, *LNAV_QUERIES[1])
+
+
+def report(cell, n, lnav):
+    """Prints the figures of one cell; returns the targets missed."""
+    per_entry = [figure(o, r"beyond the text (-?[0-9]+) bytes") for o in cell.outputs]
+    peaks = [figure(o, r"peak rss ([0-9.]+) MB") for o in cell.outputs]
+    rate = n / statistics.median(cell.reads)
+    print("  viewer read:     {}, {:.2f} M lines/s".format(spread(cell.reads), rate / 1e6))
+    print("  viewer process:  {}".format(spread(cell.walls)))
     print("  beyond the text: {:.0f} bytes per entry; peak {}".format(statistics.median(per_entry),
                                                                       spread(peaks, "MB", 1)))
     missed = []
@@ -158,14 +174,13 @@ def measure(path, n, runs, env, binary):
         missed.append("2 M lines/s")
     if statistics.median(per_entry) > 150:
         missed.append("150 bytes per entry")
-    peer = lnav_runs(path, runs, env)
-    if not peer:
+    if not lnav or not cell.peer:
         print("  lnav: not installed or failed, skipped")
         return missed
-    for label, times in peer.items():
+    for label, times in cell.peer.items():
         print("  lnav {:12s} {}; viewer process / lnav {:.2f}".format(
-            label + ":", spread(times), statistics.median(walls) / statistics.median(times)))
-    if statistics.median(walls) > 0.75 * statistics.median(peer["index"]):
+            label + ":", spread(times), statistics.median(cell.walls) / statistics.median(times)))
+    if statistics.median(cell.walls) > 0.75 * statistics.median(cell.peer["index"]):
         missed.append("0.75 x lnav's indexing")
     return missed
 
@@ -201,23 +216,30 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("-n", type=int, default=1000000)
     ap.add_argument("--binary", default="build/viewer/sources/tavo_log_bench")
-    ap.add_argument("--runs", type=int, default=5, help="fresh processes per figure (default 5)")
+    ap.add_argument("--runs", type=int, default=5, help="rounds, one fresh process per figure each (default 5)")
     args = ap.parse_args()
     if not os.access(args.binary, os.X_OK):
         sys.exit(args.binary + " not found: build it first (cmake --build build --target tavo_log_bench)")
     binary = os.path.abspath(args.binary)
-    print("each figure: median (min-max) of {} fresh processes, one read each".format(args.runs))
+    lnav = shutil.which("lnav") is not None
+    print("each figure: median (min-max) of {} fresh processes, one read each, in rounds that run every log and zone"
+          " in turn{}".format(args.runs, ", each read between two lnav processes" if lnav else ""))
     missed = []
     work = tempfile.mkdtemp()
     try:
-        for name, (start, spacing) in FIXTURES.items():
-            path = os.path.join(work, "tavo.log")
+        cells = {}
+        for index, (name, (start, spacing)) in enumerate(FIXTURES.items()):
+            path = os.path.join(work, "tavo{}.log".format(index))
             generate(path, args.n, start, spacing)
             print("{}: {} lines, {:.1f} MB".format(name, args.n, os.path.getsize(path) / 1e6))
             for zone_name, zone in ZONES:
-                print(" " + zone_name)
-                missed += ["{}, {}: {}".format(name, zone_name, m)
-                           for m in measure(path, args.n, args.runs, environment(zone), binary)]
+                cells[(name, zone_name)] = Cell(path, environment(zone))
+        for _ in range(args.runs):
+            for cell in cells.values():
+                run_round(cell, binary, lnav)
+        for (name, zone_name), cell in cells.items():
+            print("{}, {}".format(name, zone_name))
+            missed += ["{}, {}: {}".format(name, zone_name, m) for m in report(cell, args.n, lnav)]
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("targets missed: " + "; ".join(missed) if missed else "targets met")
