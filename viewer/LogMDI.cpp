@@ -32,6 +32,7 @@
 #include "sources/LogEntry.h"
 #include "storage/FiltersDb.h"
 #include "storage/SessionData.h"
+#include "viewerlib/BoxText.h"
 #include "viewerlib/QtText.h"
 #include "viewerlib/ShownColumns.h"
 
@@ -276,7 +277,7 @@ bool LogMDI::askToGoOn(const LogSession::FailedSource& failed) {
 }
 
 QString LogMDI::failureText(const LogSession::FailedSource& failed) const {
-    const QString name = FromStringC(failed.name), error = FromStringC(failed.error);
+    const QString name = BoxText(FromStringC(failed.name)), error = BoxText(FromStringC(failed.error));
     switch (failed.kind) {
     case LogSession::Kind::File:
         return FillByPosition(
@@ -286,7 +287,7 @@ QString LogMDI::failureText(const LogSession::FailedSource& failed) const {
         if (failed.connecting) {
             return tr("Error connecting to database. Datasource: %1, user: %2 .\nError: %3\n Do you want to "
                       "continue?")
-                .arg(name, FromStringC(failed.user), error);
+                .arg(name, BoxText(FromStringC(failed.user)), error);
         }
         return tr("There was an errors during reading Ordo Host log source:%1 .\r\nError: %2\r\n Do you want to "
                   "continue?")

@@ -14,6 +14,7 @@
 #include "params/UniParamsDbC.h"
 #include "storage/FiltersDb.h"
 #include "storage/SessionsDb.h"
+#include "viewerlib/BoxText.h"
 #include "viewerlib/QtText.h"
 
 namespace {
@@ -41,9 +42,10 @@ StringC TranslateDbMessage(const char* context, const char* text) {
     return StringC(QCoreApplication::translate(context, text).toUtf8().constData());
 }
 
-// A critical box without an escape button, its text shown as it stands.
+// A critical box without an escape button, its text shown as it stands (cut
+// to what a screen can show).
 void ShowCritical(const QString& title, const QString& text, const QString& button) {
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, title, BoxText(text), QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.addButton(button, QMessageBox::AcceptRole);
     box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
@@ -95,7 +97,7 @@ void TELApp::showDamagedFiles(const std::vector<TELAppPaths::DamagedFile>& files
                                      "on without it.")
                                       .arg(path));
     }
-    QMessageBox box(QMessageBox::Warning, tr("Warning"), texts.join("\n\n"), QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Warning, tr("Warning"), BoxText(texts.join("\n\n")), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.addButton(tr("OK"), QMessageBox::AcceptRole);
@@ -178,7 +180,7 @@ bool TELApp::processArgs(int argc, char** argv) {
 void TELApp::showUsage(const QString& text) {
     fputs(text.toLocal8Bit().constData(), stdout);
     fflush(stdout);
-    QMessageBox box(QMessageBox::Information, "Sorvi Executable", text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, "Sorvi Executable", BoxText(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

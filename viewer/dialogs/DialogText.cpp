@@ -2,11 +2,13 @@
 
 #include <QPushButton>
 
+#include "viewerlib/BoxText.h"
+
 namespace dialogtext {
 
 void ShowMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
                  const QString& button) {
-    QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
+    QMessageBox box(icon, title, BoxText(text), QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     box.addButton(button, QMessageBox::AcceptRole);
     box.exec();
