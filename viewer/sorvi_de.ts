@@ -329,6 +329,12 @@ Letzter Datenbankfehler: %1.&#xd;
         <source>The file %1 is damaged, and no default copy could replace it. The program goes on without it.</source>
         <translation>Die Datei %1 ist beschädigt, und keine Standardkopie konnte sie ersetzen. Das Programm arbeitet ohne sie weiter.</translation>
     </message>
+    <message>
+        <source>The user folder %1 could not be created.
+%2: %3</source>
+        <translation>Der Benutzerordner %1 konnte nicht angelegt werden.
+%2: %3</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>

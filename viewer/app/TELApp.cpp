@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTranslator>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/TELAppPaths.h"
@@ -64,14 +65,16 @@ TELApp::~TELApp() {
 void TELApp::init() {
     releaseObjects();
     ViewerDb::setTranslator(TranslateDbMessage);
-    std::vector<TELAppPaths::DamagedFile> damaged;
-    TELAppPaths::setupUserFiles(false, &damaged);
+    TELAppPaths::SetupReport setup;
+    TELAppPaths::setupUserFiles(false, &setup);
     ProgramObjects& objects = Objects();
     objects.settings = std::make_unique<TelSettings>();
     const bool settingsRead = objects.settings->readConfiguration();
     // Before any box, so that the boxes of the start speak the user's language.
     loadTranslations();
-    if (!damaged.empty()) showDamagedFiles(damaged);
+    // Before the databases, whose own errors would only say that a file did not open.
+    if (!setup.folderNotMade.empty()) showFolderNotMade(setup);
+    if (!setup.damaged.empty()) showDamagedFiles(setup.damaged);
     if (!settingsRead && objects.settings->lastError().Length() > 0) showSettingsError();
     openFiltersDb();
     openSessionsDb();
@@ -83,6 +86,14 @@ void TELApp::showSettingsError() {
                          tr("\r\nLast database error: %1.\r\n Message : %2")
                              .arg(QString::number(db->LastError()), FromStringC(db->GetErrorText()));
     ShowCritical(tr("Error"), text, tr("OK"));
+}
+
+void TELApp::showFolderNotMade(const TELAppPaths::SetupReport& setup) {
+    ShowCritical(tr("Error"),
+                 tr("The user folder %1 could not be created.\n%2: %3")
+                     .arg(FromUtf8(TELAppPaths::userDataFolder()), FromUtf8(setup.folderNotMade),
+                          QString::fromLocal8Bit(strerror(setup.folderError))),
+                 tr("OK"));
 }
 
 // Otherwise a replaced file's contents would just vanish.
