@@ -739,6 +739,14 @@ mit dem Feld &quot;Filter&quot; des SORVI-Dialogs &quot;Dateigruppe auswählen&q
         <source>Tavo Sources: %1</source>
         <translation>Tavo-Quellen: %1</translation>
     </message>
+    <message>
+        <source>Question</source>
+        <translation>Frage</translation>
+    </message>
+    <message>
+        <source>The session &apos;%1&apos; was changed by another program after it was read here. Do you want to replace it with the sources shown here?</source>
+        <translation>Die Sitzung &apos;%1&apos; wurde von einem anderen Programm geändert, nachdem sie hier gelesen wurde. Möchten Sie sie durch die hier gezeigten Quellen ersetzen?</translation>
+    </message>
 </context>
 <context>
     <name>ConnectUI</name>

@@ -155,14 +155,43 @@ SessionData ConnectDlg::dialogToSessionData() {
 
 void ConnectDlg::onSessionListChanged() {
     SessionData data;
-    if (sessions && sessions->getSession(ToStringC(currentSession()), data))
+    if (sessions && sessions->getSession(ToStringC(currentSession()), data)) {
+        readName = currentSession();
+        readSession = data;
         sessionDataToDialog(data);
-    else
+    } else {
         showDbError();
+    }
 }
 
-void ConnectDlg::onSave() {
-    if (!sessions || !sessions->updateSession(ToStringC(currentSession()), dialogToSessionData())) showDbError();
+void ConnectDlg::onSave() { saveSession(currentSession(), dialogToSessionData()); }
+
+bool ConnectDlg::saveSession(const QString& name, const SessionData& data) {
+    if (sessions && changedSinceRead(name) &&
+        !dialogtext::Ask(this, tr("Question"),
+                         tr("The session '%1' was changed by another program after it was read here. Do you want to "
+                            "replace it with the sources shown here?")
+                             .arg(name))) {
+        return false;
+    }
+    if (!sessions || !sessions->updateSession(ToStringC(name), data)) {
+        showDbError();
+        return false;
+    }
+    rememberStored(name);
+    return true;
+}
+
+void ConnectDlg::rememberStored(const QString& name) {
+    SessionData stored;
+    readName = sessions->getSession(ToStringC(name), stored) ? name : QString();
+    readSession = stored;
+}
+
+// A session the dialog never read, or one gone from the file, is not asked about.
+bool ConnectDlg::changedSinceRead(const QString& name) {
+    SessionData stored;
+    return name == readName && sessions->getSession(ToStringC(name), stored) && !stored.sameSources(readSession);
 }
 
 void ConnectDlg::onSaveAs() {
@@ -179,7 +208,12 @@ void ConnectDlg::onSaveAs() {
                                 tr("Session: %1 already exists. Please choose different name.").arg(name), tr("OK"));
         name = QString();
     }
-    if (!name.isEmpty() && (!sessions || !sessions->addSession(ToStringC(name), dialogToSessionData()))) showDbError();
+    if (!name.isEmpty()) {
+        if (sessions && sessions->addSession(ToStringC(name), dialogToSessionData()))
+            rememberStored(name);
+        else
+            showDbError();
+    }
     refreshSessionList(name);
 }
 

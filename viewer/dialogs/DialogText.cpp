@@ -14,4 +14,11 @@ void ShowMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title, 
     box.exec();
 }
 
+bool Ask(QWidget* parent, const QString& title, const QString& text) {
+    QMessageBox box(QMessageBox::Question, title, BoxText(text), QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
 }  // namespace dialogtext

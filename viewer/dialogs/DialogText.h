@@ -13,4 +13,7 @@ namespace dialogtext {
 void ShowMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
                  const QString& button);
 
+// A question with Yes and No, No the default; true for Yes.
+bool Ask(QWidget* parent, const QString& title, const QString& text);
+
 }  // namespace dialogtext
