@@ -22,6 +22,7 @@
 
 #include "LogListModel.h"
 #include "LogListView.h"
+#include "SourceErrorText.h"
 #include "app/TELApp.h"
 #include "app/TelSettings.h"
 #include "dialogs/ConnectDlg.h"
@@ -277,7 +278,9 @@ bool LogMDI::askToGoOn(const LogSession::FailedSource& failed) {
 }
 
 QString LogMDI::failureText(const LogSession::FailedSource& failed) const {
-    const QString name = BoxText(FromStringC(failed.name)), error = BoxText(FromStringC(failed.error));
+    // Cut before the error is matched: a path may be megabytes long.
+    const QString name = BoxText(FromStringC(failed.name));
+    const QString error = SourceErrorText(BoxText(FromStringC(failed.error)));
     switch (failed.kind) {
     case LogSession::Kind::File:
         return FillByPosition(

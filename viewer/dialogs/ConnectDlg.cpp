@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,15 @@ QStringList DataSourceNames() {
     ODBCEnvironmentC environment;
     for (const std::string& name : environment.GetDataSourceNames()) names << QString::fromStdString(name);
     return names;
+}
+
+// A line edit at least as wide as its placeholder text, which Qt would cut.
+void FitPlaceholder(QLineEdit& edit) {
+    const QString hint = edit.placeholderText();
+    const QFontMetrics metrics = edit.fontMetrics();
+    // Qt's size hint is room for 17 "x" within the frame and margins.
+    const int frame = edit.sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    edit.setMinimumWidth(hint.isEmpty() ? 0 : frame + metrics.horizontalAdvance(hint) + 1);
 }
 
 }  // namespace
@@ -116,11 +126,13 @@ void ConnectDlg::sessionDataToDialog(const SessionData& data) {
     updateStatusBar();
 }
 
-// The password field stays empty and says why.
+// The password field stays empty and says why, wide enough for the whole
+// hint: a cut one would not say it.
 void ConnectDlg::showKeptPassword(const SessionData& data, int index) {
     const StringC* kept = index >= 0 ? data.unreadablePasswords.Get(index) : nullptr;
     keptPassword = kept ? *kept : StringC();
     odbcPass->setPlaceholderText(keptPassword.Length() > 0 ? tr("The stored password cannot be read") : QString());
+    FitPlaceholder(*odbcPass);
 }
 
 // A data source that the driver manager does not list keeps its name: the
