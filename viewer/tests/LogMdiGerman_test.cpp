@@ -13,7 +13,6 @@
 #include "SourceErrorText.h"
 #include "params/tests/ParamsTestDb.h"
 #include "sources/TavoLogFile.h"
-#include "sources/tests/TavoTestData.h"
 
 namespace {
 
@@ -34,21 +33,6 @@ protected:
     void TearDown() override {
         unsetenv("SORVI_REGISTRY_FILE");
         LogMdiTest::TearDown();
-    }
-
-    // The event log of the window is a journal file of two entries.
-    std::string UseJournal() {
-        const std::string input = folder + "/tavo.export", journal = folder + "/tavo.journal";
-        std::ofstream(input, std::ios::binary) << tavotest::JournalExport(
-            {{"HOSTJ", "HSES + Arg= <GUEST1>|20160314 09:05"}, {"HOSTJ", "HCON + Arg= <x>|20160314 09:15"}});
-        const std::string command = std::string(JOURNAL_REMOTE) + " -o " + journal + " " + input + " 2>/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
-        const std::string registry = folder + "/registry.ini";
-        std::ofstream(registry) << "[SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tavo Host for NT "
-                                   "Service\\]\nEventMessageFile="
-                                << journal << "\n";
-        setenv("SORVI_REGISTRY_FILE", registry.c_str(), 1);
-        return journal;
     }
 
     // The error of the one Yes/No box that opening the session shows.
@@ -110,7 +94,7 @@ TEST_F(LogMdiGermanTest, TheErrorsOfTheSourcesAreGerman) {
     EXPECT_EQ(ErrorShown(Files({zeros})).toStdString(),
               " Fehler: Fehler beim Lesen der Protokolldatei in Zeile 1. Die Zeile enthält NUL-Bytes.");
 
-    const std::string journal = UseJournal();
+    const std::string journal = logmditest::UseJournal(folder);
     std::filesystem::resize_file(journal, 4096);
     SessionData events;
     SessionData::append(events.eventLogSources, "localhost");
@@ -154,7 +138,7 @@ TEST_F(LogMdiGermanTest, TheJournalsReadErrorsAreGerman) {
 
 // The journal's entries name it in the log-file column.
 TEST_F(LogMdiGermanTest, TheJournalIsNamedInGerman) {
-    UseJournal();
+    logmditest::UseJournal(folder);
     SessionData events;
     SessionData::append(events.eventLogSources, "localhost");
     LogMDI* window = Open(events);
