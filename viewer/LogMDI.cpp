@@ -22,6 +22,7 @@
 
 #include "LogListModel.h"
 #include "LogListView.h"
+#include "SourceErrorText.h"
 #include "app/TELApp.h"
 #include "app/TelSettings.h"
 #include "dialogs/ConnectDlg.h"
@@ -32,6 +33,7 @@
 #include "sources/LogEntry.h"
 #include "storage/FiltersDb.h"
 #include "storage/SessionData.h"
+#include "viewerlib/BoxText.h"
 #include "viewerlib/QtText.h"
 #include "viewerlib/ShownColumns.h"
 
@@ -276,7 +278,9 @@ bool LogMDI::askToGoOn(const LogSession::FailedSource& failed) {
 }
 
 QString LogMDI::failureText(const LogSession::FailedSource& failed) const {
-    const QString name = FromStringC(failed.name), error = FromStringC(failed.error);
+    // Cut before the error is matched: a path may be megabytes long.
+    const QString name = BoxText(FromStringC(failed.name));
+    const QString error = SourceErrorText(BoxText(FromStringC(failed.error)));
     switch (failed.kind) {
     case LogSession::Kind::File:
         return FillByPosition(
@@ -286,7 +290,7 @@ QString LogMDI::failureText(const LogSession::FailedSource& failed) const {
         if (failed.connecting) {
             return tr("Error connecting to database. Datasource: %1, user: %2 .\nError: %3\n Do you want to "
                       "continue?")
-                .arg(name, FromStringC(failed.user), error);
+                .arg(name, BoxText(FromStringC(failed.user)), error);
         }
         return tr("There was an errors during reading Ordo Host log source:%1 .\r\nError: %2\r\n Do you want to "
                   "continue?")

@@ -192,8 +192,7 @@ SessionData MainWindow::askForPasswords(const QString& name, const SessionData& 
     SessionData typed;
     if (dialog->execSession(typed)) {
         // Stored only into the session asked for, never into one the user switched to.
-        if (dialog->sessionList->currentText() == name && !db->updateSession(ToStringC(name), typed))
-            dialogtext::ShowMessage(QMessageBox::Critical, this, tr("ERROR"), FromStringC(db->lastError()), tr("OK"));
+        if (dialog->sessionList->currentText() == name) dialog->saveSession(name, typed);
         result = typed;
     }
     result.dropUnreadableSources();

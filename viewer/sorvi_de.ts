@@ -36,6 +36,41 @@
     </message>
 </context>
 <context>
+    <name>SourceError</name>
+    <message>
+        <source>The log &quot;%1&quot; does not fit in memory.</source>
+        <translation>Das Protokoll „%1“ passt nicht in den Speicher.</translation>
+    </message>
+    <message>
+        <source>The read was stopped.</source>
+        <translation>Das Lesen wurde abgebrochen.</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>Error parsing log file on line %1. The line holds NUL bytes.</source>
+        <translation>Fehler beim Lesen der Protokolldatei in Zeile %1. Die Zeile enthält NUL-Bytes.</translation>
+    </message>
+    <message>
+        <source>The journal was not read to its end.</source>
+        <translation>Das Journal wurde nicht bis zum Ende gelesen.</translation>
+    </message>
+    <message>
+        <source>The journal could not be read to its end: %1.</source>
+        <translation>Das Journal konnte nicht bis zum Ende gelesen werden: %1.</translation>
+    </message>
+    <message>
+        <source>The journal &quot;%1&quot; holds %2 entries; %3 of them could be read.</source>
+        <translation>Das Journal „%1“ enthält %2 Einträge; %3 davon konnten gelesen werden.</translation>
+    </message>
+    <message>
+        <source>The journal file &quot;%1&quot; is truncated or damaged.</source>
+        <translation>Die Journaldatei „%1“ ist abgeschnitten oder beschädigt.</translation>
+    </message>
+</context>
+<context>
     <name>LogMDI</name>
     <message>
         <source>&amp;Log Entries</source>
@@ -234,51 +269,51 @@ Fehler: %2&#xd;
     </message>
     <message>
         <source>No folder for the password key file (HOME is not set).</source>
-        <translation>Kein Ordner für die Schlüsseldatei der Passwörter (HOME ist nicht gesetzt).</translation>
+        <translation>Kein Ordner für die Schlüsseldatei der Kennwörter (HOME ist nicht gesetzt).</translation>
     </message>
     <message>
         <source>The password key file cannot be read.</source>
-        <translation>Die Schlüsseldatei der Passwörter kann nicht gelesen werden.</translation>
+        <translation>Die Schlüsseldatei der Kennwörter kann nicht gelesen werden.</translation>
     </message>
     <message>
         <source>The password key file is missing.</source>
-        <translation>Die Schlüsseldatei der Passwörter fehlt.</translation>
+        <translation>Die Schlüsseldatei der Kennwörter fehlt.</translation>
     </message>
     <message>
         <source>The password key file is damaged.</source>
-        <translation>Die Schlüsseldatei der Passwörter ist beschädigt.</translation>
+        <translation>Die Schlüsseldatei der Kennwörter ist beschädigt.</translation>
     </message>
     <message>
         <source>The folder of the password key file cannot be made.</source>
-        <translation>Der Ordner der Schlüsseldatei der Passwörter kann nicht angelegt werden.</translation>
+        <translation>Der Ordner der Schlüsseldatei der Kennwörter kann nicht angelegt werden.</translation>
     </message>
     <message>
         <source>No random bytes for a password key.</source>
-        <translation>Keine Zufallsbytes für einen Passwortschlüssel.</translation>
+        <translation>Keine Zufallsbytes für einen Kennwortschlüssel.</translation>
     </message>
     <message>
         <source>The password key file cannot be made.</source>
-        <translation>Die Schlüsseldatei der Passwörter kann nicht angelegt werden.</translation>
+        <translation>Die Schlüsseldatei der Kennwörter kann nicht angelegt werden.</translation>
     </message>
     <message>
         <source>The password key file cannot be written.</source>
-        <translation>Die Schlüsseldatei der Passwörter kann nicht geschrieben werden.</translation>
+        <translation>Die Schlüsseldatei der Kennwörter kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>No random bytes for a password.</source>
-        <translation>Keine Zufallsbytes für ein Passwort.</translation>
+        <translation>Keine Zufallsbytes für ein Kennwort.</translation>
     </message>
     <message>
         <source>A password cannot be protected.</source>
-        <translation>Ein Passwort kann nicht geschützt werden.</translation>
+        <translation>Ein Kennwort kann nicht geschützt werden.</translation>
     </message>
     <message>
         <source>A stored password is damaged.</source>
-        <translation>Ein gespeichertes Passwort ist beschädigt.</translation>
+        <translation>Ein gespeichertes Kennwort ist beschädigt.</translation>
     </message>
     <message>
         <source>A stored password cannot be read with this user&apos;s key.</source>
-        <translation>Ein gespeichertes Passwort kann mit dem Schlüssel dieses Benutzers nicht gelesen werden.</translation>
+        <translation>Ein gespeichertes Kennwort kann mit dem Schlüssel dieses Benutzers nicht gelesen werden.</translation>
     </message>
 </context>
 <context>
@@ -328,6 +363,12 @@ Letzter Datenbankfehler: %1.&#xd;
     <message>
         <source>The file %1 is damaged, and no default copy could replace it. The program goes on without it.</source>
         <translation>Die Datei %1 ist beschädigt, und keine Standardkopie konnte sie ersetzen. Das Programm arbeitet ohne sie weiter.</translation>
+    </message>
+    <message>
+        <source>The user folder %1 could not be created.
+%2: %3</source>
+        <translation>Der Benutzerordner %1 konnte nicht angelegt werden.
+%2: %3</translation>
     </message>
 </context>
 <context>
@@ -691,7 +732,7 @@ mit dem Feld &quot;Filter&quot; des SORVI-Dialogs &quot;Dateigruppe auswählen&q
     <name>ConnectDlg</name>
     <message>
         <source>The stored password cannot be read</source>
-        <translation>Das gespeicherte Passwort ist nicht lesbar</translation>
+        <translation>Das gespeicherte Kennwort ist nicht lesbar</translation>
     </message>
     <message>
         <source>&amp;Save</source>
@@ -732,6 +773,14 @@ mit dem Feld &quot;Filter&quot; des SORVI-Dialogs &quot;Dateigruppe auswählen&q
     <message>
         <source>Tavo Sources: %1</source>
         <translation>Tavo-Quellen: %1</translation>
+    </message>
+    <message>
+        <source>Question</source>
+        <translation>Frage</translation>
+    </message>
+    <message>
+        <source>The session &apos;%1&apos; was changed by another program after it was read here. Do you want to replace it with the sources shown here?</source>
+        <translation>Die Sitzung &apos;%1&apos; wurde von einem anderen Programm geändert, nachdem sie hier gelesen wurde. Möchten Sie sie durch die hier gezeigten Quellen ersetzen?</translation>
     </message>
 </context>
 <context>
@@ -1330,12 +1379,12 @@ Möchten Sie fortfahren?</translation>
     </message>
     <message>
         <source>Password</source>
-        <translation>Passwort</translation>
+        <translation>Kennwort</translation>
     </message>
     <message>
         <source>The stored password of the ODBC source %1 cannot be read: %2
 Please enter it again.</source>
-        <translation>Das gespeicherte Passwort der ODBC-Quelle %1 ist nicht lesbar: %2
+        <translation>Das gespeicherte Kennwort der ODBC-Quelle %1 ist nicht lesbar: %2
 Bitte geben Sie es erneut ein.</translation>
     </message>
     <message>

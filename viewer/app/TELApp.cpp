@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QTranslator>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "app/TELAppPaths.h"
@@ -14,6 +15,7 @@
 #include "params/UniParamsDbC.h"
 #include "storage/FiltersDb.h"
 #include "storage/SessionsDb.h"
+#include "viewerlib/BoxText.h"
 #include "viewerlib/QtText.h"
 
 namespace {
@@ -41,9 +43,10 @@ StringC TranslateDbMessage(const char* context, const char* text) {
     return StringC(QCoreApplication::translate(context, text).toUtf8().constData());
 }
 
-// A critical box without an escape button, its text shown as it stands.
+// A critical box without an escape button, its text shown as it stands (cut
+// to what a screen can show).
 void ShowCritical(const QString& title, const QString& text, const QString& button) {
-    QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::NoButton, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, title, BoxText(text), QMessageBox::NoButton, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.addButton(button, QMessageBox::AcceptRole);
     box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
@@ -62,14 +65,16 @@ TELApp::~TELApp() {
 void TELApp::init() {
     releaseObjects();
     ViewerDb::setTranslator(TranslateDbMessage);
-    std::vector<TELAppPaths::DamagedFile> damaged;
-    TELAppPaths::setupUserFiles(false, &damaged);
+    TELAppPaths::SetupReport setup;
+    TELAppPaths::setupUserFiles(false, &setup);
     ProgramObjects& objects = Objects();
     objects.settings = std::make_unique<TelSettings>();
     const bool settingsRead = objects.settings->readConfiguration();
     // Before any box, so that the boxes of the start speak the user's language.
     loadTranslations();
-    if (!damaged.empty()) showDamagedFiles(damaged);
+    // Before the databases, whose own errors would only say that a file did not open.
+    if (!setup.folderNotMade.empty()) showFolderNotMade(setup);
+    if (!setup.damaged.empty()) showDamagedFiles(setup.damaged);
     if (!settingsRead && objects.settings->lastError().Length() > 0) showSettingsError();
     openFiltersDb();
     openSessionsDb();
@@ -81,6 +86,14 @@ void TELApp::showSettingsError() {
                          tr("\r\nLast database error: %1.\r\n Message : %2")
                              .arg(QString::number(db->LastError()), FromStringC(db->GetErrorText()));
     ShowCritical(tr("Error"), text, tr("OK"));
+}
+
+void TELApp::showFolderNotMade(const TELAppPaths::SetupReport& setup) {
+    ShowCritical(tr("Error"),
+                 tr("The user folder %1 could not be created.\n%2: %3")
+                     .arg(FromUtf8(TELAppPaths::userDataFolder()), FromUtf8(setup.folderNotMade),
+                          QString::fromLocal8Bit(strerror(setup.folderError))),
+                 tr("OK"));
 }
 
 // Otherwise a replaced file's contents would just vanish.
@@ -95,7 +108,7 @@ void TELApp::showDamagedFiles(const std::vector<TELAppPaths::DamagedFile>& files
                                      "on without it.")
                                       .arg(path));
     }
-    QMessageBox box(QMessageBox::Warning, tr("Warning"), texts.join("\n\n"), QMessageBox::NoButton,
+    QMessageBox box(QMessageBox::Warning, tr("Warning"), BoxText(texts.join("\n\n")), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.addButton(tr("OK"), QMessageBox::AcceptRole);
@@ -178,7 +191,7 @@ bool TELApp::processArgs(int argc, char** argv) {
 void TELApp::showUsage(const QString& text) {
     fputs(text.toLocal8Bit().constData(), stdout);
     fflush(stdout);
-    QMessageBox box(QMessageBox::Information, "Sorvi Executable", text, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, "Sorvi Executable", BoxText(text), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

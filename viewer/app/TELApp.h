@@ -62,6 +62,7 @@ private:
     static void releaseObjects();
     static void removeTranslations();
     void showSettingsError();
+    static void showFolderNotMade(const TELAppPaths::SetupReport& setup);
     static void showDamagedFiles(const std::vector<TELAppPaths::DamagedFile>& files);
     void openFiltersDb();
     void openSessionsDb();

@@ -166,34 +166,37 @@ bool TELAppPaths::copyFile(const std::string& from, const std::string& to) {
 }
 
 // Every missing level is made 0700, whatever the umask says.
-bool TELAppPaths::makeFolder(const std::string& path) {
+bool TELAppPaths::makeFolder(const std::string& path, SetupReport* report) {
     for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
         const std::string level = path.substr(0, end);
         if (!IsFolder(level)) {
             if (mkdir(level.c_str(), kFolderMode) == 0) {
                 chmod(level.c_str(), kFolderMode);
-            } else if (!IsFolder(level)) {
-                return false;  // unless another process made it meanwhile
+            } else if (const int error = errno; !IsFolder(level)) {  // unless another process made it meanwhile
+                if (report != nullptr) {
+                    report->folderNotMade = level;
+                    report->folderError = error;
+                }
+                return false;
             }
         }
         if (end == std::string::npos) return true;
     }
 }
 
-bool TELAppPaths::setupUserFiles(bool reset, std::vector<DamagedFile>* damaged) {
+bool TELAppPaths::setupUserFiles(bool reset, SetupReport* report) {
     const std::string folder = userDataFolder();
-    if (folder.empty() || !makeFolder(folder)) return false;
+    if (folder.empty() || !makeFolder(folder, report)) return false;
     bool complete = true;
     for (const UserFile& file : kUserFiles) {
-        complete = setupFile(file, folder + "/" + file.name, reset, damaged) && complete;
+        complete = setupFile(file, folder + "/" + file.name, reset, report) && complete;
     }
     return complete;
 }
 
 // A locked file is neither copied (its bytes may be half written) nor
 // replaced (its holder is using it); the next start tries again.
-bool TELAppPaths::setupFile(const UserFile& file, const std::string& userPath, bool reset,
-                            std::vector<DamagedFile>* damaged) {
+bool TELAppPaths::setupFile(const UserFile& file, const std::string& userPath, bool reset, SetupReport* report) {
     const std::string defaultPath = defaultFilePath(file.name);
     Versions versions;
     bool defaultBusy = false;
@@ -205,7 +208,7 @@ bool TELAppPaths::setupFile(const UserFile& file, const std::string& userPath, b
     const bool broken = userExists && !versions.userRead && isDamaged(userPath);
     if (!broken && !needsCopy(file.kind, reset, userExists, versions)) return true;
     const bool replaced = replaceUserFile(defaultPath, userPath, userExists);
-    if (broken && !reset && damaged != nullptr) damaged->push_back({userPath, replaced});
+    if (broken && !reset && report != nullptr) report->damaged.push_back({userPath, replaced});
     return replaced;
 }
 

@@ -39,12 +39,21 @@ public:
         bool replaced;
     };
 
+    // What the set-up met that the user is to be told.
+    struct SetupReport {
+        std::vector<DamagedFile> damaged;
+        // The level of the user data folder that could not be made, and the
+        // errno of the attempt; empty when the folder is there.
+        std::string folderNotMade;
+        int folderError = 0;
+    };
+
     // Makes the user data folder (0700) and brings each user file up to its
     // default copy: every file with reset, else a missing one, a damaged one
     // or one older than its default. A replaced file is kept as <name>.bak; a
-    // file that another process holds locked is kept. The damaged files go to
-    // *damaged when given. True when every file is there.
-    static bool setupUserFiles(bool reset, std::vector<DamagedFile>* damaged = nullptr);
+    // file that another process holds locked is kept. What the user is to be
+    // told goes to *report when given. True when every file is there.
+    static bool setupUserFiles(bool reset, SetupReport* report = nullptr);
 
 private:
     enum class FileKind { Parameters, Database };
@@ -58,9 +67,9 @@ private:
 
     static std::string userFilePath(const char* file);
     static std::string executableFolder();
-    static bool makeFolder(const std::string& path);
-    static bool setupFile(const UserFile& file, const std::string& userPath, bool reset,
-                          std::vector<DamagedFile>* damaged);
+    // Makes every missing level; on failure the level and errno go to *report.
+    static bool makeFolder(const std::string& path, SetupReport* report);
+    static bool setupFile(const UserFile& file, const std::string& userPath, bool reset, SetupReport* report);
     static bool isDamaged(const std::string& path);
     static bool needsCopy(FileKind kind, bool reset, bool userExists, const Versions& versions);
     static bool replaceUserFile(const std::string& from, const std::string& to, bool keepBackup);

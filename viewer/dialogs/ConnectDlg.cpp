@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +36,15 @@ QStringList DataSourceNames() {
     ODBCEnvironmentC environment;
     for (const std::string& name : environment.GetDataSourceNames()) names << QString::fromStdString(name);
     return names;
+}
+
+// A line edit at least as wide as its placeholder text, which Qt would cut.
+void FitPlaceholder(QLineEdit& edit) {
+    const QString hint = edit.placeholderText();
+    const QFontMetrics metrics = edit.fontMetrics();
+    // Qt's size hint is room for 17 "x" within the frame and margins.
+    const int frame = edit.sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+    edit.setMinimumWidth(hint.isEmpty() ? 0 : frame + metrics.horizontalAdvance(hint) + 1);
 }
 
 }  // namespace
@@ -116,11 +126,13 @@ void ConnectDlg::sessionDataToDialog(const SessionData& data) {
     updateStatusBar();
 }
 
-// The password field stays empty and says why.
+// The password field stays empty and says why, wide enough for the whole
+// hint: a cut one would not say it.
 void ConnectDlg::showKeptPassword(const SessionData& data, int index) {
     const StringC* kept = index >= 0 ? data.unreadablePasswords.Get(index) : nullptr;
     keptPassword = kept ? *kept : StringC();
     odbcPass->setPlaceholderText(keptPassword.Length() > 0 ? tr("The stored password cannot be read") : QString());
+    FitPlaceholder(*odbcPass);
 }
 
 // A data source that the driver manager does not list keeps its name: the
@@ -155,14 +167,43 @@ SessionData ConnectDlg::dialogToSessionData() {
 
 void ConnectDlg::onSessionListChanged() {
     SessionData data;
-    if (sessions && sessions->getSession(ToStringC(currentSession()), data))
+    if (sessions && sessions->getSession(ToStringC(currentSession()), data)) {
+        readName = currentSession();
+        readSession = data;
         sessionDataToDialog(data);
-    else
+    } else {
         showDbError();
+    }
 }
 
-void ConnectDlg::onSave() {
-    if (!sessions || !sessions->updateSession(ToStringC(currentSession()), dialogToSessionData())) showDbError();
+void ConnectDlg::onSave() { saveSession(currentSession(), dialogToSessionData()); }
+
+bool ConnectDlg::saveSession(const QString& name, const SessionData& data) {
+    if (sessions && changedSinceRead(name) &&
+        !dialogtext::Ask(this, tr("Question"),
+                         tr("The session '%1' was changed by another program after it was read here. Do you want to "
+                            "replace it with the sources shown here?")
+                             .arg(name))) {
+        return false;
+    }
+    if (!sessions || !sessions->updateSession(ToStringC(name), data)) {
+        showDbError();
+        return false;
+    }
+    rememberStored(name);
+    return true;
+}
+
+void ConnectDlg::rememberStored(const QString& name) {
+    SessionData stored;
+    readName = sessions->getSession(ToStringC(name), stored) ? name : QString();
+    readSession = stored;
+}
+
+// A session the dialog never read, or one gone from the file, is not asked about.
+bool ConnectDlg::changedSinceRead(const QString& name) {
+    SessionData stored;
+    return name == readName && sessions->getSession(ToStringC(name), stored) && !stored.sameSources(readSession);
 }
 
 void ConnectDlg::onSaveAs() {
@@ -179,7 +220,12 @@ void ConnectDlg::onSaveAs() {
                                 tr("Session: %1 already exists. Please choose different name.").arg(name), tr("OK"));
         name = QString();
     }
-    if (!name.isEmpty() && (!sessions || !sessions->addSession(ToStringC(name), dialogToSessionData()))) showDbError();
+    if (!name.isEmpty()) {
+        if (sessions && sessions->addSession(ToStringC(name), dialogToSessionData()))
+            rememberStored(name);
+        else
+            showDbError();
+    }
     refreshSessionList(name);
 }
 

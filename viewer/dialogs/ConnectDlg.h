@@ -26,6 +26,10 @@ public:
     // Selects the session of that name and shows its sources.
     void showSession(const QString& name);
     void showDbError();
+    // Replaces the stored sources of the session; one that another program
+    // changed since the dialog read it is replaced only when the user says so.
+    // False when it was not saved (the error was shown).
+    bool saveSession(const QString& name, const SessionData& data);
 
 public slots:
     void sessionDataToDialog(const SessionData& data);
@@ -50,6 +54,9 @@ private:
     bool askFileName(QString& name);
     void showKeptPassword(const SessionData& data, int index);
     QString currentSession() const;
+    // The session as the file holds it now, kept to see another program's changes.
+    void rememberStored(const QString& name);
+    bool changedSinceRead(const QString& name);
 
     SessionsDb* sessions;
     QPixmap normalIcon;
@@ -58,4 +65,7 @@ private:
     // The stored form of a shown password that could not be read; saved
     // again as it was unless the user types a password.
     StringC keptPassword;
+    // The session last read from or written to the file, as it was stored then.
+    QString readName;
+    SessionData readSession;
 };

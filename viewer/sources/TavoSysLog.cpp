@@ -46,7 +46,8 @@ TavoSysLog::TavoSysLog(const char* logName, int32_t language) : LogSource(langua
 
 TavoSysLog::~TavoSysLog() = default;
 
-StringC TavoSysLog::name() const { return "System Journal"; }
+// Shown in the log-file column: in the language of the event texts.
+StringC TavoSysLog::name() const { return language == LANGUAGE_GERMAN ? "Systemjournal" : "System Journal"; }
 
 bool TavoSysLog::Init() {
     if (messagePattern.Init(kMessagePattern, 0).Code() != yr_Success) {

@@ -9,6 +9,13 @@ void CopyList(PagedArrayC<StringC>& to, const PagedArrayC<StringC>& from) {
     }
 }
 
+bool SameList(const PagedArrayC<StringC>& a, const PagedArrayC<StringC>& b) {
+    int i = a.NextUsed(-1), j = b.NextUsed(-1);
+    for (; i >= 0 && i == j; i = a.NextUsed(i), j = b.NextUsed(j))
+        if (*a.Get(i) != *b.Get(j)) return false;
+    return i == j;
+}
+
 }  // namespace
 
 SessionData::SessionData(const SessionData& other) { *this = other; }
@@ -25,6 +32,11 @@ SessionData& SessionData::operator=(const SessionData& other) {
 
 void SessionData::append(PagedArrayC<StringC>& list, const StringC& text) {
     if (StringC* slot = list.At(list.HighestUsed() + 1, true)) *slot = text;
+}
+
+bool SessionData::sameSources(const SessionData& other) const {
+    return SameList(fileSources, other.fileSources) && SameList(eventLogSources, other.eventLogSources) &&
+           SameList(odbcSources, other.odbcSources) && SameList(unreadablePasswords, other.unreadablePasswords);
 }
 
 void SessionData::dropUnreadableSources() {

@@ -13,6 +13,9 @@ public:
 
     static void append(PagedArrayC<StringC>& list, const StringC& text);
 
+    // The same sources at the same places, and the same kept passwords; the
+    // names are not compared.
+    bool sameSources(const SessionData& other) const;
     bool hasUnreadablePassword() const { return unreadablePasswords.Count() > 0; }
     // Leaves out the ODBC sources whose password could not be read.
     void dropUnreadableSources();

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolBar>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "app/TELApp.h"
 #include "app/TelSettings.h"
 #include "params/UniParamsDbC.h"
+#include "sources/tests/TavoTestData.h"
 #include "storage/SessionData.h"
 #include "viewerlib/MainWindowBase.h"
 
@@ -33,6 +35,23 @@ using Texts = std::vector<std::string>;
 inline const char* const kColumnKeys[] = {"SHOW_NO_COLUMN",     "SHOW_PARTNER_COLUMN", "SHOW_TIME_COLUMN",
                                           "SHOW_SOURCE_COLUMN", "SHOW_EVENT_COLUMN",   "SHOW_LOG_SOURCE_COLUMN",
                                           "SHOW_CLASS_COLUMN",  "SHOW_LOG_FILE_COLUMN"};
+
+// The window's event log: a journal file of two entries, which the registry
+// file named by SORVI_REGISTRY_FILE points at. Returns the journal's path.
+inline std::string UseJournal(const std::string& folder) {
+    const std::string input = folder + "/tavo.export";
+    const std::string journal = folder + "/tavo.journal";
+    std::ofstream(input, std::ios::binary) << tavotest::JournalExport(
+        {{"HOSTJ", "HSES + Arg= <GUEST1>|20160314 09:05"}, {"HOSTJ", "HCON + Arg= <x>|20160314 09:15"}});
+    const std::string command = std::string(JOURNAL_REMOTE) + " -o " + journal + " " + input + " 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const std::string registry = folder + "/registry.ini";
+    std::ofstream(registry) << "[SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tavo Host for NT "
+                               "Service\\]\nEventMessageFile="
+                            << journal << "\n";
+    setenv("SORVI_REGISTRY_FILE", registry.c_str(), 1);
+    return journal;
+}
 
 class LogMdiTest : public ::testing::Test {
 protected:

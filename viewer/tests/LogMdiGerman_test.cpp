@@ -3,10 +3,16 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QTranslator>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdlib>
 
 #include "LogMdiFixture.h"
 #include "ModalAnswerer.h"
+#include "SourceErrorText.h"
 #include "params/tests/ParamsTestDb.h"
+#include "sources/TavoLogFile.h"
 
 namespace {
 
@@ -23,6 +29,19 @@ protected:
     static void TearDownTestSuite() {
         Set("CHOOSE_LANGUAGE", 1);
         teltest::App().init();
+    }
+    void TearDown() override {
+        unsetenv("SORVI_REGISTRY_FILE");
+        LogMdiTest::TearDown();
+    }
+
+    // The error of the one Yes/No box that opening the session shows.
+    QString ErrorShown(const SessionData& session) {
+        viewertest::ModalAnswerer answerer;
+        answerer.Next().Press(QMessageBox::Yes);
+        delete Open(session);
+        if (answerer.Records().size() != 1) return "boxes: " + QString::number(answerer.Records().size());
+        return answerer.Records()[0].text.section("\r\n", 1, 1);
     }
 };
 
@@ -62,6 +81,70 @@ TEST_F(LogMdiGermanTest, TheNoColumnsBoxIsGerman) {
     EXPECT_EQ(Open(Files({})), nullptr);
     ASSERT_EQ(answerer.Records().size(), 1u);
     EXPECT_EQ(answerer.Records()[0].text, "Es sind keine Spalten sichtbar. Ändern Sie Ihre Konfiguration.");
+}
+
+// The sources write their errors in English; the German window shows the ones
+// it knows in German, and the sources' own older texts as they are.
+TEST_F(LogMdiGermanTest, TheErrorsOfTheSourcesAreGerman) {
+    const std::string fifo = folder + "/fifo.log";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string zeros = Write("zeros.log", std::string(512, '\0'));
+    EXPECT_EQ(ErrorShown(Files({fifo})).toStdString(),
+              " Fehler: Error openig file: \"" + fifo + "\". Keine reguläre Datei");
+    EXPECT_EQ(ErrorShown(Files({zeros})).toStdString(),
+              " Fehler: Fehler beim Lesen der Protokolldatei in Zeile 1. Die Zeile enthält NUL-Bytes.");
+
+    const std::string journal = logmditest::UseJournal(folder);
+    std::filesystem::resize_file(journal, 4096);
+    SessionData events;
+    SessionData::append(events.eventLogSources, "localhost");
+    EXPECT_EQ(ErrorShown(events).toStdString(),
+              " Fehler: Error openig System Event Log. Die Journaldatei „" + journal +
+                  "“ ist abgeschnitten oder beschädigt.");
+
+    // Enough lines for the read to check from inside.
+    std::string lines;
+    for (int i = 0; i < 5000; ++i) lines += "20240105,10:00:00,HOSTA,1,2,3,HCON+\n";
+    const std::string big = Write("big.log", lines);
+    TavoLogFile tooBig(big.c_str(), LANGUAGE_GERMAN);
+    tooBig.setMemoryReserve(UINT64_MAX);
+    ASSERT_TRUE(tooBig.Init());
+    EXPECT_FALSE(tooBig.Read());
+    EXPECT_EQ(SourceErrorText(QString::fromUtf8(tooBig.lastError().CStr())).toStdString(),
+              "Das Protokoll „" + big + "“ passt nicht in den Speicher.");
+    TavoLogFile stopped(big.c_str(), LANGUAGE_GERMAN);
+    stopped.setKeepReading([] { return false; });
+    ASSERT_TRUE(stopped.Init());
+    EXPECT_FALSE(stopped.Read());
+    EXPECT_EQ(SourceErrorText(QString::fromUtf8(stopped.lastError().CStr())), "Das Lesen wurde abgebrochen.");
+}
+
+// The journal's texts that no test journal here can bring about, as the reader writes them.
+TEST_F(LogMdiGermanTest, TheJournalsReadErrorsAreGerman) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Error reading System Event Log. The journal was not read to its end.",
+         "Error reading System Event Log. Das Journal wurde nicht bis zum Ende gelesen."},
+        {"Error reading System Event Log. The journal could not be read to its end: Bad message.",
+         "Error reading System Event Log. Das Journal konnte nicht bis zum Ende gelesen werden: Bad message."},
+        {"Error reading System Event Log. The journal \"/var/log/a b\" holds 12 entries; 10 of them could be read.",
+         "Error reading System Event Log. Das Journal „/var/log/a b“ enthält 12 Einträge; 10 davon konnten gelesen "
+         "werden."},
+        // A value is filled as it stands, never read for markers.
+        {"The log \"%2 %1\" does not fit in memory.", "Das Protokoll „%2 %1“ passt nicht in den Speicher."},
+        {"Error openig System Event Log.", "Error openig System Event Log."},
+    };
+    for (const auto& [english, german] : cases) EXPECT_EQ(SourceErrorText(english).toStdString(), german);
+}
+
+// The journal's entries name it in the log-file column.
+TEST_F(LogMdiGermanTest, TheJournalIsNamedInGerman) {
+    logmditest::UseJournal(folder);
+    SessionData events;
+    SessionData::append(events.eventLogSources, "localhost");
+    LogMDI* window = Open(events);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Column(window, 7), (Texts{"Systemjournal", "Systemjournal"}));
+    delete window;
 }
 
 // The parameter list shows the names, descriptions and choices that the

@@ -16,25 +16,11 @@ class LogMdiSourcesTest : public LogMdiSqliteTest {
 protected:
     void SetUpSource() override {
         tavotest::FillEventTable(OdbcTestSources::Get().Folder() + "/test.db");
-        UseJournal();
+        logmditest::UseJournal(folder);
     }
     void TearDown() override {
         unsetenv("SORVI_REGISTRY_FILE");
         LogMdiSqliteTest::TearDown();
-    }
-
-    void UseJournal() {
-        const std::string input = folder + "/tavo.export";
-        const std::string journal = folder + "/tavo.journal";
-        std::ofstream(input, std::ios::binary) << tavotest::JournalExport(
-            {{"HOSTJ", "HSES + Arg= <GUEST1>|20160314 09:05"}, {"HOSTJ", "HCON + Arg= <x>|20160314 09:15"}});
-        const std::string command = std::string(JOURNAL_REMOTE) + " -o " + journal + " " + input + " 2>/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0) << command;
-        const std::string registry = folder + "/registry.ini";
-        std::ofstream(registry) << "[SYSTEM\\CurrentControlSet\\Services\\EventLog\\Application\\Tavo Host for NT "
-                                   "Service\\]\nEventMessageFile="
-                                << journal << "\n";
-        setenv("SORVI_REGISTRY_FILE", registry.c_str(), 1);
     }
 
     // Temporary entry stores open now.

@@ -1,6 +1,7 @@
 // Log files that cannot be read, at the start and on Refresh: the Yes/No box
 // says what was met.
 #include <QPointer>
+#include <chrono>
 #include <filesystem>
 
 #include "LogMdiFixture.h"
@@ -107,6 +108,30 @@ TEST_F(LogMdiTest, ANewSessionEmptiesTheListBeforeItsLogsAreRead) {
     EXPECT_TRUE(window->setSession(&second));
     EXPECT_EQ(rowsAsked, 0);
     EXPECT_EQ(Column(window, 7), (Texts{first}));
+    delete window;
+}
+
+// A hand-edited session may name a path of megabytes: the box shows its start
+// and end, and the question, without laying the whole text out.
+TEST_F(LogMdiTest, APathOfMegabytesIsCutInTheBox) {
+    const std::string path = "/" + std::string(10 << 20, 'a') + "/end.log";
+    viewertest::ModalAnswerer answerer;
+    answerer.Next().Press(QMessageBox::Yes);
+    const auto started = std::chrono::steady_clock::now();
+    LogMDI* window = Open(Files({path}));
+    const auto took = std::chrono::steady_clock::now() - started;
+    ASSERT_NE(window, nullptr);
+    EXPECT_LT(took, std::chrono::seconds(20));
+    ASSERT_EQ(answerer.Records().size(), 1u);
+    const QString text = answerer.Records()[0].text;
+    EXPECT_LT(text.size(), 1000);
+    const QStringList lines = text.split("\r\n");
+    ASSERT_EQ(lines.size(), 3) << text.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("There was an errors during reading Tavo log source: /aaaa")) << text.toStdString();
+    EXPECT_TRUE(lines[0].contains(QString::fromUtf8("a\u2026a"))) << text.toStdString();
+    EXPECT_TRUE(lines[0].endsWith("aaa/end.log.")) << text.toStdString();
+    EXPECT_EQ(lines[1], " Error: Error initialising Tavo file log. File name too long");
+    EXPECT_EQ(lines[2], " Do you want to continue?");
     delete window;
 }
 

@@ -5,13 +5,24 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-// The mode that fopen would give a new file.
+// The mode that fopen would give a new file. The mask is read, never set:
+// setting it, even for a moment, would change it for every thread.
 mode_t CreationMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
+    mode_t mask = 077;  // unknown: the file stays private
+    if (FILE* status = fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (fgets(line, sizeof line, status) != nullptr) {
+            if (strncmp(line, "Umask:", 6) == 0) {
+                mask = static_cast<mode_t>(strtoul(line + 6, nullptr, 8)) & 0777;
+                break;
+            }
+        }
+        fclose(status);
+    }
     return 0666 & ~mask;
 }
 

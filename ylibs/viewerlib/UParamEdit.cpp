@@ -31,6 +31,7 @@
 #include "foundation/PathFunctions.h"
 #include "params/UniParamsDbC.h"
 #include "params/UniParamsError.h"
+#include "viewerlib/BoxText.h"
 #include "viewerlib/ProcessC.h"
 #include "viewerlib/QtText.h"
 #include "viewerlib/YButtonC.h"
@@ -367,14 +368,14 @@ QString UParamEdit::storeErrorText() const {
 }
 
 void UParamEdit::showStoreError() {
-    QMessageBox box(QMessageBox::Critical, tr("ERROR"), storeErrorText(), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Critical, tr("ERROR"), BoxText(storeErrorText()), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 // A warning box with one OK button, whose text may be given.
 int UParamEdit::warn(QWidget* parent, const QString& title, const QString& text, const QString& button) {
-    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Warning, title, BoxText(text), QMessageBox::Ok, parent);
     box.setTextFormat(Qt::PlainText);
     if (!button.isEmpty()) box.button(QMessageBox::Ok)->setText(button);
     return box.exec();
@@ -491,7 +492,7 @@ bool UParamEdit::runExternalEditor() {
         if (path.Length() > 0) unlink(path.CStr());
     }
     if (!result) {
-        QMessageBox box(QMessageBox::Critical, "ERROR", error, QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Critical, "ERROR", BoxText(error), QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }

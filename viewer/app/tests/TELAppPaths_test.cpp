@@ -1,10 +1,16 @@
 #include "app/TELAppPaths.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -106,6 +112,36 @@ TEST_F(TELAppPathsTest, FirstStartMakesPrivateFolderWithTheDefaults) {
         DbVersion version;
         EXPECT_TRUE(SQLiteDbC::readVersion(copy.c_str(), version)) << file;
     }
+}
+
+// The level that could not be made is named with the reason, for the start's box.
+TEST_F(TELAppPathsTest, AFolderThatCannotBeMadeIsReportedWithItsReason) {
+    std::ofstream(dir.File("plain")) << "a file where a folder must be";
+    ScopedEnv blocked("APPDATA", dir.File("plain/appdata"));
+    TELAppPaths::SetupReport report;
+    EXPECT_FALSE(TELAppPaths::setupUserFiles(false, &report));
+    EXPECT_EQ(report.folderNotMade, dir.File("plain"));
+    EXPECT_EQ(report.folderError, EEXIST);
+}
+
+// A read-only home: root writes anywhere, so the set-up runs as another user.
+TEST_F(TELAppPathsTest, AReadOnlyFolderIsReportedWithItsReason) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run as another user";
+    const std::string home = dir.File("home");
+    std::filesystem::create_directories(home);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    ASSERT_EQ(chmod(home.c_str(), 0555), 0);
+    ScopedEnv readOnly("APPDATA", home);
+    EXPECT_EXIT(
+        {
+            const bool dropped = setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0;
+            TELAppPaths::SetupReport report;
+            const bool made = TELAppPaths::setupUserFiles(false, &report);
+            std::exit(dropped && !made && report.folderNotMade == home + "/korvel" && report.folderError == EACCES
+                          ? 0
+                          : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(TELAppPathsTest, NewerDefaultsReplaceUserFilesAndKeepABackup) {

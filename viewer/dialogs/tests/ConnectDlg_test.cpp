@@ -217,6 +217,49 @@ TEST_F(ConnectDlgTest, SaveAsCancelledOrEmptySavesNothingAndStaysOnTheSession) {
     EXPECT_EQ(SessionRows("SELECT session_name FROM tel_sessions JOIN tavo_file_source USING (session_id)"), "night");
 }
 
+// Two programs edit one session: a Save over sources that changed in the file
+// since the dialog read them asks first; No leaves the file as it is.
+TEST_F(ConnectDlgTest, SavingOverAnotherProgramsChangeAsksFirst) {
+    SessionData night;
+    SessionData::append(night.fileSources, "/logs/a.log");
+    ASSERT_TRUE(TELApp::sessionsDb()->addSession("night", night));
+    const char* files = "SELECT source FROM tavo_file_source ORDER BY source";
+    viewertest::ModalAnswerer answerer;
+    ConnectDlg first, second;
+    dialogtest::Choose(first.sessionList, "night");
+    dialogtest::Choose(second.sessionList, "night");
+
+    AddFile(answerer, first, "/logs/b.log");
+    first.saveBtn->menu()->actions().at(0)->trigger();
+    ASSERT_EQ(answerer.Records().size(), 1u);  // the file name only: nothing had changed
+    EXPECT_EQ(SessionRows(files), "/logs/a.log;/logs/b.log");
+
+    AddFile(answerer, second, "/logs/c.log");
+    answerer.Next().Press(QMessageBox::No);
+    second.saveBtn->menu()->actions().at(0)->trigger();
+    ASSERT_EQ(answerer.Records().size(), 3u);
+    EXPECT_EQ(answerer.Records()[2].title, "Question");
+    EXPECT_EQ(answerer.Records()[2].text,
+              "The session 'night' was changed by another program after it was read here. Do you want to replace it "
+              "with the sources shown here?");
+    EXPECT_EQ(SessionRows(files), "/logs/a.log;/logs/b.log");
+
+    answerer.Next().Press(QMessageBox::Yes);
+    second.saveBtn->menu()->actions().at(0)->trigger();
+    EXPECT_EQ(SessionRows(files), "/logs/a.log;/logs/c.log");
+    second.saveBtn->menu()->actions().at(0)->trigger();  // its own save is what it read last
+    EXPECT_EQ(answerer.Records().size(), 4u);
+
+    // Another process writes the file directly.
+    dialogtest::Exec(TELApp::sessionsDbPath(),
+                     "INSERT INTO tavo_syslog_source SELECT session_id, 'localhost' FROM tel_sessions WHERE "
+                     "session_name = 'night'");
+    answerer.Next().Press(QMessageBox::Yes);
+    second.saveBtn->menu()->actions().at(0)->trigger();
+    EXPECT_EQ(answerer.Records().size(), 5u);
+    EXPECT_EQ(SessionRows("SELECT count(*) FROM tavo_syslog_source"), "0");
+}
+
 // The key file lost: the session shows its sources with the password empty,
 // Save keeps the stored password, and a typed one is stored with the new key.
 TEST_F(ConnectDlgTest, APasswordThatCannotBeReadIsKeptUntilTheUserTypesOne) {

@@ -141,6 +141,7 @@ TEST_F(TavoSysLogTest, ReadsTheServiceEntriesOfTheSiteJournal) {
     ASSERT_TRUE(source.Init()) << source.lastError().CStr();
     ASSERT_TRUE(source.Read());
     EXPECT_STREQ(source.name().CStr(), "System Journal");
+    EXPECT_STREQ(TavoSysLog("Application", LANGUAGE_GERMAN).name().CStr(), "Systemjournal");
     const Expected expected[] = {
         {"HOSTA", "Session started. Guest: GUEST1.", "GUEST1", "GUEST1", 1, 1, Local(2016, 3, 14, 9, 5)},
         {"HOSTB", "Callback to number: 0123456.", "0123456", "", 0, 1, 0},

@@ -4,9 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
 
 #include "TestFolders.h"
 
@@ -16,6 +20,15 @@ using testsupport::Mode;
 using testsupport::ReadText;
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// The mask as the kernel holds it, read without changing it.
+mode_t ProcessUmask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+    return static_cast<mode_t>(-1);
+}
 
 size_t Entries(const std::string& folder) {
     return std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
@@ -42,14 +55,43 @@ TEST(ReplacingFileCTest, CommitReplacesTheTargetKeepingItsModeAndNothingElseIsLe
 
 TEST(ReplacingFileCTest, ANewFileGetsTheModeFopenWouldGive) {
     testsupport::TempDir dir;
-    const std::string target = dir.File("new.txt");
-    const mode_t mask = umask(027);
-    ReplacingFileC file;
-    const bool opened = file.Open(target.c_str(), "wb");
-    umask(mask);
-    ASSERT_TRUE(opened);
-    EXPECT_TRUE(file.Commit());
-    EXPECT_EQ(Mode(target), 0640u);
+    const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}, {0, 0666}};
+    const mode_t saved = umask(022);
+    for (const auto& [mask, expected] : cases) {
+        const std::string target = dir.File("new" + std::to_string(mask) + ".txt");
+        umask(mask);
+        ReplacingFileC file;
+        ASSERT_TRUE(file.Open(target.c_str(), "wb"));
+        EXPECT_TRUE(file.Commit());
+        EXPECT_EQ(Mode(target), expected) << std::oct << mask;
+        EXPECT_EQ(ProcessUmask(), mask);
+    }
+    umask(saved);
+}
+
+// Other threads make files meanwhile: the mask they see must never change.
+TEST(ReplacingFileCTest, TheProcessUmaskIsNeverChangedWhileFilesAreReplaced) {
+    testsupport::TempDir dir;
+    const mode_t saved = umask(027);
+    std::atomic<bool> done{false};
+    std::atomic<int> reads{0}, changed{0};
+    std::thread watcher([&] {
+        while (!done) {
+            if (ProcessUmask() != 027) ++changed;
+            ++reads;
+        }
+    });
+    const std::string target = dir.File("out.txt");
+    for (int i = 0; i < 3000 || reads < 100; ++i) {
+        ReplacingFileC file;
+        ASSERT_TRUE(file.Open(target.c_str(), "w"));
+        ASSERT_TRUE(file.Commit());
+        std::filesystem::remove(target);
+    }
+    done = true;
+    watcher.join();
+    umask(saved);
+    EXPECT_EQ(changed, 0) << "of " << reads << " reads";
 }
 
 TEST(ReplacingFileCTest, WithoutCommitTheOldFileOrNoneStays) {

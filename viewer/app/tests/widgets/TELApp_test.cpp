@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QMessageBox>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -87,6 +88,26 @@ TEST_F(TELAppTest, ASessionDatabaseThatCannotBeOpenedShowsItsOwnError) {
     EXPECT_EQ(answerer.Records()[0].text, "Error initialising session database. ERROR: " +
                                               QString::fromUtf8(TELApp::sessionsDb()->lastError().CStr()));
     EXPECT_FALSE(SessionsWork());
+}
+
+// A home where the user folder cannot be made: the start names the folder and
+// why, before the databases fail to open in it.
+TEST_F(TELAppTest, AUserFolderThatCannotBeMadeIsNamedBeforeTheDatabases) {
+    const std::string plain = teltest::TestFolder() + "/plain";
+    std::ofstream(plain) << "a file where a folder must be";
+    const std::string appData = getenv("APPDATA");
+    setenv("APPDATA", (plain + "/appdata").c_str(), 1);
+    viewertest::ModalAnswerer answerer;
+    for (int box = 0; box < 3; ++box) answerer.Next().Press("OK");
+    teltest::App().init();
+    setenv("APPDATA", appData.c_str(), 1);
+    fs::remove(plain);
+    ASSERT_EQ(answerer.Records().size(), 3u);
+    EXPECT_EQ(answerer.Records()[0].title, "Error");
+    EXPECT_EQ(answerer.Records()[0].text.toStdString(),
+              "The user folder " + plain + "/appdata/korvel/sorvi could not be created.\n" + plain + ": File exists");
+    EXPECT_TRUE(answerer.Records()[1].text.startsWith("Error initialising filter database."));
+    EXPECT_TRUE(answerer.Records()[2].text.startsWith("Error initialising session database."));
 }
 
 // A damaged user file is replaced and kept as .bak, and the start says so,
