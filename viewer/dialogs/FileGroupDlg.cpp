@@ -25,7 +25,8 @@ QDate LocalDate(const DateTimeC& time) { return QDateTime::fromSecsSinceEpoch(ti
 
 std::unique_ptr<DateTimeC> StartOfDay(const QDate& day) {
     auto time = std::make_unique<DateTimeC>();
-    time->SetTime(day.startOfDay().toSecsSinceEpoch());
+    // The viewer's own rule for a midnight that repeats or is skipped.
+    time->Set(day.year(), day.month(), day.day(), 0, 0, 0);
     return time;
 }
 

@@ -46,7 +46,9 @@ void ShowDate(const DateTimeC* time, QCheckBox* box, QDateEdit* edit) {
 void TakeDate(std::unique_ptr<DateTimeC>& time, const QCheckBox* box, const QDateEdit* edit) {
     if (!box->isChecked()) return;
     time = std::make_unique<DateTimeC>();
-    time->SetTime(edit->date().startOfDay().toSecsSinceEpoch());
+    const QDate day = edit->date();
+    // The viewer's own rule for a midnight that repeats or is skipped.
+    time->Set(day.year(), day.month(), day.day(), 0, 0, 0);
 }
 
 }  // namespace

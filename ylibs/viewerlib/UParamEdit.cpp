@@ -476,7 +476,15 @@ bool UParamEdit::saveBinary(bool& keepOpen) {
     return storeBinary(bytes);
 }
 
-bool UParamEdit::saveDate() { return date != nullptr && storeDate(date->dateTime().toSecsSinceEpoch()); }
+// A typed time that repeats or is skipped follows the viewer's own rule, not
+// the C library's guess.
+bool UParamEdit::saveDate() {
+    if (date == nullptr) return false;
+    const QDate day = date->date();
+    const QTime time = date->time();
+    DateTimeC value;
+    return storeDate(value.Set(day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second()));
+}
 
 // Only the multi-line editor has an Edit button.
 bool UParamEdit::runExternalEditor() {

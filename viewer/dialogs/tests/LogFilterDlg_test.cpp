@@ -133,6 +133,32 @@ TEST_F(LogFilterDlgTest, AppliedFilterHasLocalMidnightBoundsAndTheNotOlderLimit)
     EXPECT_EQ(dialog.currentFilter().notOlderThan, -1);
 }
 
+// A midnight that occurs twice (Havana sets its clock back from 01:00 to
+// 00:00) is its first instant, whatever the C library converted before.
+TEST_F(LogFilterDlgTest, ARepeatedMidnightIsItsFirstInstant) {
+    const std::string zone = getenv("TZ") ? getenv("TZ") : "";
+    setenv("TZ", "America/Havana", 1);
+    tzset();
+    for (int isdst : {0, 1}) {
+        SCOPED_TRACE(isdst);
+        // Leaves the library's guess for the next mktime on either side.
+        struct tm before = {};
+        before.tm_year = 2022 - 1900;
+        before.tm_mon = isdst ? 6 : 0;
+        before.tm_mday = 1;
+        before.tm_isdst = isdst;
+        mktime(&before);
+        viewertest::ModalAnswerer answerer;
+        LogFilterDlg dialog;
+        dialog.eventsAddedAfterEnabled->setChecked(true);
+        dialog.eventsAddedAfter->setDate(QDate(2022, 11, 6));
+        ASSERT_TRUE(dialog.currentFilter().lowerTime);
+        EXPECT_EQ(dialog.currentFilter().lowerTime->GetTime(), 1667707200);  // 00:00 at UTC-4
+    }
+    setenv("TZ", zone.c_str(), 1);
+    tzset();
+}
+
 TEST_F(LogFilterDlgTest, SaveAsOfAnExistingNameAsksAgainAndCancelSavesNothing) {
     viewertest::ModalAnswerer answerer;
     LogFilterDlg dialog;
