@@ -77,7 +77,7 @@ public:
     int LastError() const { return lastError_; }
     bool FindParam(const StringC& codeName, UniParamC& out) const;
     // The set, or null; in the default mode the returned set stays valid
-    // until another set is read.
+    // until another set is read or added.
     UniParamSetC* FindSet(const StringC& name);
     // Clears the last error first: false with a code when the lookup failed.
     bool HasSet(const StringC& name);
