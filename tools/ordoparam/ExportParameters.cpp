@@ -237,7 +237,7 @@ void WriteExportRecord(std::string* out, int fileFormat, const ParamRecordViewC&
         return;
     }
     const char* set = record.setName.CStr();
-    const char* display = record.param.GetDisplayName().CStr();
+    const char* display = record.param.GetDisplayName();
     const char* code = record.codeName.CStr();
     // Texts and numbers, most of what a database holds, are written without a copy.
     if (record.value.GetKind() == UNIPARAM_INTEGER) {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "foundation/TextArenaC.h"
 #include "params/SQLiteDbC.h"
 #include "params/UniParamsStatementDbC.h"
 
@@ -26,8 +27,8 @@ public:
     bool BeginUpdate() override;
     bool EndUpdate() override;
     void Close() override;
-    bool ReadRange(StringC codeName, int32_t paramId, StringC* minimum, StringC* maximum) override;
-    UniParamEnumC* ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) override;
+    bool ReadRange(std::string_view codeName, int32_t paramId, StringC* minimum, StringC* maximum) override;
+    UniParamEnumC* ReadEnums(std::string_view codeName, int kind, int32_t paramId, int* count) override;
     void OpenForWrite(StringC* message) override;
     void OpenForRead(StringC* message) override;
     void Release() override;
@@ -66,15 +67,14 @@ private:
     void LoadGroups();
     bool LoadParams();
 
-    // Ranges and enumerations of every parameter, read once by Load.
+    // Ranges and enumerations of every parameter, read once by Load. Most
+    // bounds are short numbers, which a std::string holds without a block.
     struct RangeRow {
         int32_t id;
-        StringC minimum;
-        StringC maximum;
+        std::string minimum;
+        std::string maximum;
     };
     static bool ById(const RangeRow& a, const RangeRow& b) { return a.id < b.id; }
-    // A copy of a range's text in rangeTexts_; the null string without memory.
-    StringC KeptRangeText(const char* text);
     struct EnumRow {
         StringC name;
         StringC value;
@@ -86,7 +86,7 @@ private:
     void DropDefinitions();
     bool ReadRangeRow(int32_t paramId, StringC* minimum, StringC* maximum);
     bool ReadEnumRows(int32_t paramId, EnumRows* rows);
-    static UniParamEnumC* MakeEnums(const StringC& codeName, int kind, const EnumRows& rows, int* count);
+    static UniParamEnumC* MakeEnums(std::string_view codeName, int kind, const EnumRows& rows, int* count);
 
     SQLiteDbC db_;
     SleepFunction sleep_;
@@ -94,9 +94,7 @@ private:
     bool loading_ = false;  // Load keeps the file open for all its statements
     bool reading_ = false;  // BeginRead .. EndRead: one open file, one read transaction
     bool definitionsCached_ = false;
-    // Every range row, by parameter id once read; their texts, most of
-    // them the same few bounds, kept once each.
+    // Every range row, by parameter id once read.
     std::vector<RangeRow> ranges_;
-    TextArenaC rangeTexts_;
     std::unordered_map<int32_t, EnumRows> enums_;
 };

@@ -127,11 +127,11 @@ bool UniParamsStatementDbC::FindSetId(const StringC& name, int32_t* id) {
     return found > 0;
 }
 
-bool UniParamsStatementDbC::ReadRange(StringC, int32_t paramId, StringC* minimum, StringC* maximum) {
+bool UniParamsStatementDbC::ReadRange(std::string_view, int32_t paramId, StringC* minimum, StringC* maximum) {
     return cache_.FindRange(paramId, minimum, maximum);
 }
 
-UniParamEnumC* UniParamsStatementDbC::ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) {
+UniParamEnumC* UniParamsStatementDbC::ReadEnums(std::string_view codeName, int kind, int32_t paramId, int* count) {
     return cache_.MakeEnums(codeName, kind, paramId, count);
 }
 

@@ -133,7 +133,8 @@ TEST(WriteExportRecordTest, ValuesInTheirTextForm) {
     const StringC set("S");
     const StringC code("Code");
     for (const Case& c : cases) {
-        const UniParamC param(code, "g", c.kind, "Shown", "", 0, UniParamValueC(), UniParamValueC(), 0, nullptr);
+        const UniParamC param(code.CStr(), "g", c.kind, "Shown", "", 0, UniParamValueC(), UniParamValueC(), 0,
+                              nullptr);
         bool ok = false;
         const UniParamValueC value(code, c.kind, c.stored, nullptr, &ok);
         ASSERT_TRUE(ok) << c.stored;

@@ -128,9 +128,9 @@ TEST_P(BackendTest, LoadReadsGroupsAndDefinitions) {
     UniParamC param;
     ASSERT_TRUE(db->FindParam("ListenPort", param));
     EXPECT_EQ(param.GetKind(), UNIPARAM_INTEGER);
-    EXPECT_STREQ(param.GetDisplayName().CStr(), "Listen port");
-    EXPECT_STREQ(param.GetDescription().CStr(), "TCP port for client connections");
-    EXPECT_STREQ(param.GetGroupCodeName().CStr(), "network");
+    EXPECT_STREQ(param.GetDisplayName(), "Listen port");
+    EXPECT_STREQ(param.GetDescription(), "TCP port for client connections");
+    EXPECT_STREQ(param.GetGroupCodeName(), "network");
     EXPECT_EQ(param.GetMinValue().GetInt(), 1);
     EXPECT_EQ(param.GetMaxValue().GetInt(), 65535);
 
