@@ -72,8 +72,14 @@ const UniParamC* ParamDefinitionsC::Find(const char* codeName) const {
     return entry != 0 ? &params_[entry - 1] : nullptr;
 }
 
-const UniParamC* ParamDefinitionsC::Find(const char* codeName, size_t* next) const {
+const UniParamC* ParamDefinitionsC::Find(const char* codeName, size_t* next) {
     if (codeName != nullptr && Holds(*next, codeName)) return &params_[(*next)++];
+    // A name before the one found last: the names come out of order, and
+    // halving would cost a cache miss or two at every step for each.
+    if (!indexed_ && codeName != nullptr && *next > 0 && *next <= params_.size() &&
+        strcmp(codeName, params_[*next - 1].GetCodeName()) < 0) {
+        Index();
+    }
     const uint32_t entry = EntryOf(codeName);
     if (entry == 0) return nullptr;
     *next = entry;

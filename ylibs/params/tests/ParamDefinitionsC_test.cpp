@@ -91,4 +91,8 @@ TEST(ParamDefinitionsC, AFindInAddingOrderMovesOnAndOneOutOfOrderStillFinds) {
         }
         EXPECT_EQ(next, c.next) << c.name;
     }
+    // Names asked for out of order indexed the definitions: adding goes on.
+    ASSERT_TRUE(definitions.Insert(Definition("E")));
+    ASSERT_TRUE(definitions.Insert(Definition("0")));
+    for (const char* name : {"0", "A", "B", "C", "D", "E"}) EXPECT_STREQ(definitions.Find(name)->GetCodeName(), name);
 }
