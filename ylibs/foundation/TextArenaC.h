@@ -15,6 +15,10 @@ class ArenaTextC {
 public:
     ArenaTextC() = default;
 
+    bool IsNull() const { return text_ == nullptr; }
+    // The text itself, to read while the arena keeps it; "" for the null text.
+    const char* CStr() const { return text_ != nullptr ? text_ : ""; }
+
 private:
     friend class StringC;
     friend class TextArenaC;

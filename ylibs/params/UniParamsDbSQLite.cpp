@@ -239,8 +239,11 @@ bool UniParamsDbSQLite::CacheRanges() {
     const bool read = db_.ForEachRow(kSelectAllRanges, [&](const SQLiteRowC& row) {
         int32_t id = 0;
         if (!RowParamId(row, 0, &id)) return true;
+        const ArenaTextC minimum = rangeTexts_.Shared(row.Text(1), static_cast<int>(strlen(row.Text(1))));
+        const ArenaTextC maximum = rangeTexts_.Shared(row.Text(2), static_cast<int>(strlen(row.Text(2))));
+        kept = !minimum.IsNull() && !maximum.IsNull();
         try {
-            ranges_.push_back(RangeRow{id, row.Text(1), row.Text(2)});
+            if (kept) ranges_.push_back(RangeRow{id, minimum.CStr(), maximum.CStr()});
         } catch (const std::bad_alloc&) {
             kept = false;
         }
@@ -262,6 +265,7 @@ bool UniParamsDbSQLite::CacheEnums() {
 void UniParamsDbSQLite::DropDefinitions() {
     definitionsCached_ = false;
     ranges_ = {};
+    rangeTexts_.Clear();
     enums_.clear();
 }
 
@@ -322,11 +326,11 @@ bool UniParamsDbSQLite::ReadSets(NameList* list) {
 
 bool UniParamsDbSQLite::ReadRange(std::string_view, int32_t paramId, StringC* minimum, StringC* maximum) {
     if (!definitionsCached_) return ReadRangeRow(paramId, minimum, maximum);
-    const auto [first, last] = std::equal_range(ranges_.begin(), ranges_.end(), RangeRow{paramId, {}, {}}, ById);
+    const auto [first, last] = std::equal_range(ranges_.begin(), ranges_.end(), RangeRow{paramId, nullptr, nullptr}, ById);
     // A parameter with more than one row has no range.
     if (last - first != 1) return false;
-    *minimum = first->minimum.c_str();
-    *maximum = first->maximum.c_str();
+    *minimum = first->minimum;
+    *maximum = first->maximum;
     return true;
 }
 

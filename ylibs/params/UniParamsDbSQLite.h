@@ -1,11 +1,11 @@
 #pragma once
 
 #include <functional>
-#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "foundation/TextArenaC.h"
 #include "params/SQLiteDbC.h"
 #include "params/UniParamsStatementDbC.h"
 
@@ -67,12 +67,12 @@ private:
     void LoadGroups();
     bool LoadParams();
 
-    // Ranges and enumerations of every parameter, read once by Load. Most
-    // bounds are short numbers, which a std::string holds without a block.
+    // Ranges and enumerations of every parameter, read once by Load. A
+    // range's texts lie in rangeTexts_.
     struct RangeRow {
         int32_t id;
-        std::string minimum;
-        std::string maximum;
+        const char* minimum;
+        const char* maximum;
     };
     static bool ById(const RangeRow& a, const RangeRow& b) { return a.id < b.id; }
     struct EnumRow {
@@ -94,7 +94,9 @@ private:
     bool loading_ = false;  // Load keeps the file open for all its statements
     bool reading_ = false;  // BeginRead .. EndRead: one open file, one read transaction
     bool definitionsCached_ = false;
-    // Every range row, by parameter id once read.
+    // Every range row, by parameter id once read; their texts, most of
+    // them the same few bounds, kept once each.
     std::vector<RangeRow> ranges_;
+    TextArenaC rangeTexts_;
     std::unordered_map<int32_t, EnumRows> enums_;
 };
