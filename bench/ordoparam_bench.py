@@ -11,8 +11,17 @@ times (default 5): the median and the range are printed, with TZ unset and
 with TZ=Europe/Berlin. The two exports run in turn, one of each per round, so
 that a machine that is slower for a while slows both.
 
-Usage: bench/ordoparam_bench.py [-n N] [--runs 5] [--binary build/tools/ordoparam/ordoparam]
-Targets: export within 1.5 times the shell, peak under 50 MB; import within 5 times.
+With --old BINARY, another build of ordoparam is compared with --binary, the
+two run in turn: the export of the same database and of one whose values were
+inserted in random order (so that they come out of the listing order). Then
+an import with --create-sets of 2,000 to 64,000 new sets, one value each,
+into a database of 100 parameters: the time per set must not grow with the
+count (with --old, the old build runs the counts up to --old-sets-max only).
+
+Usage: bench/ordoparam_bench.py [-n N] [--runs 5] [--binary build/tools/ordoparam/ordoparam] [--old BINARY]
+Targets: export within 1.5 times the shell, peak under 50 MB; import within 5 times; the export of the
+database in random order not slower than --old's; the time per new set at 64,000 sets within twice that
+at 2,000.
 """
 
 import argparse
@@ -59,6 +68,12 @@ INSERT INTO param_value (param_id, param_set_id, param_value, value_index)
     FROM parameter, param_value_set;
 COMMIT;
 """
+
+# The same values inserted in random order: they come out of the listing order.
+SHUFFLED_DATA = DATA.replace("FROM parameter, param_value_set;", "FROM parameter, param_value_set ORDER BY random();")
+
+NEW_SET_COUNTS = [2000, 8000, 16000, 64000]
+NEW_SETS_BASE = 100  # parameters of the database the new sets go into
 
 JOIN = ("SELECT param_set_name, param_display_name, param_code_name, param_value "
         "FROM param_value v JOIN parameter p USING (param_id) JOIN param_value_set s USING (param_set_id);")
@@ -119,7 +134,65 @@ def alternately(count, figures):
 
 def spread(values, unit="s", digits=3):
     """Median and range of values."""
-    return f"{statistics.median(values):.{digits}f} {unit} ({min(values):.{digits}f}-{max(values):.{digits}f})"
+    unit = f" {unit}" if unit else ""
+    return f"{statistics.median(values):.{digits}f}{unit} ({min(values):.{digits}f}-{max(values):.{digits}f})"
+
+
+def ratios(news, olds):
+    """Median and range of the per-round ratios new / old."""
+    return spread([n / o for n, o in zip(news, olds)], "", 2)
+
+
+def compare_exports(args, work, env):
+    """Exports of the database in both orders by --binary and --old, in turn;
+    returns the targets missed."""
+    missed = []
+    for name, db in (("in listing order", "master.db"), ("in random order", "shuffled.db")):
+        path = os.path.join(work, db)
+        exported = os.path.join(work, "compare.csv")
+        command = lambda binary: [binary, "--db-type", "sqlite", "--db", path, "--mode", "export",  # noqa: E731
+                                  "--file", exported]
+        (new, new_peaks), (old, old_peaks) = alternately(args.runs, [
+            lambda: once(env, lambda: None, command(args.binary)),
+            lambda: once(env, lambda: None, command(args.old)),
+        ])
+        print(f"  export of the database {name}: new {spread(new)}, old {spread(old)}, "
+              f"new/old per round {ratios(new, old)}; peak new {spread(new_peaks, 'MB', 1)}, "
+              f"old {spread(old_peaks, 'MB', 1)}")
+        if db == "shuffled.db" and statistics.median(new) > statistics.median(old):
+            missed.append("export of the database in random order not slower than --old")
+    return missed
+
+
+def measure_new_sets(args, work, env):
+    """Imports with --create-sets of ever more new sets into a database of
+    NEW_SETS_BASE parameters; returns the targets missed."""
+    master = os.path.join(work, "sets-master.db")
+    subprocess.run(["sqlite3", master], input=(SCHEMA + DATA.format(n=NEW_SETS_BASE)).encode(), check=True)
+    db = os.path.join(work, "sets.db")
+    fresh = lambda: shutil.copyfile(master, db)  # noqa: E731
+    per_set = {}
+    for count in NEW_SET_COUNTS:
+        csv = os.path.join(work, f"sets{count}.csv")
+        with open(csv, "w") as out:
+            for i in range(count):
+                out.write(f"New{i:06d},'Parameter 1',Param000001,'value {i}'\n")
+        command = lambda binary: [binary, "--db-type", "sqlite", "--db", db, "--mode", "import",  # noqa: E731
+                                  "--create-sets", "--file", csv]
+        figures = [lambda: once(env, fresh, command(args.binary))]
+        if args.old and count <= args.old_sets_max:
+            figures.append(lambda: once(env, fresh, command(args.old)))
+        results = alternately(args.runs, figures)
+        new = results[0][0]
+        per_set[count] = statistics.median(new) / count
+        line = f"  import of {count} new sets: new {spread(new)}, {per_set[count] * 1e6:.0f} us per set"
+        if len(results) > 1:
+            old = results[1][0]
+            line += f"; old {spread(old)}, {statistics.median(old) / count * 1e6:.0f} us per set"
+        print(line)
+    growth = per_set[NEW_SET_COUNTS[-1]] / per_set[NEW_SET_COUNTS[0]]
+    print(f"  time per set at {NEW_SET_COUNTS[-1]} sets / at {NEW_SET_COUNTS[0]}: {growth:.2f} (target <= 2)")
+    return ["time per new set within twice"] if growth > 2 else []
 
 
 def measure(args, work, env):
@@ -149,6 +222,8 @@ def measure(args, work, env):
     print(f"  peak memory: export {spread(export_peaks, 'MB', 1)} (target < 50), "
           f"import {spread(import_peaks, 'MB', 1)}, sqlite3 shell export {spread(shell_peaks, 'MB', 1)}")
     missed = []
+    if args.old:
+        missed += compare_exports(args, work, env)
     if export_ratio > 1.5:
         missed.append("export within 1.5 x the shell")
     if import_ratio > 5:
@@ -158,14 +233,24 @@ def measure(args, work, env):
     return missed
 
 
+def env_without_tz():
+    env = dict(os.environ)
+    env.pop("TZ", None)
+    return env
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("-n", type=int, default=100000, help="parameters (default 100000)")
     parser.add_argument("--binary", default="build/tools/ordoparam/ordoparam")
     parser.add_argument("--runs", type=int, default=5, help="fresh processes per figure (default 5)")
+    parser.add_argument("--old", help="another build of ordoparam to compare with, in turn")
+    parser.add_argument("--old-sets-max", type=int, default=16000,
+                        help="the most new sets --old imports (default 16000: the time may grow with the square)")
     args = parser.parse_args()
-    if not os.access(args.binary, os.X_OK):
-        sys.exit(f"{args.binary} not found: build first (make build)")
+    for binary in (args.binary, args.old):
+        if binary and not os.access(binary, os.X_OK):
+            sys.exit(f"{binary} not found: build first (make build)")
     if not os.access("/usr/bin/time", os.X_OK):
         sys.exit("GNU time is missing (apt-get install time)")
     if shutil.which("sqlite3") is None:
@@ -175,6 +260,8 @@ def main():
     try:
         master = os.path.join(work, "master.db")
         subprocess.run(["sqlite3", master], input=(SCHEMA + DATA.format(n=args.n)).encode(), check=True)
+        subprocess.run(["sqlite3", os.path.join(work, "shuffled.db")],
+                       input=(SCHEMA + SHUFFLED_DATA.format(n=args.n)).encode(), check=True)
         with open(os.path.join(work, "updates.sql"), "wb") as out:
             out.write(b"BEGIN;\n")
             out.flush()
@@ -184,12 +271,13 @@ def main():
               f"of {args.runs} fresh processes")
         missed = []
         for name, zone in ZONES:
-            env = dict(os.environ)
-            env.pop("TZ", None)
+            env = env_without_tz()
             if zone:
                 env["TZ"] = zone
             print(" " + name)
             missed += [f"{name}: {m}" for m in measure(args, work, env)]
+        print(" new sets, TZ unset")
+        missed += measure_new_sets(args, work, env_without_tz())
         print("targets missed: " + "; ".join(missed) if missed else "targets met")
         return 1 if missed else 0
     finally:

@@ -3,6 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <utility>
+
 ExportFileC::~ExportFileC() { Discard(); }
 
 bool ExportFileC::Open(const StringC& name) {
@@ -24,9 +27,21 @@ bool ExportFileC::Open(const StringC& name) {
 
 long ExportFileC::Mark() const { return out_ != nullptr && out_ == replacing_.File() ? ftell(out_) : -1; }
 
-bool ExportFileC::Rewind(long mark) {
-    return mark >= 0 && out_ != nullptr && fflush(out_) == 0 && ftruncate(fileno(out_), mark) == 0 &&
-           fseek(out_, mark, SEEK_SET) == 0;
+// The temporary file's descriptor reads as well as writes (mkstemp).
+bool ExportFileC::TakeBack(long mark, std::string* text) {
+    if (mark < 0 || out_ == nullptr || fflush(out_) != 0) return false;
+    const long end = ftell(out_);
+    if (end < mark) return false;
+    std::string back(static_cast<size_t>(end - mark), '\0');
+    for (size_t done = 0; done < back.size();) {
+        const ssize_t read = pread(fileno(out_), back.data() + done, back.size() - done, mark + done);
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) return false;
+        done += static_cast<size_t>(read);
+    }
+    if (ftruncate(fileno(out_), mark) != 0 || fseek(out_, mark, SEEK_SET) != 0) return false;
+    *text = std::move(back);
+    return true;
 }
 
 bool ExportFileC::Commit() {

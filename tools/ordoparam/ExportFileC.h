@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "foundation/ReplacingFileC.h"
 #include "foundation/StringC.h"
@@ -21,11 +22,12 @@ public:
     bool Open(const StringC& name);
     FILE* File() const { return out_; }
     bool IsStdout() const { return out_ == stdout; }
-    // Where the next write goes, for Rewind; -1 when the output cannot be
-    // rewound (anything but the temporary file).
+    // Where the next write goes, for TakeBack; -1 when what is written
+    // cannot be read back (anything but the temporary file).
     long Mark() const;
-    // Drops everything written after the mark.
-    bool Rewind(long mark);
+    // Moves what was written after the mark into *text, dropping it from the
+    // file; false when it could not be read or dropped.
+    bool TakeBack(long mark, std::string* text);
     // Flushes, closes and puts the file in place; false when any write, the
     // close or the rename failed (the name then keeps what it held).
     bool Commit();

@@ -1,13 +1,13 @@
 #include "ExportParameters.h"
 
 #include <charconv>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ExitCodes.h"
 #include "ExportFileC.h"
 #include "ParamFileFormat.h"
+#include "SetRecordsC.h"
 #include "ToolSettings.h"
 
 namespace {
@@ -66,56 +66,22 @@ void VisitSelected(ParamWalkC& walk, const StringC& setName, const UniParamC& pa
 }
 
 // ForEachParameter over the values as the back end reads them, without
-// keeping the set. Code names that come in ascending byte order come in the
-// listing order of the name trees too; *inOrder turns false, and the rest is
-// passed over, at the first that does not (a value without a definition
-// counts: it takes its place in the set's tree all the same).
-bool ForEachParameterAsRead(ParamWalkC& walk, const StringC& setName, bool* inOrder) {
-    std::string last;
-    bool first = true;
-    *inOrder = true;
-    return walk.model.StreamSetValues(setName, [&](const StringC& codeName, const UniParamValueC& value,
-                                                   const UniParamC* param) {
-        if (!*inOrder) return;
-        if (!first && strcmp(codeName.CStr(), last.c_str()) <= 0) {
-            *inOrder = false;
-            return;
-        }
-        first = false;
-        last.assign(codeName.CStr());
-        if (param != nullptr) VisitSelected(walk, setName, *param, value, codeName);
-    });
-}
-
-// The records made so far and where they go: a file that can be rewound
-// takes them as they come (a failed export removes it), any other output
-// once the set has been read whole (a set that fails shows nothing).
-struct ExportSinkC {
-    ExportFileC& out;
-    bool direct;
-    std::string records;
-
-    void Flush() {
-        fwrite(records.data(), 1, records.size(), out.File());
-        records.clear();
+// keeping the set: records puts them in the listing order.
+bool ExportSet(ParamWalkC& walk, const StringC& setName, SetRecordsC& records) {
+    bool kept = true;
+    records.Begin();
+    const bool read = walk.model.StreamSetValues(
+        setName, [&](const StringC& codeName, const UniParamValueC& value, const UniParamC* param) {
+            if (!kept) return;
+            if (param != nullptr) VisitSelected(walk, setName, *param, value, codeName);
+            // A value without a definition takes its place in the listing order all the same.
+            kept = records.EndValue(codeName.CStr());
+        });
+    if (!read || !kept) {
+        records.Drop();
+        return false;
     }
-    void Take() {
-        if (direct && records.size() >= kExportBuffer) Flush();
-    }
-};
-
-// Values that come out of the listing order are walked again through the
-// model, over whatever their set wrote so far.
-bool ExportSet(ParamWalkC& walk, const StringC& setName, ExportSinkC& sink) {
-    const long mark = sink.out.Mark();
-    bool inOrder = true;
-    if (!ForEachParameterAsRead(walk, setName, &inOrder)) return false;
-    if (!inOrder) {
-        sink.records.clear();
-        if (sink.direct && !sink.out.Rewind(mark)) return false;
-        if (!ForEachParameter(walk, setName)) return false;
-    }
-    sink.Flush();
+    records.End();
     return true;
 }
 
@@ -198,12 +164,11 @@ int ExportParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YReg
         setvbuf(out.File(), buffer.data(), _IOFBF, buffer.size());
     }
     const int format = options.fileFormat;
-    ExportSinkC sink{out, out.Mark() >= 0, {}};
-    ParamWalkC walk(model, expression, forceHidden, [&sink, format](const ParamRecordViewC& record) {
-        WriteExportRecord(&sink.records, format, record);
-        sink.Take();
+    SetRecordsC records(out);
+    ParamWalkC walk(model, expression, forceHidden, [&records, format](const ParamRecordViewC& record) {
+        WriteExportRecord(&records.Text(), format, record);
     });
-    if (!ForEachSet(walk, [&](const StringC& setName) { return ExportSet(walk, setName, sink); })) {
+    if (!ForEachSet(walk, [&](const StringC& setName) { return ExportSet(walk, setName, records); })) {
         PrintReadError(model);
         return EXIT_DB_READ;
     }
@@ -237,7 +202,7 @@ void WriteExportRecord(std::string* out, int fileFormat, const ParamRecordViewC&
         return;
     }
     const char* set = record.setName.CStr();
-    const char* display = record.param.GetDisplayName().CStr();
+    const char* display = record.param.GetDisplayName();
     const char* code = record.codeName.CStr();
     // Texts and numbers, most of what a database holds, are written without a copy.
     if (record.value.GetKind() == UNIPARAM_INTEGER) {

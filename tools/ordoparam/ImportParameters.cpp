@@ -82,7 +82,7 @@ int ImportCsvLine(ParamCsvReaderC& reader, UniParamsDbC& model, int line, bool c
             ErrorPrintf("parse error line %d\n", line);
             return EXIT_IMPORT_ERROR;
         case ParamCsvReaderC::LINE_COLUMN_COUNT:
-            ErrorPrintf("error line %d: %d columns read. %d columns expected", line, reader.ColumnCount(), 4);
+            ErrorPrintf("error line %d: %d columns read. %d columns expected\n", line, reader.ColumnCount(), 4);
             return EXIT_IMPORT_ERROR;
         case ParamCsvReaderC::LINE_RECORD:
             break;

@@ -79,11 +79,11 @@ std::vector<std::string_view> LogSource::PlaceholderParts(const char* text) {
     return parts;
 }
 
-StringC LogSource::FilledText(const char* text, const char* value, int valueLength) {
+ArenaTextC LogSource::FilledText(const char* text, const char* value, int valueLength) {
     return FilledText(PlaceholderParts(text), value, valueLength);
 }
 
-StringC LogSource::FilledText(const std::vector<std::string_view>& parts, const char* value, int valueLength) {
+ArenaTextC LogSource::FilledText(const std::vector<std::string_view>& parts, const char* value, int valueLength) {
     return texts.Joined(parts, std::string_view(value, static_cast<size_t>(valueLength)));
 }
 

@@ -90,19 +90,21 @@ protected:
 
     // The entries' texts live in the source's blocks, not one heap block
     // each: they last until the entries are cleared. A null string stays null.
-    StringC KeptText(const char* text, int length) { return texts.Add(text, length); }
-    StringC KeptText(const StringC& text) { return text.IsNull() ? text : texts.Add(text.CStr(), text.Length()); }
+    ArenaTextC KeptText(const char* text, int length) { return texts.Add(text, length); }
+    ArenaTextC KeptText(const StringC& text) {
+        return text.IsNull() ? ArenaTextC() : texts.Add(text.CStr(), text.Length());
+    }
     // A text that repeats (an address, a table's text): one copy for all entries.
-    StringC SharedText(const char* text, int length) { return texts.Shared(text, length); }
-    StringC SharedText(const StringC& text) {
-        return text.IsNull() ? text : texts.Shared(text.CStr(), text.Length());
+    ArenaTextC SharedText(const char* text, int length) { return texts.Shared(text, length); }
+    ArenaTextC SharedText(const StringC& text) {
+        return text.IsNull() ? ArenaTextC() : texts.Shared(text.CStr(), text.Length());
     }
     // A second string over a kept text, without a copy.
-    static StringC SameText(const StringC& kept) { return TextArenaC::Alias(kept); }
+    static ArenaTextC SameText(const StringC& kept) { return TextArenaC::Alias(kept); }
     // The text with every "%1" replaced by the value, kept.
-    StringC FilledText(const char* text, const char* value, int valueLength);
+    ArenaTextC FilledText(const char* text, const char* value, int valueLength);
     // The same for a text cut into its PlaceholderParts.
-    StringC FilledText(const std::vector<std::string_view>& parts, const char* value, int valueLength);
+    ArenaTextC FilledText(const std::vector<std::string_view>& parts, const char* value, int valueLength);
 
     int32_t language;
     StringC errorText;

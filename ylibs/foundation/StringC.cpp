@@ -7,13 +7,15 @@
 #include <cstring>
 #include <utility>
 
+#include "foundation/StringBlock.h"
+#include "foundation/TextArenaC.h"
+
+using string_block::CapacityOf;
+using string_block::kHeader;
+
 namespace {
 
-constexpr int kHeader = sizeof(uint32_t);
-static_assert(kHeader % 8 != 0, "own texts must never lie at a multiple of 8");
 constexpr int kArgLimit = 64000;
-
-uint32_t& CapacityOf(char* text) { return *reinterpret_cast<uint32_t*>(text - kHeader); }
 
 // Length of the valid UTF-8 sequence at p (of `available` bytes); 1 for ASCII and for a byte that starts none.
 int SequenceLength(const unsigned char* p, int available) {
@@ -48,21 +50,32 @@ StringC::StringC(const char* text, int start, int count) {
     Append(text + start, count);
 }
 
+StringC::StringC(std::string_view text) { Append(text.data(), static_cast<int>(text.size())); }
+
+StringC::StringC(const ArenaTextC& text) { *this = text; }
+
 StringC::StringC(const StringC& other) { *this = other; }
 
-StringC::StringC(StringC&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
+StringC::StringC(StringC&& other) noexcept { TakeOver(other); }
 
 StringC::~StringC() { Free(); }
+
+// A block of our own changes hands; a borrowed text is copied, so that only
+// the string the arena's text was handed to reads it.
+void StringC::TakeOver(StringC& other) {
+    if (other.Borrowed()) {
+        *this = other.text_;
+    } else {
+        text_ = std::exchange(other.text_, nullptr);
+    }
+}
 
 void StringC::Free() {
     if (text_ != nullptr && !Borrowed()) free(text_ - kHeader);
     text_ = nullptr;
 }
 
-// Our own blocks come from malloc, aligned to 8 at least, and the text starts
-// 4 bytes in; an arena puts its texts at a multiple of 8. So a borrowed text
-// is told without reading it, even after its arena is gone.
-bool StringC::Borrowed() const { return text_ != nullptr && reinterpret_cast<uintptr_t>(text_) % 8 == 0; }
+bool StringC::Borrowed() const { return string_block::IsArenaText(text_); }
 
 uint32_t StringC::Capacity() const { return text_ ? CapacityOf(text_) : 0; }
 
@@ -132,8 +145,16 @@ StringC& StringC::operator=(const StringC& other) {
 StringC& StringC::operator=(StringC&& other) noexcept {
     if (this != &other) {
         Free();
-        text_ = std::exchange(other.text_, nullptr);
+        TakeOver(other);
     }
+    return *this;
+}
+
+// Only an arena's text is borrowed; any other is copied.
+StringC& StringC::operator=(const ArenaTextC& text) {
+    if (!string_block::IsArenaText(text.text_)) return *this = text.text_;
+    Free();
+    text_ = text.text_;
     return *this;
 }
 

@@ -1,15 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+class ArenaTextC;
 
 // The system's string: one pointer to a heap block {u32 capacity, text, NUL}.
-// A null pointer is the empty string. Copies own their block alone.
-// A string may also point into a TextArenaC block: it then reads the arena's
-// text without owning it, and takes a block of its own before any change.
+// A null pointer is the empty string. A string owns its block alone.
+// The one exception: a string assigned an ArenaTextC reads the arena's text
+// without owning it (LogEntry's fields, for as long as their arena keeps the
+// texts), and takes a block of its own before any change. A copy or a move
+// of such a string owns a copy of the text.
 class StringC {
 public:
     StringC() = default;
     StringC(const char* text, int start = -1, int count = -1);
+    explicit StringC(std::string_view text);
+    explicit StringC(const ArenaTextC& text);
     StringC(const StringC& other);
     StringC(StringC&& other) noexcept;
     ~StringC();
@@ -17,6 +24,7 @@ public:
     StringC& operator=(const char* text);
     StringC& operator=(const StringC& other);
     StringC& operator=(StringC&& other) noexcept;
+    StringC& operator=(const ArenaTextC& text);
     StringC& operator+=(const char* text);
     StringC& operator+=(const StringC& other);
     StringC& operator+=(char c);
@@ -59,6 +67,8 @@ public:
 private:
     friend class TextArenaC;
 
+    // Without memory the string is left null.
+    void TakeOver(StringC& other);
     bool Borrowed() const;
     bool Reserve(uint32_t needed);
     void Free();

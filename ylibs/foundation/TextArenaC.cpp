@@ -7,9 +7,12 @@
 #include <cstdint>
 #include <cstring>
 
+#include "foundation/StringBlock.h"
+
+using string_block::kHeader;
+
 namespace {
 
-constexpr size_t kHeader = sizeof(uint32_t);
 // Blocks grow eightfold from the first size up to the largest, which is
 // large enough for huge pages: a large read faults in one page per 2 MB, not
 // 512, and reaches them after a few small blocks; a small log keeps a small block.
@@ -18,7 +21,6 @@ constexpr size_t kGrowth = 8;
 constexpr size_t kBlockSize = size_t{4} << 20;
 constexpr size_t kHugePage = size_t{2} << 20;
 constexpr size_t kObjectAlign = 8;
-constexpr size_t kTextAlign = 8;
 
 }  // namespace
 
@@ -64,59 +66,46 @@ char* TextArenaC::Take(size_t bytes, size_t align, size_t offset) {
 
 void* TextArenaC::Allocate(size_t bytes) { return Take(bytes, kObjectAlign, 0); }
 
-StringC TextArenaC::Add(const char* text, int length) {
-    StringC result;
-    if (length < 0) return result;
-    char* room = Room(static_cast<size_t>(length), &result);
+ArenaTextC TextArenaC::Add(const char* text, int length) {
+    if (length < 0) return ArenaTextC();
+    char* room = Room(static_cast<size_t>(length));
     if (room != nullptr) memcpy(room, text, static_cast<size_t>(length));
-    return result;
+    return ArenaTextC(room);
 }
 
-StringC TextArenaC::Joined(const std::vector<std::string_view>& parts, std::string_view glue) {
-    StringC result;
+ArenaTextC TextArenaC::Joined(const std::vector<std::string_view>& parts, std::string_view glue) {
     size_t length = parts.empty() ? 0 : glue.size() * (parts.size() - 1);
     for (std::string_view part : parts) length += part.size();
-    char* room = Room(length, &result);
+    char* const text = Room(length);
+    char* room = text;
     for (size_t i = 0; room != nullptr && i < parts.size(); ++i) {
         if (i > 0) room = static_cast<char*>(memcpy(room, glue.data(), glue.size())) + glue.size();
         room = static_cast<char*>(memcpy(room, parts[i].data(), parts[i].size())) + parts[i].size();
     }
-    return result;
+    return ArenaTextC(text);
 }
 
-// Room for a text of length bytes, its NUL written; out then reads it. Null,
-// out unchanged, without memory.
-char* TextArenaC::Room(size_t length, StringC* out) {
+// Room for a text of length bytes in a block of StringC's layout, its NUL
+// written; null without memory.
+char* TextArenaC::Room(size_t length) {
     if (length >= INT_MAX) return nullptr;
-    // The text at a multiple of 8 tells StringC it is borrowed: its own blocks
-    // start 4 bytes past what malloc returns.
-    char* room = Take(kHeader + length + 1, kTextAlign, kHeader);
+    char* room = Take(kHeader + length + 1, string_block::kArenaTextAlign, kHeader);
     if (room == nullptr) return nullptr;
-    const uint32_t capacity = static_cast<uint32_t>(length) + 1;
-    memcpy(room, &capacity, kHeader);
-    room[kHeader + length] = '\0';
-    out->text_ = room + kHeader;
-    return room + kHeader;
+    char* text = room + kHeader;
+    string_block::CapacityOf(text) = static_cast<uint32_t>(length) + 1;
+    text[length] = '\0';
+    return text;
 }
 
-StringC TextArenaC::Shared(const char* text, int length) {
-    StringC result;
-    if (length < 0) return result;
-    if (char* known = shared_.Find(text, length)) {
-        result.text_ = known;
-        return result;
-    }
-    result = Add(text, length);
-    if (!result.IsNull()) shared_.Insert(result.text_, length, result.text_);
-    return result;
+ArenaTextC TextArenaC::Shared(const char* text, int length) {
+    if (length < 0) return ArenaTextC();
+    if (char* known = shared_.Find(text, length)) return ArenaTextC(known);
+    const ArenaTextC added = Add(text, length);
+    if (added.text_ != nullptr) shared_.Insert(added.text_, length, added.text_);
+    return added;
 }
 
-StringC TextArenaC::Alias(const StringC& kept) {
-    if (!kept.Borrowed()) return kept;
-    StringC result;
-    result.text_ = kept.text_;
-    return result;
-}
+ArenaTextC TextArenaC::Alias(const StringC& kept) { return ArenaTextC(kept.text_); }
 
 void TextArenaC::Clear() {
     shared_.Clear();

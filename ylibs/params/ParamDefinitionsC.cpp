@@ -17,11 +17,11 @@ uint32_t HashOf(const char* codeName) {
 }  // namespace
 
 bool ParamDefinitionsC::Insert(UniParamC&& param) {
-    const char* codeName = param.GetCodeName().CStr();
+    const char* codeName = param.GetCodeName();
     if (*codeName == '\0') return false;
     if (!indexed_) {
         // A name after the last one is new and keeps the order.
-        if (params_.empty() || strcmp(params_.back().GetCodeName().CStr(), codeName) < 0) {
+        if (params_.empty() || strcmp(params_.back().GetCodeName(), codeName) < 0) {
             return Append(std::move(param));
         }
         if (!Index()) return false;
@@ -59,7 +59,7 @@ bool ParamDefinitionsC::Index() {
     }
     slots_.swap(slots);
     for (size_t i = 0; i < params_.size(); ++i) {
-        const char* codeName = params_[i].GetCodeName().CStr();
+        const char* codeName = params_[i].GetCodeName();
         const uint32_t hash = HashOf(codeName);
         slots_[SlotOf(codeName, hash)] = Slot{hash, static_cast<uint32_t>(i + 1)};
     }
@@ -72,8 +72,14 @@ const UniParamC* ParamDefinitionsC::Find(const char* codeName) const {
     return entry != 0 ? &params_[entry - 1] : nullptr;
 }
 
-const UniParamC* ParamDefinitionsC::Find(const char* codeName, size_t* next) const {
+const UniParamC* ParamDefinitionsC::Find(const char* codeName, size_t* next) {
     if (codeName != nullptr && Holds(*next, codeName)) return &params_[(*next)++];
+    // A name before the one found last: the names come out of order, and
+    // halving would cost a cache miss or two at every step for each.
+    if (!indexed_ && codeName != nullptr && *next > 0 && *next <= params_.size() &&
+        strcmp(codeName, params_[*next - 1].GetCodeName()) < 0) {
+        Index();
+    }
     const uint32_t entry = EntryOf(codeName);
     if (entry == 0) return nullptr;
     *next = entry;
@@ -88,14 +94,14 @@ uint32_t ParamDefinitionsC::EntryOf(const char* codeName) const {
 
 uint32_t ParamDefinitionsC::SortedEntryOf(const char* codeName) const {
     const auto at = std::lower_bound(params_.begin(), params_.end(), codeName, [](const UniParamC& param, const char* name) {
-        return strcmp(param.GetCodeName().CStr(), name) < 0;
+        return strcmp(param.GetCodeName(), name) < 0;
     });
-    if (at == params_.end() || strcmp(at->GetCodeName().CStr(), codeName) != 0) return 0;
+    if (at == params_.end() || strcmp(at->GetCodeName(), codeName) != 0) return 0;
     return static_cast<uint32_t>(at - params_.begin() + 1);
 }
 
 bool ParamDefinitionsC::Holds(size_t at, const char* codeName) const {
-    return at < params_.size() && strcmp(params_[at].GetCodeName().CStr(), codeName) == 0;
+    return at < params_.size() && strcmp(params_[at].GetCodeName(), codeName) == 0;
 }
 
 size_t ParamDefinitionsC::SlotOf(const char* codeName, uint32_t hash) const {

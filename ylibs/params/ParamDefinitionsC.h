@@ -11,7 +11,8 @@
 // or two, where a character tree walks a chain of siblings per character.
 // While the code names come in ascending byte order the definitions stand
 // sorted and are found by halving, without an index: a model read in that
-// order neither fills nor keeps one. The first name out of order makes it.
+// order neither fills nor keeps one. The first name out of order makes it,
+// be it added or asked for.
 class ParamDefinitionsC {
 public:
     ParamDefinitionsC() = default;
@@ -26,7 +27,7 @@ public:
     // The same for names asked for mostly in the order their definitions
     // were added, as a set's values come: the definition at *next is tried
     // before the index, and *next moves past the one found.
-    const UniParamC* Find(const char* codeName, size_t* next) const;
+    const UniParamC* Find(const char* codeName, size_t* next);
 
 private:
     // A definition's index plus one (0: a free slot) and its name's hash.

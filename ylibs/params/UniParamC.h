@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "foundation/StringC.h"
@@ -25,21 +26,22 @@ enum UniParamAttributeE {
 class UniParamC {
 public:
     UniParamC() = default;
-    // An empty display name shows the code name. The texts and values are
-    // taken over; the enumeration entries are copied, the caller keeps its array.
-    UniParamC(StringC codeName, StringC groupCodeName, int kind, StringC displayName, StringC description,
-              uint32_t attributes, UniParamValueC minimum, UniParamValueC maximum, int enumCount,
-              const UniParamEnumC* enums);
+    // An empty display name shows the code name. The texts are copied, the
+    // values taken over; the enumeration entries are copied, the caller keeps
+    // its array.
+    UniParamC(std::string_view codeName, std::string_view groupCodeName, int kind, std::string_view displayName,
+              std::string_view description, uint32_t attributes, UniParamValueC minimum, UniParamValueC maximum,
+              int enumCount, const UniParamEnumC* enums);
     UniParamC(const UniParamC& other);
     UniParamC& operator=(const UniParamC& other);
     UniParamC(UniParamC&& other) noexcept = default;
     UniParamC& operator=(UniParamC&& other) noexcept = default;
 
     int GetKind() const { return kind_; }
-    const StringC& GetCodeName() const { return codeName_; }
-    const StringC& GetGroupCodeName() const { return groupCodeName_; }
-    const StringC& GetDisplayName() const { return displayName_; }
-    const StringC& GetDescription() const { return description_; }
+    const char* GetCodeName() const { return Text(kCodeName); }
+    const char* GetGroupCodeName() const { return Text(kGroupCodeName); }
+    const char* GetDisplayName() const { return Text(kDisplayName); }
+    const char* GetDescription() const { return Text(kDescription); }
     uint32_t GetAttributes() const { return attributes_; }
     UniParamValueC GetMinValue() const { return RangeEnd(0); }
     UniParamValueC GetMaxValue() const { return RangeEnd(1); }
@@ -58,6 +60,11 @@ private:
         std::vector<UniParamEnumC> enums;
     };
 
+    enum TextE { kCodeName, kGroupCodeName, kDisplayName, kDescription, kTexts };
+
+    const char* Text(TextE text) const { return texts_ ? texts_.get() + starts_[text] : ""; }
+    void KeepTexts(const std::string_view (&texts)[kTexts]);
+    size_t TextBytes() const;
     // The minimum (0) or maximum (1); kind none without a range.
     UniParamValueC RangeEnd(int end) const;
     // Whether value is kept in Limits as a number alone.
@@ -65,9 +72,9 @@ private:
 
     int32_t kind_ = UNIPARAM_NONE;
     uint32_t attributes_ = 0;  // beside the kind: a model holds many definitions
-    StringC codeName_;
-    StringC groupCodeName_;
-    StringC displayName_;
-    StringC description_;
+    // The four texts in one block, each ended by NUL, and where each starts:
+    // one allocation for a definition, of which a model holds many.
+    std::unique_ptr<char[]> texts_;
+    uint32_t starts_[kTexts] = {};
     std::unique_ptr<Limits> limits_;  // null: no range and no enumeration
 };

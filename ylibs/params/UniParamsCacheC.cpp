@@ -56,7 +56,7 @@ bool UniParamsCacheC::FindRange(int32_t paramId, StringC* minText, StringC* maxT
     return true;
 }
 
-UniParamEnumC* UniParamsCacheC::MakeEnums(const StringC& codeName, int kind, int32_t paramId, int* count) const {
+UniParamEnumC* UniParamsCacheC::MakeEnums(std::string_view codeName, int kind, int32_t paramId, int* count) const {
     *count = 0;
     int entries = 0;
     for (auto* node = enums_.Oldest(); node != nullptr; node = node->newer) {
@@ -65,10 +65,11 @@ UniParamEnumC* UniParamsCacheC::MakeEnums(const StringC& codeName, int kind, int
     if (entries == 0) return nullptr;
     auto* enums = new (std::nothrow) UniParamEnumC[entries];
     if (enums == nullptr) return nullptr;
+    const StringC name(codeName);
     for (auto* node = enums_.Oldest(); node != nullptr; node = node->newer) {
         if (node->value.paramId != paramId) continue;
         bool parsed = false;
-        UniParamValueC value(codeName, kind, node->value.valueText.CStr(), nullptr, &parsed);
+        UniParamValueC value(name, kind, node->value.valueText.CStr(), nullptr, &parsed);
         if (parsed) enums[(*count)++] = UniParamEnumC(node->value.name, value);
     }
     return enums;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "foundation/HashTableC.h"
 #include "foundation/LinkedListC.h"
@@ -57,7 +58,7 @@ public:
     bool FindRange(int32_t paramId, StringC* minText, StringC* maxText);
     // The parameter's entries whose text parses as kind, in the order read: a
     // new[] array (the caller frees it) or null; *count entries filled.
-    UniParamEnumC* MakeEnums(const StringC& codeName, int kind, int32_t paramId, int* count) const;
+    UniParamEnumC* MakeEnums(std::string_view codeName, int kind, int32_t paramId, int* count) const;
     // Hands each set to visit in the order a walk of the set table meets them
     // (bucket by bucket, each chain from its head) until visit returns false;
     // the last result, true without sets.

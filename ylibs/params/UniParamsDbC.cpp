@@ -109,9 +109,9 @@ bool UniParamsDbC::ReadGroups() { return false; }
 bool UniParamsDbC::ReadSetValues(UniParamSetC*) { return false; }
 bool UniParamsDbC::ReadParamValue(UniParamSetC*, StringC, UniParamValueC*) { return false; }
 bool UniParamsDbC::ReadSingleSet(StringC) { return false; }
-bool UniParamsDbC::ReadRange(StringC, int32_t, StringC*, StringC*) { return false; }
+bool UniParamsDbC::ReadRange(std::string_view, int32_t, StringC*, StringC*) { return false; }
 
-UniParamEnumC* UniParamsDbC::ReadEnums(StringC, int, int32_t, int* count) {
+UniParamEnumC* UniParamsDbC::ReadEnums(std::string_view, int, int32_t, int* count) {
     if (count != nullptr) *count = 0;
     return nullptr;
 }
@@ -324,12 +324,10 @@ bool UniParamsDbC::AddParam(const UniParamRowC& row) {
                  StringC::Format("parameter %s has the unknown type %d", row.codeName, row.typeId));
         return false;
     }
-    StringC codeName = KeptText(row.codeName);
     StringC minText;
     StringC maxText;
-    // The back end's calls take aliases of the kept name, not copies.
-    const bool ranged =
-        kind != UNIPARAM_BINARY && ReadRange(TextArenaC::Alias(codeName), row.id, &minText, &maxText);
+    const bool ranged = kind != UNIPARAM_BINARY && ReadRange(row.codeName, row.id, &minText, &maxText);
+    const StringC codeName = ranged ? StringC(row.codeName) : StringC();
     // A string's range bounds its length.
     const int rangeKind = kind == UNIPARAM_STRING ? UNIPARAM_INTEGER : kind;
     bool minOk = false;
@@ -341,20 +339,13 @@ bool UniParamsDbC::AddParam(const UniParamRowC& row) {
     // Only a range whose two ends both parse is kept.
     const bool bounded = minOk && maxOk;
     int count = 0;
-    UniParamEnumC* enums = ReadEnums(TextArenaC::Alias(codeName), kind, row.id, &count);
-    UniParamC param(std::move(codeName), definitionTexts_.Shared(row.groupCodeName, strlen(row.groupCodeName)), kind,
-                    KeptText(row.displayName), KeptText(row.description), attributes,
+    UniParamEnumC* enums = ReadEnums(row.codeName, kind, row.id, &count);
+    UniParamC param(row.codeName, row.groupCodeName, kind, row.displayName, row.description, attributes,
                     bounded ? std::move(low) : UniParamValueC(), bounded ? std::move(high) : UniParamValueC(), count,
                     enums);
     delete[] enums;
     if (attributes & UNIPARAM_IS_ENCRYPTED) anyEncrypted_ = true;
     return params_.Insert(std::move(param));
-}
-
-// An empty text, as most descriptions are, takes no room.
-StringC UniParamsDbC::KeptText(const char* text) {
-    const int length = static_cast<int>(strlen(text));
-    return length > 0 ? definitionTexts_.Add(text, length) : StringC();
 }
 
 bool UniParamsDbC::AddSetValue(UniParamSetC* set, const char* codeName, int typeId, const char* text) {

@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "foundation/BinaryBufferC.h"
 #include "foundation/DateTimeC.h"
 #include "foundation/StringC.h"
-#include "foundation/TextArenaC.h"
 #include "params/ParamDefinitionsC.h"
 #include "params/ParamNameTreeC.h"
 #include "params/UniParamC.h"
@@ -54,9 +54,9 @@ public:
     virtual bool ReadSetValues(UniParamSetC* set);
     virtual bool ReadParamValue(UniParamSetC* set, StringC codeName, UniParamValueC* value);
     virtual bool ReadSingleSet(StringC name);
-    virtual bool ReadRange(StringC codeName, int32_t paramId, StringC* minimum, StringC* maximum);
+    virtual bool ReadRange(std::string_view codeName, int32_t paramId, StringC* minimum, StringC* maximum);
     // A new[] array of entries (the caller frees it), or null; *count entries filled.
-    virtual UniParamEnumC* ReadEnums(StringC codeName, int kind, int32_t paramId, int* count);
+    virtual UniParamEnumC* ReadEnums(std::string_view codeName, int kind, int32_t paramId, int* count);
     virtual void OpenForWrite(StringC* message);
     virtual void OpenForRead(StringC* message);
     virtual void Release();
@@ -77,7 +77,7 @@ public:
     int LastError() const { return lastError_; }
     bool FindParam(const StringC& codeName, UniParamC& out) const;
     // The set, or null; in the default mode the returned set stays valid
-    // until another set is read.
+    // until another set is read or added.
     UniParamSetC* FindSet(const StringC& name);
     // Clears the last error first: false with a code when the lookup failed.
     bool HasSet(const StringC& name);
@@ -135,8 +135,6 @@ protected:
     // Support for back ends.
     bool RegisterSet(NameList* list, int32_t id, const StringC& name);
     bool AddParam(const UniParamRowC& row);
-    // A copy of a definition's text in definitionTexts_.
-    StringC KeptText(const char* text);
     bool AddSetValue(UniParamSetC* set, const char* codeName, int typeId, const char* text);
     UniParamValueC MakeValue(const StringC& codeName, int typeId, StringC text);
     // Plain text <-> stored form of an encrypted parameter; the kind, or 255 on failure.
@@ -158,8 +156,6 @@ protected:
     StringC errorText_;
     uint8_t keepOpen_ = 0;
     int32_t loadMode_ = 0;
-    // The texts of the definitions, kept as long as the model in large blocks.
-    TextArenaC definitionTexts_;
     ParamNameTreeC<UniParamGroupC> groups_;
     ParamNameTreeC<UniParamSetC> sets_;
     std::unique_ptr<UniParamSetC> singleSet_;

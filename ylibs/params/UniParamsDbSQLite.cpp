@@ -239,18 +239,19 @@ bool UniParamsDbSQLite::CacheRanges() {
     const bool read = db_.ForEachRow(kSelectAllRanges, [&](const SQLiteRowC& row) {
         int32_t id = 0;
         if (!RowParamId(row, 0, &id)) return true;
-        RangeRow range{id, KeptRangeText(row.Text(1)), KeptRangeText(row.Text(2))};
-        kept = !range.minimum.IsNull() && !range.maximum.IsNull();
-        if (kept) ranges_.push_back(std::move(range));
+        const ArenaTextC minimum = rangeTexts_.Shared(row.Text(1), static_cast<int>(strlen(row.Text(1))));
+        const ArenaTextC maximum = rangeTexts_.Shared(row.Text(2), static_cast<int>(strlen(row.Text(2))));
+        kept = !minimum.IsNull() && !maximum.IsNull();
+        try {
+            if (kept) ranges_.push_back(RangeRow{id, minimum.CStr(), maximum.CStr()});
+        } catch (const std::bad_alloc&) {
+            kept = false;
+        }
         return kept;
     });
     // Rows of one parameter keep their order: the first one's texts count.
     if (!std::is_sorted(ranges_.begin(), ranges_.end(), ById)) std::stable_sort(ranges_.begin(), ranges_.end(), ById);
     return read && kept;
-}
-
-StringC UniParamsDbSQLite::KeptRangeText(const char* text) {
-    return rangeTexts_.Shared(text, static_cast<int>(strlen(text)));
 }
 
 bool UniParamsDbSQLite::CacheEnums() {
@@ -323,9 +324,9 @@ bool UniParamsDbSQLite::ReadSets(NameList* list) {
     return ok;
 }
 
-bool UniParamsDbSQLite::ReadRange(StringC, int32_t paramId, StringC* minimum, StringC* maximum) {
+bool UniParamsDbSQLite::ReadRange(std::string_view, int32_t paramId, StringC* minimum, StringC* maximum) {
     if (!definitionsCached_) return ReadRangeRow(paramId, minimum, maximum);
-    const auto [first, last] = std::equal_range(ranges_.begin(), ranges_.end(), RangeRow{paramId, {}, {}}, ById);
+    const auto [first, last] = std::equal_range(ranges_.begin(), ranges_.end(), RangeRow{paramId, nullptr, nullptr}, ById);
     // A parameter with more than one row has no range.
     if (last - first != 1) return false;
     *minimum = first->minimum;
@@ -341,7 +342,7 @@ bool UniParamsDbSQLite::ReadRangeRow(int32_t paramId, StringC* minimum, StringC*
     return true;
 }
 
-UniParamEnumC* UniParamsDbSQLite::ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) {
+UniParamEnumC* UniParamsDbSQLite::ReadEnums(std::string_view codeName, int kind, int32_t paramId, int* count) {
     *count = 0;
     if (!definitionsCached_) {
         EnumRows rows;
@@ -359,13 +360,14 @@ bool UniParamsDbSQLite::ReadEnumRows(int32_t paramId, EnumRows* rows) {
 }
 
 // Entries whose value does not parse in the kind are left out.
-UniParamEnumC* UniParamsDbSQLite::MakeEnums(const StringC& codeName, int kind, const EnumRows& rows, int* count) {
+UniParamEnumC* UniParamsDbSQLite::MakeEnums(std::string_view codeName, int kind, const EnumRows& rows, int* count) {
     if (rows.empty()) return nullptr;
     auto* enums = new (std::nothrow) UniParamEnumC[rows.size()];
     if (enums == nullptr) return nullptr;
+    const StringC name(codeName);
     for (const EnumRow& row : rows) {
         bool parsed = false;
-        UniParamValueC value(codeName, kind, row.value.CStr(), nullptr, &parsed);
+        UniParamValueC value(name, kind, row.value.CStr(), nullptr, &parsed);
         if (parsed) enums[(*count)++] = UniParamEnumC(row.name, value);
     }
     return enums;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -26,8 +27,8 @@ public:
     bool BeginUpdate() override;
     bool EndUpdate() override;
     void Close() override;
-    bool ReadRange(StringC codeName, int32_t paramId, StringC* minimum, StringC* maximum) override;
-    UniParamEnumC* ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) override;
+    bool ReadRange(std::string_view codeName, int32_t paramId, StringC* minimum, StringC* maximum) override;
+    UniParamEnumC* ReadEnums(std::string_view codeName, int kind, int32_t paramId, int* count) override;
     void OpenForWrite(StringC* message) override;
     void OpenForRead(StringC* message) override;
     void Release() override;
@@ -66,15 +67,14 @@ private:
     void LoadGroups();
     bool LoadParams();
 
-    // Ranges and enumerations of every parameter, read once by Load.
+    // Ranges and enumerations of every parameter, read once by Load. A
+    // range's texts lie in rangeTexts_.
     struct RangeRow {
         int32_t id;
-        StringC minimum;
-        StringC maximum;
+        const char* minimum;
+        const char* maximum;
     };
     static bool ById(const RangeRow& a, const RangeRow& b) { return a.id < b.id; }
-    // A copy of a range's text in rangeTexts_; the null string without memory.
-    StringC KeptRangeText(const char* text);
     struct EnumRow {
         StringC name;
         StringC value;
@@ -86,7 +86,7 @@ private:
     void DropDefinitions();
     bool ReadRangeRow(int32_t paramId, StringC* minimum, StringC* maximum);
     bool ReadEnumRows(int32_t paramId, EnumRows* rows);
-    static UniParamEnumC* MakeEnums(const StringC& codeName, int kind, const EnumRows& rows, int* count);
+    static UniParamEnumC* MakeEnums(std::string_view codeName, int kind, const EnumRows& rows, int* count);
 
     SQLiteDbC db_;
     SleepFunction sleep_;

@@ -127,11 +127,11 @@ bool UniParamsStatementDbC::FindSetId(const StringC& name, int32_t* id) {
     return found > 0;
 }
 
-bool UniParamsStatementDbC::ReadRange(StringC, int32_t paramId, StringC* minimum, StringC* maximum) {
+bool UniParamsStatementDbC::ReadRange(std::string_view, int32_t paramId, StringC* minimum, StringC* maximum) {
     return cache_.FindRange(paramId, minimum, maximum);
 }
 
-UniParamEnumC* UniParamsStatementDbC::ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) {
+UniParamEnumC* UniParamsStatementDbC::ReadEnums(std::string_view codeName, int kind, int32_t paramId, int* count) {
     return cache_.MakeEnums(codeName, kind, paramId, count);
 }
 
@@ -197,10 +197,15 @@ bool UniParamsStatementDbC::AddSet(StringC name) {
         lastError_ = UERR_DB_WRITE_ERROR;
         return false;
     }
+    // The new set is known to be empty: it is held without a read, which
+    // would pass over the value table once for every set an import makes.
     int32_t id = 0;
-    if ((loadMode_ & UNIPARAMS_LOAD_ALL_SETS) && LastSetId(name, &id)) {
-        auto* set = new (std::nothrow) UniParamSetC(name, id);
-        if (set != nullptr && !sets_.Insert(name.CStr(), set)) delete set;
+    if (!LastSetId(name, &id)) return true;
+    auto* set = new (std::nothrow) UniParamSetC(name, id);
+    if (!(loadMode_ & UNIPARAMS_LOAD_ALL_SETS)) {
+        ReplaceSingleSet(set);
+    } else if (set != nullptr && !sets_.Insert(name.CStr(), set)) {
+        delete set;
     }
     return true;
 }

@@ -26,8 +26,8 @@ public:
     bool ReadSetValues(UniParamSetC* set) override;
     bool ReadParamValue(UniParamSetC* set, StringC codeName, UniParamValueC* value) override;
     bool ReadSingleSet(StringC name) override;
-    bool ReadRange(StringC codeName, int32_t paramId, StringC* minimum, StringC* maximum) override;
-    UniParamEnumC* ReadEnums(StringC codeName, int kind, int32_t paramId, int* count) override;
+    bool ReadRange(std::string_view codeName, int32_t paramId, StringC* minimum, StringC* maximum) override;
+    UniParamEnumC* ReadEnums(std::string_view codeName, int kind, int32_t paramId, int* count) override;
     bool GetSetId(StringC name, int32_t* id) override;
     bool InsertParamValue(int32_t setId, UniParamValueC* value, StringC text) override;
     bool ReadSets(NameList* list) override;

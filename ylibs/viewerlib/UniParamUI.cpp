@@ -263,7 +263,7 @@ bool UniParamUI::enumValues(QTreeWidgetItem* parent, const char* set) {
             continue;
         }
         if (!canDisplayParam(&param)) continue;
-        DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "Parameter: %s - %s%s%s", param.GetDisplayName().CStr(),
+        DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "Parameter: %s - %s%s%s", param.GetDisplayName(),
                             parent ? "Set: " : "", parent && set ? set : "", parent ? " - " : "");
         QTreeWidgetItem* at = parent;
         const StringC group = param.GetGroupCodeName();

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <memory>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +115,112 @@ TEST_F(ExportParametersTest, AListingLeavesTheFileFreeWhenDone) {
     EXPECT_TRUE(other.Exec(kRenameAll)) << other.ErrorText().CStr();
 }
 
+// Counts the reads of a set's values.
+class CountingReads : public UniParamsDbSQLite {
+public:
+    int reads = 0;
+
+    bool ReadSingleSet(StringC name) override {
+        ++reads;
+        return UniParamsDbSQLite::ReadSingleSet(name);
+    }
+};
+
+// The tables of the example database, without the rule that keeps a
+// parameter's values in a set unique.
+std::string SchemaSql() {
+    std::string schema = ReadFile(std::string(ORDOPARAM_TEST_DATA) + "/../examples/example.sql");
+    schema = schema.substr(0, schema.find("INSERT INTO"));
+    const std::string unique = ",\n    UNIQUE (param_id, param_set_id)";
+    return schema.replace(schema.find(unique), unique.size(), "") + "COMMIT;";
+}
+
+// Sets whose values are stored in many orders. The export reads each set
+// once and writes its records in the order in which the model lists the
+// set, to a file that can be read back as to one that cannot.
+TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
+    char pattern[] = "/tmp/export_order_test_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string dir = pattern;
+    const std::string database = dir + "/params.db";
+    // Names that branch at every position; enough of them (with long values)
+    // that the records before the first name out of order fill more than
+    // the pieces a file takes at once.
+    std::vector<std::string> names = {"P", "P1", "P10", "P2", "Pa", "Q", "Qb", "Qa", "R", "Hidden", "Undefined"};
+    for (int i = 0; i < 1500; ++i) names.push_back("V" + std::to_string(i * 7919 % 1500));
+    std::vector<std::string> ascending = names;
+    std::sort(ascending.begin(), ascending.end());
+    std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
+    std::vector<std::string> shuffled = ascending;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+    std::vector<std::string> lastOutOfOrder(ascending.begin() + 1, ascending.end());
+    lastOutOfOrder.push_back(ascending.front());
+    std::vector<std::string> repeated = ascending;
+    repeated.push_back("Qa");  // stored twice: the later value, in the first one's place
+    const std::vector<std::pair<std::string, std::vector<std::string>>> sets = {
+        {"GLOBAL", ascending}, {"Down", descending},         {"Shuffled", shuffled},
+        {"Late", lastOutOfOrder}, {"Repeated", repeated}, {"Empty", {}},
+    };
+
+    std::string sql = SchemaSql() + "BEGIN; INSERT INTO param_group VALUES (1, 'g', 'G', '');";
+    for (size_t i = 0; i < names.size(); ++i) {
+        // Hidden is left out of the export; Undefined, in a group that does
+        // not exist, has no definition: both still take their place in a set.
+        const int group = names[i] == "Undefined" ? 9 : 1;
+        const int hidden = names[i] == "Hidden" ? 1 : 0;
+        sql += "INSERT INTO parameter VALUES (" + std::to_string(i + 1) + ", '" + names[i] + "', 'Shown " + names[i] +
+               "', '', 0, 0, 0, 0, 0, " + std::to_string(hidden) + ", 0, 0, 0, 0, 1, " + std::to_string(group) + ");";
+    }
+    for (size_t s = 0; s < sets.size(); ++s) {
+        sql += "INSERT INTO param_value_set VALUES (" + std::to_string(s + 1) + ", '" + sets[s].first + "');";
+        int copy = 0;
+        for (const std::string& name : sets[s].second) {
+            sql += "INSERT INTO param_value (param_id, param_set_id, param_value, value_index) SELECT param_id, " +
+                   std::to_string(s + 1) + ", '" + sets[s].first + " " + name + " " + std::to_string(copy++) + " " +
+                   std::string(80, 'x') + "', '' FROM parameter WHERE param_code_name = '" + name + "';";
+        }
+    }
+    std::ofstream(dir + "/params.sql") << sql << "COMMIT;";
+    ASSERT_EQ(system(("sqlite3 '" + database + "' < '" + dir + "/params.sql'").c_str()), 0);
+
+    YRegex all;
+    ASSERT_EQ(all.Init(StringC(".*"), YREG_NOSUB | YREG_NOTEOL).Code(), yr_Success);
+    // What the model lists, every set read whole.
+    UniParamsDbSQLite listed;
+    listed.SetConnectionInfo(database.c_str(), "", "");
+    ASSERT_TRUE(listed.Load(0));
+    std::string expected;
+    ParamWalkC walk(listed, all, false,
+                    [&](const ParamRecordViewC& record) { WriteExportRecord(&expected, FILE_FORMAT_CSV, record); });
+    ASSERT_TRUE(ForEachSet(walk));
+    for (const char* set : {"Down", "Shuffled", "Late", "Repeated"}) {
+        EXPECT_NE(expected.find(std::string("\n") + set + ",'Shown Qa',Qa,"), std::string::npos) << set;
+    }
+    const size_t firstQa = std::find(ascending.begin(), ascending.end(), "Qa") - ascending.begin();
+    EXPECT_NE(expected.find("Repeated Qa " + std::to_string(repeated.size() - 1) + " "), std::string::npos);
+    EXPECT_EQ(expected.find("Repeated Qa " + std::to_string(firstQa) + " "), std::string::npos);
+    EXPECT_EQ(expected.find(",Hidden,"), std::string::npos);
+
+    // The file itself, and a link whose target is written through.
+    std::filesystem::create_symlink(dir + "/target.csv", dir + "/link.csv");
+    for (const std::string file : {"out.csv", "link.csv"}) {
+        SCOPED_TRACE(file);
+        CountingReads model;
+        model.SetConnectionInfo(database.c_str(), "", "");
+        ASSERT_TRUE(model.Load(0));
+        std::vector<std::string> words = {"ordoparam", "--file", dir + "/" + file};
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        ParamToolOptionsC options(static_cast<int>(argv.size()), argv.data());
+        options.RegisterOptions();
+        ASSERT_EQ(options.Parse(), OPTION_OK);
+        ASSERT_EQ(ExportParameters(options, model, all), 0);
+        EXPECT_EQ(model.reads, static_cast<int>(sets.size()));
+        EXPECT_TRUE(ReadFile(dir + "/" + file) == expected);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // A record's value is written in its kind's text form: numbers as the
 // decimal number they hold, whatever text they were stored as.
 TEST(WriteExportRecordTest, ValuesInTheirTextForm) {
@@ -133,7 +241,8 @@ TEST(WriteExportRecordTest, ValuesInTheirTextForm) {
     const StringC set("S");
     const StringC code("Code");
     for (const Case& c : cases) {
-        const UniParamC param(code, "g", c.kind, "Shown", "", 0, UniParamValueC(), UniParamValueC(), 0, nullptr);
+        const UniParamC param(code.CStr(), "g", c.kind, "Shown", "", 0, UniParamValueC(), UniParamValueC(), 0,
+                              nullptr);
         bool ok = false;
         const UniParamValueC value(code, c.kind, c.stored, nullptr, &ok);
         ASSERT_TRUE(ok) << c.stored;

@@ -401,11 +401,11 @@ TEST_F(OrdoparamDbTest, ImportReportsEachFailure) {
     const std::string spareRows = "SELECT param_set_id, param_value FROM param_value WHERE param_id = 12";
     const ImportCase cases[] = {
         {"three columns", "", "GLOBAL,'Port',Port\nGLOBAL,'Port',Port,'90'\n", {}, 5, "",
-         "error line 1: 3 columns read. 4 columns expected", kPortRows, "GLOBAL|80|\nA|81|\n"},
+         "error line 1: 3 columns read. 4 columns expected\n", kPortRows, "GLOBAL|80|\nA|81|\n"},
         {"ignore errors", "", "GLOBAL,'Port',Port\nGLOBAL,'Port',Port,'90'\n", {"--ignore-errors"}, 5,
-         "Set parameter 'Port'\n", "error line 1: 3 columns read. 4 columns expected", kPortRows, "GLOBAL|90|\nA|81|\n"},
+         "Set parameter 'Port'\n", "error line 1: 3 columns read. 4 columns expected\n", kPortRows, "GLOBAL|90|\nA|81|\n"},
         {"values before a failure stay", "", "GLOBAL,'Port',Port,'91'\nGLOBAL,,Port\nA,'Port',Port,'92'\n", {}, 5,
-         "Set parameter 'Port'\n", "error line 2: 3 columns read. 4 columns expected", kPortRows,
+         "Set parameter 'Port'\n", "error line 2: 3 columns read. 4 columns expected\n", kPortRows,
          "GLOBAL|91|\nA|81|\n"},
         {"unknown set", "", "Nope,'Port',Port,'81'\n", {}, 2, "",
          "error line 1: non-existent set 'Nope' specified. Use --create-sets option if you want to create it.\n",

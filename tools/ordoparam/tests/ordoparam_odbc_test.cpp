@@ -213,7 +213,7 @@ TEST_P(OrdoparamOdbcTest, ImportAnswersAsOnTheFile) {
         {"value added", "SiteNorth,'Log folder',LogPath,'/x'\n", {"--create-sets"}, 0, "Set parameter 'Log folder'\n",
          ""},
         {"values before a failure stay", "GLOBAL,'Listen port',ListenPort,'91'\nGLOBAL,,ListenPort\n", {}, 5,
-         "Set parameter 'Listen port'\n", "error line 2: 3 columns read. 4 columns expected"},
+         "Set parameter 'Listen port'\n", "error line 2: 3 columns read. 4 columns expected\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,8 +9,8 @@
 namespace {
 
 UniParamC Definition(const char* codeName, const char* displayName = "") {
-    return UniParamC(StringC(codeName), StringC("group"), UNIPARAM_STRING, StringC(displayName), StringC(), 0,
-                     UniParamValueC(), UniParamValueC(), 0, nullptr);
+    return UniParamC(codeName, "group", UNIPARAM_STRING, displayName, "", 0, UniParamValueC(), UniParamValueC(), 0,
+                     nullptr);
 }
 
 // Names in ascending byte order, then in an order that leaves it at the tenth.
@@ -40,7 +40,7 @@ TEST(ParamDefinitionsC, FindsEveryCodeNameAcrossGrowthAndNothingElse) {
             const UniParamC* param = definitions.Find(names[i].c_str());
             ASSERT_NE(param, nullptr) << names[i];
             EXPECT_EQ(param, added[i]);
-            EXPECT_EQ(param->GetCodeName(), StringC(names[i].c_str()));
+            EXPECT_EQ(param->GetCodeName(), names[i]);
         }
         for (const char* missing : {"Param", "Param5000", "Param00000", "param1", "Param1 ", "A", "Z", ""}) {
             EXPECT_EQ(definitions.Find(missing), nullptr) << missing << (ascending ? " ascending" : "");
@@ -58,7 +58,7 @@ TEST(ParamDefinitionsC, ANewDefinitionOfACodeNameTakesThePlaceOfTheOld) {
         const UniParamC* kept = definitions.Find("Port");
         ASSERT_TRUE(definitions.Insert(Definition("Port", "new")));
         ASSERT_EQ(definitions.Find("Port"), kept) << other;
-        EXPECT_STREQ(kept->GetDisplayName().CStr(), "new");
+        EXPECT_STREQ(kept->GetDisplayName(), "new");
         EXPECT_NE(definitions.Find(other), nullptr);
         size_t next = 0;
         EXPECT_EQ(definitions.Find("Port", &next), kept);
@@ -87,8 +87,12 @@ TEST(ParamDefinitionsC, AFindInAddingOrderMovesOnAndOneOutOfOrderStillFinds) {
         const UniParamC* param = definitions.Find(c.name, &next);
         EXPECT_EQ(param != nullptr, c.found) << c.name;
         if (param != nullptr) {
-            EXPECT_STREQ(param->GetCodeName().CStr(), c.name);
+            EXPECT_STREQ(param->GetCodeName(), c.name);
         }
         EXPECT_EQ(next, c.next) << c.name;
     }
+    // Names asked for out of order indexed the definitions: adding goes on.
+    ASSERT_TRUE(definitions.Insert(Definition("E")));
+    ASSERT_TRUE(definitions.Insert(Definition("0")));
+    for (const char* name : {"0", "A", "B", "C", "D", "E"}) EXPECT_STREQ(definitions.Find(name)->GetCodeName(), name);
 }

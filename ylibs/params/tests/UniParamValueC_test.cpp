@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "params/UniParamC.h"
@@ -264,7 +265,7 @@ TEST(UniParamC, DisplayNameFallsBackAndEnumsAreCopied) {
     UniParamC param("p", "g", UNIPARAM_INTEGER, "", "d", UNIPARAM_IS_HIDDEN, UniParamValueC(), UniParamValueC(),
                     2, entries);
     delete[] entries;
-    EXPECT_STREQ(param.GetDisplayName().CStr(), "p");
+    EXPECT_STREQ(param.GetDisplayName(), "p");
     EXPECT_EQ(param.GetAttributes(), static_cast<uint32_t>(UNIPARAM_IS_HIDDEN));
     const UniParamEnumC* copied = nullptr;
     ASSERT_EQ(param.GetEnums(&copied), 2);
@@ -272,10 +273,49 @@ TEST(UniParamC, DisplayNameFallsBackAndEnumsAreCopied) {
     EXPECT_EQ(copied[1].value.GetInt(), 5);
 
     UniParamC named("p", "g", UNIPARAM_STRING, "Shown", "", 0, UniParamValueC(), UniParamValueC(), 0, nullptr);
-    EXPECT_STREQ(named.GetDisplayName().CStr(), "Shown");
+    EXPECT_STREQ(named.GetDisplayName(), "Shown");
     const UniParamEnumC* none = nullptr;
     EXPECT_EQ(named.GetEnums(&none), 0);
     EXPECT_EQ(none, nullptr);
+}
+
+// The four texts, whatever they hold, come back as given from the
+// definition and from every copy, which keeps its own after the original goes.
+TEST(UniParamC, TextsComeBackAsGivenAndCopiesKeepTheirOwn) {
+    const std::string longText(5000, 'l');
+    struct Case {
+        const char* code;
+        const char* group;
+        std::string display;
+        std::string description;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"Port", "network", "Listen port", "TCP port", "Listen port"},
+        {"p", "", "", "", "p"},
+        {"\xC3\xA4\xFF", "g\x01", "\xFF\xFE", longText, "\xFF\xFE"},
+        {"x", "g", longText, "", longText.c_str()},
+    };
+    const auto texts = [](const UniParamC& param) {
+        return std::string(param.GetCodeName()) + "|" + param.GetGroupCodeName() + "|" + param.GetDisplayName() + "|" +
+               param.GetDescription();
+    };
+    for (const Case& c : cases) {
+        const std::string expected = std::string(c.code) + "|" + c.group + "|" + c.shown + "|" + c.description;
+        auto original = std::make_unique<UniParamC>(c.code, c.group, UNIPARAM_STRING, c.display, c.description, 0,
+                                                    UniParamValueC(), UniParamValueC(), 0, nullptr);
+        EXPECT_EQ(texts(*original), expected);
+        const UniParamC copy(*original);
+        UniParamC assigned;
+        EXPECT_EQ(texts(assigned), "|||");
+        assigned = *original;
+        EXPECT_NE(copy.GetCodeName(), original->GetCodeName());
+        UniParamC moved(std::move(*original));
+        original.reset();
+        EXPECT_EQ(texts(copy), expected);
+        EXPECT_EQ(texts(assigned), expected);
+        EXPECT_EQ(texts(moved), expected);
+    }
 }
 
 TEST(UniParamRowC, NullTextsAreEmptyAndLongTextsAreCut) {

@@ -27,6 +27,8 @@ public:
     virtual ~TestAccess() = default;
     virtual void PresetError(int code) = 0;
     virtual const UniParamGroupC* Group(const char* name) const = 0;
+    // How often the values of a set were read.
+    virtual int SetReads() const = 0;
 };
 
 template <typename Base>
@@ -34,6 +36,14 @@ class Opened : public Base, public TestAccess {
 public:
     void PresetError(int code) override { this->SetError(code, "preset"); }
     const UniParamGroupC* Group(const char* name) const override { return this->groups_.Find(name); }
+    int SetReads() const override { return setReads_; }
+    bool ReadSetValues(UniParamSetC* set) override {
+        ++setReads_;
+        return Base::ReadSetValues(set);
+    }
+
+private:
+    int setReads_ = 0;
 };
 
 // A new back end of the kind on the source's database; what it needs beside
@@ -118,9 +128,9 @@ TEST_P(BackendTest, LoadReadsGroupsAndDefinitions) {
     UniParamC param;
     ASSERT_TRUE(db->FindParam("ListenPort", param));
     EXPECT_EQ(param.GetKind(), UNIPARAM_INTEGER);
-    EXPECT_STREQ(param.GetDisplayName().CStr(), "Listen port");
-    EXPECT_STREQ(param.GetDescription().CStr(), "TCP port for client connections");
-    EXPECT_STREQ(param.GetGroupCodeName().CStr(), "network");
+    EXPECT_STREQ(param.GetDisplayName(), "Listen port");
+    EXPECT_STREQ(param.GetDescription(), "TCP port for client connections");
+    EXPECT_STREQ(param.GetGroupCodeName(), "network");
     EXPECT_EQ(param.GetMinValue().GetInt(), 1);
     EXPECT_EQ(param.GetMaxValue().GetInt(), 65535);
 
@@ -521,6 +531,23 @@ TEST_P(BackendTest, AddedSetIsFound) {
     EXPECT_FALSE(db->AddSet("site'A"));
     EXPECT_EQ(db->LastError(), UERR_DB_WRITE_ERROR);
     EXPECT_GT(db->GetErrorText().Length(), 0);
+}
+
+// A new set is empty: values go into it without reading it, which would
+// pass over the value table once for every set an import makes.
+TEST_P(BackendTest, ValuesGoIntoANewSetWithoutReadingIt) {
+    ASSERT_TRUE(db->Load(0));
+    ASSERT_TRUE(db->BeginUpdate());
+    for (const char* set : {"New1", "New2"}) {
+        ASSERT_TRUE(db->AddSet(set)) << db->GetErrorText().CStr();
+        ASSERT_TRUE(db->AddParamValue(set, "ListenPort", "4901")) << db->GetErrorText().CStr();
+        ASSERT_TRUE(db->AddParamValue(set, "LogLevel", "3")) << db->GetErrorText().CStr();
+    }
+    ASSERT_TRUE(db->EndUpdate()) << db->GetErrorText().CStr();
+    EXPECT_EQ(Access().SetReads(), 0);
+    EXPECT_EQ(Values(*db, "New2"), (Strings{"ListenPort=4901", "LogLevel=3"}));
+    EXPECT_EQ(Stored("New1", "LogLevel"), "3");
+    EXPECT_EQ(Stored("New2", "ListenPort"), "4901");
 }
 
 TEST_P(BackendTest, DeleteParamValueAndDeleteSet) {

@@ -153,14 +153,14 @@ TEST(UniParamsDbSQLiteDefinitions, CopiedDefinitionsOutliveTheModel) {
         ASSERT_TRUE(db.FindParam("plain", plain));
         ASSERT_TRUE(db.FindParam("second", second));
     }
-    EXPECT_STREQ(plain.GetCodeName().CStr(), "plain");
-    EXPECT_STREQ(plain.GetDisplayName().CStr(), "plain");  // no display name: the code name shows
-    EXPECT_STREQ(plain.GetGroupCodeName().CStr(), "g");
-    EXPECT_STREQ(plain.GetDescription().CStr(), "");
+    EXPECT_STREQ(plain.GetCodeName(), "plain");
+    EXPECT_STREQ(plain.GetDisplayName(), "plain");  // no display name: the code name shows
+    EXPECT_STREQ(plain.GetGroupCodeName(), "g");
+    EXPECT_STREQ(plain.GetDescription(), "");
     EXPECT_STREQ(plain.GetMinValue().GetName().CStr(), "plain");
     EXPECT_EQ(plain.GetMaxValue().GetInt(), 9);
-    EXPECT_STREQ(second.GetDisplayName().CStr(), "Second shown");
-    EXPECT_STREQ(second.GetDescription().CStr(), "about");
+    EXPECT_STREQ(second.GetDisplayName(), "Second shown");
+    EXPECT_STREQ(second.GetDescription(), "about");
     const UniParamEnumC* enums = nullptr;
     ASSERT_EQ(second.GetEnums(&enums), 2);
     EXPECT_STREQ(enums[1].name.CStr(), "y");

@@ -34,10 +34,10 @@ Strings SortedSetNames(UniParamsDbC& db) {
 
 // A definition as text, with its range and enumeration.
 std::string Describe(const UniParamC& param) {
-    std::string text = std::string(param.GetCodeName().CStr()) + " kind " + std::to_string(param.GetKind()) +
+    std::string text = std::string(param.GetCodeName()) + " kind " + std::to_string(param.GetKind()) +
                        " attributes " + std::to_string(param.GetAttributes()) + " group " +
-                       param.GetGroupCodeName().CStr() + " '" + param.GetDisplayName().CStr() + "' '" +
-                       param.GetDescription().CStr() + "' range " + param.GetMinValue().GetText().CStr() + ".." +
+                       param.GetGroupCodeName() + " '" + param.GetDisplayName() + "' '" +
+                       param.GetDescription() + "' range " + param.GetMinValue().GetText().CStr() + ".." +
                        param.GetMaxValue().GetText().CStr() + " enums";
     const UniParamEnumC* enums = nullptr;
     const int count = param.GetEnums(&enums);
