@@ -150,9 +150,9 @@ bool LogSource::MemoryRunsOut() const {
 
 void LogSource::SetError(const StringC& text) {
     errorText = text;
-    DebugStreamC line(1, TRACE_MASK_DEFAULT);
-    line << "ERROR:" << text;
-    line.Flush();
+    // A long text is cut before the line end, so the next trace line starts a line of its own.
+    constexpr int kRoom = DebugStreamC::kMaxText - static_cast<int>(sizeof "ERROR:\n");
+    DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "ERROR:%.*s\n", kRoom, text.CStr());
 }
 
 bool LogSource::first(LogEntry** out) {
