@@ -151,6 +151,8 @@ TEST_P(TavoOdbcLogTest, LongTextsKeepTheirFirstCharactersWhole) {
         {"two bytes", "'x" + Repeat(ae, 600) + "'", "x" + Repeat(ae, 499)},
         {"three bytes", "'" + Repeat(euro, 600) + "'", Repeat(euro, 500)},
         {"four bytes, beyond the buffer", "'" + Repeat(smile, 600) + "'", Repeat(smile, 500)},
+        // The buffer ends inside a character: still UTF-8.
+        {"three bytes, beyond the buffer", "'" + Repeat(euro, 700) + "'", Repeat(euro, 500)},
         {Repeat(ae, 600), "'ascii " + Repeat("a", 600) + "'", "ascii " + Repeat("a", 494)},
     };
     // Bytes that are not UTF-8 count one character each, read as ISO 8859-1.
@@ -175,6 +177,37 @@ TEST_P(TavoOdbcLogTest, LongTextsKeepTheirFirstCharactersWhole) {
         ASSERT_NE(found, entries.end());
         EXPECT_EQ(found->arg.CStr(), c.arg);
     }
+}
+
+// One byte that is not UTF-8 makes the whole text ISO 8859-1: 500 of its
+// characters are kept, not 500 sequences read byte by byte afterwards.
+TEST_P(TavoOdbcLogTest, OneInvalidByteMakesTheWholeTextLatin1) {
+    const std::string ae = "\xC3\xA4";
+    std::string reader = dsn_;
+    std::string description;
+    if (IsPostgres()) {
+        // The server's "Ã¤" reaches a client of ISO 8859-1 as the two bytes of a UTF-8 "ä", its "ÿ" as 0xFF.
+        description = "repeat('\xC3\x83\xC2\xA4', 300) || '\xC3\xBF' || repeat('\xC3\x83\xC2\xA4', 100)";
+        reader = dsn_ + "_latin1";
+        OdbcTestSources::Get().AddDsn(reader, DsnBody(OdbcTestSources::Get().Source("postgres").dsn) +
+                                                  "ConnSettings=SET search_path TO " + Schema() +
+                                                  ";SET client_encoding TO 'LATIN1'\n");
+    } else {
+        description = "CAST(X'" + Repeat("C3A4", 300) + "FF" + Repeat("C3A4", 100) + "' AS TEXT)";
+    }
+    ASSERT_EQ(RunOn(dsn_, {"DELETE FROM RZEVNT",
+                           "INSERT INTO RZEVNT VALUES (1, NULL, 'QQQ', 0, 'h', " + description + ")"}),
+              "");
+    TavoOdbcLog source(1);
+    StringC error;
+    DbConnectionC* connection = source.connect(reader.c_str(), user_.c_str(), password_.c_str(), error);
+    ASSERT_NE(connection, nullptr) << error.CStr();
+    source.setConnection(connection);
+    ASSERT_TRUE(source.Init() && source.Read());
+    const std::vector<LogEntry> entries = Entries(source);
+    ASSERT_EQ(entries.size(), 1u) << source.lastError().CStr();
+    // Each "ä" is two bytes, each read as a character of its own: "Ã" and "¤".
+    EXPECT_EQ(entries[0].arg.CStr(), Repeat("\xC3\x83\xC2\xA4", 250));
 }
 
 TEST_P(TavoOdbcLogTest, DroppedTableGivesTheQueryError) {
