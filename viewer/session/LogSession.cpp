@@ -35,7 +35,7 @@ bool LogSession::open(const SessionData& session, const Options& chosen, GoOn an
     const int eventLog = session.eventLogSources.NextUsed(-1);
     if (ok && eventLog >= 0) ok = addSysLogSource(*session.eventLogSources.Get(eventLog));
     failedStorage = !prepareStorage();
-    return ok;
+    return ok && !stopRequested;
 }
 
 bool LogSession::ask(FailedSource what, const StringC& error) {
@@ -43,8 +43,9 @@ bool LogSession::ask(FailedSource what, const StringC& error) {
     return !goOn || goOn(what);
 }
 
+// Also after a stop: a query being cancelled may take a moment, and the window answers meanwhile.
 bool LogSession::goesOn() {
-    if (progress && !stopRequested) progress();
+    if (progress) progress();
     return !stopRequested;
 }
 
@@ -106,7 +107,7 @@ bool LogSession::refresh() {
         }
     }
     failedStorage = !prepareStorage();
-    return true;
+    return !stopRequested;
 }
 
 bool LogSession::prepareStorage() {

@@ -51,10 +51,12 @@ public:
     // Drops what an earlier open read, then reads the session's files in
     // order, its first ODBC source and its first event-log source. A source
     // that fails is put to goOn: Yes leaves it out, No stops reading (false).
-    // The storage is prepared in either case.
+    // The storage is prepared in either case. False too when a stop was
+    // asked, also while the storage read a database.
     bool open(const SessionData& session, const Options& options, GoOn goOn);
     // Reads every kept source again; one that fails is put to goOn and kept
-    // with what it read. False when goOn said No: the storage is then gone.
+    // with what it read. False when goOn said No (the storage is then gone)
+    // or a stop was asked.
     bool refresh();
     // Drops the storage and the sources.
     void close();
@@ -109,7 +111,7 @@ private:
     bool keepSource(std::unique_ptr<LogSource>& source, const FailedSource& what);
     // keepSource, else the question about the failure; false when stopped.
     bool keepOrAsk(std::unique_ptr<LogSource>& source);
-    // Reports progress; false when a stop was asked for.
+    // Reports progress, also after a stop; false when a stop was asked for.
     bool goesOn();
     bool ask(FailedSource what, const StringC& error);
     void walk(const Visit& visit, const SliceDone& sliceDone);

@@ -126,7 +126,7 @@ bool LogSource::CheckRead() {
     return false;
 }
 
-bool LogSource::RunAside(const std::function<void()>& work) {
+bool LogSource::RunAside(const std::function<void()>& work, const std::function<void()>& cancel) {
     std::future<void> done;
     try {
         done = std::async(std::launch::async, work);
@@ -135,8 +135,15 @@ bool LogSource::RunAside(const std::function<void()>& work) {
         return CheckRead();
     }
     bool goesOn = true;
-    while (done.wait_for(kCheckInterval) != std::future_status::ready)
-        if (goesOn) goesOn = CheckRead();
+    while (done.wait_for(kCheckInterval) != std::future_status::ready) {
+        if (goesOn) {
+            goesOn = CheckRead();
+        } else if (keepReading) {
+            keepReading();
+        }
+        // Again at each check: the work may have been between two calls at the first.
+        if (!goesOn) cancel();
+    }
     done.get();
     return goesOn;
 }

@@ -84,9 +84,11 @@ protected:
     // entries are then dropped and the error says so).
     bool ReadGoesOn() { return ++sinceCheck < kReadsBetweenChecks || CheckRead(); }
     // Runs work on a thread of its own and checks meanwhile as ReadGoesOn
-    // does, for a call that may take long before its first row. The work
-    // always ends before this returns; false when the read is to stop.
-    bool RunAside(const std::function<void()>& work);
+    // does, for a call that may take long before its first row. Once the read
+    // is to stop, cancel is called at each check until the work is back, and
+    // KeepReading is still asked, so that its caller keeps taking input. The
+    // work always ends before this returns; false when the read is to stop.
+    bool RunAside(const std::function<void()>& work, const std::function<void()>& cancel);
 
     // The entries' texts live in the source's blocks, not one heap block
     // each: they last until the entries are cleared. A null string stays null.

@@ -180,10 +180,11 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     DbResultC result;
     const DbRequestC request = buildConditions(filter);
     // A driver may fetch the whole result before the call returns: the
-    // window keeps answering meanwhile. No row count: the rows are fetched to
-    // the end in any case.
+    // window keeps answering meanwhile, and a stop cancels the query. No row
+    // count: the rows are fetched to the end in any case.
     // Cut by a stop or by memory: the error is already set.
-    bool cut = !RunAside([&] { cursor.ExecuteRequest(result, request, nullptr, false); });
+    bool cut = !RunAside([&] { cursor.ExecuteRequest(result, request, nullptr, false); },
+                         [this] { connection->CancelRunning(); });
     bool ok = !cut && result.handle != -1 && result.status == DB_RESULT_OK;
     const DbRequestBaseC* row = nullptr;
     while (ok && !cut && cursor.NextRow(result, &row)) {

@@ -52,6 +52,8 @@ protected:
     }
     void TearDown() override {
         TavoOdbcLog::releaseEnvironment();
+        // A slow view stands in for the table in some tests; the SQLite file outlives the test.
+        if (!IsPostgres()) RunOn(dsn_, {"DROP VIEW IF EXISTS RZEVNT", "DROP TABLE IF EXISTS rzevnt_rows"});
         ServerDbDriverTest::TearDown();
     }
 
@@ -272,6 +274,39 @@ TEST_P(TavoOdbcLogTest, TheReadAsksToGoOnWhileTheQueryRuns) {
     EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
     EXPECT_TRUE(source.readFailed());
     EXPECT_EQ(source.EntryCount(), 0);
+}
+
+// A query that would run for a minute before its first row: a stop asked
+// meanwhile cancels it, and the read is asked to go on until the query is
+// back, so that a window keeps answering.
+TEST_P(TavoOdbcLogTest, AStopCancelsTheRunningQuery) {
+    const std::string slow = IsPostgres() ? "pg_sleep(60)"
+                                          : "(WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n "
+                                            "WHERE g < 300000000) SELECT count(*) FROM n)";
+    ASSERT_EQ(RunOn(dsn_, {"ALTER TABLE RZEVNT RENAME TO rzevnt_rows",
+                           "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN " + slow}),
+              "");
+    TavoOdbcLog source(1);
+    Connect(source);
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> asked;
+    Clock::time_point stop{};
+    source.setKeepReading([&] {
+        asked.push_back(Clock::now());
+        if (asked.size() == 5) stop = asked.back();  // some way into the query
+        return stop == Clock::time_point{};
+    });
+    LogEntry* entry = nullptr;
+    EXPECT_FALSE(source.first(&entry));
+    const Clock::time_point ended = Clock::now();
+    EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
+    EXPECT_TRUE(source.readFailed());
+    EXPECT_EQ(source.EntryCount(), 0);
+    ASSERT_NE(stop, Clock::time_point{});
+    // Within a second of the stop on a quiet machine, a few hundred
+    // milliseconds between two asks; the bounds leave room for a loaded one.
+    EXPECT_LT(ended - stop, std::chrono::seconds(10));
+    for (size_t i = 1; i < asked.size(); ++i) EXPECT_LT(asked[i] - asked[i - 1], std::chrono::seconds(3)) << i;
 }
 
 TEST_P(TavoOdbcLogTest, NamesUserAndDataSource) {
