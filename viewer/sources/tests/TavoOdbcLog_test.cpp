@@ -350,18 +350,6 @@ TEST_P(TavoOdbcLogTest, WrongPasswordIsReportedWithoutIt) {
 
 SERVERDB_INSTANTIATE_FOR_DRIVERS(TavoOdbcLogTest);
 
-// The settings of the PostgreSQL test server, as its env file gives them.
-std::map<std::string, std::string> PostgresSettings() {
-    const char* file = getenv("ORDO_TEST_PG_ENV");
-    std::ifstream in(file != nullptr && *file != '\0' ? file : "/tmp/ordo-test-pg/env");
-    std::map<std::string, std::string> settings;
-    for (std::string line; std::getline(in, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return settings;
-}
-
 // A long table read on PostgreSQL while the server drops the reading
 // connection: the walk has every row, or fails with the driver's message and
 // holds none; never a part of them, and no crash.
@@ -396,7 +384,7 @@ protected:
 
     // Ends the server processes of the named connections, from outside this process.
     static void DropConnections(const std::string& name) {
-        std::map<std::string, std::string> pg = PostgresSettings();
+        std::map<std::string, std::string> pg = OdbcTestSources::PostgresSettings();
         setenv("PGPASSWORD", pg["ORDO_PG_PASSWORD"].c_str(), 1);
         const std::string command = "psql -X -q -t -h " + pg["ORDO_PG_HOST"] + " -p " + pg["ORDO_PG_PORT"] + " -U " +
                                     pg["ORDO_PG_USER"] + " -d " + pg["ORDO_PG_DATABASE"] +
