@@ -1,5 +1,7 @@
 #include "LogSession.h"
 
+#include <utility>
+
 #include "foundation/Trace.h"
 #include "sources/TavoLogFile.h"
 #include "sources/TavoOdbcLog.h"
@@ -99,6 +101,7 @@ bool LogSession::addSysLogSource(const StringC& text) {
 bool LogSession::refresh() {
     failedStorage = false;
     stopRequested = false;
+    takeBackLeftOut();
     for (Kept& one : kept) {
         if (one.source->Read()) continue;
         if (stopRequested || !ask({one.kind, one.name, one.user, {}}, one.source->lastError())) {
@@ -121,7 +124,8 @@ bool LogSession::prepareStorage() {
         fresh = std::make_unique<MemoryStorage>();
     }
     bool ok = fresh->init();
-    for (size_t i = 0; ok && i < kept.size(); ++i) ok = fresh->RegisterSource(kept[i].source.get());
+    for (size_t i = 0; ok && i < kept.size(); ++i)
+        if (!kept[i].leftOut) ok = fresh->RegisterSource(kept[i].source.get());
     if (ok) storage = std::move(fresh);
     return ok;
 }
@@ -140,11 +144,14 @@ int LogSession::entryCount() const {
 bool LogSession::forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Restart& restart) {
     failedStorage = false;
     stopRequested = false;
+    if (takeBackLeftOut() && !prepareStorage()) {
+        failedStorage = true;
+        return true;
+    }
     walk(visit, sliceDone);
     for (int i = unreadSource(); !stopRequested && i >= 0; i = unreadSource()) {
         if (!ask({Kind::Odbc, kept[i].name, kept[i].user, {}}, kept[i].source->lastError())) return false;
-        dropStorage();
-        kept.erase(kept.begin() + i);
+        kept[i].leftOut = true;
         if (!prepareStorage()) {
             failedStorage = true;
             return true;
@@ -175,7 +182,13 @@ void LogSession::walk(const Visit& visit, const SliceDone& sliceDone) {
 int LogSession::unreadSource() const {
     for (size_t i = 0; i < kept.size(); ++i) {
         const auto* odbc = dynamic_cast<const TavoOdbcLog*>(kept[i].source.get());
-        if (odbc != nullptr && odbc->readFailed()) return static_cast<int>(i);
+        if (odbc != nullptr && odbc->readFailed() && !kept[i].leftOut) return static_cast<int>(i);
     }
     return -1;
+}
+
+bool LogSession::takeBackLeftOut() {
+    bool any = false;
+    for (Kept& one : kept) any = std::exchange(one.leftOut, false) || any;
+    return any;
 }

@@ -60,7 +60,8 @@ public:
     bool refresh();
     // Drops the storage and the sources.
     void close();
-    // A fresh storage with the sources registered; false leaves none.
+    // A fresh storage with the sources registered, but for those left out of
+    // the walks until the next refresh or filter; false leaves none.
     bool prepareStorage();
 
     void setFilter(const LogFilter& filter);
@@ -77,7 +78,8 @@ public:
 
     // Hands each entry that passes the filter to visit, in time order. A
     // database source that could not be read in the walk is put to goOn: No
-    // stops (false); Yes leaves it out, calls restart and walks again.
+    // stops (false); Yes leaves it out, calls restart and walks again. The
+    // source stays: the next refresh or walk reads it again.
     bool forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Restart& restart = {});
 
     // The sources that open started, in order, the failed ones included.
@@ -102,6 +104,7 @@ private:
         Kind kind;
         StringC name;
         StringC user;
+        bool leftOut = false;  // out of the walks since "Yes" to its failure
     };
 
     bool addFileSource(const StringC& path);
@@ -115,8 +118,10 @@ private:
     bool goesOn();
     bool ask(FailedSource what, const StringC& error);
     void walk(const Visit& visit, const SliceDone& sliceDone);
-    // Index of a database source whose last walk failed; -1 when none.
+    // Index of a database source whose last walk failed and that is not left out; -1 when none.
     int unreadSource() const;
+    // Takes back the sources left out of the last walk; true when there were some.
+    bool takeBackLeftOut();
     void dropStorage();
 
     Options options;

@@ -104,9 +104,12 @@ TEST_F(LogMdiOdbcTest, ATableLostBeforeARefreshAsksThen) {
             }
             ASSERT_FALSE(window.isNull());
             EXPECT_EQ(Hosts(window), Texts{"filehost"});
-            // The source stays out: a further refresh asks nothing.
+            // The source stays with the window, which its caption names: the
+            // next refresh reads it again.
+            FillTable();
             window->onRefresh();
-            EXPECT_EQ(Hosts(window), Texts{"filehost"});
+            EXPECT_EQ(answerer.Records().size(), 1u);
+            EXPECT_EQ(Hosts(window), (Texts{"dbhost", "filehost"}));
             delete window;
         }
     }

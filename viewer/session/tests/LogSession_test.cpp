@@ -178,7 +178,9 @@ TEST_P(LogSessionTest, ADatabaseThatCannotConnectIsPutToTheCallbackWithItsUser) 
     EXPECT_EQ(session.sourceCount(), 0);
 }
 
-// A table lost after the open fails in the walk after a refresh: Yes walks again without it, No stops.
+// A table lost after the open fails in the walk after a refresh: Yes walks
+// again without it, No stops. The source stays: the next walk and the next
+// refresh read it again.
 TEST_P(LogSessionTest, ADatabaseThatCannotBeReadInTheWalkIsPutToTheCallback) {
     const std::string dsn = OdbcSource(kEventTable);
     if (dsn.empty()) GTEST_SKIP() << "the SQLite ODBC driver is not set up";
@@ -199,7 +201,15 @@ TEST_P(LogSessionTest, ADatabaseThatCannotBeReadInTheWalkIsPutToTheCallback) {
     answers.answers = {true};
     EXPECT_EQ(Entries(), (Texts{"FILEA:f1"}));  // the rows of the failed walk were forgotten
     EXPECT_EQ(answers.asked.size(), 2u);
-    EXPECT_EQ(session.sourceCount(), 1);
+    EXPECT_EQ(session.sourceCount(), 2);
+
+    EXPECT_EQ(Entries(), (Texts{"FILEA:f1"}));  // a filter's walk tries it again
+    EXPECT_EQ(answers.asked.size(), 3u);
+    OdbcSource(kEventTable);
+    EXPECT_EQ(Entries(), (Texts{"FILEA:f1", "dbhost:d1"}));
+    ASSERT_TRUE(session.refresh());
+    EXPECT_EQ(Entries(), (Texts{"FILEA:f1", "dbhost:d1"}));
+    EXPECT_EQ(answers.asked.size(), 3u);
 }
 
 TEST_P(LogSessionTest, RefreshReadsGrownFilesAndPutsVanishedOnesToTheCallback) {
