@@ -55,6 +55,7 @@ bool LogSession::keepSource(std::unique_ptr<LogSource>& source, const FailedSour
     if (!goesOn()) return false;
     source->setKeepReading([this] { return goesOn(); });
     source->setMemoryReserve(memoryReserve);
+    source->setMemoryPlaces(memoryPlaces);
     if (!source->Init() || !source->Read()) return false;
     kept.push_back({std::move(source), what.kind, what.name, what.user});
     return true;

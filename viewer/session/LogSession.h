@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/StringC.h"
+#include "sources/SystemMemory.h"
 #include "storage/LogFilter.h"
 
 class EntryStorage;
@@ -68,9 +70,11 @@ public:
     const LogFilter& filter() const { return current; }
 
     void setProgress(Progress callback) { progress = std::move(callback); }
-    // Below this much free memory a read stops with an error; 0, the
-    // default, leaves the choice to the sources.
+    // Below this much free memory a read that grows stops with an error; 0,
+    // the default, leaves the choice to the sources.
     void setMemoryReserve(uint64_t bytes) { memoryReserve = bytes; }
+    // Where the sources read the memory left; the kernel's files by default.
+    void setMemoryPlaces(SystemMemory::Places places) { memoryPlaces = std::move(places); }
     // Asked from a progress or slice callback: the read or walk that runs
     // stops at its next check, without questions, and returns false.
     void requestStop() { stopRequested = true; }
@@ -133,5 +137,6 @@ private:
     bool failedStorage = false;
     Progress progress;
     uint64_t memoryReserve = 0;
+    SystemMemory::Places memoryPlaces;
     bool stopRequested = false;
 };

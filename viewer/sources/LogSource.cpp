@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "foundation/Trace.h"
-#include "sources/SystemMemory.h"
 
 LogSource::LogSource(int32_t language) : language(language) {
     for (const EventDef* row = EventDefTable; row->englishText != nullptr; ++row) {
@@ -95,6 +94,7 @@ void LogSource::ClearEntries() {
     sinceCheck = 0;
     lastCheck = {};
     stopped = false;
+    residentAtStart = SystemMemory::Resident();
 }
 
 LogEntry* LogSource::NewEntry() { return entries.Append(); }
@@ -148,11 +148,16 @@ bool LogSource::RunAside(const std::function<void()>& work, const std::function<
     return goesOn;
 }
 
+// Below the reserve the read is judged by its own growth: a small read fits
+// where the machine is already short, and one that grows stops once it has
+// taken as much as is left, about half of what it found.
 bool LogSource::MemoryRunsOut() const {
     SystemMemory memory;
-    if (!SystemMemory::Read(memory)) return false;
+    if (!SystemMemory::Read(memory, memoryPlaces)) return false;
     const uint64_t reserve = memoryReserve != 0 ? memoryReserve : SystemMemory::DefaultReserve(memory.total);
-    return memory.available < reserve;
+    if (memory.available >= reserve) return false;
+    const uint64_t resident = SystemMemory::Resident();
+    return (resident > residentAtStart ? resident - residentAtStart : 0) >= memory.available;
 }
 
 void LogSource::SetError(const StringC& text) {

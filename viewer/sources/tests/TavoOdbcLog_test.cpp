@@ -4,6 +4,7 @@
 #include "sources/TavoOdbcLog.h"
 
 #include "ExpectedEntry.h"
+#include "MemoryPlaces.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -232,8 +233,8 @@ TEST_P(TavoOdbcLogTest, DroppedTableGivesTheQueryError) {
     EXPECT_NE(strcasestr(source.lastError().CStr(), "rzevnt"), nullptr) << source.lastError().CStr();
 }
 
-// Enough rows for the read to check from inside: a reserve beyond the
-// machine's memory stops it as a table too large would, with no rows left.
+// Enough rows for the read to check from inside: a machine with no memory
+// left stops it as a table too large would, with no rows left.
 TEST_P(TavoOdbcLogTest, AReadThatRunsShortOfMemoryStopsWithoutRows) {
     ASSERT_EQ(RunOn(dsn_, {"INSERT INTO RZEVNT WITH RECURSIVE n(g) AS (SELECT 8 UNION ALL SELECT g + 1 FROM n "
                            "WHERE g < 5007) SELECT g, NULL, 'HCON+', g, 'h', 'x' FROM n"}),
@@ -244,7 +245,7 @@ TEST_P(TavoOdbcLogTest, AReadThatRunsShortOfMemoryStopsWithoutRows) {
     ASSERT_TRUE(source.first(&entry));
     EXPECT_EQ(source.EntryCount(), 5007);
 
-    source.setMemoryReserve(UINT64_MAX);
+    source.setMemoryPlaces(memorytest::NothingLeft(::testing::TempDir()));
     EXPECT_FALSE(source.first(&entry));
     EXPECT_TRUE(source.readFailed());
     EXPECT_EQ(std::string(source.lastError().CStr()),
@@ -254,6 +255,8 @@ TEST_P(TavoOdbcLogTest, AReadThatRunsShortOfMemoryStopsWithoutRows) {
 
 // A query that runs a second before its first row: the read asks whether to
 // go on all along, not only once rows come, and a stop asked meanwhile holds.
+// A machine already short of memory (a reserve beyond what it has) does not
+// refuse a query that takes little.
 TEST_P(TavoOdbcLogTest, TheReadAsksToGoOnWhileTheQueryRuns) {
     if (!IsPostgres()) GTEST_SKIP() << "the query is slowed by the server's sleep";
     ASSERT_EQ(RunOn(dsn_, {"ALTER TABLE RZEVNT RENAME TO rzevnt_rows",
@@ -261,6 +264,7 @@ TEST_P(TavoOdbcLogTest, TheReadAsksToGoOnWhileTheQueryRuns) {
               "");
     TavoOdbcLog source(1);
     Connect(source);
+    source.setMemoryReserve(UINT64_MAX);
     int asked = 0;
     source.setKeepReading([&] { return ++asked > 0; });
     LogEntry* entry = nullptr;
