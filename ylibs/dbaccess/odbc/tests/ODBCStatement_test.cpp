@@ -393,12 +393,16 @@ TEST_P(ODBCStatementTest, AnExecutionIsCancelledFromAnotherThread) {
         ASSERT_TRUE(statement->IsValid()) << statement->GetErrorText();
         std::future<bool> executed = std::async(std::launch::async, [&] { return statement->Execute(); });
         const Clock::time_point start = Clock::now();
-        // The execution may not have begun yet: no cancel reaches it before.
-        while (!conn_->CancelRunning() && Clock::now() - start < std::chrono::seconds(30))
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        const Clock::time_point cancelled = Clock::now();
+        // Asked again until the execution is back, as a reader does: a cancel
+        // that comes before the driver has begun finds nothing to cancel.
+        Clock::time_point cancelled{};
+        while (executed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+               Clock::now() - start < std::chrono::seconds(30)) {
+            if (conn_->CancelRunning() && cancelled == Clock::time_point{}) cancelled = Clock::now();
+        }
         // Well under a second on a quiet machine; the bound leaves room for a loaded one.
-        ASSERT_EQ(executed.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "not cancelled";
+        ASSERT_EQ(executed.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "not cancelled";
+        ASSERT_NE(cancelled, Clock::time_point{});
         EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(10));
         EXPECT_FALSE(executed.get());
         EXPECT_NE(statement->GetErrorCode(), ODBC_OK);
