@@ -1,5 +1,7 @@
 #include "LogSession.h"
 
+#include <utility>
+
 #include "foundation/Trace.h"
 #include "sources/TavoLogFile.h"
 #include "sources/TavoOdbcLog.h"
@@ -35,7 +37,7 @@ bool LogSession::open(const SessionData& session, const Options& chosen, GoOn an
     const int eventLog = session.eventLogSources.NextUsed(-1);
     if (ok && eventLog >= 0) ok = addSysLogSource(*session.eventLogSources.Get(eventLog));
     failedStorage = !prepareStorage();
-    return ok;
+    return ok && !stopRequested;
 }
 
 bool LogSession::ask(FailedSource what, const StringC& error) {
@@ -43,8 +45,9 @@ bool LogSession::ask(FailedSource what, const StringC& error) {
     return !goOn || goOn(what);
 }
 
+// Also after a stop: a query being cancelled may take a moment, and the window answers meanwhile.
 bool LogSession::goesOn() {
-    if (progress && !stopRequested) progress();
+    if (progress) progress();
     return !stopRequested;
 }
 
@@ -52,6 +55,7 @@ bool LogSession::keepSource(std::unique_ptr<LogSource>& source, const FailedSour
     if (!goesOn()) return false;
     source->setKeepReading([this] { return goesOn(); });
     source->setMemoryReserve(memoryReserve);
+    source->setMemoryPlaces(memoryPlaces);
     if (!source->Init() || !source->Read()) return false;
     kept.push_back({std::move(source), what.kind, what.name, what.user});
     return true;
@@ -98,6 +102,7 @@ bool LogSession::addSysLogSource(const StringC& text) {
 bool LogSession::refresh() {
     failedStorage = false;
     stopRequested = false;
+    takeBackLeftOut();
     for (Kept& one : kept) {
         if (one.source->Read()) continue;
         if (stopRequested || !ask({one.kind, one.name, one.user, {}}, one.source->lastError())) {
@@ -106,7 +111,7 @@ bool LogSession::refresh() {
         }
     }
     failedStorage = !prepareStorage();
-    return true;
+    return !stopRequested;
 }
 
 bool LogSession::prepareStorage() {
@@ -120,7 +125,8 @@ bool LogSession::prepareStorage() {
         fresh = std::make_unique<MemoryStorage>();
     }
     bool ok = fresh->init();
-    for (size_t i = 0; ok && i < kept.size(); ++i) ok = fresh->RegisterSource(kept[i].source.get());
+    for (size_t i = 0; ok && i < kept.size(); ++i)
+        if (!kept[i].leftOut) ok = fresh->RegisterSource(kept[i].source.get());
     if (ok) storage = std::move(fresh);
     return ok;
 }
@@ -139,11 +145,14 @@ int LogSession::entryCount() const {
 bool LogSession::forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Restart& restart) {
     failedStorage = false;
     stopRequested = false;
+    if (takeBackLeftOut() && !prepareStorage()) {
+        failedStorage = true;
+        return true;
+    }
     walk(visit, sliceDone);
     for (int i = unreadSource(); !stopRequested && i >= 0; i = unreadSource()) {
         if (!ask({Kind::Odbc, kept[i].name, kept[i].user, {}}, kept[i].source->lastError())) return false;
-        dropStorage();
-        kept.erase(kept.begin() + i);
+        kept[i].leftOut = true;
         if (!prepareStorage()) {
             failedStorage = true;
             return true;
@@ -174,7 +183,13 @@ void LogSession::walk(const Visit& visit, const SliceDone& sliceDone) {
 int LogSession::unreadSource() const {
     for (size_t i = 0; i < kept.size(); ++i) {
         const auto* odbc = dynamic_cast<const TavoOdbcLog*>(kept[i].source.get());
-        if (odbc != nullptr && odbc->readFailed()) return static_cast<int>(i);
+        if (odbc != nullptr && odbc->readFailed() && !kept[i].leftOut) return static_cast<int>(i);
     }
     return -1;
+}
+
+bool LogSession::takeBackLeftOut() {
+    bool any = false;
+    for (Kept& one : kept) any = std::exchange(one.leftOut, false) || any;
+    return any;
 }

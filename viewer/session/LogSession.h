@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "foundation/StringC.h"
+#include "sources/SystemMemory.h"
 #include "storage/LogFilter.h"
 
 class EntryStorage;
@@ -51,23 +53,28 @@ public:
     // Drops what an earlier open read, then reads the session's files in
     // order, its first ODBC source and its first event-log source. A source
     // that fails is put to goOn: Yes leaves it out, No stops reading (false).
-    // The storage is prepared in either case.
+    // The storage is prepared in either case. False too when a stop was
+    // asked, also while the storage read a database.
     bool open(const SessionData& session, const Options& options, GoOn goOn);
     // Reads every kept source again; one that fails is put to goOn and kept
-    // with what it read. False when goOn said No: the storage is then gone.
+    // with what it read. False when goOn said No (the storage is then gone)
+    // or a stop was asked.
     bool refresh();
     // Drops the storage and the sources.
     void close();
-    // A fresh storage with the sources registered; false leaves none.
+    // A fresh storage with the sources registered, but for those left out of
+    // the walks until the next refresh or filter; false leaves none.
     bool prepareStorage();
 
     void setFilter(const LogFilter& filter);
     const LogFilter& filter() const { return current; }
 
     void setProgress(Progress callback) { progress = std::move(callback); }
-    // Below this much free memory a read stops with an error; 0, the
-    // default, leaves the choice to the sources.
+    // Below this much free memory a read that grows stops with an error; 0,
+    // the default, leaves the choice to the sources.
     void setMemoryReserve(uint64_t bytes) { memoryReserve = bytes; }
+    // Where the sources read the memory left; the kernel's files by default.
+    void setMemoryPlaces(SystemMemory::Places places) { memoryPlaces = std::move(places); }
     // Asked from a progress or slice callback: the read or walk that runs
     // stops at its next check, without questions, and returns false.
     void requestStop() { stopRequested = true; }
@@ -75,7 +82,8 @@ public:
 
     // Hands each entry that passes the filter to visit, in time order. A
     // database source that could not be read in the walk is put to goOn: No
-    // stops (false); Yes leaves it out, calls restart and walks again.
+    // stops (false); Yes leaves it out, calls restart and walks again. The
+    // source stays: the next refresh or walk reads it again.
     bool forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Restart& restart = {});
 
     // The sources that open started, in order, the failed ones included.
@@ -100,6 +108,7 @@ private:
         Kind kind;
         StringC name;
         StringC user;
+        bool leftOut = false;  // out of the walks since "Yes" to its failure
     };
 
     bool addFileSource(const StringC& path);
@@ -109,12 +118,14 @@ private:
     bool keepSource(std::unique_ptr<LogSource>& source, const FailedSource& what);
     // keepSource, else the question about the failure; false when stopped.
     bool keepOrAsk(std::unique_ptr<LogSource>& source);
-    // Reports progress; false when a stop was asked for.
+    // Reports progress, also after a stop; false when a stop was asked for.
     bool goesOn();
     bool ask(FailedSource what, const StringC& error);
     void walk(const Visit& visit, const SliceDone& sliceDone);
-    // Index of a database source whose last walk failed; -1 when none.
+    // Index of a database source whose last walk failed and that is not left out; -1 when none.
     int unreadSource() const;
+    // Takes back the sources left out of the last walk; true when there were some.
+    bool takeBackLeftOut();
     void dropStorage();
 
     Options options;
@@ -126,5 +137,6 @@ private:
     bool failedStorage = false;
     Progress progress;
     uint64_t memoryReserve = 0;
+    SystemMemory::Places memoryPlaces;
     bool stopRequested = false;
 };

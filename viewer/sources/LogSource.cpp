@@ -6,7 +6,6 @@
 #include <system_error>
 
 #include "foundation/Trace.h"
-#include "sources/SystemMemory.h"
 
 LogSource::LogSource(int32_t language) : language(language) {
     for (const EventDef* row = EventDefTable; row->englishText != nullptr; ++row) {
@@ -95,6 +94,7 @@ void LogSource::ClearEntries() {
     sinceCheck = 0;
     lastCheck = {};
     stopped = false;
+    residentAtStart = SystemMemory::Resident();
 }
 
 LogEntry* LogSource::NewEntry() { return entries.Append(); }
@@ -126,7 +126,7 @@ bool LogSource::CheckRead() {
     return false;
 }
 
-bool LogSource::RunAside(const std::function<void()>& work) {
+bool LogSource::RunAside(const std::function<void()>& work, const std::function<void()>& cancel) {
     std::future<void> done;
     try {
         done = std::async(std::launch::async, work);
@@ -135,24 +135,36 @@ bool LogSource::RunAside(const std::function<void()>& work) {
         return CheckRead();
     }
     bool goesOn = true;
-    while (done.wait_for(kCheckInterval) != std::future_status::ready)
-        if (goesOn) goesOn = CheckRead();
+    while (done.wait_for(kCheckInterval) != std::future_status::ready) {
+        if (goesOn) {
+            goesOn = CheckRead();
+        } else if (keepReading) {
+            keepReading();
+        }
+        // Again at each check: the work may have been between two calls at the first.
+        if (!goesOn) cancel();
+    }
     done.get();
     return goesOn;
 }
 
+// Below the reserve the read is judged by its own growth: a small read fits
+// where the machine is already short, and one that grows stops once it has
+// taken as much as is left, about half of what it found.
 bool LogSource::MemoryRunsOut() const {
     SystemMemory memory;
-    if (!SystemMemory::Read(memory)) return false;
+    if (!SystemMemory::Read(memory, memoryPlaces)) return false;
     const uint64_t reserve = memoryReserve != 0 ? memoryReserve : SystemMemory::DefaultReserve(memory.total);
-    return memory.available < reserve;
+    if (memory.available >= reserve) return false;
+    const uint64_t resident = SystemMemory::Resident();
+    return (resident > residentAtStart ? resident - residentAtStart : 0) >= memory.available;
 }
 
 void LogSource::SetError(const StringC& text) {
     errorText = text;
-    DebugStreamC line(1, TRACE_MASK_DEFAULT);
-    line << "ERROR:" << text;
-    line.Flush();
+    // A long text is cut before the line end, so the next trace line starts a line of its own.
+    constexpr int kRoom = DebugStreamC::kMaxText - static_cast<int>(sizeof "ERROR:\n");
+    DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "ERROR:%.*s\n", kRoom, text.CStr());
 }
 
 bool LogSource::first(LogEntry** out) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "foundation/StringC.h"
@@ -14,6 +15,7 @@
 #include "sources/EntryList.h"
 #include "sources/EventDefTable.h"
 #include "sources/LogEntry.h"
+#include "sources/SystemMemory.h"
 
 // Languages of the event texts.
 constexpr int32_t LANGUAGE_CODE = 0;
@@ -47,8 +49,11 @@ public:
     using KeepReading = std::function<bool()>;
     void setKeepReading(KeepReading ask) { keepReading = std::move(ask); }
     // The memory a read leaves to the system; 0, the default, takes the
-    // larger of 256 MiB and 5 % of the machine's memory.
+    // larger of 256 MiB and 5 % of the machine's memory. Below it a read
+    // goes on while it has grown by less than the memory left.
     void setMemoryReserve(uint64_t bytes) { memoryReserve = bytes; }
+    // Where the memory left is read; the kernel's files by default.
+    void setMemoryPlaces(SystemMemory::Places places) { memoryPlaces = std::move(places); }
     // The last read ended because KeepReading said false.
     bool ReadStopped() const { return stopped; }
     int32_t Language() const { return language; }
@@ -80,13 +85,16 @@ protected:
     void DropLastEntry();
     void SetError(const StringC& text);
     // Called once per line or row read. False when the read is to stop: it
-    // was asked to, or the system's free memory fell below the reserve (the
-    // entries are then dropped and the error says so).
+    // was asked to, or the memory left fell below the reserve and the read
+    // has grown by as much as is left (the entries are then dropped and the
+    // error says so).
     bool ReadGoesOn() { return ++sinceCheck < kReadsBetweenChecks || CheckRead(); }
     // Runs work on a thread of its own and checks meanwhile as ReadGoesOn
-    // does, for a call that may take long before its first row. The work
-    // always ends before this returns; false when the read is to stop.
-    bool RunAside(const std::function<void()>& work);
+    // does, for a call that may take long before its first row. Once the read
+    // is to stop, cancel is called at each check until the work is back, and
+    // KeepReading is still asked, so that its caller keeps taking input. The
+    // work always ends before this returns; false when the read is to stop.
+    bool RunAside(const std::function<void()>& work, const std::function<void()>& cancel);
 
     // The entries' texts live in the source's blocks, not one heap block
     // each: they last until the entries are cleared. A null string stays null.
@@ -126,6 +134,8 @@ private:
     bool walkEnded = true;
     KeepReading keepReading;
     uint64_t memoryReserve = 0;
+    SystemMemory::Places memoryPlaces;
+    uint64_t residentAtStart = 0;  // of the process, when the read began
     int sinceCheck = 0;
     std::chrono::steady_clock::time_point lastCheck;  // none in this read: the first check runs
     bool stopped = false;

@@ -1,11 +1,99 @@
 #include "sources/SystemMemory.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
 
-bool SystemMemory::Read(SystemMemory& out) {
-    FILE* file = fopen("/proc/meminfo", "re");
+namespace {
+
+// The files of one version of the memory controller.
+struct ControllerFiles {
+    const char* limit;
+    const char* usage;
+    const char* reclaimable;  // a key of memory.stat
+};
+
+constexpr ControllerFiles kVersion1 = {"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
+constexpr ControllerFiles kVersion2 = {"memory.max", "memory.current", "inactive_file"};
+
+// The number a cgroup file begins with; "max" (no limit) is the largest.
+bool ReadNumber(const std::string& path, uint64_t& value) {
+    std::ifstream in(path);
+    std::string word;
+    if (!(in >> word)) return false;
+    if (word == "max") {
+        value = std::numeric_limits<uint64_t>::max();
+        return true;
+    }
+    char* end = nullptr;
+    value = strtoull(word.c_str(), &end, 10);
+    return end != word.c_str() && *end == '\0';
+}
+
+uint64_t StatValue(const std::string& path, const char* key) {
+    std::ifstream in(path);
+    std::string name;
+    uint64_t value = 0;
+    while (in >> name >> value)
+        if (name == key) return value;
+    return 0;
+}
+
+// The process's folder of the memory controller and the files to read there;
+// empty when the process has none.
+std::string MemoryCgroup(const SystemMemory::Places& places, const ControllerFiles*& files) {
+    std::ifstream in(places.processCgroups);
+    std::string unified;
+    for (std::string line; std::getline(in, line);) {
+        // hierarchy:controllers:path
+        const size_t first = line.find(':');
+        const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+        const std::string path = line.substr(second + 1);
+        if (controllers.find(",memory,") != std::string::npos) {
+            files = &kVersion1;
+            return places.cgroupRoot + "/memory" + path;
+        }
+        if (controllers == ",," && line.compare(0, first, "0") == 0) unified = places.cgroupRoot + path;
+    }
+    files = &kVersion2;
+    return unified;
+}
+
+// The least that a limit of the folder or of one above it leaves; total is
+// lowered to the smallest limit.
+uint64_t LeftByLimits(std::string folder, const std::string& root, const ControllerFiles& files, uint64_t& total) {
+    const uint64_t machine = total;
+    uint64_t left = std::numeric_limits<uint64_t>::max();
+    while (folder.size() > root.size() && folder.back() == '/') folder.pop_back();
+    for (;;) {
+        uint64_t limit = 0, usage = 0;
+        // A limit at or above the machine's memory is none (v1 writes a huge number).
+        if (ReadNumber(folder + "/" + files.limit, limit) && limit < machine &&
+            ReadNumber(folder + "/" + files.usage, usage)) {
+            const uint64_t reclaimable = StatValue(folder + "/memory.stat", files.reclaimable);
+            const uint64_t free = limit > usage ? limit - usage : 0;
+            left = std::min(left, std::min(limit, free + reclaimable));
+            total = std::min(total, limit);
+        }
+        const size_t slash = folder.find_last_of('/');
+        if (folder.size() <= root.size() || slash == std::string::npos || slash < root.size()) break;
+        folder.erase(slash);
+    }
+    return left;
+}
+
+}  // namespace
+
+bool SystemMemory::Read(SystemMemory& out) { return Read(out, Places()); }
+
+bool SystemMemory::Read(SystemMemory& out, const Places& places) {
+    FILE* file = fopen(places.meminfo.c_str(), "re");
     if (file == nullptr) return false;
     bool haveTotal = false, haveAvailable = false;
     char line[256];
@@ -20,7 +108,21 @@ bool SystemMemory::Read(SystemMemory& out) {
         }
     }
     fclose(file);
-    return haveTotal && haveAvailable;
+    if (!haveTotal || !haveAvailable) return false;
+    const ControllerFiles* files = nullptr;
+    const std::string folder = MemoryCgroup(places, files);
+    if (!folder.empty()) {
+        const std::string root = files == &kVersion1 ? places.cgroupRoot + "/memory" : places.cgroupRoot;
+        out.available = std::min(out.available, LeftByLimits(folder, root, *files, out.total));
+    }
+    return true;
 }
 
 uint64_t SystemMemory::DefaultReserve(uint64_t total) { return std::max<uint64_t>(uint64_t{256} << 20, total / 20); }
+
+uint64_t SystemMemory::Resident() {
+    uint64_t size = 0, resident = 0;
+    std::ifstream statm("/proc/self/statm");
+    if (!(statm >> size >> resident)) return 0;
+    return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}

@@ -1,14 +1,29 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-// The machine's memory as the kernel reports it, in bytes.
+// The memory left to this process, in bytes: what the machine has, and under
+// a cgroup's memory limit no more than the limit leaves.
 struct SystemMemory {
-    uint64_t total = 0;
-    uint64_t available = 0;  // what can be had without swapping
+    uint64_t total = 0;      // the machine's memory, or the smallest cgroup limit when lower
+    uint64_t available = 0;  // what can be had without swapping or reaching a limit
 
-    // False when the figures cannot be read: nothing is then known.
+    // Where the figures are read: the kernel's files, or copies a test makes.
+    struct Places {
+        std::string meminfo = "/proc/meminfo";
+        std::string processCgroups = "/proc/self/cgroup";
+        std::string cgroupRoot = "/sys/fs/cgroup";
+    };
+
+    // False when the machine's figures cannot be read: nothing is then known.
+    // Each cgroup from the process's own up to the root that sets a memory
+    // limit (v1 or v2) leaves its limit less its usage, plus its reclaimable
+    // file cache; the smallest of these and the machine's figure counts.
     static bool Read(SystemMemory& out);
+    static bool Read(SystemMemory& out, const Places& places);
     // The memory a read leaves free: the larger of 256 MiB and 5 % of the total.
     static uint64_t DefaultReserve(uint64_t total);
+    // The process's resident memory; 0 when it cannot be read.
+    static uint64_t Resident();
 };

@@ -23,7 +23,17 @@ constexpr time_t kBoundSlack = 3600;
 
 const char* const kConnectFailed = "Connection to database failed.";
 
-StringC Text(const char* column) { return column != nullptr ? TextFromBytes(column, strlen(column)) : StringC(); }
+// A column as the viewer holds it: its bytes decoded as a whole, then the
+// characters the cursor's reader keeps. Cut at the buffer, it may end inside a
+// character, which is no sign of another encoding.
+StringC Text(const char* column) {
+    if (column == nullptr) return StringC();
+    int length = static_cast<int>(strlen(column));
+    if (length >= DbEventCursorC::kTextBytes) length = WithoutCutSequence(column, length);
+    StringC text = TextFromBytes(column, length);
+    const int kept = TextCharOffset(text.CStr(), text.Length(), DbEventCursorC::kTextCapacity);
+    return kept < text.Length() ? StringC(text.CStr(), 0, kept) : text;
+}
 
 StringC Trimmed(const StringC& text) {
     const char* begin = text.CStr();
@@ -170,10 +180,11 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     DbResultC result;
     const DbRequestC request = buildConditions(filter);
     // A driver may fetch the whole result before the call returns: the
-    // window keeps answering meanwhile. No row count: the rows are fetched to
-    // the end in any case.
+    // window keeps answering meanwhile, and a stop cancels the query. No row
+    // count: the rows are fetched to the end in any case.
     // Cut by a stop or by memory: the error is already set.
-    bool cut = !RunAside([&] { cursor.ExecuteRequest(result, request, nullptr, false); });
+    bool cut = !RunAside([&] { cursor.ExecuteRequest(result, request, nullptr, false); },
+                         [this] { connection->CancelRunning(); });
     bool ok = !cut && result.handle != -1 && result.status == DB_RESULT_OK;
     const DbRequestBaseC* row = nullptr;
     while (ok && !cut && cursor.NextRow(result, &row)) {

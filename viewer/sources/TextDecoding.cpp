@@ -35,6 +35,17 @@ bool IsValidUtf8(const char* text, int length) {
     return true;
 }
 
+int WithoutCutSequence(const char* text, int length) {
+    auto* p = reinterpret_cast<const unsigned char*>(text);
+    for (int back = 1; back <= 3 && back <= length; ++back) {
+        const unsigned char c = p[length - back];
+        if ((c & 0xC0) == 0x80) continue;  // a continuation: its lead lies further back
+        const int needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return needed > back ? length - back : length;
+    }
+    return length;
+}
+
 std::string Latin1ToUtf8(const char* text, int length) {
     std::string out;
     out.reserve(static_cast<size_t>(length) * 2);

@@ -11,5 +11,9 @@ StringC TextFromBytes(const char* data, int length);
 
 bool IsValidUtf8(const char* text, int length);
 
+// The length without a UTF-8 sequence that the end cuts short, as a value cut
+// by its buffer may end.
+int WithoutCutSequence(const char* text, int length);
+
 // Each byte read as ISO 8859-1.
 std::string Latin1ToUtf8(const char* text, int length);

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 
 #include <QPointer>
+#include <QTimer>
+#include <chrono>
 
 #include "LogMdiSqliteFixture.h"
 #include "ModalAnswerer.h"
@@ -102,11 +104,52 @@ TEST_F(LogMdiOdbcTest, ATableLostBeforeARefreshAsksThen) {
             }
             ASSERT_FALSE(window.isNull());
             EXPECT_EQ(Hosts(window), Texts{"filehost"});
-            // The source stays out: a further refresh asks nothing.
+            // The source stays with the window, which its caption names: the
+            // next refresh reads it again.
+            FillTable();
             window->onRefresh();
-            EXPECT_EQ(Hosts(window), Texts{"filehost"});
+            EXPECT_EQ(answerer.Records().size(), 1u);
+            EXPECT_EQ(Hosts(window), (Texts{"dbhost", "filehost"}));
             delete window;
         }
+    }
+}
+
+// A query that would run for a minute before its first row: closing the
+// window cancels it; the window answers all along and is gone soon after.
+TEST_F(LogMdiOdbcTest, ClosingTheWindowDuringTheQueryCancelsIt) {
+    Exec("ALTER TABLE RZEVNT RENAME TO rzevnt_rows;"
+         "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN (WITH RECURSIVE n(g) AS (SELECT 1 UNION "
+         "ALL SELECT g + 1 FROM n WHERE g < 300000000) SELECT count(*) FROM n);");
+    using Clock = std::chrono::steady_clock;
+    for (int sqlite : {0, 1}) {
+        SCOPED_TRACE(sqlite ? "SQLite storage" : "memory storage");
+        Set("USE_SQLITE_STORAGE", sqlite);
+        viewertest::ModalAnswerer answerer;
+        std::vector<Clock::time_point> ticks;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] { ticks.push_back(Clock::now()); });
+        ticker.start(20);
+        auto* window = new LogMDI(&main, "log", {}, true);
+        Clock::time_point closed{};
+        QTimer::singleShot(500, window, [&] {
+            closed = Clock::now();
+            window->close();
+        });
+        EXPECT_FALSE(window->setSession(&session));
+        const Clock::time_point ended = Clock::now();
+        ticker.stop();
+        delete window;
+        ASSERT_NE(closed, Clock::time_point{});
+        EXPECT_TRUE(answerer.Records().empty());
+        // Within a second of the close, no pause over half a second on a quiet
+        // machine; the bounds leave room for a loaded one.
+        EXPECT_LT(ended - closed, std::chrono::seconds(10));
+        Clock::duration longest{};
+        for (size_t i = 1; i < ticks.size(); ++i)
+            if (ticks[i] > closed) longest = std::max(longest, ticks[i] - ticks[i - 1]);
+        EXPECT_LT(longest, std::chrono::seconds(3));
+        EXPECT_LT(ticks.back(), ended);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "session/LogSession.h"
 #include "sources/LogEntry.h"
 #include "sources/TavoOdbcLog.h"
+#include "sources/tests/MemoryPlaces.h"
 #include "sources/tests/TavoTestData.h"
 #include "storage/SessionData.h"
 
@@ -178,7 +179,9 @@ TEST_P(LogSessionTest, ADatabaseThatCannotConnectIsPutToTheCallbackWithItsUser) 
     EXPECT_EQ(session.sourceCount(), 0);
 }
 
-// A table lost after the open fails in the walk after a refresh: Yes walks again without it, No stops.
+// A table lost after the open fails in the walk after a refresh: Yes walks
+// again without it, No stops. The source stays: the next walk and the next
+// refresh read it again.
 TEST_P(LogSessionTest, ADatabaseThatCannotBeReadInTheWalkIsPutToTheCallback) {
     const std::string dsn = OdbcSource(kEventTable);
     if (dsn.empty()) GTEST_SKIP() << "the SQLite ODBC driver is not set up";
@@ -199,7 +202,15 @@ TEST_P(LogSessionTest, ADatabaseThatCannotBeReadInTheWalkIsPutToTheCallback) {
     answers.answers = {true};
     EXPECT_EQ(Entries(), (Texts{"FILEA:f1"}));  // the rows of the failed walk were forgotten
     EXPECT_EQ(answers.asked.size(), 2u);
-    EXPECT_EQ(session.sourceCount(), 1);
+    EXPECT_EQ(session.sourceCount(), 2);
+
+    EXPECT_EQ(Entries(), (Texts{"FILEA:f1"}));  // a filter's walk tries it again
+    EXPECT_EQ(answers.asked.size(), 3u);
+    OdbcSource(kEventTable);
+    EXPECT_EQ(Entries(), (Texts{"FILEA:f1", "dbhost:d1"}));
+    ASSERT_TRUE(session.refresh());
+    EXPECT_EQ(Entries(), (Texts{"FILEA:f1", "dbhost:d1"}));
+    EXPECT_EQ(answers.asked.size(), 3u);
 }
 
 TEST_P(LogSessionTest, RefreshReadsGrownFilesAndPutsVanishedOnesToTheCallback) {
@@ -338,12 +349,12 @@ TEST_P(LogSessionTest, AStopAskedAfterASliceEndsTheWalk) {
     EXPECT_EQ(answers.asked, Texts{});
 }
 
-// A reserve larger than the machine's memory stands for a log that does not
-// fit: the read stops with an error that names it, and Yes reads on without it.
+// A machine with no memory left stands for a log that does not fit: the read
+// stops with an error that names it, and Yes reads on without it.
 TEST_P(LogSessionTest, ALogThatDoesNotFitInMemoryIsPutToTheCallback) {
     const std::string big = Write("big.log", ManyLines(5000));
     const std::string small = Write("small.log", "20240105,11:00:00,H2,1,2,3,HCON+,b\n");
-    session.setMemoryReserve(UINT64_MAX);
+    session.setMemoryPlaces(memorytest::NothingLeft(folder));
     answers.answers = {true};
     ASSERT_TRUE(session.open(Files({big, small}), options, answers.callback()));
     EXPECT_EQ(answers.asked, Texts{"file " + big + "  The log \"" + big + "\" does not fit in memory."});
@@ -354,6 +365,21 @@ TEST_P(LogSessionTest, ALogThatDoesNotFitInMemoryIsPutToTheCallback) {
     EXPECT_FALSE(session.open(Files({big, small}), options, answers.callback()));
     EXPECT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(session.entryCount(), 0);
+}
+
+// A machine already below the reserve (here: a reserve beyond its memory,
+// or a few megabytes left) still opens a log whose read takes little of what
+// is left; checks run within it.
+TEST_P(LogSessionTest, ASmallLogOpensWhereMemoryIsAlreadyShort) {
+    const std::string log = Write("small.log", ManyLines(3 * 4096));
+    session.setMemoryReserve(UINT64_MAX);
+    ASSERT_TRUE(session.open(Files({log}), options, answers.callback()));
+    EXPECT_EQ(session.entryCount(), 3 * 4096);
+    session.setMemoryReserve(0);
+    session.setMemoryPlaces(memorytest::Machine(folder, 100 * 1024));
+    ASSERT_TRUE(session.open(Files({log}), options, answers.callback()));
+    EXPECT_EQ(session.entryCount(), 3 * 4096);
+    EXPECT_EQ(answers.asked, Texts{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Storages, LogSessionTest, ::testing::Values(false, true),

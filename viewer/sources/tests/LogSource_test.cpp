@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "foundation/Trace.h"
+
 namespace {
 
 // A source that yields the entries it was given.
@@ -24,6 +26,7 @@ public:
         return true;
     }
     StringC name() const override { return "list"; }
+    void Fail(const StringC& text) { SetError(text); }
 
 private:
     std::vector<int32_t> types_;
@@ -123,6 +126,25 @@ TEST(LogSource, PlaceholdersAreFilledEveryOneAndNothingElse) {
         for (size_t i = 1; i < parts.size(); ++i) joined += c.value + std::string(parts[i]);
         EXPECT_EQ(joined, c.out) << c.text;
     }
+}
+
+// Each error is a trace line of its own, a very long one too.
+TEST(LogSource, AnErrorIsTracedAsALineOfItsOwn) {
+    std::vector<std::string> lines;
+    SetTraceWriter([&](std::string_view line) { lines.emplace_back(line); });
+    SetDebugLevelMask(1, TRACE_MASK_DEFAULT);
+    DebugStreamC::Enable(1);
+    ListSource source({});
+    source.Fail("Not a regular file");
+    source.Fail(StringC(std::string(10000, 'x').c_str()));
+    DebugStreamC::Enable(0);
+    SetDebugLevelMask(0, TRACE_MASK_DEFAULT);
+    SetTraceWriter({});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "ERROR:Not a regular file\n");
+    EXPECT_EQ(lines[1].rfind("ERROR:xxx", 0), 0u);
+    EXPECT_EQ(lines[1].back(), '\n');
+    EXPECT_EQ(source.lastError().Length(), 10000);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "sources/TavoOdbcLog.h"
 
 #include "ExpectedEntry.h"
+#include "MemoryPlaces.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -52,6 +53,8 @@ protected:
     }
     void TearDown() override {
         TavoOdbcLog::releaseEnvironment();
+        // A slow view stands in for the table in some tests; the SQLite file outlives the test.
+        if (!IsPostgres()) RunOn(dsn_, {"DROP VIEW IF EXISTS RZEVNT", "DROP TABLE IF EXISTS rzevnt_rows"});
         ServerDbDriverTest::TearDown();
     }
 
@@ -151,6 +154,8 @@ TEST_P(TavoOdbcLogTest, LongTextsKeepTheirFirstCharactersWhole) {
         {"two bytes", "'x" + Repeat(ae, 600) + "'", "x" + Repeat(ae, 499)},
         {"three bytes", "'" + Repeat(euro, 600) + "'", Repeat(euro, 500)},
         {"four bytes, beyond the buffer", "'" + Repeat(smile, 600) + "'", Repeat(smile, 500)},
+        // The buffer ends inside a character: still UTF-8.
+        {"three bytes, beyond the buffer", "'" + Repeat(euro, 700) + "'", Repeat(euro, 500)},
         {Repeat(ae, 600), "'ascii " + Repeat("a", 600) + "'", "ascii " + Repeat("a", 494)},
     };
     // Bytes that are not UTF-8 count one character each, read as ISO 8859-1.
@@ -177,6 +182,37 @@ TEST_P(TavoOdbcLogTest, LongTextsKeepTheirFirstCharactersWhole) {
     }
 }
 
+// One byte that is not UTF-8 makes the whole text ISO 8859-1: 500 of its
+// characters are kept, not 500 sequences read byte by byte afterwards.
+TEST_P(TavoOdbcLogTest, OneInvalidByteMakesTheWholeTextLatin1) {
+    const std::string ae = "\xC3\xA4";
+    std::string reader = dsn_;
+    std::string description;
+    if (IsPostgres()) {
+        // The server's "Ã¤" reaches a client of ISO 8859-1 as the two bytes of a UTF-8 "ä", its "ÿ" as 0xFF.
+        description = "repeat('\xC3\x83\xC2\xA4', 300) || '\xC3\xBF' || repeat('\xC3\x83\xC2\xA4', 100)";
+        reader = dsn_ + "_latin1";
+        OdbcTestSources::Get().AddDsn(reader, DsnBody(OdbcTestSources::Get().Source("postgres").dsn) +
+                                                  "ConnSettings=SET search_path TO " + Schema() +
+                                                  ";SET client_encoding TO 'LATIN1'\n");
+    } else {
+        description = "CAST(X'" + Repeat("C3A4", 300) + "FF" + Repeat("C3A4", 100) + "' AS TEXT)";
+    }
+    ASSERT_EQ(RunOn(dsn_, {"DELETE FROM RZEVNT",
+                           "INSERT INTO RZEVNT VALUES (1, NULL, 'QQQ', 0, 'h', " + description + ")"}),
+              "");
+    TavoOdbcLog source(1);
+    StringC error;
+    DbConnectionC* connection = source.connect(reader.c_str(), user_.c_str(), password_.c_str(), error);
+    ASSERT_NE(connection, nullptr) << error.CStr();
+    source.setConnection(connection);
+    ASSERT_TRUE(source.Init() && source.Read());
+    const std::vector<LogEntry> entries = Entries(source);
+    ASSERT_EQ(entries.size(), 1u) << source.lastError().CStr();
+    // Each "ä" is two bytes, each read as a character of its own: "Ã" and "¤".
+    EXPECT_EQ(entries[0].arg.CStr(), Repeat("\xC3\x83\xC2\xA4", 250));
+}
+
 TEST_P(TavoOdbcLogTest, DroppedTableGivesTheQueryError) {
     TavoOdbcLog source(1);
     Connect(source);
@@ -197,8 +233,8 @@ TEST_P(TavoOdbcLogTest, DroppedTableGivesTheQueryError) {
     EXPECT_NE(strcasestr(source.lastError().CStr(), "rzevnt"), nullptr) << source.lastError().CStr();
 }
 
-// Enough rows for the read to check from inside: a reserve beyond the
-// machine's memory stops it as a table too large would, with no rows left.
+// Enough rows for the read to check from inside: a machine with no memory
+// left stops it as a table too large would, with no rows left.
 TEST_P(TavoOdbcLogTest, AReadThatRunsShortOfMemoryStopsWithoutRows) {
     ASSERT_EQ(RunOn(dsn_, {"INSERT INTO RZEVNT WITH RECURSIVE n(g) AS (SELECT 8 UNION ALL SELECT g + 1 FROM n "
                            "WHERE g < 5007) SELECT g, NULL, 'HCON+', g, 'h', 'x' FROM n"}),
@@ -209,7 +245,7 @@ TEST_P(TavoOdbcLogTest, AReadThatRunsShortOfMemoryStopsWithoutRows) {
     ASSERT_TRUE(source.first(&entry));
     EXPECT_EQ(source.EntryCount(), 5007);
 
-    source.setMemoryReserve(UINT64_MAX);
+    source.setMemoryPlaces(memorytest::NothingLeft(::testing::TempDir()));
     EXPECT_FALSE(source.first(&entry));
     EXPECT_TRUE(source.readFailed());
     EXPECT_EQ(std::string(source.lastError().CStr()),
@@ -219,6 +255,8 @@ TEST_P(TavoOdbcLogTest, AReadThatRunsShortOfMemoryStopsWithoutRows) {
 
 // A query that runs a second before its first row: the read asks whether to
 // go on all along, not only once rows come, and a stop asked meanwhile holds.
+// A machine already short of memory (a reserve beyond what it has) does not
+// refuse a query that takes little.
 TEST_P(TavoOdbcLogTest, TheReadAsksToGoOnWhileTheQueryRuns) {
     if (!IsPostgres()) GTEST_SKIP() << "the query is slowed by the server's sleep";
     ASSERT_EQ(RunOn(dsn_, {"ALTER TABLE RZEVNT RENAME TO rzevnt_rows",
@@ -226,6 +264,7 @@ TEST_P(TavoOdbcLogTest, TheReadAsksToGoOnWhileTheQueryRuns) {
               "");
     TavoOdbcLog source(1);
     Connect(source);
+    source.setMemoryReserve(UINT64_MAX);
     int asked = 0;
     source.setKeepReading([&] { return ++asked > 0; });
     LogEntry* entry = nullptr;
@@ -239,6 +278,39 @@ TEST_P(TavoOdbcLogTest, TheReadAsksToGoOnWhileTheQueryRuns) {
     EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
     EXPECT_TRUE(source.readFailed());
     EXPECT_EQ(source.EntryCount(), 0);
+}
+
+// A query that would run for a minute before its first row: a stop asked
+// meanwhile cancels it, and the read is asked to go on until the query is
+// back, so that a window keeps answering.
+TEST_P(TavoOdbcLogTest, AStopCancelsTheRunningQuery) {
+    const std::string slow = IsPostgres() ? "pg_sleep(60)"
+                                          : "(WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n "
+                                            "WHERE g < 300000000) SELECT count(*) FROM n)";
+    ASSERT_EQ(RunOn(dsn_, {"ALTER TABLE RZEVNT RENAME TO rzevnt_rows",
+                           "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN " + slow}),
+              "");
+    TavoOdbcLog source(1);
+    Connect(source);
+    using Clock = std::chrono::steady_clock;
+    std::vector<Clock::time_point> asked;
+    Clock::time_point stop{};
+    source.setKeepReading([&] {
+        asked.push_back(Clock::now());
+        if (asked.size() == 5) stop = asked.back();  // some way into the query
+        return stop == Clock::time_point{};
+    });
+    LogEntry* entry = nullptr;
+    EXPECT_FALSE(source.first(&entry));
+    const Clock::time_point ended = Clock::now();
+    EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
+    EXPECT_TRUE(source.readFailed());
+    EXPECT_EQ(source.EntryCount(), 0);
+    ASSERT_NE(stop, Clock::time_point{});
+    // Within a second of the stop on a quiet machine, a few hundred
+    // milliseconds between two asks; the bounds leave room for a loaded one.
+    EXPECT_LT(ended - stop, std::chrono::seconds(10));
+    for (size_t i = 1; i < asked.size(); ++i) EXPECT_LT(asked[i] - asked[i - 1], std::chrono::seconds(3)) << i;
 }
 
 TEST_P(TavoOdbcLogTest, NamesUserAndDataSource) {
@@ -282,18 +354,6 @@ TEST_P(TavoOdbcLogTest, WrongPasswordIsReportedWithoutIt) {
 
 SERVERDB_INSTANTIATE_FOR_DRIVERS(TavoOdbcLogTest);
 
-// The settings of the PostgreSQL test server, as its env file gives them.
-std::map<std::string, std::string> PostgresSettings() {
-    const char* file = getenv("ORDO_TEST_PG_ENV");
-    std::ifstream in(file != nullptr && *file != '\0' ? file : "/tmp/ordo-test-pg/env");
-    std::map<std::string, std::string> settings;
-    for (std::string line; std::getline(in, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
-    }
-    return settings;
-}
-
 // A long table read on PostgreSQL while the server drops the reading
 // connection: the walk has every row, or fails with the driver's message and
 // holds none; never a part of them, and no crash.
@@ -328,7 +388,7 @@ protected:
 
     // Ends the server processes of the named connections, from outside this process.
     static void DropConnections(const std::string& name) {
-        std::map<std::string, std::string> pg = PostgresSettings();
+        std::map<std::string, std::string> pg = OdbcTestSources::PostgresSettings();
         setenv("PGPASSWORD", pg["ORDO_PG_PASSWORD"].c_str(), 1);
         const std::string command = "psql -X -q -t -h " + pg["ORDO_PG_HOST"] + " -p " + pg["ORDO_PG_PORT"] + " -U " +
                                     pg["ORDO_PG_USER"] + " -d " + pg["ORDO_PG_DATABASE"] +

@@ -4,6 +4,7 @@
 #include "sources/TavoSysLog.h"
 
 #include "ExpectedEntry.h"
+#include "MemoryPlaces.h"
 
 #include <gtest/gtest.h>
 #include <grp.h>
@@ -265,9 +266,8 @@ TEST_F(TavoSysLogTest, AJournalCutAfterAReadSaysSoAtTheNext) {
     EXPECT_EQ(source.EntryCount(), 0);
 }
 
-// Enough entries for the read to check from inside: a reserve beyond the
-// machine's memory stops it as a journal too large would, and a stop asked
-// for ends it.
+// Enough entries for the read to check from inside: a machine with no memory
+// left stops it as a journal too large would, and a stop asked for ends it.
 TEST_F(TavoSysLogTest, AReadStopsWhenMemoryRunsShortOrWhenAsked) {
     std::vector<Fields> entries(5000, Tavo(Message("HOSTA", "HSES + Arg= <GUEST1>", "20160314 09:05")));
     UseJournal(Build("large/tavo", entries));
@@ -276,14 +276,14 @@ TEST_F(TavoSysLogTest, AReadStopsWhenMemoryRunsShortOrWhenAsked) {
     ASSERT_TRUE(source.Read());
     EXPECT_EQ(source.EntryCount(), 5000);
 
-    source.setMemoryReserve(UINT64_MAX);
+    source.setMemoryPlaces(memorytest::NothingLeft(folder_));
     EXPECT_FALSE(source.Read());
     EXPECT_EQ(std::string(source.lastError().CStr()),
               "The log \"" + std::string(source.name().CStr()) + "\" does not fit in memory.");
     EXPECT_EQ(source.EntryCount(), 0);
     EXPECT_FALSE(source.ReadStopped());
 
-    source.setMemoryReserve(0);
+    source.setMemoryPlaces({});
     source.setKeepReading([] { return false; });
     EXPECT_FALSE(source.Read());
     EXPECT_TRUE(source.ReadStopped());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbaccess/odbc/ODBCCancelPointC.h"
 #include "dbaccess/odbc/ODBCErrorC.h"
 #include "foundation/CriticalSectionClass.h"
 
@@ -48,6 +49,12 @@ public:
     // Deletes a statement made by this connection; null does nothing.
     void ReleaseStatement(ODBCStatementC* statement);
 
+    // From another thread than the statement's: asks the driver to cancel the
+    // execution that runs on a statement of this connection; false when none runs.
+    bool CancelRunning() { return cancelPoint_.Cancel(); }
+    // Where the statements of this connection run their executions.
+    ODBCCancelPointC& CancelPoint() const { return cancelPoint_; }
+
 private:
     void Close();
     bool EndTransaction(int completion, int32_t code, int32_t exceptionCode);
@@ -59,4 +66,5 @@ private:
     bool connected_ = false;
     CriticalSectionClass lock_;
     bool busy_ = false;
+    mutable ODBCCancelPointC cancelPoint_;
 };

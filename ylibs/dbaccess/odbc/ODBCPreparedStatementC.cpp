@@ -102,7 +102,11 @@ bool ODBCPreparedStatementC::ResetParams() {
 
 // A failed reset outranks the failed execution; otherwise the execution's code stays.
 bool ODBCPreparedStatementC::Execute() {
-    bool executed = RunDriver(ODBC_EXECUTE, ODBC_EXECUTE_EX, [&] { return SQLExecute(handle_); }, true);
+    bool executed = false;
+    {
+        const ODBCCancelPointC::CallC running(cancelPoint_, handle_);
+        executed = RunDriver(ODBC_EXECUTE, ODBC_EXECUTE_EX, [&] { return SQLExecute(handle_); }, true);
+    }
     int32_t code = GetErrorCode();
     if (paramCount_ > 0 && !ResetParams()) return false;
     if (!executed) SetErrorCode(code);

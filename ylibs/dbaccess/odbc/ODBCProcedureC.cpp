@@ -58,7 +58,10 @@ void ODBCProcedureC::DrainResults() {
 bool ODBCProcedureC::Execute() {
     ClearError();
     try {
-        lastRc_ = SQLExecDirect(handle_, SqlText(), SQL_NTS);
+        {
+            const ODBCCancelPointC::CallC running(cancelPoint_, handle_);
+            lastRc_ = SQLExecDirect(handle_, SqlText(), SQL_NTS);
+        }
         if (lastRc_ == SQL_SUCCESS_WITH_INFO) {
             DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "PROCEDURE EXECUTED WITH ERROR\n");
             SetError(lastRc_, ODBC_PROC_WARNING);

@@ -7,7 +7,7 @@
 #include <new>
 
 ODBCStatementC::ODBCStatementC(const ODBCConnectionC& connection, const char* sql)
-    : ODBCErrorC(SQL_HANDLE_STMT), sql_(sql) {
+    : ODBCErrorC(SQL_HANDLE_STMT), sql_(sql), cancelPoint_(connection.CancelPoint()) {
     void* hdbc = HandleOf(connection);
     try {
         lastRc_ = SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &handle_);
@@ -33,6 +33,7 @@ ODBCStatementC::~ODBCStatementC() {
 bool ODBCStatementC::IsValid() const { return handle_ != nullptr && GetErrorCode() == ODBC_OK; }
 
 bool ODBCStatementC::Execute() {
+    const ODBCCancelPointC::CallC running(cancelPoint_, handle_);
     auto run = [&] { return SQLExecDirect(handle_, SqlText(), SQL_NTS); };
     if (!RunDriver(ODBC_EXEC_DIRECT, ODBC_EXEC_DIRECT_EX, run, true)) return false;
     CreateCursor();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbaccess/odbc/ODBCCancelPointC.h"
 #include "dbaccess/odbc/ODBCCursorC.h"
 #include "dbaccess/odbc/ODBCErrorC.h"
 #include "foundation/StringC.h"
@@ -17,6 +18,7 @@ public:
     bool IsValid() const override;
     // An UPDATE or DELETE that touches no row succeeds. After success the
     // statement has a cursor (without columns when there is no result).
+    // Another thread may cancel it through the connection (CancelRunning).
     virtual bool Execute();
     virtual ODBCCursorC* GetResultSet() { return cursor_.get(); }
     const char* GetSql() const { return sql_.CStr(); }
@@ -28,6 +30,7 @@ protected:
 
     StringC sql_;
     std::unique_ptr<ODBCCursorC> cursor_;
+    ODBCCancelPointC& cancelPoint_;  // the connection's
 };
 
 // Deletes the statement, if any, and sets the pointer to null.

@@ -64,6 +64,8 @@ bool DbConnectionC::TestConnection() { return odbcConnection_ != nullptr && odbc
 
 bool DbConnectionC::IsAlive() { return odbcConnection_ != nullptr && odbcConnection_->IsAlive(); }
 
+bool DbConnectionC::CancelRunning() { return odbcConnection_ != nullptr && odbcConnection_->CancelRunning(); }
+
 bool DbConnectionC::BeginTransaction() { return HasConnection() && odbcConnection_->AutoCommitOff(); }
 
 bool DbConnectionC::Commit() { return HasConnection() && odbcConnection_->Commit(); }

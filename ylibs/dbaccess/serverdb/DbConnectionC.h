@@ -26,6 +26,10 @@ public:
     // False without a pool connection.
     bool TestConnection() override;
     virtual bool IsAlive();
+    // From another thread than the one that runs a statement on the
+    // connection: cancels the statement's execution; false when none runs.
+    // Safe while the other thread runs it, never while it connects.
+    bool CancelRunning();
     // Auto-commit off, commit, rollback; false when not initialized or not connected.
     bool BeginTransaction() override;
     bool Commit() override;

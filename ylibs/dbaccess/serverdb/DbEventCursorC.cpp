@@ -8,9 +8,7 @@
 #include "dbaccess/serverdb/DbStringValueC.h"
 #include "dbaccess/serverdb/DbTextHelpers.h"
 
-#include <cstring>
 #include <new>
-#include <optional>
 
 namespace {
 
@@ -39,17 +37,6 @@ const char* TextOrNull(const DbValueArrayC& outputs, int column) {
     const DbValueC* value = Present(outputs, column);
     return value != nullptr ? value->Text() : nullptr;
 }
-
-// The first characters of a text column; a sequence cut by the buffer's end
-// lies beyond them.
-std::optional<StringC> CutText(const DbValueArrayC& outputs, int column) {
-    const char* text = TextOrNull(outputs, column);
-    if (text == nullptr) return std::nullopt;
-    const int length = static_cast<int>(strlen(text));
-    return StringC(text, 0, TextCharOffset(text, length, DbEventCursorC::kTextCapacity));
-}
-
-const char* TextOf(const std::optional<StringC>& text) { return text ? text->CStr() : nullptr; }
 
 int32_t NumberOr(const DbValueArrayC& outputs, int column, int32_t absent) {
     const DbValueC* value = Present(outputs, column);
@@ -94,11 +81,8 @@ bool DbEventCursorC::ReadRow(const DbValueArrayC& outputs, int32_t handle, DbRes
     if (handle != DB_ACTION_GETLIST) return false;
     const char* createdText = TextOrNull(outputs, kCreated);
     DateTimeC created = TimeFromDbText(createdText);
-    const std::optional<StringC> eventType = CutText(outputs, kEventType);
-    const std::optional<StringC> host = CutText(outputs, kHost);
-    const std::optional<StringC> description = CutText(outputs, kDescription);
-    auto* row = new (std::nothrow)
-        DbRequestBaseC(NumberOr(outputs, kId, -1), createdText != nullptr ? &created : nullptr, TextOf(eventType),
-                       NumberOr(outputs, kSerialNo, -1), TextOf(host), TextOf(description));
+    auto* row = new (std::nothrow) DbRequestBaseC(
+        NumberOr(outputs, kId, -1), createdText != nullptr ? &created : nullptr, TextOrNull(outputs, kEventType),
+        NumberOr(outputs, kSerialNo, -1), TextOrNull(outputs, kHost), TextOrNull(outputs, kDescription));
     return row != nullptr && AppendRow(handle, row);
 }

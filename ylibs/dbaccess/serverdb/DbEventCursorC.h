@@ -7,10 +7,12 @@
 // (sub-query 0) are supported.
 class DbEventCursorC : public DbCursorC {
 public:
-    // Characters kept of each text column; longer values arrive cut on a
-    // character boundary.
+    // Characters a reader keeps of each text column.
     static constexpr int32_t kTextCapacity = 500;
-    // Bytes read of each text column: room for kTextCapacity characters of UTF-8.
+    // Bytes read of each text column: room for kTextCapacity characters of
+    // UTF-8. A longer value arrives cut at this length, maybe inside a
+    // character; only the reader knows how its bytes are to be decoded, and
+    // keeps kTextCapacity characters of what they decode to.
     static constexpr int32_t kTextBytes = 4 * kTextCapacity;
 
     explicit DbEventCursorC(DbConnectionC* connection);

@@ -3,11 +3,14 @@
 #include "OdbcDriverTest.h"
 #include "foundation/Trace.h"
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -372,6 +375,42 @@ TEST_P(ODBCStatementTest, ProcedureOutputWarningAndSeveralResults) {
     EXPECT_TRUE(batch->Execute()) << batch->GetErrorText();
     EXPECT_EQ(batch->GetLastReturnCode(), 100) << "drained to the end";
     conn_->ReleaseStatement(batch);
+}
+
+// A statement that would run for minutes, cancelled from another thread
+// while it runs, ends at once with an error; with nothing running a cancel
+// does nothing. Prepared and direct statements alike.
+TEST_P(ODBCStatementTest, AnExecutionIsCancelledFromAnotherThread) {
+    using Clock = std::chrono::steady_clock;
+    const std::string slow = IsPostgres() ? "SELECT pg_sleep(120)"
+                                          : "WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n "
+                                            "WHERE g < 4000000000) SELECT count(*) FROM n";
+    EXPECT_FALSE(conn_->CancelRunning());
+    for (bool prepared : {false, true}) {
+        SCOPED_TRACE(prepared ? "prepared" : "direct");
+        ODBCStatementC* statement =
+            prepared ? conn_->GetPrepared(slow.c_str()) : conn_->CreateStatement(slow.c_str());
+        ASSERT_TRUE(statement->IsValid()) << statement->GetErrorText();
+        std::future<bool> executed = std::async(std::launch::async, [&] { return statement->Execute(); });
+        const Clock::time_point start = Clock::now();
+        // Asked again until the execution is back, as a reader does: a cancel
+        // that comes before the driver has begun finds nothing to cancel.
+        Clock::time_point cancelled{};
+        while (executed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
+               Clock::now() - start < std::chrono::seconds(30)) {
+            if (conn_->CancelRunning() && cancelled == Clock::time_point{}) cancelled = Clock::now();
+        }
+        // Well under a second on a quiet machine; the bound leaves room for a loaded one.
+        ASSERT_EQ(executed.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "not cancelled";
+        ASSERT_NE(cancelled, Clock::time_point{});
+        EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(10));
+        EXPECT_FALSE(executed.get());
+        EXPECT_NE(statement->GetErrorCode(), ODBC_OK);
+        EXPECT_FALSE(conn_->CancelRunning());
+        conn_->ReleaseStatement(statement);
+    }
+    // The connection still runs statements.
+    EXPECT_EQ(Run(conn_, "SELECT 1"), "");
 }
 
 ODBC_INSTANTIATE_FOR_DRIVERS(ODBCStatementTest);

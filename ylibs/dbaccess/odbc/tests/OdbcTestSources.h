@@ -45,6 +45,18 @@ public:
     // Unique per test process: the PostgreSQL database is shared by parallel tests.
     static std::string Table(const std::string& base) { return base + "_" + std::to_string(getpid()); }
 
+    // The settings of the PostgreSQL test server (ORDO_PG_*), as its env file gives them.
+    static std::map<std::string, std::string> PostgresSettings() {
+        const char* envFile = getenv("ORDO_TEST_PG_ENV");
+        std::ifstream in(envFile && *envFile ? envFile : "/tmp/ordo-test-pg/env");
+        std::map<std::string, std::string> settings;
+        for (std::string line; std::getline(in, line);) {
+            auto eq = line.find('=');
+            if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
+        }
+        return settings;
+    }
+
 private:
     OdbcTestSources() {
         char pattern[] = "/tmp/odbc-test-XXXXXX";
@@ -70,12 +82,7 @@ private:
         postgres_ = {"postgres", "ordo_pg", "", "", ""};
         const char* envFile = getenv("ORDO_TEST_PG_ENV");
         std::string path = envFile && *envFile ? envFile : "/tmp/ordo-test-pg/env";
-        std::map<std::string, std::string> settings;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);) {
-            auto eq = line.find('=');
-            if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
-        }
+        std::map<std::string, std::string> settings = PostgresSettings();
         if (settings["ORDO_PG_PORT"].empty()) {
             postgres_.missing = "PostgreSQL test server not running (no settings in " + path +
                                 "; start it with scripts/test-postgres start)";

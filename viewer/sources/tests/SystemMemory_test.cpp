@@ -1,0 +1,183 @@
+// The memory left to the process, read from the machine's figures and from
+// the limits of its cgroups; and a read under a real cgroup limit.
+#include "sources/SystemMemory.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "MemoryPlaces.h"
+#include "foundation/tests/TestFolders.h"
+#include "sources/TavoLogFile.h"
+
+namespace {
+
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+constexpr const char* kUnlimitedV1 = "9223372036854771712";
+
+struct CgroupCase {
+    const char* name;
+    unsigned long long availableKib;           // of the machine (16 GiB)
+    const char* processCgroups;                // /proc/self/cgroup
+    std::map<std::string, std::string> files;  // under the cgroup root
+    uint64_t total;
+    uint64_t available;
+};
+
+TEST(SystemMemory, TheSmallestLimitOfTheProcessCgroupsCounts) {
+    const uint64_t machine = uint64_t{16} << 30;
+    const uint64_t free = uint64_t{8} << 30;
+    const std::string mib = std::to_string(kMiB);
+    auto Mib = [](int n) { return std::to_string(n * kMiB); };
+    const CgroupCase cases[] = {
+        {"no cgroup", free / 1024, "0::/\n", {}, machine, free},
+        {"v1, a limit of its own, less its usage, plus its inactive cache",
+         free / 1024,
+         "4:memory:/a/b\n1:cpu:/\n0::/a/b\n",
+         {{"memory/a/b/memory.limit_in_bytes", Mib(300)},
+          {"memory/a/b/memory.usage_in_bytes", Mib(200)},
+          {"memory/a/b/memory.stat", "cache 1\ninactive_file 1\ntotal_inactive_file " + Mib(50) + "\n"}},
+         300 * kMiB,
+         150 * kMiB},
+        {"v1, the parent's limit",
+         free / 1024,
+         "4:cpu,memory:/a/b\n",
+         {{"memory/a/b/memory.limit_in_bytes", kUnlimitedV1},
+          {"memory/a/b/memory.usage_in_bytes", Mib(100)},
+          {"memory/a/memory.limit_in_bytes", Mib(1024)},
+          {"memory/a/memory.usage_in_bytes", Mib(900)},
+          {"memory/memory.limit_in_bytes", kUnlimitedV1},
+          {"memory/memory.usage_in_bytes", Mib(9000)}},
+         1024 * kMiB,
+         124 * kMiB},
+        {"v2 without a limit", free / 1024, "0::/u\n", {{"u/memory.max", "max"}, {"u/memory.current", Mib(5000)}},
+         machine, free},
+        {"v2, a limit less its usage, plus its inactive cache",
+         free / 1024,
+         "0::/u/v\n",
+         {{"u/v/memory.max", Mib(400)},
+          {"u/v/memory.current", Mib(380)},
+          {"u/v/memory.stat", "anon 1\nfile 2\nactive_file 3\ninactive_file " + Mib(100) + "\n"}},
+         400 * kMiB,
+         120 * kMiB},
+        {"v2, usage beyond the limit", free / 1024, "0::/u\n",
+         {{"u/memory.max", Mib(100)}, {"u/memory.current", Mib(120)}, {"u/memory.stat", "inactive_file " + Mib(10)}},
+         100 * kMiB, 10 * kMiB},
+        {"the machine has less than the limit leaves", 50 * 1024, "0::/u\n",
+         {{"u/memory.max", Mib(400)}, {"u/memory.current", "0"}}, 400 * kMiB, 50 * kMiB},
+        {"v1 memory beside a unified hierarchy", free / 1024, "4:memory:/m\n0::/x\n",
+         {{"memory/m/memory.limit_in_bytes", Mib(64)}, {"memory/m/memory.usage_in_bytes", Mib(32)}}, 64 * kMiB,
+         32 * kMiB},
+    };
+    for (const CgroupCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TempDir dir;
+        SystemMemory::Places places = memorytest::Machine(dir.Path(), c.availableKib);
+        std::ofstream(places.processCgroups) << c.processCgroups;
+        for (const auto& [path, text] : c.files) {
+            const std::filesystem::path file = places.cgroupRoot + "/" + path;
+            std::filesystem::create_directories(file.parent_path());
+            std::ofstream(file) << text << "\n";
+        }
+        SystemMemory memory;
+        ASSERT_TRUE(SystemMemory::Read(memory, places));
+        EXPECT_EQ(memory.total, c.total);
+        EXPECT_EQ(memory.available, c.available);
+    }
+    SystemMemory::Places missing;
+    missing.meminfo = "/nonexistent/meminfo";
+    SystemMemory memory;
+    EXPECT_FALSE(SystemMemory::Read(memory, missing));
+}
+
+// A memory cgroup of this test below the process's own, with a limit; it is
+// removed with the object, once no process is left in it.
+class LimitedCgroup {
+public:
+    explicit LimitedCgroup(uint64_t limit) {
+        std::ifstream in("/proc/self/cgroup");
+        std::string v1, v2;
+        for (std::string line; std::getline(in, line);) {
+            const size_t first = line.find(':'), second = line.find(':', first + 1);
+            if (second == std::string::npos) continue;
+            const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+            if (controllers.find(",memory,") != std::string::npos) v1 = line.substr(second + 1);
+            if (controllers == ",," && line.compare(0, first, "0") == 0) v2 = line.substr(second + 1);
+        }
+        const std::string leaf = "/sorvi-memory-test-" + std::to_string(getpid());
+        if (!v1.empty()) {
+            Make("/sys/fs/cgroup/memory" + v1 + leaf, "memory.limit_in_bytes", limit);
+        } else if (!v2.empty()) {
+            std::ifstream controllers("/sys/fs/cgroup" + v2 + "/cgroup.subtree_control");
+            std::string enabled((std::istreambuf_iterator<char>(controllers)), std::istreambuf_iterator<char>());
+            if (enabled.find("memory") != std::string::npos)
+                Make("/sys/fs/cgroup" + v2 + leaf, "memory.max", limit);
+            else
+                why = "the memory controller is not enabled below the process's cgroup";
+        } else {
+            why = "the process has no memory cgroup";
+        }
+    }
+    ~LimitedCgroup() {
+        if (!folder.empty()) rmdir(folder.c_str());
+    }
+
+    // Moves the calling process into the cgroup.
+    bool Enter() const {
+        std::ofstream procs(folder + "/cgroup.procs");
+        procs << getpid() << std::flush;
+        return procs.good();
+    }
+
+    std::string folder;
+    std::string why;  // when none could be made
+
+private:
+    void Make(const std::string& path, const char* limitFile, uint64_t limit) {
+        if (mkdir(path.c_str(), 0755) != 0) {
+            why = "cannot make " + path;
+            return;
+        }
+        folder = path;
+        std::ofstream file(path + "/" + limitFile);
+        file << limit << std::flush;
+        if (!file.good()) why = "cannot set " + path + "/" + limitFile;
+    }
+};
+
+// A log that needs more than the limit of the process's cgroup, on a machine
+// with plenty of memory: the read stops with the message before the limit is
+// reached, and the process lives on to tell.
+TEST(SystemMemory, ALargeLogUnderACgroupLimitIsRefusedAndTheProcessLives) {
+    if (getuid() != 0) GTEST_SKIP() << "making a memory cgroup needs root";
+    LimitedCgroup cgroup(256 * kMiB);
+    if (!cgroup.why.empty()) GTEST_SKIP() << "no memory cgroup for the test: " << cgroup.why;
+    testsupport::TempDir dir;
+    const std::string path = dir.File("large.log");
+    {
+        // Some 450 MB as entries, each with a text of its own.
+        std::ofstream log(path);
+        for (int i = 0; i < 3000000; ++i) log << "20240105,10:00:00,HOSTA,1,2,3,HCON+,guest" << i << "\n";
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!cgroup.Enter()) _exit(3);
+        TavoLogFile source(path.c_str(), 1);
+        const bool read = source.Init() && source.Read();
+        const std::string error = source.lastError().CStr();
+        _exit(read ? 2 : error == "The log \"" + path + "\" does not fit in memory." ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (9: the memory limit's killer)";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not enter the cgroup, 2: read whole, 4: another error";
+}
+
+}  // namespace
