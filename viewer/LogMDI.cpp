@@ -244,12 +244,27 @@ bool LogMDI::readSources(const SessionData& session) {
         showSourcesInCaption(base, false);
         takeInput();
     });
-    const bool goOn = logSession.open(session, sessionOptions(),
-                                       [this](const LogSession::FailedSource& failed) { return askToGoOn(failed); });
+    logSession.start(sessionOptions(),
+                     [this](const LogSession::FailedSource& failed) { return askToGoOn(failed); });
+    const bool goOn = addSessionSources(session);
     logSession.setProgress(&LogMDI::takeInput);  // a database source reads again in the fill
     showSourcesInCaption(base, true);
-    if (logSession.storageFailed()) tellStorageFailed();
+    prepareStorage();
     return goOn;
+}
+
+bool LogMDI::addFileSource(const StringC& path) { return logSession.addFileSource(path); }
+
+bool LogMDI::addOdbcSource(const StringC& name, const StringC& user, const StringC& password) {
+    return logSession.addOdbcSource(name, user, password);
+}
+
+bool LogMDI::addSysLogSource(const StringC& text) { return logSession.addSysLogSource(text); }
+
+bool LogMDI::prepareStorage() {
+    if (logSession.prepareStorage()) return true;
+    tellStorageFailed();
+    return false;
 }
 
 void LogMDI::showSourcesInCaption(const QString& base, bool finished) {
