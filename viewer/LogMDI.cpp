@@ -172,13 +172,15 @@ bool LogMDI::setSession(const SessionData* session) {
     return true;
 }
 
-// Shown before the read, so that its caption tells which source reads and
-// the user can close it.
+// Shown before the read, at about the size it will have and with its
+// commands, so that its caption tells which source reads and the user can
+// close it.
 bool LogMDI::showSession(const SessionData& session) {
+    buildToolBar();
     show();
+    fitToMainWindow(list->header()->length());
     if (!rebuildSources(session)) return false;
     list->blockUpdates();
-    buildToolBar();
     if (!display(false)) return false;
     const int columnsWidth = widenColumns();
     list->unblockUpdates();
@@ -581,6 +583,9 @@ void LogMDI::addToolButton(QAction* action, const QString& label, const QString&
     button->setAutoRaise(false);
     if (objectName) button->setObjectName(objectName);
     connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    // Disabled with its command while a read or fill runs.
+    button->setEnabled(action->isEnabled());
+    connect(action, &QAction::enabledChanged, button, &QToolButton::setEnabled);
     bar->addWidget(button);
 }
 
