@@ -251,7 +251,8 @@ bool LogMDI::readSources(const SessionData& session) {
     const bool goOn = addSessionSources(session);
     logSession.setProgress(&LogMDI::takeInput);  // a database source reads again in the fill
     showSourcesInCaption(base, true);
-    prepareStorage();
+    // A stopped window closes: merging what was read would only hold up its end.
+    if (!logSession.stopped()) prepareStorage();
     return goOn;
 }
 
@@ -362,6 +363,8 @@ bool LogMDI::display(bool keepWidths) {
             lastTime = std::numeric_limits<time_t>::min();
             timesAscending = true;
         });
+    // A stopped or refused fill is not shown: its window closes.
+    if (!goOn) return false;
     showPendingRows();
     sortAfterFill(timesAscending);
     if (keepWidths) restoreColumnWidths();
