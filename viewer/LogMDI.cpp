@@ -174,13 +174,15 @@ bool LogMDI::setSession(const SessionData* session) {
     return true;
 }
 
-// Shown before the read, so that its caption tells which source reads and
-// the user can close it.
+// Shown before the read, at about the size it will have and with its
+// commands, so that its caption tells which source reads and the user can
+// close it.
 bool LogMDI::showSession(const SessionData& session) {
+    buildToolBar();
     show();
+    fitToMainWindow(list->header()->length());
     if (!rebuildSources(session)) return false;
     list->blockUpdates();
-    buildToolBar();
     if (!display(false)) return false;
     const int columnsWidth = widenColumns();
     list->unblockUpdates();
@@ -246,12 +248,28 @@ bool LogMDI::readSources(const SessionData& session) {
         showSourcesInCaption(base, false);
         takeInput();
     });
-    const bool goOn = logSession.open(session, sessionOptions(),
-                                       [this](const LogSession::FailedSource& failed) { return askToGoOn(failed); });
+    logSession.start(sessionOptions(),
+                     [this](const LogSession::FailedSource& failed) { return askToGoOn(failed); });
+    const bool goOn = addSessionSources(session);
     logSession.setProgress(&LogMDI::takeInput);  // a database source reads again in the fill
     showSourcesInCaption(base, true);
-    if (logSession.storageFailed()) tellStorageFailed();
-    return goOn;
+    // A stopped window closes: merging what was read would only hold up its end.
+    if (!logSession.stopped()) prepareStorage();
+    return goOn && !logSession.stopped();
+}
+
+bool LogMDI::addFileSource(const StringC& path) { return logSession.addFileSource(path); }
+
+bool LogMDI::addOdbcSource(const StringC& name, const StringC& user, const StringC& password) {
+    return logSession.addOdbcSource(name, user, password);
+}
+
+bool LogMDI::addSysLogSource(const StringC& text) { return logSession.addSysLogSource(text); }
+
+bool LogMDI::prepareStorage() {
+    if (logSession.prepareStorage()) return true;
+    tellStorageFailed();
+    return false;
 }
 
 void LogMDI::showSourcesInCaption(const QString& base, bool finished) {
@@ -349,6 +367,8 @@ bool LogMDI::display(bool keepWidths) {
             lastTime = std::numeric_limits<time_t>::min();
             timesAscending = true;
         });
+    // A stopped or refused fill is not shown: its window closes.
+    if (!goOn) return false;
     showPendingRows();
     sortAfterFill(timesAscending);
     if (keepWidths) restoreColumnWidths();
@@ -570,6 +590,9 @@ void LogMDI::addToolButton(QAction* action, const QString& label, const QString&
     button->setAutoRaise(false);
     if (objectName) button->setObjectName(objectName);
     connect(button, &QToolButton::clicked, action, &QAction::trigger);
+    // Disabled with its command while a read or fill runs.
+    button->setEnabled(action->isEnabled());
+    connect(action, &QAction::enabledChanged, button, &QToolButton::setEnabled);
     bar->addWidget(button);
 }
 

@@ -5,6 +5,7 @@
 
 #include "LogListViewItem.h"
 #include "session/LogSession.h"
+#include "session/SourceReader.h"
 #include "viewerlib/MDIBase.h"
 
 class LogFilterDlg;
@@ -18,7 +19,7 @@ class TelSettings;
 
 // The MDI child that shows the entries of one session: the session's sources,
 // storage and filter live in its LogSession; the window keeps the list.
-class LogMDI : public MDIBase {
+class LogMDI : public MDIBase, private SourceReader {
     Q_OBJECT
 
 public:
@@ -96,6 +97,11 @@ private:
     bool rebuildSources(const SessionData& session);
     void deleteSources();
     bool readSources(const SessionData& session);
+    bool addFileSource(const StringC& path) override;
+    bool addOdbcSource(const StringC& name, const StringC& user, const StringC& password) override;
+    bool addSysLogSource(const StringC& text) override;
+    // A storage over the sources read; a failure is told.
+    bool prepareStorage();
     // The caption's sources after the base caption; finished once all started.
     void showSourcesInCaption(const QString& base, bool finished);
     // The Yes/No box after a failed source; true for Yes.

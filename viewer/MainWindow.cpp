@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QImage>
 #include <QMdiArea>
@@ -8,6 +9,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -250,6 +252,10 @@ void MainWindow::openSessionsDlg() {
 
 void MainWindow::show() {
     QMainWindow::show();
+    QTimer::singleShot(0, this, &MainWindow::openDefaultSession);
+}
+
+void MainWindow::openDefaultSession() {
     TelSettings* settings = TELApp::settings();
     SessionsDb* db = TELApp::sessionsDb();
     if (settings == nullptr || db == nullptr || !settings->autoloadDefaultSession()) return;
@@ -257,4 +263,11 @@ void MainWindow::show() {
     SessionData session;
     if (db->getDefaultSessionName(name) && db->getSession(name, session))
         openLogWindow(askForPasswords(FromStringC(name), session));
+}
+
+// Exit comes here too: the application closes its windows before it quits.
+// A log window that reads refuses for now and closes once its read stopped.
+void MainWindow::closeEvent(QCloseEvent* event) {
+    closeAllWindows();
+    MainWindowBase::closeEvent(event);
 }

@@ -29,10 +29,16 @@ public slots:
     void openSettingsDlg();
     void openFiltersDlg();
     void openSessionsDlg();
-    // Shows the window, then opens the default session when the settings ask for it.
+    // Shows the window; once the event loop runs, the default session opens
+    // when the settings ask for it, so that Exit and closing are heard during its read.
     void show();
 
+protected:
+    // Stops every read and fill, so that the program ends at once.
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    void openDefaultSession();
     void createMenus();
     void createToolBar();
     QAction* makeAction(const QString& text, const QPixmap& icon, const QKeySequence& key, void (MainWindow::*slot)());

@@ -253,9 +253,21 @@ class Sorvi:
     def set_text(self, acc, text):
         acc.queryEditableText().setTextContents(text)
 
+    def menu_bar(self):
+        """The main window's menu bar, looked for among the windows' own children:
+        a search through the whole program would visit every cell of a full list."""
+        def probe():
+            app = self.application()
+            for window in (app.getChildAtIndex(index) for index in range(app.childCount)):
+                for child in (window.getChildAtIndex(index) for index in range(window.childCount if window else 0)):
+                    if child is not None and child.getRoleName() == "menu bar":
+                        return child
+            return None
+        return wait_for(probe, "the menu bar")
+
     def menu_item(self, menu_title, item_name):
         """Opens a menu of the menu bar (so that it is rebuilt) and returns its item."""
-        bar = self.find("menu bar", lambda text: True)
+        bar = self.menu_bar()
         title = self.find("menu item", menu_title, bar, showing=False)
         self.click(title)
         # Rebuilt while it opens; a popup left open by the last item may hide it again.
@@ -278,10 +290,54 @@ class Sorvi:
             self._bus.close_sync(None)
 
 
-def screenshot(path, title):
-    """The top-level window of that title, as a PNG."""
+def window_id(title):
+    """The X window of the visible top-level window of that title."""
     found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^%s$" % title],
                            capture_output=True, text=True, timeout=WAIT).stdout.split()
     if not found:
-        raise Failure("no window %r to take a picture of" % title)
-    subprocess.run(["import", "-window", found[0], path], check=True, timeout=WAIT)
+        raise Failure("no window %r" % title)
+    return int(found[0])
+
+
+def close_window(title):
+    """Asks the top-level window of that title to close, as a window manager's
+    close button does (WM_DELETE_WINDOW); Xvfb runs no window manager."""
+    window = window_id(title)
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Event(ctypes.Union):
+        _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failure("cannot open the display to close %r" % title)
+    try:
+        event = Event()
+        event.client.type = 33  # ClientMessage
+        event.client.window = window
+        event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+        event.client.format = 32
+        event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+        event.client.data[1] = 0  # CurrentTime
+        if not x11.XSendEvent(display, window, 0, 0, ctypes.byref(event)):
+            raise Failure("the close request to %r was not sent" % title)
+        x11.XFlush(display)
+    finally:
+        x11.XCloseDisplay(display)
+
+
+def screenshot(path, title):
+    """The top-level window of that title, as a PNG."""
+    subprocess.run(["import", "-window", str(window_id(title)), path], check=True, timeout=WAIT)

@@ -50,7 +50,7 @@ def check_seeded(folders):
 
 
 def menu_titles(sorvi):
-    bar = sorvi.find("menu bar", lambda text: True)
+    bar = sorvi.menu_bar()
     return [item.name for item in sorvi.find_all("menu item", bar) if item.parent == bar]
 
 

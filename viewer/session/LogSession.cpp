@@ -8,8 +8,6 @@
 #include "sources/TavoSysLog.h"
 #include "storage/MemoryStorage.h"
 #include "storage/SQLiteStorage.h"
-#include "storage/SessionData.h"
-#include "viewerlib/UriC.h"
 
 LogSession::LogSession() = default;
 
@@ -24,20 +22,17 @@ void LogSession::close() {
 void LogSession::dropStorage() { storage.reset(); }
 
 bool LogSession::open(const SessionData& session, const Options& chosen, GoOn answer) {
+    start(chosen, std::move(answer));
+    const bool ok = addSessionSources(session);
+    failedStorage = !prepareStorage();
+    return ok && !stopRequested;
+}
+
+void LogSession::start(const Options& chosen, GoOn answer) {
     close();
     stopRequested = false;
     options = chosen;
     goOn = std::move(answer);
-    bool ok = true;
-    const PagedArrayC<StringC>& files = session.fileSources;
-    for (int i = files.NextUsed(-1); ok && i >= 0; i = files.NextUsed(i)) ok = addFileSource(*files.Get(i));
-    // Further ODBC and event-log texts of a session are not read.
-    const int odbc = session.odbcSources.NextUsed(-1);
-    if (ok && odbc >= 0) ok = addOdbcSource(*session.odbcSources.Get(odbc));
-    const int eventLog = session.eventLogSources.NextUsed(-1);
-    if (ok && eventLog >= 0) ok = addSysLogSource(*session.eventLogSources.Get(eventLog));
-    failedStorage = !prepareStorage();
-    return ok && !stopRequested;
 }
 
 bool LogSession::ask(FailedSource what, const StringC& error) {
@@ -72,14 +67,11 @@ bool LogSession::keepOrAsk(std::unique_ptr<LogSource>& source) {
     return !stopRequested && ask(tried.back(), source->lastError());
 }
 
-// The URI is parsed here only: later questions name the source by what is kept.
-bool LogSession::addOdbcSource(const StringC& text) {
-    const UriC uri(text);
-    tried.push_back({Kind::Odbc, uri.host(), uri.queryItem("user"), {}});
+bool LogSession::addOdbcSource(const StringC& name, const StringC& user, const StringC& password) {
+    tried.push_back({Kind::Odbc, name, user, {}});
     auto odbc = std::make_unique<TavoOdbcLog>(options.language);
     StringC error;
-    DbConnectionC* connection =
-        odbc->connect(uri.host().CStr(), uri.queryItem("user").CStr(), uri.queryItem("pass").CStr(), error);
+    DbConnectionC* connection = odbc->connect(name.CStr(), user.CStr(), password.CStr(), error);
     if (connection == nullptr) {
         FailedSource what = tried.back();
         what.connecting = true;

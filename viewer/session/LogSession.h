@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/StringC.h"
+#include "session/SourceReader.h"
 #include "sources/SystemMemory.h"
 #include "storage/LogFilter.h"
 
@@ -20,7 +21,7 @@ class SessionData;
 // read, the storage that merges them by time and the filter they are read
 // through. Questions about a failed source go to the GoOn callback, so the
 // session runs without a user interface.
-class LogSession {
+class LogSession : public SourceReader {
 public:
     struct Options {
         int language = 1;  // of the event texts
@@ -48,7 +49,7 @@ public:
     LogSession();
     LogSession(const LogSession&) = delete;
     LogSession& operator=(const LogSession&) = delete;
-    ~LogSession();
+    ~LogSession() override;
 
     // Drops what an earlier open read, then reads the session's files in
     // order, its first ODBC source and its first event-log source. A source
@@ -56,6 +57,14 @@ public:
     // The storage is prepared in either case. False too when a stop was
     // asked, also while the storage read a database.
     bool open(const SessionData& session, const Options& options, GoOn goOn);
+    // The first step of open: drops what an earlier open read and takes the
+    // options and the question for the sources added next.
+    void start(const Options& options, GoOn goOn);
+    // Each reads and keeps one source; one that fails is put to goOn. False
+    // on No or a stop.
+    bool addFileSource(const StringC& path) override;
+    bool addOdbcSource(const StringC& name, const StringC& user, const StringC& password) override;
+    bool addSysLogSource(const StringC& text) override;
     // Reads every kept source again; one that fails is put to goOn and kept
     // with what it read. False when goOn said No (the storage is then gone)
     // or a stop was asked.
@@ -111,9 +120,6 @@ private:
         bool leftOut = false;  // out of the walks since "Yes" to its failure
     };
 
-    bool addFileSource(const StringC& path);
-    bool addOdbcSource(const StringC& uri);
-    bool addSysLogSource(const StringC& text);
     // Init and Read; true when both succeed and the source was kept.
     bool keepSource(std::unique_ptr<LogSource>& source, const FailedSource& what);
     // keepSource, else the question about the failure; false when stopped.

@@ -2,6 +2,7 @@
 // names the source that reads, and closing the window stops the read.
 #include <QPointer>
 #include <QTimer>
+#include <QToolButton>
 
 #include "LogMdiFixture.h"
 #include "ModalAnswerer.h"
@@ -17,11 +18,30 @@ std::string ManyLines() {
     return lines;
 }
 
+struct Button {
+    QString text;
+    bool enabled;
+    bool operator==(const Button&) const = default;
+    friend void PrintTo(const Button& button, std::ostream* out) {
+        *out << button.text.toStdString() << (button.enabled ? " (enabled)" : " (disabled)");
+    }
+};
+
 class LogMdiResponsiveTest : public LogMdiTest {
 protected:
     LogMDI* Newest() {
         const QList<LogMDI*> windows = main.findChildren<LogMDI*>();
         return windows.isEmpty() ? nullptr : windows.last();
+    }
+    // The buttons of the context tool bar that the main window shows.
+    std::vector<Button> ShownButtons() {
+        std::vector<Button> found;
+        for (QToolBar* bar : main.findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+            if (!bar->objectName().endsWith("_context_toolbar") || !bar->isVisible()) continue;
+            for (QToolButton* button : bar->findChildren<QToolButton*>())
+                if (button->isVisible()) found.push_back({button->text(), button->isEnabled()});
+        }
+        return found;
     }
 };
 
@@ -46,6 +66,40 @@ TEST_F(LogMdiResponsiveTest, ATimerRunsWhileTheSourceReads) {
     EXPECT_EQ(captionThen, QString::fromStdString("Log Entries ; " + big));
     EXPECT_EQ(rowsThen, 0);
     EXPECT_EQ(window->logList()->rows()->rowCount(), 3 * 4096);
+    delete window;
+}
+
+// While it reads, the window stands at the size it will have, inside the
+// workspace, with its commands shown but disabled until the read is done.
+TEST_F(LogMdiResponsiveTest, TheWindowIsShownAtItsSizeWithItsCommandsWhileItReads) {
+    const std::string big = Write("big.log", ManyLines());
+    QRect frameThen, area;
+    std::vector<Button> buttonsThen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        LogMDI* window = Newest();
+        if (window == nullptr || !frameThen.isNull()) return;
+        frameThen = window->parentWidget()->geometry();
+        area = main.workspace()->viewport()->rect();
+        buttonsThen = ShownButtons();
+    });
+    timer.start(0);
+    LogMDI* window = Open(Files({big}));
+    timer.stop();
+    ASSERT_NE(window, nullptr);
+
+    EXPECT_TRUE(area.contains(frameThen)) << frameThen.x() << "," << frameThen.y() << " " << frameThen.width()
+                                          << "x" << frameThen.height();
+    EXPECT_EQ(frameThen.height(), window->parentWidget()->height());
+    EXPECT_EQ(frameThen.height(), static_cast<int>(main.height() * 0.75));
+    // The columns are known only once the list is filled.
+    EXPECT_GT(frameThen.width(), main.width() / 2);
+    const std::vector<Button> commands = {
+        {"Refresh", false}, {"Open Filter", false}, {"Create Raport", false}, {"Print", false}};
+    EXPECT_EQ(buttonsThen, commands);
+    std::vector<Button> enabled = commands;
+    for (Button& button : enabled) button.enabled = true;
+    EXPECT_EQ(ShownButtons(), enabled);
     delete window;
 }
 

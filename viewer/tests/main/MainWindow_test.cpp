@@ -15,8 +15,10 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -243,17 +245,65 @@ TEST_F(MainWindowTest, AutoloadWithoutDefaultSessionShowsAnEmptyWindowAndNoBox) 
     SetAutoload(true);
     viewertest::ModalAnswerer answerer;
     window->show();
+    QApplication::processEvents();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(Frames().isEmpty());
 }
 
-TEST_F(MainWindowTest, AutoloadOpensTheDefaultSession) {
+// Read from the event loop, where Exit and closing the window are heard.
+TEST_F(MainWindowTest, AutoloadOpensTheDefaultSessionOnceTheEventLoopRuns) {
     AddSession("daily", "daily.log");
     ASSERT_TRUE(TELApp::sessionsDb()->setDefaultSession("daily"));
     SetAutoload(true);
     window->show();
+    EXPECT_TRUE(Frames().isEmpty());
+    QApplication::processEvents();
     ASSERT_EQ(Frames().size(), 1);
     EXPECT_TRUE(Frames()[0]->windowTitle().contains("daily.log"));
+}
+
+// Exit and closing the main window stop the read of a log window: the
+// session's second file is never started (the caption would name it), the
+// window goes and the event loop ends.
+TEST_F(MainWindowTest, ExitAndClosingStopTheReadOfALogWindow) {
+    std::string lines;
+    for (int i = 0; i < 3 * 4096; ++i) lines += "20240105,10:00:00,HOSTA,1,2,3,HCON+,x\n";
+    std::ofstream(LogFolder() + "/big.log") << lines;
+    std::ofstream(LogFolder() + "/second.log") << lines;
+    SessionData session;
+    for (const char* file : {"/big.log", "/second.log"})
+        SessionData::append(session.fileSources, (LogFolder() + file).c_str());
+    ASSERT_TRUE(TELApp::sessionsDb()->addSession("big", session));
+    QAction* exit = Item(BarMenu(0), "E&xit");
+    ASSERT_NE(exit, nullptr);
+
+    for (const bool byExit : {false, true}) {
+        SCOPED_TRACE(byExit ? "Exit" : "closing the main window");
+        viewertest::ModalAnswerer answerer;
+        window->QMainWindow::show();
+        QPointer<LogMDI> reading;
+        QString lastCaption;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (reading) lastCaption = reading->windowTitle();
+            if (reading || window->findChildren<LogMDI*>().isEmpty()) return;
+            reading = window->findChildren<LogMDI*>().first();
+            if (byExit)
+                exit->trigger();
+            else
+                window->close();
+        });
+        tick.start(0);
+        QTimer::singleShot(0, window.get(), [this] { window->openSession("big"); });
+        QApplication::exec();
+        tick.stop();
+        EXPECT_TRUE(lastCaption.endsWith("big.log")) << lastCaption.toStdString();
+        EXPECT_TRUE(answerer.Records().empty());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(reading.isNull());
+        EXPECT_TRUE(Frames().isEmpty());
+        EXPECT_FALSE(window->isVisible());
+    }
 }
 
 TEST_F(MainWindowTest, WindowMenuChecksTheActiveWindowAndActivatesTheChosenOne) {
