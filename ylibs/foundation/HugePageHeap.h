@@ -15,10 +15,11 @@
 void UseOneHeap();
 
 // Before a step that may grow the heap by up to room bytes, after
-// UseOneHeap: the heap gets that room free, and the whole heap asks for huge pages (a hint; where the
-// system gives them only when asked, this is the asking). The room is
-// address space only until the step touches it. Free memory stays with the
-// process until ReturnFreeHeap, so the room is not given back in between.
+// UseOneHeap: the heap gets that room free, and the whole heap asks for
+// huge pages (a hint; where the system gives them only when asked, this is
+// the asking). The room is address space only until the step touches it.
+// Free memory stays with the process until ReturnFreeHeap, so the room is
+// not given back in between.
 void PrepareHeapGrowth(size_t room);
 
 // The same with as much room as the heap's blocks in use: room to double.
