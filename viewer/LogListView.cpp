@@ -10,7 +10,6 @@
 #include <algorithm>
 
 #include "LogListModel.h"
-#include "foundation/HugePageHeap.h"
 #include "viewerlib/ShownColumns.h"
 
 LogListView::LogListView(QWidget* parent, const char* name, Qt::WindowFlags flags)
@@ -55,9 +54,6 @@ void LogListView::unblockUpdates() {
 
 void LogListView::showPendingRows() {
     listModel->flush();
-    // The layout grows the view's arrays of every row: into room on huge
-    // pages, it faults in 2 MB at a time rather than 4 KB.
-    PrepareHeapGrowth();
     executeDelayedItemsLayout();
 }
 

@@ -74,13 +74,14 @@ protected:
 
 // What a command freed goes back to the system when it ends: nothing much is
 // left for a trim to give back.
-TEST_F(LogMdiMemoryTest, WhatARefreshReportOrPrintFreedGoesBack) {
+TEST_F(LogMdiMemoryTest, WhatARefreshSortReportOrPrintFreedGoesBack) {
     const struct {
         const char* command;
         int lines;  // printing lays out every row, so it gets fewer
         std::function<void(LogMDI*)> run;
     } cases[] = {
         {"refresh", 300000, [](LogMDI* window) { window->onRefresh(); }},
+        {"sort", 300000, [](LogMDI* window) { window->logList()->sortByColumn(2, Qt::DescendingOrder); }},
         {"report", 300000, [this](LogMDI* window) { Report(window); }},
         {"print", 3000, [this](LogMDI* window) { Print(window); }},
     };
