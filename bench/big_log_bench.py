@@ -14,8 +14,9 @@ count is N. The process's VmRSS and VmHWM are sampled all along.
 
 Printed per run and as median (min-max) over --runs: the time until listed,
 the longest pause, every pause over 0.5 s (when, and between which states
-of the list), the peak RSS, the peak growth per entry, and the RSS a second
-after the log window was closed.
+of the list), the peak RSS, the peak growth per entry, the RSS a second
+after a Refresh of the listed log (the tool bar's Refresh, answered once the
+list is full again), and the RSS a second after the log window was closed.
 
 Needs: Xvfb, dbus-run-session (dbus), at-spi2-core, python3-pyatspi and
 gir1.2-atspi-2.0, xdotool; the same as the end-to-end tests in viewer/e2e/.
@@ -153,6 +154,10 @@ class Bus:
     def rows(self, path):
         return self.property(path, "org.a11y.atspi.Table", "NRows")
 
+    def do_action(self, path):
+        """Runs the object's first action; the answer comes once the command is over."""
+        self.call(path, "org.a11y.atspi.Action", "DoAction", self.GLib.Variant("(i)", (0,)), "(b)")
+
     def close(self):
         self.connection.close_sync(None)
 
@@ -221,6 +226,29 @@ class Pinger:
         return found
 
 
+def tool_button(bus, frame, name):
+    """The button of the main window's tool bars with that name; the workspace,
+    which holds the list, is not walked."""
+    for bar in bus.children(frame):
+        if bus.role(bar) != "tool bar":
+            continue
+        for child in bus.children(bar):
+            if bus.role(child) == "push button" and bus.name_of(child) == name:
+                return child
+    return None
+
+
+def refresh(driver, bus, frame, memory):
+    """Refreshes the listed log from the tool bar; the RSS fields a second
+    after the list holds every row again."""
+    button = tool_button(bus, frame, "Refresh")
+    if button is None:
+        raise driver.Failure("no Refresh button in the tool bars")
+    bus.do_action(button)  # answered once the Refresh has read and listed the log again
+    time.sleep(CLOSED_SETTLE)
+    return memory.read()
+
+
 def compose_session(driver, program, folders, path):
     """A session of the one log, saved in the session dialog as a user does it."""
     import sorvi_e2e
@@ -247,7 +275,7 @@ def one_run(driver, program, folders, lines, limit_seconds, session=SESSION):
     memory.start()
     bus = None
     try:
-        sorvi.find("frame", "Sorvi")
+        frame = sorvi.find("frame", "Sorvi")
         # The default session opens itself, empty: closed, so that the new window is the only one.
         sorvi.click(sorvi.menu_item("Window", "Close All Windows"))
         workspace = sorvi.find("layered pane", "workspace")
@@ -266,6 +294,7 @@ def one_run(driver, program, folders, lines, limit_seconds, session=SESSION):
         end_rss = memory.read()
         if pinger.listed_at is None:
             raise driver.Failure("not listed within %d s: last state %s" % (limit_seconds, pinger.pings[-1][2]))
+        refreshed_rss = refresh(driver, bus, frame.path, memory)
         sorvi.click(close_all)
         driver.wait_for(lambda: bus.child_count(workspace.path) == 0 or None, "the log window to close")
         time.sleep(CLOSED_SETTLE)
@@ -279,6 +308,8 @@ def one_run(driver, program, folders, lines, limit_seconds, session=SESSION):
             "peak": memory.hwm / 1024.0,
             "baseline": baseline / 1024.0,
             "end": (end_rss or {}).get("VmRSS", 0) / 1024.0,
+            "refreshed": (refreshed_rss or {}).get("VmRSS", 0) / 1024.0,
+            "refresh_peak": (refreshed_rss or {}).get("VmHWM", 0) / 1024.0,
             "closed": (closed_rss or {}).get("VmRSS", 0) / 1024.0,
             "at_listed": memory.rss_at(start + pinger.listed_at) / 1024.0,
             "per_entry": (memory.hwm - baseline) * 1024.0 / lines,
@@ -298,10 +329,10 @@ def spread(values, unit, digits):
 
 def print_run(number, run):
     print("run {}: listed {:.1f} s; longest pause {:.2f} s over {} pings; peak RSS {:.0f} MB "
-          "(before the open {:.0f} MB, when listed {:.0f} MB, the window closed {:.0f} MB); "
-          "{:.0f} bytes per entry at the peak".format(
+          "(before the open {:.0f} MB, when listed {:.0f} MB, after a Refresh {:.0f} MB with a peak of {:.0f} MB, "
+          "the window closed {:.0f} MB); {:.0f} bytes per entry at the peak".format(
               number, run["listed"], run["longest"], run["pings"], run["peak"], run["baseline"],
-              run["at_listed"], run["closed"], run["per_entry"]))
+              run["at_listed"], run["refreshed"], run["refresh_peak"], run["closed"], run["per_entry"]))
     for sent, seconds, before, after in run["pauses"]:
         print("  pause {:.2f} s from {:.2f} s: {} -> {}".format(seconds, sent, before, after))
     marks = [run["listed"] * step / 8 for step in range(1, 9)]
@@ -347,6 +378,9 @@ def measure_runs(args, prepare, lines, session=SESSION, unit="entry"):
     print("  pauses > {} s: {}".format(LONG_PAUSE, spread([len(r["pauses"]) for r in results], "pauses", 0)))
     print("  peak RSS:      " + spread([r["peak"] for r in results], "MB", 0))
     print("  {:<15}".format("per {}:".format(unit)) + spread([r["per_entry"] for r in results], "bytes", 0))
+    print("  when listed:   " + spread([r["at_listed"] for r in results], "MB", 0))
+    print("  refreshed:     " + spread([r["refreshed"] for r in results], "MB", 0))
+    print("  refresh peak:  " + spread([r["refresh_peak"] for r in results], "MB", 0))
     print("  window closed: " + spread([r["closed"] for r in results], "MB", 0))
     return results
 

@@ -50,8 +50,7 @@ std::string MakeDataFolder() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    UseHugePageHeap(argv);  // the heap the viewer itself runs with
-    UseOneHeap();
+    UseOneHeap();  // the heap the viewer itself runs with
     if (argc != 2) {
         fprintf(stderr, "usage: %s <tavo log>\n", argv[0]);
         return 2;

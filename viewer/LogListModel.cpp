@@ -7,6 +7,7 @@
 
 #include "TextRanks.h"
 #include "foundation/DateTimeC.h"
+#include "foundation/HugePageHeap.h"
 #include "sources/LogEntry.h"
 
 namespace {
@@ -83,10 +84,14 @@ void LogListModel::copyTexts() {
 void LogListModel::reserve(int moreRows) {
     rows.reserve(rows.size() + moreRows);
     rowAt.reserve(rowAt.size() + moreRows);
+    PrepareHeapGrowth();  // the reserved rows ask for huge pages before they are made
 }
 
 void LogListModel::flush() {
     if (pendingRows() == 0) return;
+    // The view lays out every row again and grows its arrays of them: into
+    // room on huge pages, it faults in 2 MB at a time rather than 4 KB.
+    PrepareHeapGrowth();
     beginInsertRows(QModelIndex(), shown, static_cast<int>(rows.size()) - 1);
     shown = static_cast<int>(rows.size());
     sorted = {};
@@ -258,6 +263,7 @@ void LogListModel::sort(int column, Qt::SortOrder order) {
     // Sorted so already: a stable sort would leave every row where it is.
     if (sorted.column == column && sorted.order == order) return;
     sorted = {column, order};
+    PrepareHeapGrowth();  // the sort's keys and the view's new layout
     const Column kind = columns[column];
     const bool ascending = order == Qt::AscendingOrder;
     if (kind == Column::LogSource || kind == Column::Class || kind == Column::LogFile) {
@@ -269,6 +275,7 @@ void LogListModel::sort(int column, Qt::SortOrder order) {
     } else {
         reorder(orderByCompare(kind, ascending));
     }
+    ReturnFreeHeap();
 }
 
 void LogListModel::reorder(const Indexes& order) {

@@ -372,6 +372,7 @@ bool LogMDI::display(bool keepWidths) {
     showPendingRows();
     sortAfterFill(timesAscending);
     if (keepWidths) restoreColumnWidths();
+    ReturnFreeHeap();  // the room of the layouts, the old rows of a refresh
     if (logSession.storageFailed()) tellStorageFailed();
     return goOn;
 }
@@ -515,6 +516,7 @@ void LogMDI::onPrint() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QApplication::restoreOverrideCursor();
     painter.end();
+    ReturnFreeHeap();  // the pages laid out for printing
 }
 
 void LogMDI::printPages(QPainter& painter, QPrinter& printer) {

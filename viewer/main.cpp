@@ -3,7 +3,6 @@
 
 // Trace output stays off unless --debug-level or --debug-module asks for it.
 int main(int argc, char** argv) {
-    UseHugePageHeap(argv);
     UseOneHeap();
     return runApplication(argc, argv);
 }

@@ -28,13 +28,15 @@ int OptionError(const ParamToolOptionsC& options, int result, int argc, char** a
     return EXIT_OPTION_ERROR;
 }
 
-// A file this large makes a model of tens of megabytes, whose page faults
-// cost far more than a second start; a small one is done before that pays.
+// A file this large makes a model of tens of megabytes, about its own size,
+// whose page faults cost more than huge pages do; a small one is done first.
 constexpr off_t kLargeSQLiteFile = off_t{8} << 20;
 
-bool LargeSQLiteFile(const ParamToolOptionsC& options) {
+void PrepareHeapForModel(const ParamToolOptionsC& options) {
     struct stat file;
-    return options.dbType == DB_TYPE_SQLITE && stat(options.db, &file) == 0 && file.st_size >= kLargeSQLiteFile;
+    if (options.dbType != DB_TYPE_SQLITE || stat(options.db, &file) != 0 || file.st_size < kLargeSQLiteFile) return;
+    UseOneHeap();
+    PrepareHeapGrowth(static_cast<size_t>(file.st_size));
 }
 
 int RunMode(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {
@@ -68,7 +70,7 @@ int main(int argc, char** argv) {
         ErrorPrintf("Missing database specification.\n");
         return EXIT_NO_DATABASE;
     }
-    if (LargeSQLiteFile(options)) UseHugePageHeap(argv);
+    PrepareHeapForModel(options);
     Settings().verbose = options.verbose != 0;
 
     YRegex expression;

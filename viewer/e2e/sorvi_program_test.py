@@ -56,24 +56,22 @@ def usage_cases(program):
             folders.remove()
 
 
-def huge_pages_asked():
-    try:
-        with open("/sys/kernel/mm/transparent_hugepage/enabled") as mode:
-            return "[madvise]" in mode.read()
-    except OSError:
-        return False
-
-
-def check_heap_choice(sorvi):
-    """Where the system gives huge pages only when asked, the program runs
-    again with its heap asking, under the same process and arguments."""
+def check_started_once(sorvi, folders):
+    """The window belongs to the process that was started (found by its pid),
+    which runs the program as it was started: with the environment it was
+    given (no GLIBC_TUNABLES added), its arguments, and its own name (a
+    program that starts itself again through /proc/self/exe is named "exe")."""
     with open("/proc/%d/environ" % sorvi.process.pid, "rb") as f:
-        environment = f.read().split(b"\0")
+        environment = dict(entry.partition(b"=")[::2] for entry in f.read().split(b"\0")[:-1])
+    given = {os.fsencode(name): os.fsencode(value) for name, value in folders.environment().items()}
+    check(environment == given, "environment after the start: added %r, lost %r" % (
+        sorted(set(environment.items()) - set(given.items())), sorted(set(given.items()) - set(environment.items()))))
     with open("/proc/%d/cmdline" % sorvi.process.pid, "rb") as f:
         arguments = f.read().split(b"\0")[:-1]
-    asked = b"GLIBC_TUNABLES=glibc.malloc.hugetlb=1" in environment
-    check(asked == huge_pages_asked(), "heap on huge pages: %s" % asked)
-    check(arguments == [a.encode() for a in sorvi.process.args], "arguments after the start: %r" % arguments)
+    check(arguments == [os.fsencode(a) for a in sorvi.process.args], "arguments after the start: %r" % arguments)
+    with open("/proc/%d/comm" % sorvi.process.pid) as f:
+        name = f.read().strip()
+    check(name == os.path.basename(sorvi.process.args[0])[:15], "the process is named %r" % name)
 
 
 def start_and_quit(program, folders):
@@ -81,7 +79,7 @@ def start_and_quit(program, folders):
     sorvi = run(program, folders)
     try:
         sorvi.find("frame", "Sorvi")
-        check_heap_choice(sorvi)
+        check_started_once(sorvi, folders)
         quit_program(sorvi)
     finally:
         sorvi.close()

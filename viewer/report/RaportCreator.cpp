@@ -13,6 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "foundation/HugePageHeap.h"
 #include "foundation/ReportTypes.h"
 #include "foundation/StringC.h"
 #include "params/UniParamsDbSQLite.h"
@@ -50,7 +51,9 @@ RaportCreator::~RaportCreator() = default;
 int RaportCreator::exec() {
     if (!initParamList()) return -1;
     progressBar->hide();
-    return ReportCreatorUI::exec();
+    const int result = ReportCreatorUI::exec();
+    ReturnFreeHeap();  // what the reports were made of
+    return result;
 }
 
 void RaportCreator::done(int result) {

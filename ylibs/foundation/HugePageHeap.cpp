@@ -1,46 +1,72 @@
 #include "foundation/HugePageHeap.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
 
 namespace {
 
-constexpr char kVariable[] = "GLIBC_TUNABLES";
-constexpr char kTunable[] = "glibc.malloc.hugetlb";
-constexpr char kModeFile[] = "/sys/kernel/mm/transparent_hugepage/enabled";
+// The C library's own threshold: a free top larger than this is given back.
+constexpr int kTrimThreshold = 128 * 1024;
+// The room asked for at once; the threshold that keeps it must fit an int.
+constexpr size_t kMostRoom = size_t{1} << 30;
+// Field 47 of /proc/self/stat: the address where the heap begins.
+constexpr int kStartBrkField = 47;
+
+uintptr_t HeapStart() {
+    std::ifstream file("/proc/self/stat");
+    const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    // The command name in parentheses may hold blanks and parentheses itself.
+    const size_t nameEnd = stat.rfind(')');
+    if (nameEnd == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(nameEnd + 1));
+    std::string field;
+    for (int number = 3; number <= kStartBrkField; ++number)
+        if (!(fields >> field)) return 0;
+    return std::strtoull(field.c_str(), nullptr, 10);
+}
+
+// Only what is mapped then asks: the heap grows into a new mapping that
+// does not ask until the next call.
+void AskHugePagesForHeap() {
+    static const uintptr_t start = HeapStart();
+    const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (start + page - 1) & ~(page - 1);
+    const auto to = reinterpret_cast<uintptr_t>(sbrk(0));
+    if (start != 0 && to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
 
 }  // namespace
-
-std::string HugePageTunables(const char* current, const std::string& thpMode) {
-    // Only the madvise mode waits to be asked.
-    if (thpMode.find("[madvise]") == std::string::npos) return {};
-    const std::string tunables = current != nullptr ? current : "";
-    if (tunables.find(kTunable) != std::string::npos) return {};
-    const std::string choice = std::string(kTunable) + "=1";
-    return tunables.empty() ? choice : tunables + ":" + choice;
-}
-
-void UseHugePageHeap(char** argv) {
-    std::string mode;
-    std::getline(std::ifstream(kModeFile), mode);
-    const char* current = getenv(kVariable);
-    const std::string before = current != nullptr ? current : "";
-    const std::string tunables = HugePageTunables(current, mode);
-    if (tunables.empty() || setenv(kVariable, tunables.c_str(), 1) != 0) return;
-    execv("/proc/self/exe", argv);
-    // Still the first start: its heap stays as it is, and so does the environment.
-    if (current != nullptr)
-        setenv(kVariable, before.c_str(), 1);
-    else
-        unsetenv(kVariable);
-}
 
 void UseOneHeap() {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_ARENA_MAX, 1);
 }
 
-void ReturnFreeHeap() { malloc_trim(0); }
+void PrepareHeapGrowth(size_t room) {
+    room = std::min(room, kMostRoom);
+    mallopt(M_TRIM_THRESHOLD, INT_MAX);
+    if (mallinfo2().keepcost < room) {
+        // A block of the room, freed at once, leaves the heap that much
+        // larger; untouched, it is address space only.
+        void* volatile block = malloc(room);  // volatile: the pair may not be left out
+        free(block);
+    }
+    AskHugePagesForHeap();
+}
+
+void PrepareHeapGrowth() { PrepareHeapGrowth(mallinfo2().uordblks); }
+
+void ReturnFreeHeap() {
+    mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+    malloc_trim(0);
+}
