@@ -22,7 +22,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sorvi_driver import Failure, Sorvi, UserFolders, close_window, run_on_display, wait_for  # noqa: E402
+from sorvi_driver import Failure, Sorvi, UserFolders, WAIT, close_window, run_on_display, wait_for, window_id  # noqa: E402
 
 # A user expects about a second; the margin is for a machine busy with other work.
 END_BOUND = 2.0
@@ -138,14 +138,18 @@ def check_still_reading(tree, lines):
     check(rows < lines, "the read was over (%d rows) before the program was asked to end; use more --lines" % rows)
 
 
-def end_and_time(sorvi, exit_item, still_reading):
-    """Asks the program to end by Exit (the item given) or else by closing the main
-    window, while still_reading() holds; the seconds until it ended."""
-    how = "Exit" if exit_item else "closing the main window"
+def end_and_time(sorvi, how, exit_item, still_reading):
+    """Asks the program to end, while still_reading() holds: by Exit, the item
+    given or else its keys, or by closing the main window; the seconds until it ended."""
     still_reading()
     asked = time.monotonic()
     if exit_item:
         sorvi.click_async(exit_item)
+    elif how == "Exit":
+        # Xvfb runs no window manager: the main window is given the focus first.
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(window_id("Sorvi"))], check=True, timeout=WAIT)
+        sorvi.key("alt+s")
+        sorvi.key("x")
     else:
         close_window("Sorvi")
     try:
@@ -165,7 +169,9 @@ def case(program, folders, what, how, lines=None, open_from_menu=None, extra_env
     sorvi = Sorvi(program, folders, extra_env=extra_env)
     try:
         main = sorvi.find("frame", "Sorvi")
-        exit_item = sorvi.menu_item("Source", "Exit") if how == "Exit" else None
+        # A read that starts with the program is over before the accessibility
+        # bus finds the menu on a loaded machine: its Exit is given by keys.
+        exit_item = sorvi.menu_item("Source", "Exit") if how == "Exit" and open_from_menu else None
         if open_from_menu:
             sorvi.click_async(sorvi.find("menu item", open_from_menu, exit_item.parent, showing=False))
         workspace, frame = reading_window(sorvi)
@@ -173,9 +179,9 @@ def case(program, folders, what, how, lines=None, open_from_menu=None, extra_env
             # Found while the list is empty: a search in a full list would visit its every cell.
             tree = sorvi.find("tree", "Log entries", frame)
             still_reading = lambda: check_still_reading(tree, lines)  # noqa: E731
-            if not exit_item:
+            if how != "Exit":
                 check_shown_while_reading(sorvi, main, workspace, frame, still_reading)
-        took = end_and_time(sorvi, exit_item, still_reading)
+        took = end_and_time(sorvi, how, exit_item, still_reading)
         print("%s, %s: ended %.2f s after it was asked" % (what, how, took))
         check(took <= END_BOUND, "%s, %s: sorvi took %.2f s to end (bound %.1f s)" % (what, how, took, END_BOUND))
     finally:

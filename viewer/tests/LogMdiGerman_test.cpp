@@ -5,7 +5,6 @@
 #include <QTranslator>
 #include <sys/stat.h>
 
-#include <cstdint>
 #include <cstdlib>
 
 #include "LogMdiFixture.h"
@@ -13,6 +12,7 @@
 #include "SourceErrorText.h"
 #include "params/tests/ParamsTestDb.h"
 #include "sources/TavoLogFile.h"
+#include "sources/tests/MemoryPlaces.h"
 
 namespace {
 
@@ -107,7 +107,7 @@ TEST_F(LogMdiGermanTest, TheErrorsOfTheSourcesAreGerman) {
     for (int i = 0; i < 5000; ++i) lines += "20240105,10:00:00,HOSTA,1,2,3,HCON+\n";
     const std::string big = Write("big.log", lines);
     TavoLogFile tooBig(big.c_str(), LANGUAGE_GERMAN);
-    tooBig.setMemoryReserve(UINT64_MAX);
+    tooBig.setMemoryPlaces(memorytest::NothingLeft(folder));
     ASSERT_TRUE(tooBig.Init());
     EXPECT_FALSE(tooBig.Read());
     EXPECT_EQ(SourceErrorText(QString::fromUtf8(tooBig.lastError().CStr())).toStdString(),
