@@ -19,6 +19,7 @@
 #include "dbaccess/odbc/ODBCEnvironmentC.h"
 #include "dbaccess/odbc/ODBCStatementC.h"
 #include "dbaccess/odbc/tests/OdbcTestSources.h"
+#include "dbaccess/odbc/tests/OdbcTestSources.h"
 
 namespace paramstest {
 
@@ -166,7 +167,7 @@ private:
         environment_->ReleaseConnection(setup);
         if (!error_.empty()) return;
 
-        std::map<std::string, std::string> settings = PostgresSettings();
+        std::map<std::string, std::string> settings = OdbcTestSources::PostgresSettings();
         AddDsn("Driver=PostgreSQL\nServername=" + settings["ORDO_PG_HOST"] + "\nPort=" + settings["ORDO_PG_PORT"] +
                "\nDatabase=" + settings["ORDO_PG_DATABASE"] + "\nConnSettings=SET search_path TO " + name_ +
                "; SET application_name TO '" + name_ + "'\n");
@@ -179,17 +180,6 @@ private:
             error_ = Exec(statement);
             if (!error_.empty()) return;
         }
-    }
-
-    static std::map<std::string, std::string> PostgresSettings() {
-        const char* envFile = getenv("ORDO_TEST_PG_ENV");
-        std::ifstream in(envFile && *envFile ? envFile : "/tmp/ordo-test-pg/env");
-        std::map<std::string, std::string> settings;
-        for (std::string line; std::getline(in, line);) {
-            auto eq = line.find('=');
-            if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
-        }
-        return settings;
     }
 
     std::string kind_;
