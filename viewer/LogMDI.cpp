@@ -1,9 +1,7 @@
 #include "LogMDI.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -13,16 +11,15 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
-#include <limits>
 
 #include "LogListModel.h"
 #include "LogListView.h"
-#include "SourceErrorText.h"
+#include "PrintedPages.h"
+#include "SourceFailureBox.h"
 #include "app/TELApp.h"
 #include "app/TelSettings.h"
 #include "dialogs/ConnectDlg.h"
@@ -33,7 +30,6 @@
 #include "sources/LogEntry.h"
 #include "storage/FiltersDb.h"
 #include "storage/SessionData.h"
-#include "viewerlib/BoxText.h"
 #include "viewerlib/QtText.h"
 #include "viewerlib/ShownColumns.h"
 
@@ -41,28 +37,12 @@ namespace {
 
 constexpr int kCaptionLength = 256;
 constexpr int kCaptionSources = 3;  // sources named in the caption; more are counted
-// Device pixels between the bottom of a page's body and the top of its number.
-constexpr int kPageNumberGap = 10;
 
 const char* const kIconFiles[] = {"iconnection.bmp",    "isession.bmp",  "iaction.bmp",    "isecurity.bmp",
                                   "iconfiguration.bmp", "igateway.bmp",  "itavo_host.bmp", "itavo.bmp",
                                   "itavo_guest.bmp",    "tb_filter.png", "tb_refresh.png", "tb_raport.bmp",
                                   "tb_print.bmp"};
 static_assert(sizeof kIconFiles / sizeof kIconFiles[0] == 13, "one file per icon of LogMDI");
-
-// Fills each "%1" of the text with the next value, in order; a value is
-// never scanned for markers itself.
-QString FillByPosition(const QString& text, std::initializer_list<QString> values) {
-    QString result;
-    qsizetype from = 0;
-    for (const QString& value : values) {
-        const qsizetype at = text.indexOf(QLatin1String("%1"), from);
-        if (at < 0) break;
-        result += text.mid(from, at - from) + value;
-        from = at + 2;
-    }
-    return result + text.mid(from);
-}
 
 }  // namespace
 
@@ -142,6 +122,7 @@ void LogMDI::createActions() {
     reportAction = makeAction(IconReport, tr("&Create Report"), Qt::Key_F7, &LogMDI::onReport);
     printAction = makeAction(IconPrint, tr("&Print"), Qt::Key_F8, &LogMDI::onPrint);
     if (QMenu* menu = contextPopupMenu()) menu->addActions({filterAction, refreshAction, reportAction, printAction});
+    runner.setCommands({refreshAction, filterAction, reportAction, printAction});
 }
 
 void LogMDI::setCaption(const QString& text) { setWindowTitle(text.left(kCaptionLength)); }
@@ -160,12 +141,8 @@ bool LogMDI::setSession(const SessionData* session) {
         box.exec();
         ok = false;
     }
-    if (ok && session != nullptr) {
-        setBusy(true);
-        ok = showSession(*session);
-        setBusy(false);
-    }
-    if (!ok || session == nullptr || closeWanted) {
+    if (ok && session != nullptr) ok = runner.run([this, session] { return showSession(*session); });
+    if (!ok || session == nullptr) {
         hide();
         // The tool bar lives in the main window, which would otherwise keep it.
         hideToolBar();
@@ -190,21 +167,8 @@ bool LogMDI::showSession(const SessionData& session) {
     return true;
 }
 
-void LogMDI::setBusy(bool on) {
-    busy = on;
-    for (QAction* action : {refreshAction, filterAction, reportAction, printAction}) action->setEnabled(!on);
-}
-
-void LogMDI::takeInput() { QCoreApplication::processEvents(); }
-
 void LogMDI::closeEvent(QCloseEvent* event) {
-    if (!busy) {
-        MDIBase::closeEvent(event);
-        return;
-    }
-    closeWanted = true;
-    logSession.requestStop();
-    event->ignore();
+    if (!runner.holdClose(*event)) MDIBase::closeEvent(event);
 }
 
 int LogMDI::widenColumns() {
@@ -244,14 +208,11 @@ void LogMDI::deleteSources() {
 
 bool LogMDI::readSources(const SessionData& session) {
     const QString base = windowTitle();
-    logSession.setProgress([this, base] {
-        showSourcesInCaption(base, false);
-        takeInput();
-    });
+    runner.showProgress([this, base] { showSourcesInCaption(base, false); });
     logSession.start(sessionOptions(),
-                     [this](const LogSession::FailedSource& failed) { return askToGoOn(failed); });
+                     [this](const LogSession::FailedSource& failed) { return SourceFailureBox::ask(this, failed); });
     const bool goOn = addSessionSources(session);
-    logSession.setProgress(&LogMDI::takeInput);  // a database source reads again in the fill
+    runner.showProgress();  // a database source reads again in the fill
     showSourcesInCaption(base, true);
     // A stopped window closes: merging what was read would only hold up its end.
     if (!logSession.stopped()) prepareStorage();
@@ -288,38 +249,6 @@ void LogMDI::showSourcesInCaption(const QString& base, bool finished) {
     setCaption(caption);
 }
 
-bool LogMDI::askToGoOn(const LogSession::FailedSource& failed) {
-    QMessageBox box(QMessageBox::Critical, tr("ERROR"), failureText(failed), QMessageBox::Yes | QMessageBox::No,
-                    this);
-    box.setTextFormat(Qt::PlainText);
-    return box.exec() == QMessageBox::Yes;
-}
-
-QString LogMDI::failureText(const LogSession::FailedSource& failed) const {
-    // Cut before the error is matched: a path may be megabytes long.
-    const QString name = BoxText(FromStringC(failed.name));
-    const QString error = SourceErrorText(BoxText(FromStringC(failed.error)));
-    switch (failed.kind) {
-    case LogSession::Kind::File:
-        return FillByPosition(
-            tr("There was an errors during reading Tavo log source: %1.\r\n Error: %1\r\n Do you want to continue?"),
-            {name, error});
-    case LogSession::Kind::Odbc:
-        if (failed.connecting) {
-            return tr("Error connecting to database. Datasource: %1, user: %2 .\nError: %3\n Do you want to "
-                      "continue?")
-                .arg(name, BoxText(FromStringC(failed.user)), error);
-        }
-        return tr("There was an errors during reading Ordo Host log source:%1 .\r\nError: %2\r\n Do you want to "
-                  "continue?")
-            .arg(name, error);
-    case LogSession::Kind::Journal:
-        break;
-    }
-    return tr("There was an errors during reading System Event Log source.\r\n Error: %1\r\n Do you want to continue?")
-        .arg(error);
-}
-
 void LogMDI::tellStorageFailed() {
     QMessageBox::critical(this, tr("ERROR"), tr("Internal Application Error."), QMessageBox::Ok);
 }
@@ -333,64 +262,21 @@ LogSession::Options LogMDI::sessionOptions() const {
     return options;
 }
 
-// The window takes input after each slice; commands that would start
-// another fill wait (setBusy), and closing stops this one.
+// Commands that would start another fill wait while this one runs, and
+// closing stops it; a stopped or refused fill is not shown: its window closes.
 bool LogMDI::display(bool keepWidths) {
-    LogListModel* rows = list->rows();
     QHeaderView* header = list->header();
     // The user's sort survives the new columns.
     const int sortColumn = header->sortIndicatorSection();
     const Qt::SortOrder sortOrder = header->sortIndicatorOrder();
-    rows->clear(logSession.entriesStay());
+    list->rows()->clear(logSession.entriesStay());
     list->setSortingEnabled(false);
     setupColumns(keepWidths);
-    sortBeforeFill(sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
-    const int most = logSession.entryCount();
-    rows->reserve(most);
-    time_t lastTime = std::numeric_limits<time_t>::min();
-    bool timesAscending = true;
-    const bool goOn = logSession.forEachEntry(
-        [&](const LogEntry& entry, const StringC& sourceName) {
-            timesAscending = timesAscending && entry.time.GetTime() >= lastTime;
-            lastTime = entry.time.GetTime();
-            rows->append(entry, sourceName);
-        },
-        [this, rows, most] {
-            if (rows->pendingRows() >= flushStep(rows->rowCount(), most))
-                showPendingRows();
-            else
-                takeInput();
-        },
-        [&] {
-            rows->clear(logSession.entriesStay());
-            rows->reserve(logSession.entryCount());
-            lastTime = std::numeric_limits<time_t>::min();
-            timesAscending = true;
-        });
-    // A stopped or refused fill is not shown: its window closes.
-    if (!goOn) return false;
-    showPendingRows();
-    sortAfterFill(timesAscending);
+    if (!runner.fill(*list, sortColumn, sortOrder)) return false;
     if (keepWidths) restoreColumnWidths();
     ReturnFreeHeap();  // the room of the layouts, the old rows of a refresh
     if (logSession.storageFailed()) tellStorageFailed();
-    return goOn;
-}
-
-// The view lays out every row again when rows are added: the list doubles at
-// each showing while it is small, so a large fill is laid out a few times;
-// later steps are an eighth of the rows to come, so the last layouts need
-// little new memory.
-int LogMDI::flushStep(int shown, int most) {
-    return std::min(shown, std::max(most / kFlushParts, 1));
-}
-
-// Input is taken on both sides of the layout, so a wait is never a slice and
-// a layout together.
-void LogMDI::showPendingRows() {
-    takeInput();
-    list->showPendingRows();
-    takeInput();
+    return true;
 }
 
 int LogMDI::setupColumns(bool keepWidths) {
@@ -421,25 +307,6 @@ int LogMDI::setupColumns(bool keepWidths) {
     return added;
 }
 
-void LogMDI::sortBeforeFill(int column, Qt::SortOrder order) {
-    list->header()->setSortIndicator(column, order);
-    list->setSortingEnabled(true);
-    list->header()->setSectionsClickable(false);
-}
-
-// Rows are numbered in the order they come, which is time order as long as
-// no time went back: the sort of a million rows is then spared.
-void LogMDI::sortAfterFill(bool timesAscending) {
-    QHeaderView* header = list->header();
-    header->setSectionsClickable(true);
-    const int column = header->sortIndicatorSection();
-    if (column < 0 || column >= list->rows()->columnCount()) return;
-    const ColumnKind kind = list->rows()->columnKind(column);
-    const bool inOrder = header->sortIndicatorOrder() == Qt::AscendingOrder &&
-                         (kind == ColumnKind::Number || (kind == ColumnKind::Timestamp && timesAscending));
-    if (!inOrder) list->sortByColumn(column, header->sortIndicatorOrder());
-}
-
 // Widths go by position: after a change of the visible columns a column may
 // take the width of the one that stood there before.
 void LogMDI::restoreColumnWidths() {
@@ -455,12 +322,8 @@ void LogMDI::restoreColumnWidths() {
 // No to a source that cannot be read again closes the window, as it keeps
 // one from opening; without a storage the list keeps its rows.
 void LogMDI::onRefresh() {
-    if (busy) return;
-    setBusy(true);
-    logSession.setProgress(&LogMDI::takeInput);
-    const bool keep = refreshList();
-    setBusy(false);
-    if (!keep || closeWanted) close();
+    if (runner.busy()) return;
+    if (!runner.run([this] { return refreshList(); })) close();
 }
 
 // The list shows its rows until the new ones come, but the read replaces
@@ -486,24 +349,21 @@ SessionData* LogMDI::execConnectDlg(SessionData& session) {
 }
 
 void LogMDI::onFilter() {
-    if (busy) return;
+    if (runner.busy()) return;
     if (!filterDlg) filterDlg = new LogFilterDlg(this);
     if (filterDlg->exec() != QDialog::Accepted) return;
     logSession.setFilter(filterDlg->currentFilter());
-    setBusy(true);
-    const bool keep = display(true);
-    setBusy(false);
-    if (!keep || closeWanted) close();
+    if (!runner.run([this] { return display(true); })) close();
 }
 
 void LogMDI::onReport() {
-    if (busy) return;
+    if (runner.busy()) return;
     RaportCreator creator(list, TELApp::exportSettingsPath());  // gone when it returns
     creator.exec();
 }
 
 void LogMDI::onPrint() {
-    if (busy) return;
+    if (runner.busy()) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     QPrintDialog dialog(&printer, this);
@@ -520,39 +380,16 @@ void LogMDI::onPrint() {
 }
 
 void LogMDI::printPages(QPainter& painter, QPrinter& printer) {
-    const int margin = printMargin(printer.logicalDpiY());
-    const QRect body(margin, margin, printer.width() - 2 * margin, printer.height() - 2 * margin);
-    QTextDocument document;
-    layOutForPrinter(document, printer, body.size());
-    QAbstractTextDocumentLayout::PaintContext context;
-    context.palette = palette();
-    const QFontMetrics metrics = painter.fontMetrics();
-    const int pages = document.pageCount();
+    const PrintedPages pages(printer, printMargin(printer.logicalDpiY()), list->font(), listToHtml());
+    const int count = pages.count();
     int printed = 0;
-    for (int page = 1; page <= pages; ++page) {
+    for (int page = 1; page <= count; ++page) {
         if (!pageInRange(page, printer)) continue;
         // A range that starts later leaves no empty sheet before it.
         if (printed++ > 0) printer.newPage();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        context.clip = QRectF(0, (page - 1) * body.height(), body.width(), body.height());
-        painter.save();
-        painter.translate(body.left(), body.top() - context.clip.top());
-        painter.setClipRect(context.clip);
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
-        const QString number = QString::number(page);
-        painter.drawText(body.right() - metrics.horizontalAdvance(number),
-                         body.bottom() + metrics.ascent() + kPageNumberGap, number);
+        pages.draw(painter, page, palette());
     }
-}
-
-void LogMDI::layOutForPrinter(QTextDocument& document, QPrinter& printer, const QSize& body) const {
-    document.setDefaultFont(list->font());
-    document.documentLayout()->setPaintDevice(&printer);
-    // Paged before the table goes in, so that it is never laid out unpaged;
-    // a row that would cross a page break starts the next page.
-    document.setPageSize(body);
-    document.setHtml(listToHtml());
 }
 
 QString LogMDI::listToHtml() const {

@@ -3,6 +3,7 @@
 #include <QPixmap>
 #include <memory>
 
+#include "LogFillRunner.h"
 #include "LogListViewItem.h"
 #include "session/LogSession.h"
 #include "session/SourceReader.h"
@@ -13,7 +14,6 @@ class LogListView;
 class QAction;
 class QPainter;
 class QPrinter;
-class QTextDocument;
 class SessionData;
 class TelSettings;
 
@@ -62,7 +62,7 @@ public slots:
 
 protected:
     // While a read or fill runs, closing stops it and the window closes
-    // after it, once the stack has left the window's code.
+    // after it (LogFillRunner).
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -86,14 +86,6 @@ private:
     // Reads and lists the session in the shown window; false on No or a stop.
     bool showSession(const SessionData& session);
     bool refreshList();
-    // Commands that would start another read or fill wait while one runs.
-    void setBusy(bool on);
-    // Lets the pending events through, user input included.
-    static void takeInput();
-    // Past its doubling, the list grows by this part of the rows to come.
-    static constexpr int kFlushParts = 8;
-    static int flushStep(int shown, int most);
-    void showPendingRows();
     bool rebuildSources(const SessionData& session);
     void deleteSources();
     bool readSources(const SessionData& session);
@@ -104,17 +96,9 @@ private:
     bool prepareStorage();
     // The caption's sources after the base caption; finished once all started.
     void showSourcesInCaption(const QString& base, bool finished);
-    // The Yes/No box after a failed source; true for Yes.
-    bool askToGoOn(const LogSession::FailedSource& failed);
-    QString failureText(const LogSession::FailedSource& failed) const;
     void tellStorageFailed();
     LogSession::Options sessionOptions() const;
     int setupColumns(bool keepWidths);
-    // Switches sorting on while the list is empty, where it sorts nothing; the
-    // header takes no clicks until the fill is done.
-    void sortBeforeFill(int column, Qt::SortOrder order);
-    // Sorts the filled list unless the fill left it in the chosen order.
-    void sortAfterFill(bool timesAscending);
     void restoreColumnWidths();
     void setClassTexts();
     void setAppTypeTexts();
@@ -125,7 +109,6 @@ private:
     void addToolButton(QAction* action, const QString& label, const QString& tip, const char* objectName);
     int widenColumns();
     void fitToMainWindow(int columnsWidth);
-    void layOutForPrinter(QTextDocument& document, QPrinter& printer, const QSize& body) const;
     void printPages(QPainter& painter, QPrinter& printer);
 
     int columnWidths[kColumnKinds] = {};
@@ -139,6 +122,5 @@ private:
     LogFilterDlg* filterDlg = nullptr;  // made on first use; a child of the window
     TelSettings* settings = nullptr;
     int columnIndex[kColumnKinds] = {};
-    bool busy = false;
-    bool closeWanted = false;  // asked while busy
+    LogFillRunner runner{logSession};
 };

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 #include "LogMdiFixture.h"
 #include "ModalAnswerer.h"
@@ -150,6 +151,57 @@ TEST_F(LogMdiResponsiveTest, ClosingDuringARefreshClosesTheWindowAfterIt) {
     EXPECT_EQ(ticks, 1);
     EXPECT_EQ(Frames(), 0);
     EXPECT_TRUE(window.isNull());
+}
+
+// A close that comes while the list fills, at the start, after a Filter or
+// during a Refresh, waits for the fill to stop: the rows shown meanwhile
+// still read, then the window goes with its entries.
+TEST_F(LogMdiResponsiveTest, ClosingWhileTheListFillsClosesTheWindowAfterTheFill) {
+    const std::string big = Write("big.log", ManyLines());
+    enum class Fill { First, Filter, Refresh };
+    for (const Fill fill : {Fill::First, Fill::Filter, Fill::Refresh}) {
+        SCOPED_TRACE(static_cast<int>(fill));
+        viewertest::ModalAnswerer answerer;
+        QPointer<LogMDI> window = fill == Fill::First ? nullptr : Open(Files({big}));
+        bool filling = false;
+        const auto watch = [&] {
+            QObject::connect(window->logList()->rows(), &QAbstractItemModel::rowsInserted, [&] { filling = true; });
+        };
+        if (window) watch();
+        int rowsAtClose = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!window) {
+                window = Newest();
+                if (window) watch();
+            }
+            if (!filling || rowsAtClose > 0) return;
+            rowsAtClose = window->logList()->rows()->rowCount();
+            const std::vector<Button> buttons = ShownButtons();  // disabled: the fill is under way
+            EXPECT_EQ(std::count_if(buttons.begin(), buttons.end(), [](const Button& b) { return !b.enabled; }), 4);
+            EXPECT_FALSE(window->close());
+            for (int column = 0; column < window->logList()->rows()->columnCount(); ++column)
+                EXPECT_EQ(Column(window, column).size(), static_cast<size_t>(rowsAtClose));
+        });
+        timer.start(0);
+        switch (fill) {
+        case Fill::First:
+            EXPECT_EQ(Open(Files({big})), nullptr);
+            break;
+        case Fill::Filter:
+            answerer.Next().Press("okBtn");
+            window->onFilter();
+            break;
+        case Fill::Refresh:
+            window->onRefresh();
+            break;
+        }
+        timer.stop();
+        EXPECT_GT(rowsAtClose, 0);
+        EXPECT_EQ(Frames(), 0);
+        EXPECT_TRUE(window.isNull());
+        QCoreApplication::processEvents();  // the main window paints without it
+    }
 }
 
 }  // namespace
