@@ -341,12 +341,11 @@ bool LogMDI::display(bool keepWidths) {
     // The user's sort survives the new columns.
     const int sortColumn = header->sortIndicatorSection();
     const Qt::SortOrder sortOrder = header->sortIndicatorOrder();
-    rows->clear(logSession.entriesStay());
+    rows->clear();
     list->setSortingEnabled(false);
     setupColumns(keepWidths);
     sortBeforeFill(sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
     const int most = logSession.entryCount();
-    rows->reserve(most);
     time_t lastTime = std::numeric_limits<time_t>::min();
     bool timesAscending = true;
     const bool goOn = logSession.forEachEntry(
@@ -361,8 +360,8 @@ bool LogMDI::display(bool keepWidths) {
             else
                 takeInput();
         },
-        [&] {
-            rows->clear(logSession.entriesStay());
+        [&](std::shared_ptr<const EntryGeneration> entries) {
+            rows->clear(std::move(entries));
             rows->reserve(logSession.entryCount());
             lastTime = std::numeric_limits<time_t>::min();
             timesAscending = true;
@@ -463,10 +462,9 @@ void LogMDI::onRefresh() {
     if (!keep || closeWanted) close();
 }
 
-// The list shows its rows until the new ones come, but the read replaces
-// the entries they point at.
+// The list shows its rows until the new ones come; they keep the entries
+// of the last read meanwhile.
 bool LogMDI::refreshList() {
-    list->rows()->copyTexts();
     if (!logSession.refresh()) return false;
     if (logSession.storageFailed()) {
         tellStorageFailed();
