@@ -20,16 +20,6 @@ std::string Lines(const std::string& host, const std::string& arg) {
     return lines;
 }
 
-// Every cell of the shown rows, row by row.
-Texts Cells(LogMDI* window) {
-    Texts cells;
-    const LogListModel* rows = window->logList()->rows();
-    for (int row = 0; row < rows->rowCount(); ++row)
-        for (int column = 0; column < rows->columnCount(); ++column)
-            cells.push_back(rows->text(row, column).toStdString());
-    return cells;
-}
-
 class LogMdiEntriesTest : public LogMdiTest, public ::testing::WithParamInterface<bool> {
 protected:
     void SetUp() override {

@@ -110,6 +110,15 @@ protected:
         for (int row = 0; row < rows->rowCount(); ++row) texts.push_back(rows->text(row, column).toStdString());
         return texts;
     }
+    // Every cell of the shown rows, row by row.
+    static Texts Cells(LogMDI* window) {
+        Texts cells;
+        const LogListModel* rows = window->logList()->rows();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            for (int column = 0; column < rows->columnCount(); ++column)
+                cells.push_back(rows->text(row, column).toStdString());
+        return cells;
+    }
     // Frames and context tool bars left in the main window.
     int Frames() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
