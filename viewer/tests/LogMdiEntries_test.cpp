@@ -37,20 +37,7 @@ TEST_P(LogMdiEntriesTest, TheOldRowsReadAsBeforeWhileARefreshReadsAgain) {
     const Texts before = Cells(window);
     Write("a.log", Lines("HOSTB", "GUESTB"));
 
-    bool refreshing = false;
-    int readInside = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (!refreshing || readInside > 0) return;
-        ++readInside;
-        EXPECT_EQ(Cells(window), before);
-    });
-    timer.start(0);
-    refreshing = true;
-    window->onRefresh();
-    refreshing = false;
-    timer.stop();
-    EXPECT_EQ(readInside, 1);
+    EXPECT_EQ(RefreshReadingCells(window), before);
     const Texts after = Cells(window);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_NE(after, before);

@@ -129,20 +129,7 @@ TEST_F(LogMdiOdbcTest, TheOldRowsReadAsBeforeWhileARefreshStoresTheTableAgain) {
     const Texts before = Cells(window);
     ASSERT_EQ(window->logList()->rows()->rowCount(), 12290);
 
-    bool refreshing = false;
-    int readInside = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (!refreshing || readInside > 0) return;
-        ++readInside;
-        EXPECT_EQ(Cells(window), before);
-    });
-    timer.start(0);
-    refreshing = true;
-    window->onRefresh();
-    refreshing = false;
-    timer.stop();
-    EXPECT_EQ(readInside, 1);
+    EXPECT_EQ(RefreshReadingCells(window), before);
     EXPECT_EQ(Cells(window), before);
     delete window;
 }
