@@ -228,10 +228,10 @@ LogEntry* SQLiteStorage::readRow(StringC& sourceName) {
 // Addresses and event texts repeat from row to row: each is kept once.
 ArenaTextC SQLiteStorage::SharedText(const SQLiteRowC& row, int column) {
     const char* text = row.Text(column);
-    return text ? walkSet->texts.Shared(text, static_cast<int>(strlen(text))) : ArenaTextC();
+    return walkSet->texts.Shared(text, static_cast<int>(strlen(text)));
 }
 
 ArenaTextC SQLiteStorage::KeptText(const SQLiteRowC& row, int column) {
     const char* text = row.Text(column);
-    return text ? walkSet->texts.Add(text, static_cast<int>(strlen(text))) : ArenaTextC();
+    return walkSet->texts.Add(text, static_cast<int>(strlen(text)));
 }

@@ -40,7 +40,7 @@ private:
     // A copy of the row the query stands on, in the query's set; null
     // without memory.
     LogEntry* readRow(StringC& sourceName);
-    // A column's text in the query's set; null stays null.
+    // A column's text in the query's set.
     ArenaTextC SharedText(const SQLiteRowC& row, int column);
     ArenaTextC KeptText(const SQLiteRowC& row, int column);
 
