@@ -55,9 +55,12 @@ void LogListModel::setUnknownLabel(Column kind, const QString& text) {
     sorted = {};
 }
 
-// The rows go before the entries they read.
+// The rows go before the entries they read. An empty list is not reset: a
+// fill takes its entries after the list was emptied, and the view would lay
+// out nothing again.
 void LogListModel::clear(std::shared_ptr<const EntryGeneration> next) {
-    beginResetModel();
+    const bool reset = !rows.empty();
+    if (reset) beginResetModel();
     rows.clear();
     rows.shrink_to_fit();
     rowAt.clear();
@@ -67,7 +70,7 @@ void LogListModel::clear(std::shared_ptr<const EntryGeneration> next) {
     sourceNames.clear();
     lastSourceIndex = -1;
     sorted = {};
-    endResetModel();
+    if (reset) endResetModel();
 }
 
 void LogListModel::append(const LogEntry& entry, const StringC& sourceName) {

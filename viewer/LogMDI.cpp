@@ -237,6 +237,8 @@ bool LogMDI::rebuildSources(const SessionData& session) {
     return readSources(session);
 }
 
+// The rows let their entries go here too, so their memory is back before
+// other sources read.
 void LogMDI::deleteSources() {
     list->rows()->clear();
     logSession.close();
