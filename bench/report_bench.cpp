@@ -25,6 +25,7 @@
 #include "app/TELApp.h"
 #include "app/TELAppPaths.h"
 #include "report/RaportCreator.h"
+#include "sources/EntrySet.h"
 #include "sources/LogEntry.h"
 
 namespace {
@@ -52,12 +53,16 @@ void FillList(LogListView& list, int rows) {
     model->setLabel(Column::Class, 0, "Connection", QIcon());
     model->setLabel(Column::Class, 1, "Session", QIcon());
     const StringC source("/var/log/tavo/host-1.log");
-    LogEntry entry;
+    // The entries and their texts in one read's set, as a source keeps them.
+    auto set = std::make_shared<EntrySet>();
+    model->clear(std::make_shared<const EntryGeneration>(EntryGeneration{set}));
+    const auto keep = [&set](const StringC& text) { return set->texts.Add(text.CStr(), text.Length()); };
     for (int i = 0; i < rows; ++i) {
+        LogEntry& entry = *set->entries.Append();
         entry.time.SetTime(1450000000 + i);
-        entry.remote_addr = StringC::Format("10.0.%d.%d", (i >> 8) & 255, i & 255);
-        entry.local_addr = StringC::Format("host-%02d", i % 40);
-        entry.event = StringC::Format("Session %d started by user \"op%03d\", mode view, 1280x1024", i, i % 500);
+        entry.remote_addr = keep(StringC::Format("10.0.%d.%d", (i >> 8) & 255, i & 255));
+        entry.local_addr = keep(StringC::Format("host-%02d", i % 40));
+        entry.event = keep(StringC::Format("Session %d started by user \"op%03d\", mode view, 1280x1024", i, i % 500));
         entry.app_type = APP_TYPE_HOST;
         entry.type = i % 2;
         model->append(entry, source);

@@ -93,7 +93,6 @@ bool LogFillRunner::fill(LogListView& list, int sortColumn, Qt::SortOrder sortOr
     LogListModel* rows = list.rows();
     SortBeforeFill(list, sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
     const int most = session.entryCount();
-    rows->reserve(most);
     time_t lastTime = std::numeric_limits<time_t>::min();
     bool timesAscending = true;
     const bool goOn = session.forEachEntry(
@@ -108,8 +107,8 @@ bool LogFillRunner::fill(LogListView& list, int sortColumn, Qt::SortOrder sortOr
             else
                 TakeInput();
         },
-        [&] {
-            rows->clear(session.entriesStay());
+        [&](std::shared_ptr<const EntryGeneration> entries) {
+            rows->clear(std::move(entries));
             rows->reserve(session.entryCount());
             lastTime = std::numeric_limits<time_t>::min();
             timesAscending = true;

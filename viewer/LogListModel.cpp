@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 
 #include "TextRanks.h"
 #include "foundation/DateTimeC.h"
@@ -54,31 +55,27 @@ void LogListModel::setUnknownLabel(Column kind, const QString& text) {
     sorted = {};
 }
 
-void LogListModel::clear(bool entriesStayFromNow) {
-    beginResetModel();
+// The rows go before the entries they read. An empty list is not reset: a
+// fill takes its entries after the list was emptied, and the view would lay
+// out nothing again.
+void LogListModel::clear(std::shared_ptr<const EntryGeneration> next) {
+    const bool reset = !rows.empty();
+    if (reset) beginResetModel();
     rows.clear();
     rows.shrink_to_fit();
     rowAt.clear();
     rowAt.shrink_to_fit();
     shown = 0;
-    texts.clear();
+    entries = std::move(next);
     sourceNames.clear();
     lastSourceIndex = -1;
-    entriesStay = entriesStayFromNow;
     sorted = {};
-    endResetModel();
+    if (reset) endResetModel();
 }
 
 void LogListModel::append(const LogEntry& entry, const StringC& sourceName) {
     rowAt.push_back(static_cast<int32_t>(rows.size()));
-    rows.emplace_back(entry, static_cast<int>(rows.size()) + 1, sourceIndexOf(sourceName),
-                      entriesStay ? nullptr : &texts);
-}
-
-void LogListModel::copyTexts() {
-    if (!entriesStay) return;
-    for (LogListViewItem& row : rows) row.copyTexts(texts);
-    entriesStay = false;
+    rows.emplace_back(entry, static_cast<int>(rows.size()) + 1, sourceIndexOf(sourceName));
 }
 
 void LogListModel::reserve(int moreRows) {

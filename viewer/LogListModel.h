@@ -5,18 +5,20 @@
 #include <QString>
 #include <QStringList>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "LogListViewItem.h"
-#include "RowTextPool.h"
 #include "foundation/StringC.h"
+#include "sources/EntrySet.h"
 
 class LogEntry;
 
 // The rows of a log list as a table: one LogListViewItem per entry and the
 // columns the log window chose, each of a kind. Rows are made in batches: a
 // row made by append shows once flush() runs. A sort moves the rows' indexes,
-// never the rows.
+// never the rows. The rows read their entries' texts, and the list keeps
+// what those entries live in for as long as it has the rows.
 class LogListModel : public QAbstractTableModel {
     Q_OBJECT
 
@@ -35,15 +37,11 @@ public:
     void setLabel(Column kind, int value, const QString& text, const QIcon& icon);
     void setUnknownLabel(Column kind, const QString& text);
 
-    // Drops every row. entriesStay: the entries of the rows made from now on
-    // stay until the next clear() or copyTexts(), so the rows point at their
-    // texts instead of copying them.
-    void clear(bool entriesStay = false);
+    // Drops every row and lets the entries they were made from go; the rows
+    // made from now on are of the entries that entries holds.
+    void clear(std::shared_ptr<const EntryGeneration> entries = {});
     // A row for the entry, numbered after the rows made before it.
     void append(const LogEntry& entry, const StringC& sourceName);
-    // Rows that point at their entries' texts copy them, so that the entries
-    // may go; rows made later copy too.
-    void copyTexts();
     // Room for so many more rows, so that a large fill never copies them.
     void reserve(int moreRows);
     // Shows the rows made since the last flush.
@@ -98,8 +96,7 @@ private:
     std::vector<LogListViewItem> rows;  // in the order they were made
     Indexes rowAt;                                                            // by position in the list
     int shown = 0;
-    RowTextPool texts;
-    bool entriesStay = false;
+    std::shared_ptr<const EntryGeneration> entries;  // what the rows' texts lie in
     // The last sort, until rows, columns or labels change. Qt's sortByColumn
     // asks twice when it moves the sort indicator.
     struct SortedBy {

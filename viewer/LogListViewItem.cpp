@@ -2,19 +2,11 @@
 
 #include <cstring>
 
-#include "RowTextPool.h"
 #include "sources/LogEntry.h"
 
 namespace {
 
-const char* Share(const StringC& text, RowTextPool* texts) {
-    if (text.IsNull()) return nullptr;
-    return texts ? texts->addShared(text.CStr(), text.Length()) : text.CStr();
-}
-
-const char* Copy(const char* text, RowTextPool& texts) {
-    return text ? texts.addShared(text, static_cast<int>(std::strlen(text))) : nullptr;
-}
+const char* ViewOf(const StringC& text) { return text.IsNull() ? nullptr : text.CStr(); }
 
 template <typename T>
 int CompareValues(T a, T b) {
@@ -25,21 +17,15 @@ int CompareTexts(const char* a, const char* b) { return std::strcmp(a ? a : "", 
 
 }  // namespace
 
-LogListViewItem::LogListViewItem(const LogEntry& entry, int number, int sourceIndex, RowTextPool* texts)
+LogListViewItem::LogListViewItem(const LogEntry& entry, int number, int sourceIndex)
     : time(entry.time.GetTime()),
-      partner(Share(entry.remote_addr, texts)),
-      source(Share(entry.local_addr, texts)),
-      event(Share(entry.event, texts)),
+      partner(ViewOf(entry.remote_addr)),
+      source(ViewOf(entry.local_addr)),
+      event(ViewOf(entry.event)),
       number(number),
       appType(entry.app_type),
       type(entry.type),
       sourceIndex(sourceIndex) {}
-
-void LogListViewItem::copyTexts(RowTextPool& texts) {
-    partner = Copy(partner, texts);
-    source = Copy(source, texts);
-    event = Copy(event, texts);
-}
 
 int LogListViewItem::compare(const LogListViewItem& other, Column kind) const {
     switch (kind) {

@@ -4,23 +4,18 @@
 #include <ctime>
 
 class LogEntry;
-class RowTextPool;
 
 // One row of the log list: what the row shows and the keys it sorts by,
-// taken from its entry once, when the row is made. Its texts are the entry's
-// own while the entry outlives the row, else copies in the list's text pool.
+// taken from its entry once, when the row is made. Its texts are views of
+// the entry's own: the list keeps the entries as long as their rows.
 class LogListViewItem {
 public:
     // The column kinds, in the order the log window shows them.
     enum Column { Number, Partner, Timestamp, Source, Event, LogSource, Class, LogFile, ColumnCount };
 
     // number: the row's running number; sourceIndex: the list's index of the
-    // name of the source the entry came from; texts: where the row copies the
-    // entry's texts, or null to point at them (the entry then outlives the row).
-    LogListViewItem(const LogEntry& entry, int number, int sourceIndex, RowTextPool* texts);
-
-    // Copies the texts the row points at into texts: its entry may then go.
-    void copyTexts(RowTextPool& texts);
+    // name of the source the entry came from.
+    LogListViewItem(const LogEntry& entry, int number, int sourceIndex);
 
     // Negative, 0 or positive as this row sorts before, with or after other
     // in ascending order of a column of that kind: numbers by value, times as
@@ -30,6 +25,8 @@ public:
     int compare(const LogListViewItem& other, Column kind) const;
 
     time_t time;
+    // NUL-terminated views, null for a null text: a pointer each rather than
+    // a view's two words, over millions of rows.
     const char* partner;
     const char* source;
     const char* event;

@@ -201,6 +201,8 @@ bool LogMDI::rebuildSources(const SessionData& session) {
     return readSources(session);
 }
 
+// The rows let their entries go here too, so their memory is back before
+// other sources read.
 void LogMDI::deleteSources() {
     list->rows()->clear();
     logSession.close();
@@ -269,7 +271,7 @@ bool LogMDI::display(bool keepWidths) {
     // The user's sort survives the new columns.
     const int sortColumn = header->sortIndicatorSection();
     const Qt::SortOrder sortOrder = header->sortIndicatorOrder();
-    list->rows()->clear(logSession.entriesStay());
+    list->rows()->clear();
     list->setSortingEnabled(false);
     setupColumns(keepWidths);
     if (!runner.fill(*list, sortColumn, sortOrder)) return false;
@@ -326,10 +328,9 @@ void LogMDI::onRefresh() {
     if (!runner.run([this] { return refreshList(); })) close();
 }
 
-// The list shows its rows until the new ones come, but the read replaces
-// the entries they point at.
+// The list shows its rows until the new ones come; they keep the entries
+// of the last read meanwhile.
 bool LogMDI::refreshList() {
-    list->rows()->copyTexts();
     if (!logSession.refresh()) return false;
     if (logSession.storageFailed()) {
         tellStorageFailed();

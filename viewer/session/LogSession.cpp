@@ -125,8 +125,6 @@ bool LogSession::prepareStorage() {
 
 void LogSession::setFilter(const LogFilter& filter) { current.assign(filter); }
 
-bool LogSession::entriesStay() const { return storage && storage->handsOutSourceEntries(); }
-
 int LogSession::entryCount() const {
     int count = 0;
     for (const Kept& one : kept) count += one.source->EntryCount();
@@ -134,14 +132,14 @@ int LogSession::entryCount() const {
 }
 
 // The database is read by the storage's walk, so its failure shows only after it.
-bool LogSession::forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Restart& restart) {
+bool LogSession::forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Start& start) {
     failedStorage = false;
     stopRequested = false;
     if (takeBackLeftOut() && !prepareStorage()) {
         failedStorage = true;
         return true;
     }
-    walk(visit, sliceDone);
+    walk(visit, sliceDone, start);
     for (int i = unreadSource(); !stopRequested && i >= 0; i = unreadSource()) {
         if (!ask({Kind::Odbc, kept[i].name, kept[i].user, {}}, kept[i].source->lastError())) return false;
         kept[i].leftOut = true;
@@ -149,18 +147,19 @@ bool LogSession::forEachEntry(const Visit& visit, const SliceDone& sliceDone, co
             failedStorage = true;
             return true;
         }
-        if (restart) restart();
-        walk(visit, sliceDone);
+        walk(visit, sliceDone, start);
     }
     return !stopRequested;
 }
 
-void LogSession::walk(const Visit& visit, const SliceDone& sliceDone) {
+void LogSession::walk(const Visit& visit, const SliceDone& sliceDone, const Start& start) {
     if (!storage) return;
     auto sliceStart = std::chrono::steady_clock::now();
     int sinceClock = 0;
     StringC sourceName;
-    for (LogEntry* entry = storage->query(current, sourceName); entry; entry = storage->next(sourceName)) {
+    LogEntry* entry = storage->query(current, sourceName);
+    if (start) start(storage->entries());
+    for (; entry; entry = storage->next(sourceName)) {
         visit(*entry, sourceName);
         if (++sinceClock < kRowsBetweenClockReads) continue;
         sinceClock = 0;

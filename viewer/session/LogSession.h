@@ -9,6 +9,7 @@
 
 #include "foundation/StringC.h"
 #include "session/SourceReader.h"
+#include "sources/EntrySet.h"
 #include "sources/SystemMemory.h"
 #include "storage/LogFilter.h"
 
@@ -40,8 +41,10 @@ public:
     using Visit = std::function<void(const LogEntry& entry, const StringC& sourceName)>;
     // Called after each slice of visits, so that a window can show them.
     using SliceDone = std::function<void()>;
-    // Called before a walk starts over: what was visited is to be forgotten.
-    using Restart = std::function<void()>;
+    // Called before each walk, the first included: what an earlier walk
+    // visited is to be forgotten. Held, entries keeps every entry this walk
+    // hands to visit, after the walk and after the next open or refresh.
+    using Start = std::function<void(std::shared_ptr<const EntryGeneration> entries)>;
     // Called when a source starts (the last of started()) and from time to
     // time while one reads, so that a window can show it and take input.
     using Progress = std::function<void()>;
@@ -91,19 +94,15 @@ public:
 
     // Hands each entry that passes the filter to visit, in time order. A
     // database source that could not be read in the walk is put to goOn: No
-    // stops (false); Yes leaves it out, calls restart and walks again. The
-    // source stays: the next refresh or walk reads it again.
-    bool forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Restart& restart = {});
+    // stops (false); Yes leaves it out and walks again. The source stays: the
+    // next refresh or walk reads it again.
+    bool forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Start& start = {});
 
     // The sources that open started, in order, the failed ones included.
     const std::vector<FailedSource>& started() const { return tried; }
     int sourceCount() const { return static_cast<int>(kept.size()); }
     int entryCount() const;
     bool hasStorage() const { return storage != nullptr; }
-    // The entries handed to visit are the sources' own: they stay until the
-    // next open, refresh or close, and those of a database source until the
-    // next walk. False: each is gone after its visit.
-    bool entriesStay() const;
     // The last open, refresh or walk could not make its storage.
     bool storageFailed() const { return failedStorage; }
 
@@ -127,7 +126,7 @@ private:
     // Reports progress, also after a stop; false when a stop was asked for.
     bool goesOn();
     bool ask(FailedSource what, const StringC& error);
-    void walk(const Visit& visit, const SliceDone& sliceDone);
+    void walk(const Visit& visit, const SliceDone& sliceDone, const Start& start);
     // Index of a database source whose last walk failed and that is not left out; -1 when none.
     int unreadSource() const;
     // Takes back the sources left out of the last walk; true when there were some.

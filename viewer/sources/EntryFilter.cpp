@@ -19,6 +19,13 @@ std::unique_ptr<DateTimeC> CopyTime(const DateTimeC* time) {
     return copy;
 }
 
+std::string_view ViewOf(const StringC& text) { return {text.CStr(), static_cast<size_t>(text.Length())}; }
+
+// An absent pattern accepts every field.
+bool Contains(const StringC& field, const std::unique_ptr<StringC>& pattern) {
+    return !pattern || EntryFilter::containsFolded(ViewOf(field), ViewOf(*pattern));
+}
+
 char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
@@ -72,14 +79,14 @@ void EntryFilter::assign(const EntryFilter& other) {
     modeMask = other.modeMask;
 }
 
-bool EntryFilter::containsFolded(const StringC& field, const StringC& pattern) {
-    const int n = field.Length();
-    const int m = pattern.Length();
+bool EntryFilter::containsFolded(std::string_view field, std::string_view pattern) {
+    const size_t n = field.size();
+    const size_t m = pattern.size();
     if (n == 0 || m > n) return false;
-    const char* f = field.CStr();
-    const char* p = pattern.CStr();
-    for (int start = 0; start + m <= n; ++start) {
-        int k = 0;
+    const char* f = field.data();
+    const char* p = pattern.data();
+    for (size_t start = 0; start + m <= n; ++start) {
+        size_t k = 0;
         while (k < m && FoldAscii(f[start + k]) == FoldAscii(p[k])) ++k;
         if (k == m) return true;
     }
@@ -96,9 +103,9 @@ bool EntryFilter::acceptsCategory(int32_t type) const {
 
 bool EntryFilter::match(const LogEntry& entry, const EntryFilter* filter) {
     if (filter == nullptr) return true;
-    if (filter->remotePattern && !containsFolded(entry.remote_addr, *filter->remotePattern)) return false;
-    if (filter->localPattern && !containsFolded(entry.local_addr, *filter->localPattern)) return false;
-    if (filter->eventPattern && !containsFolded(entry.event, *filter->eventPattern)) return false;
+    if (!Contains(entry.remote_addr, filter->remotePattern)) return false;
+    if (!Contains(entry.local_addr, filter->localPattern)) return false;
+    if (!Contains(entry.event, filter->eventPattern)) return false;
     if (filter->lowerTime && !(entry.time.GetTime() > filter->lowerTime->GetTime())) return false;
     if (filter->upperTime && !(entry.time.GetTime() < filter->upperTime->GetTime())) return false;
     if (filter->modeMask > 0 && (entry.mode_type & filter->modeMask) <= 0) return false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "foundation/DateTimeC.h"
 #include "foundation/PagedArrayC.h"
@@ -27,7 +28,7 @@ public:
     static bool match(const LogEntry& entry, const EntryFilter* filter);
 
     // Case-insensitive (ASCII letters) substring test; an empty field fails.
-    static bool containsFolded(const StringC& field, const StringC& pattern);
+    static bool containsFolded(std::string_view field, std::string_view pattern);
 
     std::unique_ptr<StringC> remotePattern;
     std::unique_ptr<StringC> localPattern;

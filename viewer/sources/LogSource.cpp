@@ -13,7 +13,7 @@ LogSource::LogSource(int32_t language) : language(language) {
     }
 }
 
-LogSource::~LogSource() { ClearEntries(); }
+LogSource::~LogSource() = default;
 
 StringC LogSource::lastError() const { return errorText; }
 
@@ -83,12 +83,11 @@ ArenaTextC LogSource::FilledText(const char* text, const char* value, int valueL
 }
 
 ArenaTextC LogSource::FilledText(const std::vector<std::string_view>& parts, const char* value, int valueLength) {
-    return texts.Joined(parts, std::string_view(value, static_cast<size_t>(valueLength)));
+    return readSet->texts.Joined(parts, std::string_view(value, static_cast<size_t>(valueLength)));
 }
 
 void LogSource::ClearEntries() {
-    entries.Clear();
-    texts.Clear();
+    readSet = std::make_shared<EntrySet>();
     position = -1;
     walkEnded = true;
     sinceCheck = 0;
@@ -97,7 +96,7 @@ void LogSource::ClearEntries() {
     residentAtStart = SystemMemory::Resident();
 }
 
-LogEntry* LogSource::NewEntry() { return entries.Append(); }
+LogEntry* LogSource::NewEntry() { return readSet->entries.Append(); }
 
 bool LogSource::AppendEntry(LogEntry* entry) {
     LogEntry* kept = NewEntry();
@@ -106,7 +105,7 @@ bool LogSource::AppendEntry(LogEntry* entry) {
     return kept != nullptr;
 }
 
-void LogSource::DropLastEntry() { entries.DropLast(); }
+void LogSource::DropLastEntry() { readSet->entries.DropLast(); }
 
 // The first check of a read always looks, so that a short read is checked too.
 bool LogSource::CheckRead() {
@@ -170,8 +169,8 @@ void LogSource::SetError(const StringC& text) {
 bool LogSource::first(LogEntry** out) {
     filter.reset();
     position = 0;
-    walkEnded = entries.Count() == 0;
-    *out = walkEnded ? nullptr : entries.At(position);
+    walkEnded = readSet->entries.Count() == 0;
+    *out = walkEnded ? nullptr : readSet->entries.At(position);
     return !walkEnded;
 }
 
@@ -188,8 +187,8 @@ bool LogSource::nextMatching(LogEntry** out) { return advanceMatching(out); }
 bool LogSource::advanceMatching(LogEntry** out) {
     *out = nullptr;
     if (walkEnded) return false;
-    for (++position; position < entries.Count(); ++position) {
-        LogEntry* entry = entries.At(position);
+    for (++position; position < readSet->entries.Count(); ++position) {
+        LogEntry* entry = readSet->entries.At(position);
         if (match(*entry)) {
             *out = entry;
             return true;

@@ -12,7 +12,7 @@
 #include "foundation/TextArenaC.h"
 #include "foundation/TextIndexC.h"
 #include "sources/EntryFilter.h"
-#include "sources/EntryList.h"
+#include "sources/EntrySet.h"
 #include "sources/EventDefTable.h"
 #include "sources/LogEntry.h"
 #include "sources/SystemMemory.h"
@@ -43,7 +43,10 @@ public:
     bool findEvent(const StringC& code, const EventDef** row) const;
     bool findEvent(const char* code, int length, const EventDef** row) const;
 
-    int EntryCount() const { return entries.Count(); }
+    int EntryCount() const { return readSet->entries.Count(); }
+    // The entries of the last read (of the last walk, for a source that reads
+    // in its walks); a later read leaves them as they are.
+    std::shared_ptr<const EntrySet> entrySet() const { return readSet; }
 
     // Asked from time to time while Read runs; false stops the read.
     using KeepReading = std::function<bool()>;
@@ -73,6 +76,7 @@ public:
     static std::vector<std::string_view> PlaceholderParts(const char* text);
 
 protected:
+    // Starts a fresh set of entries; the last one stays with those who hold it.
     void ClearEntries();
     // A new empty entry, listed after the others; null without memory. It
     // lives in the source's blocks with its texts: one allocation serves
@@ -96,16 +100,16 @@ protected:
     // work always ends before this returns; false when the read is to stop.
     bool RunAside(const std::function<void()>& work, const std::function<void()>& cancel);
 
-    // The entries' texts live in the source's blocks, not one heap block
-    // each: they last until the entries are cleared. A null string stays null.
-    ArenaTextC KeptText(const char* text, int length) { return texts.Add(text, length); }
+    // The entries' texts live in the read's blocks, not one heap block
+    // each: they last as long as the entries. A null string stays null.
+    ArenaTextC KeptText(const char* text, int length) { return readSet->texts.Add(text, length); }
     ArenaTextC KeptText(const StringC& text) {
-        return text.IsNull() ? ArenaTextC() : texts.Add(text.CStr(), text.Length());
+        return text.IsNull() ? ArenaTextC() : readSet->texts.Add(text.CStr(), text.Length());
     }
     // A text that repeats (an address, a table's text): one copy for all entries.
-    ArenaTextC SharedText(const char* text, int length) { return texts.Shared(text, length); }
+    ArenaTextC SharedText(const char* text, int length) { return readSet->texts.Shared(text, length); }
     ArenaTextC SharedText(const StringC& text) {
-        return text.IsNull() ? ArenaTextC() : texts.Shared(text.CStr(), text.Length());
+        return text.IsNull() ? ArenaTextC() : readSet->texts.Shared(text.CStr(), text.Length());
     }
     // A second string over a kept text, without a copy.
     static ArenaTextC SameText(const StringC& kept) { return TextArenaC::Alias(kept); }
@@ -116,8 +120,7 @@ protected:
 
     int32_t language;
     StringC errorText;
-    TextArenaC texts;  // before the entries, which live in it
-    EntryList entries{texts};
+    std::shared_ptr<EntrySet> readSet = std::make_shared<EntrySet>();
     int position = -1;
 
 private:

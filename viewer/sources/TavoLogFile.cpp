@@ -294,7 +294,7 @@ void TavoLogFile::FillEvent(LogEntry& entry) {
         arg = text.unknown;
         argLength = static_cast<int>(strlen(arg));
     }
-    entry.event = text.filled ? FilledText(text.parts, arg, argLength) : SameText(text.shared);
+    entry.event = text.filled ? FilledText(text.parts, arg, argLength) : text.shared;
 }
 
 const TavoLogFile::RowText& TavoLogFile::RowTextOf(const EventDef& row) {

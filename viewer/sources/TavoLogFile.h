@@ -40,7 +40,7 @@ private:
         bool filled = false;            // holds "%1", filled with each entry's argument
         std::vector<std::string_view> parts;  // its PlaceholderParts, when filled
         const char* unknown = nullptr;  // what fills it without an argument
-        StringC shared;                 // the text kept once for all entries, when not filled
+        ArenaTextC shared;              // the text kept once for all entries, when not filled
     };
     const RowText& RowTextOf(const EventDef& row);
     void SetLineError(const char* text, int number);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "foundation/StringC.h"
+#include "sources/EntrySet.h"
 
 class EntryFilter;
 class LogEntry;
@@ -24,7 +27,7 @@ public:
     // The entry after the last one handed out, or null at the end.
     virtual LogEntry* next(StringC& sourceName) = 0;
     virtual StringC lastError() const = 0;
-    // True when the entries handed out are the sources' own, which stay while
-    // the sources keep them; false when each lasts until the next call.
-    virtual bool handsOutSourceEntries() const = 0;
+    // What the entries of the last query and its nexts live in: held, they
+    // stay after the storage, its sources or their next read are gone.
+    virtual std::shared_ptr<const EntryGeneration> entries() const = 0;
 };

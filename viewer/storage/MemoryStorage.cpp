@@ -1,6 +1,7 @@
 #include "storage/MemoryStorage.h"
 
 #include <new>
+#include <utility>
 
 #include "sources/LogSource.h"
 
@@ -14,12 +15,16 @@ bool MemoryStorage::RegisterSource(LogSource* source) {
     return true;
 }
 
+// Taken after the first matches: a source may read in its walk.
 LogEntry* MemoryStorage::query(const EntryFilter& filter, StringC& sourceName) {
+    auto sets = std::make_shared<EntryGeneration>();
     for (Pair& pair : pairs) {
         // The source keeps its own copy of the filter for the walk.
         if (!pair.source->firstMatching(&pair.current, &filter)) pair.current = nullptr;
         pair.name = pair.source->name();
+        sets->push_back(pair.source->entrySet());
     }
+    generation = std::move(sets);
     return pickNext(sourceName);
 }
 

@@ -4,8 +4,8 @@
 
 #include "storage/EntryStorage.h"
 
-// Merges the sources' own entries by time; copies nothing. An entry handed
-// out lives as long as its source.
+// Merges the sources' own entries by time; copies nothing. The entries
+// handed out are those of the sources' reads when the query ran.
 class MemoryStorage : public EntryStorage {
 public:
     MemoryStorage() = default;
@@ -16,7 +16,7 @@ public:
     LogEntry* query(const EntryFilter& filter, StringC& sourceName) override;
     LogEntry* next(StringC& sourceName) override;
     StringC lastError() const override { return errorText; }
-    bool handsOutSourceEntries() const override { return true; }
+    std::shared_ptr<const EntryGeneration> entries() const override { return generation; }
 
 private:
     // One per source, in registration order: its current matching entry.
@@ -29,5 +29,6 @@ private:
     LogEntry* pickNext(StringC& sourceName);
 
     std::vector<Pair> pairs;
+    std::shared_ptr<const EntryGeneration> generation;
     StringC errorText;
 };

@@ -7,6 +7,7 @@
 #include <cinttypes>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "foundation/PathFunctions.h"
 #include "foundation/Trace.h"
@@ -182,16 +183,16 @@ LogEntry* SQLiteStorage::query(const EntryFilter& filter, StringC& sourceName) {
         errorText = "out of memory";
         return nullptr;
     }
+    walkSet = std::make_shared<EntrySet>();
+    generation = std::make_shared<const EntryGeneration>(EntryGeneration{walkSet});
     bool hasRow = false;
     if (!startQuery(sql.CStr(), &hasRow) || !hasRow) return nullptr;
-    readRow(sourceName);
-    return &entry;
+    return readRow(sourceName);
 }
 
 LogEntry* SQLiteStorage::next(StringC& sourceName) {
     if (!db.NextRow()) return nullptr;
-    readRow(sourceName);
-    return &entry;
+    return readRow(sourceName);
 }
 
 bool SQLiteStorage::startQuery(const char* sql, bool* hasRow) {
@@ -203,17 +204,34 @@ bool SQLiteStorage::startQuery(const char* sql, bool* hasRow) {
     return ok;
 }
 
-void SQLiteStorage::readRow(StringC& sourceName) {
+LogEntry* SQLiteStorage::readRow(StringC& sourceName) {
+    LogEntry* entry = walkSet->entries.Append();
+    if (entry == nullptr) {
+        errorText = "out of memory";
+        return nullptr;
+    }
     const SQLiteRowC& row = db.Row();
     long long time = 0;
     row.IntegerValue(0, &time);
-    entry.time.SetTime(static_cast<time_t>(time));
-    entry.local_addr = row.Text(1);
-    entry.remote_addr = row.Text(2);
-    entry.event = row.Text(3);
-    entry.arg = row.Text(4);
-    entry.app_type = row.IsNull(5) ? -1 : row.Int(5);
-    entry.mode_type = row.IsNull(6) ? -1 : row.Int(6);
-    entry.type = row.Int(7);
+    entry->time.SetTime(static_cast<time_t>(time));
+    entry->local_addr = SharedText(row, 1);
+    entry->remote_addr = SharedText(row, 2);
+    entry->event = SharedText(row, 3);
+    entry->arg = KeptText(row, 4);
+    entry->app_type = row.IsNull(5) ? -1 : row.Int(5);
+    entry->mode_type = row.IsNull(6) ? -1 : row.Int(6);
+    entry->type = row.Int(7);
     sourceName = row.Text(8);
+    return entry;
+}
+
+// Addresses and event texts repeat from row to row: each is kept once.
+ArenaTextC SQLiteStorage::SharedText(const SQLiteRowC& row, int column) {
+    const char* text = row.Text(column);
+    return walkSet->texts.Shared(text, static_cast<int>(strlen(text)));
+}
+
+ArenaTextC SQLiteStorage::KeptText(const SQLiteRowC& row, int column) {
+    const char* text = row.Text(column);
+    return walkSet->texts.Add(text, static_cast<int>(strlen(text)));
 }

@@ -2,12 +2,14 @@
 
 #include "params/SQLiteDbC.h"
 #include "params/SQLiteTableC.h"
-#include "sources/LogEntry.h"
+#include <memory>
+
+#include "sources/EntrySet.h"
 #include "storage/EntryStorage.h"
 
 // Copies every entry into a private temporary SQLite database and lets SQL
 // filter and sort them, so a new filter needs no new reading of the sources.
-// An entry handed out lives until the next query or next.
+// Each query fills a fresh set with copies of the entries it hands out.
 class SQLiteStorage : public EntryStorage {
 public:
     // Makes the temporary file ("TELSTORAGE..." in $TMPDIR, else /tmp).
@@ -22,7 +24,7 @@ public:
     LogEntry* query(const EntryFilter& filter, StringC& sourceName) override;
     LogEntry* next(StringC& sourceName) override;
     StringC lastError() const override { return errorText; }
-    bool handsOutSourceEntries() const override { return false; }
+    std::shared_ptr<const EntryGeneration> entries() const override { return generation; }
 
     const StringC& filePath() const { return path; }
 
@@ -35,12 +37,17 @@ private:
     bool startQuery(const char* sql, bool* hasRow);
     bool notOpen();
     bool insertEntry(const LogEntry& row, const StringC& sourceName);
-    // The row the query stands on into `entry`.
-    void readRow(StringC& sourceName);
+    // A copy of the row the query stands on, in the query's set; null
+    // without memory.
+    LogEntry* readRow(StringC& sourceName);
+    // A column's text in the query's set.
+    ArenaTextC SharedText(const SQLiteRowC& row, int column);
+    ArenaTextC KeptText(const SQLiteRowC& row, int column);
 
     StringC path;
     StringC errorText;
     SQLiteDbC db;
     SQLiteTableC scratch;  // the (empty) result of each insert
-    LogEntry entry;
+    std::shared_ptr<EntrySet> walkSet;
+    std::shared_ptr<const EntryGeneration> generation;
 };

@@ -43,6 +43,13 @@ protected:
 
     LogListModel* model() { return list.rows(); }
 
+    // A copy of the entry in the test's set, which the rows read.
+    const LogEntry& keep(const LogEntry& entry) {
+        LogEntry* kept = entries->entries.Append();
+        *kept = entry;
+        return *kept;
+    }
+
     void addColumns(std::initializer_list<Column> kinds) {
         for (Column kind : kinds) model()->addColumn(QString::number(kind), kind);
     }
@@ -54,7 +61,7 @@ protected:
             entry.type = row.type;
             entry.time.Set(2024, 1, 1, 12, 0, 0);
             entry.time.SetTime(entry.time.GetTime() + (row.day - 1) * 86400);
-            model()->append(entry, row.file);
+            model()->append(keep(entry), row.file);
         }
         model()->flush();
     }
@@ -65,6 +72,7 @@ protected:
     }
     void select(int row) { list.setCurrentIndex(model()->index(row, 0)); }
 
+    std::shared_ptr<EntrySet> entries = std::make_shared<EntrySet>();  // outlives the list
     LogListView list{nullptr, "log_list"};
     // Every change of a test's rows and columns keeps the model's contract.
     QAbstractItemModelTester tester{model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
@@ -171,10 +179,10 @@ TEST_F(LogListViewTest, EventTextsSortByteByByteHoweverLongTheirCommonStart) {
     for (const std::string& event : events) {
         LogEntry entry;
         entry.event = event.c_str();
-        model()->append(entry, "a.log");
+        model()->append(keep(entry), "a.log");
     }
     LogEntry withoutText;
-    model()->append(withoutText, "a.log");
+    model()->append(keep(withoutText), "a.log");
     model()->flush();
 
     std::vector<std::pair<std::string, std::string>> rows;  // event, number
@@ -199,25 +207,25 @@ TEST_F(LogListViewTest, EventTextsSortByteByByteHoweverLongTheirCommonStart) {
 TEST_F(LogListViewTest, ManyTextsSortAsStrcmpDoes) {
     addColumns({Column::Number, Column::Event});
     std::mt19937 random(11);
-    TextArenaC texts;
-    std::vector<LogEntry> entries(5000);
-    for (size_t i = 0; i < entries.size(); ++i) {
+    std::vector<const LogEntry*> made;
+    for (int i = 0; i < 5000; ++i) {
+        LogEntry* entry = entries->entries.Append();
         if (i % 7 == 3) {
-            entries[i].event = TextArenaC::Alias(entries[i - 1].event);  // the same text at the same address
+            entry->event = TextArenaC::Alias(made.back()->event);  // the same text at the same address
         } else if (i % 5 != 4) {
             const std::string text = "Session " + std::to_string(random() % 3000) + " started";
-            entries[i].event = texts.Add(text.c_str(), static_cast<int>(text.size()));
+            entry->event = entries->texts.Add(text.c_str(), static_cast<int>(text.size()));
         }
+        model()->append(*entry, "a.log");
+        made.push_back(entry);
     }
-    model()->clear(true);
-    for (const LogEntry& entry : entries) model()->append(entry, "a.log");
     model()->flush();
 
     for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
-        std::vector<size_t> expected(entries.size());
+        std::vector<size_t> expected(made.size());
         std::iota(expected.begin(), expected.end(), 0);
         std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
-            const int result = std::strcmp(entries[a].event.CStr(), entries[b].event.CStr());
+            const int result = std::strcmp(made[a]->event.CStr(), made[b]->event.CStr());
             return order == Qt::AscendingOrder ? result < 0 : result > 0;
         });
         Texts numbers;
@@ -227,28 +235,27 @@ TEST_F(LogListViewTest, ManyTextsSortAsStrcmpDoes) {
     }
 }
 
-// Rows that point at their entries show the entries' texts; once they copy
-// them, the entries may change or go.
-TEST_F(LogListViewTest, RowsThatPointAtTheirEntriesCopyTheirTextsBeforeTheEntriesGo) {
+// The rows keep what their entries live in: they read it after every other
+// holder let it go, and let it go themselves at the next clear.
+TEST_F(LogListViewTest, RowsKeepTheirEntriesUntilTheNextClear) {
     addColumns({Column::Partner, Column::Source, Column::Event});
-    auto entries = std::make_unique<LogEntry[]>(2);
-    entries[0].remote_addr = "partner";
-    entries[0].local_addr = "host";
-    entries[0].event = "first";
-    entries[1].event = "second";
-    model()->clear(true);
-    for (int i = 0; i < 2; ++i) model()->append(entries[i], "a.log");
+    auto set = std::make_shared<EntrySet>();
+    LogEntry* first = set->entries.Append();
+    first->remote_addr = set->texts.Add("partner", 7);
+    first->local_addr = "host";  // a block of the entry's own
+    first->event = set->texts.Add("first", 5);
+    set->entries.Append()->event = "second";
+    model()->clear(std::make_shared<const EntryGeneration>(EntryGeneration{set}));
+    for (int i = 0; i < 2; ++i) model()->append(*set->entries.At(i), "a.log");
     model()->flush();
-    EXPECT_EQ(column(2), (Texts{"first", "second"}));
-
-    model()->copyTexts();
-    entries[0].event = "FIRST";
-    entries[1].event = "SECOND";
-    EXPECT_EQ(column(2), (Texts{"first", "second"}));
-    entries.reset();
+    const std::weak_ptr<EntrySet> held = set;
+    set.reset();
+    ASSERT_FALSE(held.expired());
     EXPECT_EQ(column(0), (Texts{"partner", ""}));
     EXPECT_EQ(column(1), (Texts{"host", ""}));
     EXPECT_EQ(column(2), (Texts{"first", "second"}));
+    model()->clear();
+    EXPECT_TRUE(held.expired());
 }
 
 // A sort the list already has is not run again, until rows or labels change.
@@ -293,7 +300,7 @@ TEST_F(LogListViewTest, ColumnsAndRowsComeAndGoWithinTheModelsContract) {
 TEST_F(LogListViewTest, RowsShowOnlyAfterFlushAndClearStartsTheNumbersAgain) {
     addColumns({Column::Number});
     LogEntry entry;
-    model()->append(entry, "a.log");
+    model()->append(keep(entry), "a.log");
     EXPECT_EQ(model()->rowCount(), 0);
     model()->flush();
     EXPECT_EQ(column(0), (Texts{"1"}));

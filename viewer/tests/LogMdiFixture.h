@@ -10,10 +10,12 @@
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QToolBar>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +111,27 @@ protected:
         LogListModel* rows = window->logList()->rows();
         for (int row = 0; row < rows->rowCount(); ++row) texts.push_back(rows->text(row, column).toStdString());
         return texts;
+    }
+    // Every cell of the shown rows, row by row.
+    static Texts Cells(LogMDI* window) {
+        Texts cells;
+        const LogListModel* rows = window->logList()->rows();
+        for (int row = 0; row < rows->rowCount(); ++row)
+            for (int column = 0; column < rows->columnCount(); ++column)
+                cells.push_back(rows->text(row, column).toStdString());
+        return cells;
+    }
+    // Refreshes the window; every cell as read at the first input the
+    // refresh took, none when it took none.
+    static std::optional<Texts> RefreshReadingCells(LogMDI* window) {
+        std::optional<Texts> inside;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            if (!inside) inside = Cells(window);
+        });
+        timer.start(0);
+        window->onRefresh();
+        return inside;
     }
     // Frames and context tool bars left in the main window.
     int Frames() {

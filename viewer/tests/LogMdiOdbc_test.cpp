@@ -117,6 +117,23 @@ TEST_F(LogMdiOdbcTest, ATableLostBeforeARefreshAsksThen) {
 
 // A query that would run for a minute before its first row: closing the
 // window cancels it; the window answers all along and is gone soon after.
+// In the SQLite storage the rows read the copies of the last walk. A refresh
+// makes a new storage, which stores the table again while the window takes
+// input: the old rows read as before meanwhile.
+TEST_F(LogMdiOdbcTest, TheOldRowsReadAsBeforeWhileARefreshStoresTheTableAgain) {
+    Set("USE_SQLITE_STORAGE", 1);
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 12288) "
+         "INSERT INTO RZEVNT SELECT i, '2016-03-14 09:00:00', 'HSES+', i, 'dbhost' || (i % 7), 'GUEST' || i FROM n;");
+    QPointer<LogMDI> window = Open(session);
+    ASSERT_FALSE(window.isNull());
+    const Texts before = Cells(window);
+    ASSERT_EQ(window->logList()->rows()->rowCount(), 12290);
+
+    EXPECT_EQ(RefreshReadingCells(window), before);
+    EXPECT_EQ(Cells(window), before);
+    delete window;
+}
+
 TEST_F(LogMdiOdbcTest, ClosingTheWindowDuringTheQueryCancelsIt) {
     Exec("ALTER TABLE RZEVNT RENAME TO rzevnt_rows;"
          "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN (WITH RECURSIVE n(g) AS (SELECT 1 UNION "

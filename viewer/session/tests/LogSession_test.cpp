@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -98,7 +99,7 @@ protected:
             [&](const LogEntry& entry, const StringC&) {
                 out.push_back(std::string(entry.local_addr.CStr()) + ":" + entry.arg.CStr());
             },
-            {}, [&] { out.clear(); }));
+            {}, [&](auto) { out.clear(); }));
         return out;
     }
 
@@ -211,6 +212,45 @@ TEST_P(LogSessionTest, ADatabaseThatCannotBeReadInTheWalkIsPutToTheCallback) {
     ASSERT_TRUE(session.refresh());
     EXPECT_EQ(Entries(), (Texts{"FILEA:f1", "dbhost:d1"}));
     EXPECT_EQ(answers.asked.size(), 3u);
+}
+
+// Entries a walk handed out stay as they were while its entries are held:
+// through another walk, a refresh of changed sources and the session's
+// close; the database's rows too, which each walk reads afresh.
+TEST_P(LogSessionTest, AWalksEntriesStayWhileItsEntriesAreHeld) {
+    const std::string dsn = OdbcSource(kEventTable);
+    if (dsn.empty()) GTEST_SKIP() << "the SQLite ODBC driver is not set up";
+    const std::string log = Write("a.log", "20160314,09:00:00,FILEA,1,2,3,HCON+,f1\n"
+                                           "20160314,09:20:00,FILEA,1,2,3,HSES+,f2\n");
+    SessionData data = Files({log});
+    SessionData::append(data.odbcSources, ("odbc://" + dsn + "?user=&pass=").c_str());
+    ASSERT_TRUE(session.open(data, options, answers.callback()));
+
+    std::shared_ptr<const EntryGeneration> held;
+    std::vector<const LogEntry*> visited;
+    ASSERT_TRUE(session.forEachEntry([&](const LogEntry& entry, const StringC&) { visited.push_back(&entry); }, {},
+                                     [&](std::shared_ptr<const EntryGeneration> entries) { held = std::move(entries); }));
+    const auto texts = [&] {
+        Texts out;
+        for (const LogEntry* entry : visited)
+            out.push_back(std::string(entry->local_addr.CStr()) + ":" + entry->remote_addr.CStr() + ":" +
+                          entry->event.CStr() + ":" + entry->arg.CStr());
+        return out;
+    };
+    const Texts first = texts();
+    ASSERT_EQ(first.size(), 3u);
+
+    EXPECT_EQ(Entries().size(), 3u);  // another walk
+    Write("a.log", "20160314,09:00:00,OTHER,1,2,3,HCON-,g1\n");
+    OdbcSource("UPDATE RZEVNT SET Host = 'elsewhere', Description = 'e1';");
+    ASSERT_TRUE(session.refresh());
+    EXPECT_EQ(Entries(), (Texts{"OTHER:g1", "elsewhere:e1"}));
+    session.close();
+    EXPECT_EQ(texts(), first);
+
+    std::vector<std::weak_ptr<const EntrySet>> sets(held->begin(), held->end());
+    held.reset();
+    for (const auto& set : sets) EXPECT_TRUE(set.expired());  // their blocks went back
 }
 
 TEST_P(LogSessionTest, RefreshReadsGrownFilesAndPutsVanishedOnesToTheCallback) {

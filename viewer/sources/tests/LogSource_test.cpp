@@ -39,6 +39,22 @@ std::vector<int32_t> Walk(LogSource& source, bool more, LogEntry* entry) {
     return types;
 }
 
+// A new read starts a set of its own: the last read's entries stay as they
+// were for whoever holds them, and go with the last holder.
+TEST(LogSource, ANewReadLeavesTheLastReadsEntriesToTheirHolders) {
+    ListSource source({1, 2, 3});
+    ASSERT_TRUE(source.Read());
+    std::shared_ptr<const EntrySet> held = source.entrySet();
+    ASSERT_TRUE(source.Read());
+    EXPECT_NE(source.entrySet(), held);
+    EXPECT_EQ(source.EntryCount(), 3);
+    ASSERT_EQ(held->entries.Count(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(held->entries.At(i)->type, i + 1);
+    const std::weak_ptr<const EntrySet> last = held;
+    held.reset();
+    EXPECT_TRUE(last.expired());
+}
+
 TEST(LogSource, WalksWithAndWithoutAFilterCopy) {
     ListSource source({1, 2, 3, 1, 5});
     ASSERT_TRUE(source.Read());
