@@ -44,6 +44,13 @@ long ResidentMb() {
 
 constexpr int kRows = 1000000;
 
+// The sanitizer's heap holds freed blocks in its quarantine for a while.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kKeptMbBound = 400;
+#else
+constexpr long kKeptMbBound = 100;
+#endif
+
 class LogMdiPostgresTest : public LogMdiTest {
 protected:
     // The viewer's heap, which keeps what any of its threads frees.
@@ -119,7 +126,7 @@ TEST_F(LogMdiPostgresTest, AConnectionLostDuringTheQueryIsAskedAbout) {
             ASSERT_FALSE(window.isNull());
             EXPECT_EQ(Column(window, 3), Texts{"filehost"});
             // What the driver had fetched (over 100 MB by the first second) went with the query.
-            EXPECT_LT(atQuestion - before, 100) << before << " MB before the open";
+            EXPECT_LT(atQuestion - before, kKeptMbBound) << before << " MB before the open";
             delete window;
         }
     }
