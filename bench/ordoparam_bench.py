@@ -71,6 +71,7 @@ COMMIT;
 
 # The same values inserted in random order: they come out of the listing order.
 SHUFFLED_DATA = DATA.replace("FROM parameter, param_value_set;", "FROM parameter, param_value_set ORDER BY random();")
+assert SHUFFLED_DATA != DATA, "the values' insert no longer reads as the shuffle expects"
 
 NEW_SET_COUNTS = [2000, 8000, 16000, 64000]
 NEW_SETS_BASE = 100  # parameters of the database the new sets go into
@@ -260,8 +261,9 @@ def main():
     try:
         master = os.path.join(work, "master.db")
         subprocess.run(["sqlite3", master], input=(SCHEMA + DATA.format(n=args.n)).encode(), check=True)
-        subprocess.run(["sqlite3", os.path.join(work, "shuffled.db")],
-                       input=(SCHEMA + SHUFFLED_DATA.format(n=args.n)).encode(), check=True)
+        if args.old:
+            subprocess.run(["sqlite3", os.path.join(work, "shuffled.db")],
+                           input=(SCHEMA + SHUFFLED_DATA.format(n=args.n)).encode(), check=True)
         with open(os.path.join(work, "updates.sql"), "wb") as out:
             out.write(b"BEGIN;\n")
             out.flush()

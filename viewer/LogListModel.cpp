@@ -260,7 +260,7 @@ void LogListModel::sort(int column, Qt::SortOrder order) {
     // Sorted so already: a stable sort would leave every row where it is.
     if (sorted.column == column && sorted.order == order) return;
     sorted = {column, order};
-    PrepareHeapGrowth();  // the sort's keys and the view's new layout
+    PrepareHeapGrowth();  // the sort's keys
     const Column kind = columns[column];
     const bool ascending = order == Qt::AscendingOrder;
     if (kind == Column::LogSource || kind == Column::Class || kind == Column::LogFile) {

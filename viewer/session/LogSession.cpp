@@ -98,7 +98,7 @@ bool LogSession::refresh() {
     for (Kept& one : kept) {
         if (one.source->Read()) continue;
         if (stopRequested || !ask({one.kind, one.name, one.user, {}}, one.source->lastError())) {
-            dropStorage();  // it points into entries that the new read replaced
+            dropStorage();  // it stands for the read that was replaced
             return false;
         }
     }

@@ -90,8 +90,6 @@ uint64_t LeftByLimits(std::string folder, const std::string& root, const Control
 
 }  // namespace
 
-bool SystemMemory::Read(SystemMemory& out) { return Read(out, Places()); }
-
 bool SystemMemory::Read(SystemMemory& out, const Places& places) {
     FILE* file = fopen(places.meminfo.c_str(), "re");
     if (file == nullptr) return false;

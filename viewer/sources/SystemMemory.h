@@ -20,7 +20,6 @@ struct SystemMemory {
     // Each cgroup from the process's own up to the root that sets a memory
     // limit (v1 or v2) leaves its limit less its usage, plus its reclaimable
     // file cache; the smallest of these and the machine's figure counts.
-    static bool Read(SystemMemory& out);
     static bool Read(SystemMemory& out, const Places& places);
     // The memory a read leaves free: the larger of 256 MiB and 5 % of the total.
     static uint64_t DefaultReserve(uint64_t total);

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "params/SQLiteDbC.h"
-#include "params/SQLiteTableC.h"
 #include <memory>
 
+#include "params/SQLiteDbC.h"
+#include "params/SQLiteTableC.h"
 #include "sources/EntrySet.h"
 #include "storage/EntryStorage.h"
 

@@ -115,8 +115,6 @@ TEST_F(LogMdiOdbcTest, ATableLostBeforeARefreshAsksThen) {
     }
 }
 
-// A query that would run for a minute before its first row: closing the
-// window cancels it; the window answers all along and is gone soon after.
 // In the SQLite storage the rows read the copies of the last walk. A refresh
 // makes a new storage, which stores the table again while the window takes
 // input: the old rows read as before meanwhile.
@@ -134,6 +132,8 @@ TEST_F(LogMdiOdbcTest, TheOldRowsReadAsBeforeWhileARefreshStoresTheTableAgain) {
     delete window;
 }
 
+// A query that would run for a minute before its first row: closing the
+// window cancels it; the window answers all along and is gone soon after.
 TEST_F(LogMdiOdbcTest, ClosingTheWindowDuringTheQueryCancelsIt) {
     Exec("ALTER TABLE RZEVNT RENAME TO rzevnt_rows;"
          "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN (WITH RECURSIVE n(g) AS (SELECT 1 UNION "

@@ -17,7 +17,7 @@ namespace {
 
 // The C library's own threshold: a free top larger than this is given back.
 constexpr int kTrimThreshold = 128 * 1024;
-// The room asked for at once; the threshold that keeps it must fit an int.
+// The room asked for at once, at most 1 GiB; a trim threshold of INT_MAX keeps it.
 constexpr size_t kMostRoom = size_t{1} << 30;
 // Field 47 of /proc/self/stat: the address where the heap begins.
 constexpr int kStartBrkField = 47;

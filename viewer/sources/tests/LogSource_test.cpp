@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "foundation/Trace.h"
@@ -27,6 +29,7 @@ public:
     }
     StringC name() const override { return "list"; }
     void Fail(const StringC& text) { SetError(text); }
+    using LogSource::RunAside;
 
 private:
     std::vector<int32_t> types_;
@@ -53,6 +56,25 @@ TEST(LogSource, ANewReadLeavesTheLastReadsEntriesToTheirHolders) {
     const std::weak_ptr<const EntrySet> last = held;
     held.reset();
     EXPECT_TRUE(last.expired());
+}
+
+// Work that runs on after a stop (a query the driver has not yet given
+// back) is cancelled at each check, and the caller is still asked at each,
+// so that it keeps taking input until the work is back.
+TEST(LogSource, AStoppedReadKeepsAskingUntilItsWorkIsBack) {
+    ListSource source({});
+    int asks = 0;
+    int cancels = 0;
+    source.setKeepReading([&] {
+        ++asks;
+        return false;
+    });
+    const bool goesOn = source.RunAside([] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); },
+                                        [&] { ++cancels; });
+    EXPECT_FALSE(goesOn);
+    EXPECT_TRUE(source.ReadStopped());
+    EXPECT_GE(cancels, 2);
+    EXPECT_GE(asks, cancels);  // once per check: the first stops, the others only ask
 }
 
 TEST(LogSource, WalksWithAndWithoutAFilterCopy) {

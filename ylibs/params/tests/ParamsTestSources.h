@@ -19,7 +19,6 @@
 #include "dbaccess/odbc/ODBCEnvironmentC.h"
 #include "dbaccess/odbc/ODBCStatementC.h"
 #include "dbaccess/odbc/tests/OdbcTestSources.h"
-#include "dbaccess/odbc/tests/OdbcTestSources.h"
 
 namespace paramstest {
 
