@@ -15,7 +15,7 @@
 #include "params/UniParamsDbC.h"
 #include "storage/FiltersDb.h"
 #include "storage/SessionsDb.h"
-#include "viewerlib/BoxText.h"
+#include "viewerlib/PlainTextBox.h"
 #include "viewerlib/QtText.h"
 
 namespace {
@@ -46,8 +46,7 @@ StringC TranslateDbMessage(const char* context, const char* text) {
 // A critical box without an escape button, its text shown as it stands (cut
 // to what a screen can show).
 void ShowCritical(const QString& title, const QString& text, const QString& button) {
-    QMessageBox box(QMessageBox::Critical, title, BoxText(text), QMessageBox::NoButton, QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
+    PlainTextBox box(QMessageBox::Critical, title, text, QMessageBox::NoButton, QApplication::activeWindow());
     box.addButton(button, QMessageBox::AcceptRole);
     box.setEscapeButton(static_cast<QAbstractButton*>(nullptr));
     box.exec();
@@ -108,9 +107,8 @@ void TELApp::showDamagedFiles(const std::vector<TELAppPaths::DamagedFile>& files
                                      "on without it.")
                                       .arg(path));
     }
-    QMessageBox box(QMessageBox::Warning, tr("Warning"), BoxText(texts.join("\n\n")), QMessageBox::NoButton,
-                    QApplication::activeWindow());
-    box.setTextFormat(Qt::PlainText);
+    PlainTextBox box(QMessageBox::Warning, tr("Warning"), texts.join("\n\n"), QMessageBox::NoButton,
+                     QApplication::activeWindow());
     box.addButton(tr("OK"), QMessageBox::AcceptRole);
     box.exec();
 }
@@ -191,8 +189,7 @@ bool TELApp::processArgs(int argc, char** argv) {
 void TELApp::showUsage(const QString& text) {
     fputs(text.toLocal8Bit().constData(), stdout);
     fflush(stdout);
-    QMessageBox box(QMessageBox::Information, "Sorvi Executable", BoxText(text), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
+    PlainTextBox box(QMessageBox::Information, "Sorvi Executable", text, QMessageBox::Ok);
     box.exec();
 }
 

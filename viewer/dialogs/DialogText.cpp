@@ -2,21 +2,19 @@
 
 #include <QPushButton>
 
-#include "viewerlib/BoxText.h"
+#include "viewerlib/PlainTextBox.h"
 
 namespace dialogtext {
 
 void ShowMessage(QMessageBox::Icon icon, QWidget* parent, const QString& title, const QString& text,
                  const QString& button) {
-    QMessageBox box(icon, title, BoxText(text), QMessageBox::NoButton, parent);
-    box.setTextFormat(Qt::PlainText);
+    PlainTextBox box(icon, title, text, QMessageBox::NoButton, parent);
     box.addButton(button, QMessageBox::AcceptRole);
     box.exec();
 }
 
 bool Ask(QWidget* parent, const QString& title, const QString& text) {
-    QMessageBox box(QMessageBox::Question, title, BoxText(text), QMessageBox::Yes | QMessageBox::No, parent);
-    box.setTextFormat(Qt::PlainText);
+    PlainTextBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

@@ -20,7 +20,7 @@
 #include "report/ModelReportTable.h"
 #include "report/ReportFile.h"
 #include "report/ReportWriter.h"
-#include "viewerlib/BoxText.h"
+#include "viewerlib/PlainTextBox.h"
 #include "viewerlib/ShownColumns.h"
 #include "viewerlib/UniParamUI.h"
 
@@ -267,8 +267,7 @@ bool RaportCreator::writeTextTable() {
 
 int RaportCreator::showBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
                            QMessageBox::StandardButtons buttons) {
-    QMessageBox box(icon, caption, BoxText(text), buttons, this);
-    box.setTextFormat(Qt::PlainText);  // paths and codes, never markup
+    PlainTextBox box(icon, caption, text, buttons, this);
     return box.exec();
 }
 

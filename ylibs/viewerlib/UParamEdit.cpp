@@ -31,7 +31,7 @@
 #include "foundation/PathFunctions.h"
 #include "params/UniParamsDbC.h"
 #include "params/UniParamsError.h"
-#include "viewerlib/BoxText.h"
+#include "viewerlib/PlainTextBox.h"
 #include "viewerlib/ProcessC.h"
 #include "viewerlib/QtText.h"
 #include "viewerlib/YButtonC.h"
@@ -368,15 +368,13 @@ QString UParamEdit::storeErrorText() const {
 }
 
 void UParamEdit::showStoreError() {
-    QMessageBox box(QMessageBox::Critical, tr("ERROR"), BoxText(storeErrorText()), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
+    PlainTextBox box(QMessageBox::Critical, tr("ERROR"), storeErrorText(), QMessageBox::Ok);
     box.exec();
 }
 
 // A warning box with one OK button, whose text may be given.
 int UParamEdit::warn(QWidget* parent, const QString& title, const QString& text, const QString& button) {
-    QMessageBox box(QMessageBox::Warning, title, BoxText(text), QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
+    PlainTextBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
     if (!button.isEmpty()) box.button(QMessageBox::Ok)->setText(button);
     return box.exec();
 }
@@ -500,8 +498,7 @@ bool UParamEdit::runExternalEditor() {
         if (path.Length() > 0) unlink(path.CStr());
     }
     if (!result) {
-        QMessageBox box(QMessageBox::Critical, "ERROR", BoxText(error), QMessageBox::Ok);
-        box.setTextFormat(Qt::PlainText);
+        PlainTextBox box(QMessageBox::Critical, "ERROR", error, QMessageBox::Ok);
         box.exec();
     }
     return result;
