@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 
 #include "app/TELApp.h"
+#include "dialogs/DialogDates.h"
 #include "dialogs/DialogText.h"
 #include "params/UniParamValueC.h"
 #include "params/UniParamsDbSQLite.h"
@@ -21,14 +21,8 @@
 
 namespace {
 
-QDate LocalDate(const DateTimeC& time) { return QDateTime::fromSecsSinceEpoch(time.GetTime()).date(); }
-
-std::unique_ptr<DateTimeC> StartOfDay(const QDate& day) {
-    auto time = std::make_unique<DateTimeC>();
-    // The viewer's own rule for a midnight that repeats or is skipped.
-    time->Set(day.year(), day.month(), day.day(), 0, 0, 0);
-    return time;
-}
+using dialogdates::LocalDate;
+using dialogdates::StartOfDay;
 
 std::unique_ptr<DateTimeC> TimeOf(int value) {
     if (value <= 0) return nullptr;

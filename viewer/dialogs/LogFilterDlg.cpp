@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDateTime>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -15,6 +14,7 @@
 #include <memory>
 
 #include "app/TELApp.h"
+#include "dialogs/DialogDates.h"
 #include "dialogs/DialogText.h"
 #include "dialogs/FilterNameUI.h"
 #include "dialogs/NamedList.h"
@@ -40,15 +40,11 @@ void TakePattern(std::unique_ptr<StringC>& pattern, const QCheckBox* box, const 
 
 void ShowDate(const DateTimeC* time, QCheckBox* box, QDateEdit* edit) {
     box->setChecked(time != nullptr);
-    if (time) edit->setDate(QDateTime::fromSecsSinceEpoch(time->GetTime()).date());
+    if (time) edit->setDate(dialogdates::LocalDate(*time));
 }
 
 void TakeDate(std::unique_ptr<DateTimeC>& time, const QCheckBox* box, const QDateEdit* edit) {
-    if (!box->isChecked()) return;
-    time = std::make_unique<DateTimeC>();
-    const QDate day = edit->date();
-    // The viewer's own rule for a midnight that repeats or is skipped.
-    time->Set(day.year(), day.month(), day.day(), 0, 0, 0);
+    if (box->isChecked()) time = dialogdates::StartOfDay(edit->date());
 }
 
 }  // namespace
