@@ -6,7 +6,6 @@
 
 #include <QPointer>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <thread>
@@ -20,21 +19,6 @@ namespace {
 
 using logmditest::LogMdiTest;
 using logmditest::Texts;
-
-// Runs the SQL with psql; its output, or "failed" when psql failed.
-std::string Psql(const std::string& sql) {
-    std::map<std::string, std::string> pg = OdbcTestSources::PostgresSettings();
-    setenv("PGPASSWORD", pg["ORDO_PG_PASSWORD"].c_str(), 1);
-    const std::string command = "psql -X -q -A -t -v ON_ERROR_STOP=1 -h " + pg["ORDO_PG_HOST"] + " -p " +
-                                pg["ORDO_PG_PORT"] + " -U " + pg["ORDO_PG_USER"] + " -d " + pg["ORDO_PG_DATABASE"] +
-                                " -c \"" + sql + "\" 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return "failed";
-    std::string out;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
-    return pclose(pipe) == 0 ? out : "failed";
-}
 
 long ResidentMb() {
     long pages = 0, resident = 0;
@@ -64,7 +48,7 @@ protected:
         ODBC_REQUIRE_SOURCE(source);
         // The rows come as fast as the server makes them, with a pause after
         // every 100,000: the fetch lasts some seconds on any machine.
-        ASSERT_EQ(Psql("CREATE SCHEMA " + schema + "; SET search_path TO " + schema +
+        ASSERT_EQ(OdbcTestSources::Psql("CREATE SCHEMA " + schema + "; SET search_path TO " + schema +
                        "; CREATE TABLE rzevnt_rows (ID integer, Created timestamp, EventType varchar(20), "
                        "SerialNo integer, Host varchar(100), Description varchar(1000)); "
                        "INSERT INTO rzevnt_rows SELECT g, timestamp '2016-01-01' + g * interval '1 second', "
@@ -84,7 +68,7 @@ protected:
                                                      .c_str());
     }
     void TearDown() override {
-        Psql("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
+        OdbcTestSources::Psql("DROP SCHEMA IF EXISTS " + schema + " CASCADE");
         LogMdiTest::TearDown();
     }
 
@@ -92,11 +76,11 @@ protected:
     void LoseTheQueryAfter(std::chrono::milliseconds delay) {
         const std::string ours = "from pg_stat_activity where application_name = '" + schema + "'";
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (Psql("select count(*) " + ours + " and state = 'active'") == "0\n" &&
+        while (OdbcTestSources::Psql("select count(*) " + ours + " and state = 'active'") == "0\n" &&
                std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(delay);
-        EXPECT_NE(Psql("select pg_terminate_backend(pid) " + ours), "failed");
+        EXPECT_NE(OdbcTestSources::Psql("select pg_terminate_backend(pid) " + ours), "failed");
     }
 
     std::string schema = "sorvi_mdi_" + std::to_string(getpid());

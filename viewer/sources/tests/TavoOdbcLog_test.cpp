@@ -388,14 +388,9 @@ protected:
 
     // Ends the server processes of the named connections, from outside this process.
     static void DropConnections(const std::string& name) {
-        std::map<std::string, std::string> pg = OdbcTestSources::PostgresSettings();
-        setenv("PGPASSWORD", pg["ORDO_PG_PASSWORD"].c_str(), 1);
-        const std::string command = "psql -X -q -t -h " + pg["ORDO_PG_HOST"] + " -p " + pg["ORDO_PG_PORT"] + " -U " +
-                                    pg["ORDO_PG_USER"] + " -d " + pg["ORDO_PG_DATABASE"] +
-                                    " -c \"select pg_terminate_backend(pid) from pg_stat_activity where "
-                                    "application_name = '" +
-                                    name + "'\" >/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0) << command;
+        EXPECT_NE(OdbcTestSources::Psql("select pg_terminate_backend(pid) from pg_stat_activity where "
+                                        "application_name = '" + name + "'"),
+                  "failed");
     }
 };
 

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,6 +56,22 @@ public:
             if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
         }
         return settings;
+    }
+
+    // Runs the SQL on the PostgreSQL test server with psql; its rows, one per
+    // line and unaligned, or "failed" when psql failed.
+    static std::string Psql(const std::string& sql) {
+        std::map<std::string, std::string> pg = PostgresSettings();
+        setenv("PGPASSWORD", pg["ORDO_PG_PASSWORD"].c_str(), 1);
+        const std::string command = "psql -X -q -A -t -v ON_ERROR_STOP=1 -h " + pg["ORDO_PG_HOST"] + " -p " +
+                                    pg["ORDO_PG_PORT"] + " -U " + pg["ORDO_PG_USER"] + " -d " +
+                                    pg["ORDO_PG_DATABASE"] + " -c \"" + sql + "\" 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr) return "failed";
+        std::string out;
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+        return pclose(pipe) == 0 ? out : "failed";
     }
 
 private:
