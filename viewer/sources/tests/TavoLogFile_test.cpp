@@ -534,4 +534,15 @@ TEST_F(TavoLogFileTest, RepeatedAndSkippedTimesDoNotFollowWhatTheProcessDidBefor
     }
 }
 
+// A line read the slow way (a blank in its time; " 2:10" reads as 02:00)
+// steps back inside the repeated hour like any other: the usual line after
+// it takes the second instant too, not the first it had before.
+TEST_F(TavoLogFileTest, ALineReadTheSlowWayStepsBackLikeAnyOther) {
+    UseZone("Europe/Berlin");
+    const std::string path = Write("slow.log",
+                                   "20081026,02:42,H,1,2,3,HCON+\n20081026, 2:10,H,1,2,3,HCON+\n"
+                                   "20081026,02:42,H,1,2,3,HCON+\n");
+    EXPECT_EQ(TimesOf(path), (std::vector<time_t>{1224981720, 1224982800, 1224985320}));
+}
+
 }  // namespace
