@@ -33,9 +33,13 @@ ODBCStatementC::~ODBCStatementC() {
 bool ODBCStatementC::IsValid() const { return handle_ != nullptr && GetErrorCode() == ODBC_OK; }
 
 bool ODBCStatementC::Execute() {
-    const ODBCCancelPointC::CallC running(cancelPoint_, handle_);
-    auto run = [&] { return SQLExecDirect(handle_, SqlText(), SQL_NTS); };
-    if (!RunDriver(ODBC_EXEC_DIRECT, ODBC_EXEC_DIRECT_EX, run, true)) return false;
+    bool executed = false;
+    {
+        const ODBCCancelPointC::CallC running(cancelPoint_, handle_);
+        auto run = [&] { return SQLExecDirect(handle_, SqlText(), SQL_NTS); };
+        executed = RunDriver(ODBC_EXEC_DIRECT, ODBC_EXEC_DIRECT_EX, run, true);
+    }
+    if (!executed) return false;
     CreateCursor();
     return true;
 }

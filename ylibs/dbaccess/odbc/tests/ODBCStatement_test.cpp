@@ -382,9 +382,10 @@ TEST_P(ODBCStatementTest, ProcedureOutputWarningAndSeveralResults) {
 // does nothing. Prepared and direct statements alike.
 TEST_P(ODBCStatementTest, AnExecutionIsCancelledFromAnotherThread) {
     using Clock = std::chrono::steady_clock;
-    const std::string slow = IsPostgres() ? "SELECT pg_sleep(120)"
+    // Long enough for any cancel, short enough that one that fails ends the test soon after.
+    const std::string slow = IsPostgres() ? "SELECT pg_sleep(40)"
                                           : "WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n "
-                                            "WHERE g < 4000000000) SELECT count(*) FROM n";
+                                            "WHERE g < 400000000) SELECT count(*) FROM n";
     EXPECT_FALSE(conn_->CancelRunning());
     for (bool prepared : {false, true}) {
         SCOPED_TRACE(prepared ? "prepared" : "direct");

@@ -46,10 +46,15 @@ public:
     // Unique per test process: the PostgreSQL database is shared by parallel tests.
     static std::string Table(const std::string& base) { return base + "_" + std::to_string(getpid()); }
 
+    // The env file of the PostgreSQL test server: ORDO_TEST_PG_ENV, else the default cluster's.
+    static std::string PostgresEnvPath() {
+        const char* envFile = getenv("ORDO_TEST_PG_ENV");
+        return envFile && *envFile ? envFile : "/tmp/ordo-test-pg/env";
+    }
+
     // The settings of the PostgreSQL test server (ORDO_PG_*), as its env file gives them.
     static std::map<std::string, std::string> PostgresSettings() {
-        const char* envFile = getenv("ORDO_TEST_PG_ENV");
-        std::ifstream in(envFile && *envFile ? envFile : "/tmp/ordo-test-pg/env");
+        std::ifstream in(PostgresEnvPath());
         std::map<std::string, std::string> settings;
         for (std::string line; std::getline(in, line);) {
             auto eq = line.find('=');
@@ -97,8 +102,7 @@ private:
 
     void SetUpPostgres() {
         postgres_ = {"postgres", "ordo_pg", "", "", ""};
-        const char* envFile = getenv("ORDO_TEST_PG_ENV");
-        std::string path = envFile && *envFile ? envFile : "/tmp/ordo-test-pg/env";
+        const std::string path = PostgresEnvPath();
         std::map<std::string, std::string> settings = PostgresSettings();
         if (settings["ORDO_PG_PORT"].empty()) {
             postgres_.missing = "PostgreSQL test server not running (no settings in " + path +
