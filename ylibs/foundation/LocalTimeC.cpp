@@ -80,9 +80,24 @@ time_t LocalTimeC::ConvertInOrder(int year, int month, int day, int hour, int mi
         second_ = false;
         return count > 0 ? found[0] : moved;
     }
+    // The state belongs to one repeated hour: a line in another starts afresh.
+    const time_t change = ChangeAfter(found[0]);
+    if (change != secondChange_) {
+        second_ = false;
+        secondChange_ = change;
+    }
     // A step back inside the repeated hour: the clock was set back.
     if (naive < previous) second_ = true;
     return second_ ? found[1] : found[0];
+}
+
+// The first change of offset after t among the day's: for the first instant
+// of a repeated time, the change that repeats it.
+time_t LocalTimeC::ChangeAfter(time_t t) const {
+    for (const Change& change : day_.changes) {
+        if (change.at > t) return change.at;
+    }
+    return t;  // not reached for a repeated time
 }
 
 // The day's instants run in pieces of one offset each, between its changes:

@@ -23,7 +23,7 @@ public:
     time_t Convert(int year, int month, int day, int hour, int minute, int second);
     // The same for times in the order a log wrote them: once the times step
     // back inside a repeated hour, they take its second instant until they
-    // leave that hour.
+    // leave that hour; a time in another repeated hour starts from the first.
     time_t ConvertInOrder(int year, int month, int day, int hour, int minute, int second);
 
     // Taken around every call into the C library's zone state: its own lock is
@@ -52,6 +52,7 @@ private:
     // first, at most two; their number. None for a skipped time: *moved is
     // then the time moved forward by the gap.
     int Instants(int64_t naive, time_t found[2], time_t* moved) const;
+    time_t ChangeAfter(time_t t) const;
     int64_t NaiveOf(int year, int month, int day, int hour, int minute, int second);
     void Learn(int64_t number);
     bool FindChanges(time_t from, time_t to);
@@ -75,7 +76,9 @@ private:
     time_t to_ = 0;
     int64_t rangeOffset_ = 0;
     // ConvertInOrder's view of the times before: the last one, and whether
-    // they stepped back into the repeated hour they are in.
+    // they stepped back into the repeated hour they are in, the one repeated
+    // by the change at secondChange_.
     int64_t previous_ = INT64_MIN;
     bool second_ = false;
+    time_t secondChange_ = 0;
 };

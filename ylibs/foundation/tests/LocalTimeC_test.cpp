@@ -206,3 +206,26 @@ TEST_F(LocalTimeCTest, CarriedOverFieldsNameTheTimeTheyReach) {
         }
     }
 }
+
+// A step back inside a repeated hour gives the lines after it the second
+// instant until they leave that hour; a line in another repeated hour
+// starts from the first instant again, and a step back there counts anew.
+TEST_F(LocalTimeCTest, TheSecondInstantKeepsToTheRepeatedHourItWasFoundIn) {
+    UseZone("Europe/Berlin");
+    struct Line {
+        int year, month, day, hour, minute;
+        time_t want;
+    };
+    const Line lines[] = {
+        {2008, 10, 26, 2, 50, 1224982200},  // first instant
+        {2008, 10, 26, 2, 10, 1224983400},  // a step back: the second
+        {2009, 10, 25, 2, 30, 1256430600},  // a year later, another repeated hour: the first
+        {2009, 10, 25, 2, 40, 1256431200},
+        {2009, 10, 25, 2, 20, 1256433600},  // a step back in that hour: its second
+    };
+    LocalTimeC zone;
+    for (const Line& l : lines) {
+        EXPECT_EQ(zone.ConvertInOrder(l.year, l.month, l.day, l.hour, l.minute, 0), l.want)
+            << l.year << " " << l.hour << ":" << l.minute;
+    }
+}
