@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -13,12 +14,14 @@ namespace {
 // The files of one version of the memory controller.
 struct ControllerFiles {
     const char* limit;
+    const char* softLimit;  // throttles at this usage; nullptr: none that counts
     const char* usage;
     const char* reclaimable;  // a key of memory.stat
 };
 
-constexpr ControllerFiles kVersion1 = {"memory.limit_in_bytes", "memory.usage_in_bytes", "total_inactive_file"};
-constexpr ControllerFiles kVersion2 = {"memory.max", "memory.current", "inactive_file"};
+constexpr ControllerFiles kVersion1 = {"memory.limit_in_bytes", nullptr, "memory.usage_in_bytes",
+                                       "total_inactive_file"};
+constexpr ControllerFiles kVersion2 = {"memory.max", "memory.high", "memory.current", "inactive_file"};
 
 // The number a cgroup file begins with; "max" (no limit) is the largest.
 bool ReadNumber(const std::string& path, uint64_t& value) {
@@ -43,39 +46,78 @@ uint64_t StatValue(const std::string& path, const char* key) {
     return 0;
 }
 
-// The process's folder of the memory controller and the files to read there;
-// empty when the process has none.
-std::string MemoryCgroup(const SystemMemory::Places& places, const ControllerFiles*& files) {
+uint64_t ResidentOf(const std::string& statmPath) {
+    uint64_t size = 0, resident = 0;
+    std::ifstream statm(statmPath);
+    if (!(statm >> size >> resident)) return 0;
+    return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The process's cgroup of the memory controller: the hierarchy's folder, the
+// process's folder in it, and the files to read there; no folder when the
+// process has none.
+struct CgroupPlace {
+    std::string root;
+    std::string folder;
+    const ControllerFiles* files = &kVersion2;
+};
+
+// A v1 hierarchy is mounted in a folder named by its controllers ("cpu,memory"),
+// often also reached as "memory".
+std::string Version1Root(const std::string& cgroupRoot, const std::string& controllers) {
+    for (const std::string& name : {std::string("memory"), controllers}) {
+        std::error_code error;
+        if (std::filesystem::is_directory(cgroupRoot + "/" + name, error)) return cgroupRoot + "/" + name;
+    }
+    return cgroupRoot + "/memory";
+}
+
+CgroupPlace FindMemoryCgroup(const SystemMemory::Places& places) {
     std::ifstream in(places.processCgroups);
-    std::string unified;
+    CgroupPlace unified;
     for (std::string line; std::getline(in, line);) {
         // hierarchy:controllers:path
         const size_t first = line.find(':');
         const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
         if (second == std::string::npos) continue;
-        const std::string controllers = "," + line.substr(first + 1, second - first - 1) + ",";
+        const std::string controllers = line.substr(first + 1, second - first - 1);
         const std::string path = line.substr(second + 1);
-        if (controllers.find(",memory,") != std::string::npos) {
-            files = &kVersion1;
-            return places.cgroupRoot + "/memory" + path;
+        if (("," + controllers + ",").find(",memory,") != std::string::npos) {
+            const std::string root = Version1Root(places.cgroupRoot, controllers);
+            return {root, root + path, &kVersion1};
         }
-        if (controllers == ",," && line.compare(0, first, "0") == 0) unified = places.cgroupRoot + path;
+        if (controllers.empty() && line.compare(0, first, "0") == 0) {
+            unified = {places.cgroupRoot, places.cgroupRoot + path, &kVersion2};
+        }
     }
-    files = &kVersion2;
     return unified;
 }
 
+// The folder's limit: the smaller of its hard and soft limits; false without one.
+bool LimitOf(const std::string& folder, const ControllerFiles& files, uint64_t& limit) {
+    uint64_t hard = 0, soft = 0;
+    const bool hasHard = ReadNumber(folder + "/" + files.limit, hard);
+    const bool hasSoft = files.softLimit != nullptr && ReadNumber(folder + "/" + files.softLimit, soft);
+    if (!hasHard && !hasSoft) return false;
+    limit = std::min(hasHard ? hard : soft, hasSoft ? soft : hard);
+    return true;
+}
+
 // The least that a limit of the folder or of one above it leaves; total is
-// lowered to the smallest limit.
-uint64_t LeftByLimits(std::string folder, const std::string& root, const ControllerFiles& files, uint64_t& total) {
+// lowered to the smallest limit. A usage that cannot be read is at least
+// the process's own.
+uint64_t LeftByLimits(const CgroupPlace& cgroup, const std::string& statm, uint64_t& total) {
     const uint64_t machine = total;
+    const std::string& root = cgroup.root;
+    const ControllerFiles& files = *cgroup.files;
+    std::string folder = cgroup.folder;
     uint64_t left = std::numeric_limits<uint64_t>::max();
     while (folder.size() > root.size() && folder.back() == '/') folder.pop_back();
     for (;;) {
         uint64_t limit = 0, usage = 0;
         // A limit at or above the machine's memory is none (v1 writes a huge number).
-        if (ReadNumber(folder + "/" + files.limit, limit) && limit < machine &&
-            ReadNumber(folder + "/" + files.usage, usage)) {
+        if (LimitOf(folder, files, limit) && limit < machine) {
+            if (!ReadNumber(folder + "/" + files.usage, usage)) usage = ResidentOf(statm);
             const uint64_t reclaimable = StatValue(folder + "/memory.stat", files.reclaimable);
             const uint64_t free = limit > usage ? limit - usage : 0;
             left = std::min(left, std::min(limit, free + reclaimable));
@@ -107,20 +149,12 @@ bool SystemMemory::Read(SystemMemory& out, const Places& places) {
     }
     fclose(file);
     if (!haveTotal || !haveAvailable) return false;
-    const ControllerFiles* files = nullptr;
-    const std::string folder = MemoryCgroup(places, files);
-    if (!folder.empty()) {
-        const std::string root = files == &kVersion1 ? places.cgroupRoot + "/memory" : places.cgroupRoot;
-        out.available = std::min(out.available, LeftByLimits(folder, root, *files, out.total));
-    }
+    const CgroupPlace cgroup = FindMemoryCgroup(places);
+    if (!cgroup.folder.empty())
+        out.available = std::min(out.available, LeftByLimits(cgroup, places.processStatm, out.total));
     return true;
 }
 
 uint64_t SystemMemory::DefaultReserve(uint64_t total) { return std::max<uint64_t>(uint64_t{256} << 20, total / 20); }
 
-uint64_t SystemMemory::Resident() {
-    uint64_t size = 0, resident = 0;
-    std::ifstream statm("/proc/self/statm");
-    if (!(statm >> size >> resident)) return 0;
-    return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
-}
+uint64_t SystemMemory::Resident() { return ResidentOf(Places().processStatm); }

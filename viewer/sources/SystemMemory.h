@@ -14,12 +14,15 @@ struct SystemMemory {
         std::string meminfo = "/proc/meminfo";
         std::string processCgroups = "/proc/self/cgroup";
         std::string cgroupRoot = "/sys/fs/cgroup";
+        std::string processStatm = "/proc/self/statm";
     };
 
     // False when the machine's figures cannot be read: nothing is then known.
     // Each cgroup from the process's own up to the root that sets a memory
-    // limit (v1 or v2) leaves its limit less its usage, plus its reclaimable
-    // file cache; the smallest of these and the machine's figure counts.
+    // limit (v1, or v2 with memory.max or memory.high) leaves its limit less
+    // its usage, plus its reclaimable file cache; the smallest of these and
+    // the machine's figure counts. A usage that cannot be read is taken as
+    // the process's own resident memory, the least the cgroup holds.
     static bool Read(SystemMemory& out, const Places& places);
     // The memory a read leaves free: the larger of 256 MiB and 5 % of the total.
     static uint64_t DefaultReserve(uint64_t total);

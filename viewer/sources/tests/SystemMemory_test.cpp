@@ -25,7 +25,7 @@ struct CgroupCase {
     const char* name;
     unsigned long long availableKib;           // of the machine (16 GiB)
     const char* processCgroups;                // /proc/self/cgroup
-    std::map<std::string, std::string> files;  // under the cgroup root
+    std::map<std::string, std::string> files;  // under the cgroup root; "statm" the process's
     uint64_t total;
     uint64_t available;
 };
@@ -33,7 +33,7 @@ struct CgroupCase {
 TEST(SystemMemory, TheSmallestLimitOfTheProcessCgroupsCounts) {
     const uint64_t machine = uint64_t{16} << 30;
     const uint64_t free = uint64_t{8} << 30;
-    const std::string mib = std::to_string(kMiB);
+    const uint64_t pageSize = static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
     auto Mib = [](int n) { return std::to_string(n * kMiB); };
     const CgroupCase cases[] = {
         {"no cgroup", free / 1024, "0::/\n", {}, machine, free},
@@ -74,12 +74,26 @@ TEST(SystemMemory, TheSmallestLimitOfTheProcessCgroupsCounts) {
         {"v1 memory beside a unified hierarchy", free / 1024, "4:memory:/m\n0::/x\n",
          {{"memory/m/memory.limit_in_bytes", Mib(64)}, {"memory/m/memory.usage_in_bytes", Mib(32)}}, 64 * kMiB,
          32 * kMiB},
+        {"v1 memory mounted with another controller, in the folder they name", free / 1024, "4:cpu,memory:/g\n",
+         {{"cpu,memory/g/memory.limit_in_bytes", Mib(500)}, {"cpu,memory/g/memory.usage_in_bytes", Mib(100)}},
+         500 * kMiB, 400 * kMiB},
+        {"v2, a usage that cannot be read is the process's own", free / 1024, "0::/u\n",
+         {{"u/memory.max", Mib(600)}, {"statm", "99999 " + std::to_string(200 * kMiB / pageSize)}}, 600 * kMiB,
+         400 * kMiB},
+        {"v2, memory.high below memory.max", free / 1024, "0::/u\n",
+         {{"u/memory.max", Mib(900)}, {"u/memory.high", Mib(700)}, {"u/memory.current", Mib(100)}}, 700 * kMiB,
+         600 * kMiB},
+        {"v2, memory.high alone, in the parent", free / 1024, "0::/u/v\n",
+         {{"u/v/memory.max", "max"}, {"u/v/memory.current", Mib(100)}, {"u/memory.max", "max"},
+          {"u/memory.high", Mib(300)}, {"u/memory.current", Mib(250)}},
+         300 * kMiB, 50 * kMiB},
     };
     for (const CgroupCase& c : cases) {
         SCOPED_TRACE(c.name);
         testsupport::TempDir dir;
         SystemMemory::Places places = memorytest::Machine(dir.Path(), c.availableKib);
         std::ofstream(places.processCgroups) << c.processCgroups;
+        places.processStatm = places.cgroupRoot + "/statm";
         for (const auto& [path, text] : c.files) {
             const std::filesystem::path file = places.cgroupRoot + "/" + path;
             std::filesystem::create_directories(file.parent_path());
