@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/TextDecoding.h"
 #include "foundation/Trace.h"
-#include "sources/TextDecoding.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "dbaccess/serverdb/DbEnvironmentC.h"
 #include "dbaccess/serverdb/DbEventCursorC.h"
 #include "foundation/Trace.h"
-#include "sources/TextDecoding.h"
 
 namespace {
 
@@ -23,17 +22,8 @@ constexpr time_t kBoundSlack = 3600;
 
 const char* const kConnectFailed = "Connection to database failed.";
 
-// A column as the viewer holds it: its bytes decoded as a whole, then the
-// characters the cursor's reader keeps. Cut at the buffer, it may end inside a
-// character, which is no sign of another encoding.
-StringC Text(const char* column) {
-    if (column == nullptr) return StringC();
-    int length = static_cast<int>(strlen(column));
-    if (length >= DbEventCursorC::kTextBytes) length = WithoutCutSequence(column, length);
-    StringC text = TextFromBytes(column, length);
-    const int kept = TextCharOffset(text.CStr(), text.Length(), DbEventCursorC::kTextCapacity);
-    return kept < text.Length() ? StringC(text.CStr(), 0, kept) : text;
-}
+// The cursor hands out texts decoded and cut to what the viewer keeps.
+StringC Text(const char* column) { return column != nullptr ? StringC(column) : StringC(); }
 
 StringC Trimmed(const StringC& text) {
     const char* begin = text.CStr();

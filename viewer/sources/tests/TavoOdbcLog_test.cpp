@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "ServerDbDriverTest.h"
+#include "foundation/TextDecoding.h"
 #include "foundation/Trace.h"
 
 namespace {
@@ -182,25 +183,45 @@ TEST_P(TavoOdbcLogTest, LongTextsKeepTheirFirstCharactersWhole) {
     }
 }
 
-// One byte that is not UTF-8 makes the whole text ISO 8859-1: 500 of its
-// characters are kept, not 500 sequences read byte by byte afterwards.
+// One byte that is not UTF-8 makes the whole text ISO 8859-1, wherever it
+// lies, also beyond the bytes bound for the column: 500 of its characters
+// are kept, not 500 sequences read byte by byte afterwards.
 TEST_P(TavoOdbcLogTest, OneInvalidByteMakesTheWholeTextLatin1) {
     const std::string ae = "\xC3\xA4";
+    struct Case {
+        const char* name;
+        std::string bytes;  // of Description, as the client reads them
+        std::string arg;
+    };
+    const Case cases[] = {
+        // Each "ä" is two bytes, each read as a character of its own: "Ã" and "¤".
+        {"in the middle", Repeat(ae, 300) + "\xFF" + Repeat(ae, 100), Repeat("\xC3\x83\xC2\xA4", 250)},
+        {"beyond the bound bytes", Repeat(ae, 1000) + "\xFF", Repeat("\xC3\x83\xC2\xA4", 250)},
+        {"the last bound byte", Repeat(ae, 999) + "x\xFF", Repeat("\xC3\x83\xC2\xA4", 250)},
+        {"none: UTF-8 beyond the bound bytes", Repeat(ae, 1100), Repeat(ae, 500)},
+    };
+    std::vector<std::string> rows = {"DELETE FROM RZEVNT"};
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string description;
+        if (IsPostgres()) {
+            // A client of ISO 8859-1 reads each character of the server as one byte.
+            description = "'" + Latin1ToUtf8(cases[i].bytes.data(), static_cast<int>(cases[i].bytes.size())) + "'";
+        } else {
+            description = "CAST(X'";
+            for (unsigned char c : cases[i].bytes) description += TempFormat("%02X", c);
+            description += "' AS TEXT)";
+        }
+        rows.push_back("INSERT INTO RZEVNT VALUES (" + std::to_string(i) + ", NULL, 'QQQ', 0, 'h" +
+                       std::to_string(i) + "', " + description + ")");
+    }
+    ASSERT_EQ(RunOn(dsn_, rows), "");
     std::string reader = dsn_;
-    std::string description;
     if (IsPostgres()) {
-        // The server's "Ã¤" reaches a client of ISO 8859-1 as the two bytes of a UTF-8 "ä", its "ÿ" as 0xFF.
-        description = "repeat('\xC3\x83\xC2\xA4', 300) || '\xC3\xBF' || repeat('\xC3\x83\xC2\xA4', 100)";
         reader = dsn_ + "_latin1";
         OdbcTestSources::Get().AddDsn(reader, DsnBody(OdbcTestSources::Get().Source("postgres").dsn) +
                                                   "ConnSettings=SET search_path TO " + Schema() +
                                                   ";SET client_encoding TO 'LATIN1'\n");
-    } else {
-        description = "CAST(X'" + Repeat("C3A4", 300) + "FF" + Repeat("C3A4", 100) + "' AS TEXT)";
     }
-    ASSERT_EQ(RunOn(dsn_, {"DELETE FROM RZEVNT",
-                           "INSERT INTO RZEVNT VALUES (1, NULL, 'QQQ', 0, 'h', " + description + ")"}),
-              "");
     TavoOdbcLog source(1);
     StringC error;
     DbConnectionC* connection = source.connect(reader.c_str(), user_.c_str(), password_.c_str(), error);
@@ -208,9 +229,15 @@ TEST_P(TavoOdbcLogTest, OneInvalidByteMakesTheWholeTextLatin1) {
     source.setConnection(connection);
     ASSERT_TRUE(source.Init() && source.Read());
     const std::vector<LogEntry> entries = Entries(source);
-    ASSERT_EQ(entries.size(), 1u) << source.lastError().CStr();
-    // Each "ä" is two bytes, each read as a character of its own: "Ã" and "¤".
-    EXPECT_EQ(entries[0].arg.CStr(), Repeat("\xC3\x83\xC2\xA4", 250));
+    ASSERT_EQ(entries.size(), std::size(cases)) << source.lastError().CStr();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const LogEntry& x) {
+            return x.local_addr.CStr() == "h" + std::to_string(i);
+        });
+        ASSERT_NE(found, entries.end());
+        EXPECT_EQ(found->arg.CStr(), cases[i].arg);
+    }
 }
 
 TEST_P(TavoOdbcLogTest, DroppedTableGivesTheQueryError) {

@@ -5,11 +5,15 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace {
 
 constexpr int kNameSize = 100;
+// Bytes asked of the driver at a time for a long text.
+constexpr SQLLEN kPieceSize = 8192;
 
 }  // namespace
 
@@ -79,6 +83,33 @@ bool ODBCCursorC::BindString(int column, char* buffer, ODBCLenT* length) {
 
 bool ODBCCursorC::BindBinary(int column, void* buffer, ODBCLenT* length) {
     return BindColumn(column, SQL_C_BINARY, buffer, *length, length);
+}
+
+bool ODBCCursorC::GetChars(int column, std::string& text) {
+    text.clear();
+    char piece[kPieceSize];
+    constexpr SQLLEN kRoom = kPieceSize - 1;  // the driver ends each piece with a NUL
+    for (bool more = true; more;) {
+        SQLLEN length = 0;
+        if (!RunDriver(ODBC_FETCH, ODBC_FETCH_EX, [&] {
+                return SQLGetData(handle_, static_cast<SQLUSMALLINT>(column), SQL_C_CHAR, piece, kPieceSize, &length);
+            }, true)) {
+            return false;
+        }
+        if (lastRc_ == SQL_NO_DATA || length == SQL_NULL_DATA) break;
+        // A piece that leaves a rest is full; the driver may not know how long the rest is.
+        more = lastRc_ == SQL_SUCCESS_WITH_INFO && (length == SQL_NO_TOTAL || length > kRoom);
+        const SQLLEN taken = more                      ? kRoom
+                             : length == SQL_NO_TOTAL ? static_cast<SQLLEN>(strnlen(piece, kRoom))
+                                                      : std::min(length, kRoom);
+        try {
+            text.append(piece, static_cast<size_t>(taken));
+        } catch (const std::bad_alloc&) {
+            SetErrorWithoutDiag(ODBC_FETCH_EX);
+            return false;
+        }
+    }
+    return true;
 }
 
 bool ODBCCursorC::Close() {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class ODBCStatementC;
@@ -34,6 +35,10 @@ public:
     // after each fetch (a cut value reports its full length).
     bool BindString(int column, char* buffer, ODBCLenT* length);
     bool BindBinary(int column, void* buffer, ODBCLenT* length);
+    // The whole value of a column of the fetched row as text, read in pieces,
+    // also where a bound buffer holds its start; empty for NULL. A failure
+    // counts as one of the fetch.
+    bool GetChars(int column, std::string& text);
     // Closes the open result so the statement can run again; false without a
     // driver call after a failed fetch.
     bool Close();

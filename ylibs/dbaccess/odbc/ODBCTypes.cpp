@@ -11,6 +11,7 @@ static_assert(std::is_same_v<ODBCULenT, SQLULEN>);
 static_assert(std::is_same_v<SQLHANDLE, void*>);
 static_assert(kODBCNullData == SQL_NULL_DATA);
 static_assert(kODBCNts == SQL_NTS);
+static_assert(kODBCNoTotal == SQL_NO_TOTAL);
 static_assert(sizeof(ODBCTimestampC) == sizeof(SQL_TIMESTAMP_STRUCT));
 static_assert(offsetof(ODBCTimestampC, year) == offsetof(SQL_TIMESTAMP_STRUCT, year));
 static_assert(offsetof(ODBCTimestampC, month) == offsetof(SQL_TIMESTAMP_STRUCT, month));

@@ -14,6 +14,8 @@ using ODBCULenT = std::uint64_t;
 constexpr ODBCLenT kODBCNullData = -1;
 // Length of a NUL-terminated text (SQL_NTS).
 constexpr ODBCLenT kODBCNts = -3;
+// Length of a value the driver cannot tell (SQL_NO_TOTAL).
+constexpr ODBCLenT kODBCNoTotal = -4;
 
 // Same layout as the driver's timestamp structure (16 bytes).
 struct ODBCTimestampC {

@@ -7,8 +7,11 @@
 #include "dbaccess/serverdb/DbQueryCodes.h"
 #include "dbaccess/serverdb/DbStringValueC.h"
 #include "dbaccess/serverdb/DbTextHelpers.h"
+#include "foundation/TextDecoding.h"
 
+#include <cstring>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -37,6 +40,15 @@ const char* TextOrNull(const DbValueArrayC& outputs, int column) {
     const DbValueC* value = Present(outputs, column);
     return value != nullptr ? value->Text() : nullptr;
 }
+
+// The characters kept of a text column, decoded as the whole value asks.
+std::optional<StringC> KeptText(const DbValueArrayC& outputs, int column) {
+    const char* text = TextOrNull(outputs, column);
+    if (text == nullptr) return std::nullopt;
+    return TextHeadFromBytes(text, static_cast<int>(strlen(text)), DbEventCursorC::kTextCapacity);
+}
+
+const char* TextOf(const std::optional<StringC>& text) { return text ? text->CStr() : nullptr; }
 
 int32_t NumberOr(const DbValueArrayC& outputs, int column, int32_t absent) {
     const DbValueC* value = Present(outputs, column);
@@ -76,13 +88,17 @@ bool DbEventCursorC::BindGetList(DbResultC& result, const DbRequestC& request) {
     return SetValues(result, values);
 }
 
-// Created arrives as the database's text and is read as local time.
+// Created arrives as the database's text and is read as local time; the
+// other texts are kept as the viewer shows them.
 bool DbEventCursorC::ReadRow(const DbValueArrayC& outputs, int32_t handle, DbResultC&) {
     if (handle != DB_ACTION_GETLIST) return false;
     const char* createdText = TextOrNull(outputs, kCreated);
     DateTimeC created = TimeFromDbText(createdText);
-    auto* row = new (std::nothrow) DbRequestBaseC(
-        NumberOr(outputs, kId, -1), createdText != nullptr ? &created : nullptr, TextOrNull(outputs, kEventType),
-        NumberOr(outputs, kSerialNo, -1), TextOrNull(outputs, kHost), TextOrNull(outputs, kDescription));
+    const std::optional<StringC> eventType = KeptText(outputs, kEventType);
+    const std::optional<StringC> host = KeptText(outputs, kHost);
+    const std::optional<StringC> description = KeptText(outputs, kDescription);
+    auto* row = new (std::nothrow)
+        DbRequestBaseC(NumberOr(outputs, kId, -1), createdText != nullptr ? &created : nullptr, TextOf(eventType),
+                       NumberOr(outputs, kSerialNo, -1), TextOf(host), TextOf(description));
     return row != nullptr && AppendRow(handle, row);
 }

@@ -7,12 +7,12 @@
 // (sub-query 0) are supported.
 class DbEventCursorC : public DbCursorC {
 public:
-    // Characters a reader keeps of each text column.
+    // Characters kept of each text column. The whole value decides how its
+    // bytes are read: as UTF-8 when it all is UTF-8, else each byte as
+    // ISO 8859-1; the record holds the kept characters in UTF-8.
     static constexpr int32_t kTextCapacity = 500;
-    // Bytes read of each text column: room for kTextCapacity characters of
-    // UTF-8. A longer value arrives cut at this length, maybe inside a
-    // character; only the reader knows how its bytes are to be decoded, and
-    // keeps kTextCapacity characters of what they decode to.
+    // Bytes bound for each text column: room for kTextCapacity characters of
+    // UTF-8. A longer value is read again whole before it is decoded.
     static constexpr int32_t kTextBytes = 4 * kTextCapacity;
 
     explicit DbEventCursorC(DbConnectionC* connection);

@@ -9,6 +9,8 @@
 
 #include <cctype>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -268,12 +270,26 @@ bool DbStatementC::Fetch() {
         return pending;
     }
     if (odbcCursor_ == nullptr) return false;
-    if (odbcCursor_->Fetch()) return true;
+    if (odbcCursor_->Fetch()) return ReadCutTexts();
     if (odbcCursor_->GetErrorCode() == 0) {
         errorCode_ = DB_STMT_OK;
         return false;
     }
     return Fail(DB_STMT_FETCH, odbcCursor_->GetErrorText());
+}
+
+// A text longer than its buffer is read again, whole: its buffer holds the start only.
+bool DbStatementC::ReadCutTexts() {
+    DbValueArrayC& outputs = Outputs();
+    for (int column = 1; column <= outputs.Capacity(); ++column) {
+        DbValueC* value = outputs.Get(column);
+        if (value == nullptr || value->GetTypeCode() != DB_TYPE_STRING) continue;
+        std::string whole;
+        if (value->IsCutText() && !odbcCursor_->GetChars(column, whole))
+            return Fail(DB_STMT_FETCH, odbcCursor_->GetErrorText());
+        value->SetWholeText(std::move(whole));
+    }
+    return true;
 }
 
 bool DbStatementC::EndTransaction(bool commit) {

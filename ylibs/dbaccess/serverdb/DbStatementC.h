@@ -43,7 +43,8 @@ public:
     bool Execute(bool countRows) override;
     // Binds the outputs to the result columns (queries); procedures need outputs.
     bool OpenResult() override;
-    // A procedure has one row (its outputs); a query fetches the next row.
+    // A procedure has one row (its outputs); a query fetches the next row,
+    // with the whole of each text that its output buffer cut.
     bool Fetch() override;
     // Commit (when the options ask for it) or rollback. False when reading
     // auto-commit, the rollback or the commit failed, or a rollback was asked
@@ -62,6 +63,7 @@ private:
     bool BindProcedureValue(ODBCProcedureC& procedure, int marker, DbValueC& value);
     bool BindOutputColumns();
     bool BindOutputColumn(int column, DbValueC& value);
+    bool ReadCutTexts();
     bool RefuseType(const DbValueC& value);
 
     int32_t errorCode_;

@@ -15,7 +15,15 @@ DbValueC::DbValueC(int32_t typeCode, int32_t size, const void* initial, int32_t 
 
 DbValueC::~DbValueC() = default;
 
-const char* DbValueC::Text() const { return data_ ? reinterpret_cast<const char*>(data_.get()) : ""; }
+const char* DbValueC::Text() const {
+    if (!wholeText_.empty()) return wholeText_.c_str();
+    return data_ ? reinterpret_cast<const char*>(data_.get()) : "";
+}
+
+// The buffer holds size_ - 1 bytes of text and its NUL.
+bool DbValueC::IsCutText() const {
+    return typeCode_ == DB_TYPE_STRING && data_ && (indicator_ == kODBCNoTotal || indicator_ >= size_);
+}
 
 int32_t DbValueC::Int32() const {
     int32_t value = 0;

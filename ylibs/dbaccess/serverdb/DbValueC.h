@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <utility>
 
 // Type codes of the values a statement binds or reads.
 enum DbValueTypeE : int32_t {
@@ -43,8 +45,13 @@ public:
     ODBCLenT* GetIndicatorPtr() { return &indicator_; }
     bool IsNullValue() const { return indicator_ == kODBCNullData; }
 
-    // The buffer as a text, cut at its first NUL or its end; "" without buffer.
+    // The buffer as a text, cut at its first NUL or its end; "" without
+    // buffer. A text its buffer cut gives its whole text once that is set.
     const char* Text() const;
+    // A text longer than its buffer: the driver told a length beyond it.
+    bool IsCutText() const;
+    // The whole of a text its buffer cut, read apart; empty for one it did not cut.
+    void SetWholeText(std::string text) { wholeText_ = std::move(text); }
     // The first four bytes as an integer; 0 when the buffer is shorter.
     int32_t Int32() const;
 
@@ -54,4 +61,5 @@ private:
     int32_t typeCode_;
     int32_t size_;
     ODBCLenT indicator_;
+    std::string wholeText_;
 };

@@ -223,6 +223,42 @@ TEST_P(ODBCStatementTest, LongValueArrivesCutInASmallBuffer) {
     DeleteAndClear(select);
 }
 
+// A value is read whole in the driver's pieces, also where a bound buffer
+// holds its start; NULL reads as an empty text.
+TEST_P(ODBCStatementTest, GetCharsReadsAWholeValueInPieces) {
+    const std::string table = CreateTable("texts", "id integer, t text");
+    const size_t lengths[] = {0, 1, 8190, 8191, 8192, 16382, 16383, 20000};
+    std::vector<std::string> values;
+    for (size_t length : lengths) {
+        std::string value;
+        for (size_t i = 0; i < length; ++i) value += static_cast<char>('a' + i % 23);
+        ODBCPreparedStatementC* insert = conn_->GetPrepared(("INSERT INTO " + table + " (id, t) VALUES (?, ?)").c_str());
+        int32_t id = static_cast<int32_t>(values.size());
+        ASSERT_TRUE(insert->BindLong(1, &id) && insert->BindString(2, value.c_str())) << insert->GetErrorText();
+        ASSERT_TRUE(insert->Execute()) << insert->GetErrorText();
+        conn_->ReleaseStatement(insert);
+        values.push_back(value);
+    }
+    ASSERT_EQ(Run(conn_, "INSERT INTO " + table + " (id, t) VALUES (99, NULL)"), "");
+    values.emplace_back();
+
+    ODBCStatementC* select = conn_->CreateStatement(("SELECT t FROM " + table + " ORDER BY id").c_str());
+    ASSERT_TRUE(select->Execute()) << select->GetErrorText();
+    ODBCCursorC* cursor = select->GetResultSet();
+    char start[11];
+    ODBCLenT length = sizeof start;
+    ASSERT_TRUE(cursor->BindString(1, start, &length));
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value.size());
+        ASSERT_TRUE(cursor->Fetch()) << cursor->GetErrorText();
+        std::string read = "old";
+        EXPECT_TRUE(cursor->GetChars(1, read)) << cursor->GetErrorText();
+        EXPECT_EQ(read, value);
+    }
+    EXPECT_FALSE(cursor->Fetch());
+    DeleteAndClear(select);
+}
+
 TEST_P(ODBCStatementTest, UpdateOrDeleteTouchingNoRowSucceeds) {
     for (const char* sql : {"UPDATE %s SET n = 1 WHERE id = 99", "DELETE FROM %s WHERE id = 99"}) {
         std::string text = StringC::Format(sql, table_.c_str()).CStr();

@@ -100,14 +100,14 @@ TEST_P(DbEventCursorTest, WithoutFilterEveryRowWithItsColumns) {
     EXPECT_EQ(nulls->serialNo, -1);
     EXPECT_FALSE(nulls->description.has_value());
     EXPECT_EQ(nulls->eventType, "XCON07");
-    // A description longer than the characters a reader keeps arrives whole:
-    // the cut is the reader's, after it has decoded the bytes.
+    // A description longer than its buffer is read whole; its first 500
+    // characters are kept.
     const RowCopy* longRow = all.Row(10);
     ASSERT_NE(longRow, nullptr);
     ASSERT_TRUE(longRow->description.has_value());
     std::string expected = "long:";
-    while (expected.size() < 705) expected += "ab";
-    EXPECT_EQ(*longRow->description, expected);
+    while (expected.size() < 500) expected += "ab";
+    EXPECT_EQ(*longRow->description, expected.substr(0, 500));
     // The rows after the long one are unharmed.
     EXPECT_EQ(all.Row(11)->host, "o'brien");
 }

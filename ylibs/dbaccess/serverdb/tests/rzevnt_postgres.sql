@@ -2,7 +2,7 @@
 -- SQLite script (see there), in PostgreSQL's own SQL.
 DROP TABLE IF EXISTS RZEVNT;
 CREATE TABLE RZEVNT (ID integer, Created timestamp, EventType varchar(20), SerialNo integer,
-                     Host varchar(100), Description varchar(1000));
+                     Host varchar(100), Description varchar(3000));
 INSERT INTO RZEVNT VALUES (1, '2016-03-04 05:06:07', 'HCON01', 11, 'alpha.example', 'connect from 10.0.0.1');
 INSERT INTO RZEVNT VALUES (2, '2016-03-05 10:00:00', 'GSES02', 12, 'ALPHA.example', 'session started');
 INSERT INTO RZEVNT VALUES (3, '2016-03-06 12:00:00', '*ACT03', 13, 'Beta', 'action run');
@@ -12,5 +12,5 @@ INSERT INTO RZEVNT VALUES (6, '2016-03-09 23:59:59', '*GW06', 16, 'gamma', 'gate
 INSERT INTO RZEVNT VALUES (7, NULL, 'XCON07', NULL, 'delta', NULL);
 INSERT INTO RZEVNT VALUES (8, localtimestamp(0) - interval '1 day', 'HSES08', 18, 'recent', 'recent event');
 INSERT INTO RZEVNT VALUES (9, localtimestamp(0) - interval '30 days', 'GACT09', 19, 'older', 'older event');
-INSERT INTO RZEVNT VALUES (10, '2016-03-10 00:00:00', 'HCFG10', 20, 'alpha.example', 'long:' || repeat('ab', 350));
+INSERT INTO RZEVNT VALUES (10, '2016-03-10 00:00:00', 'HCFG10', 20, 'alpha.example', 'long:' || repeat('ab', 1100));
 INSERT INTO RZEVNT VALUES (11, '2016-03-11 00:00:00', 'GSEC11', 21, 'o''brien', 'quote in host');

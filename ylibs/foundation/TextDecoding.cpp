@@ -1,4 +1,6 @@
-#include "sources/TextDecoding.h"
+#include "foundation/TextDecoding.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -35,17 +37,6 @@ bool IsValidUtf8(const char* text, int length) {
     return true;
 }
 
-int WithoutCutSequence(const char* text, int length) {
-    auto* p = reinterpret_cast<const unsigned char*>(text);
-    for (int back = 1; back <= 3 && back <= length; ++back) {
-        const unsigned char c = p[length - back];
-        if ((c & 0xC0) == 0x80) continue;  // a continuation: its lead lies further back
-        const int needed = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        return needed > back ? length - back : length;
-    }
-    return length;
-}
-
 std::string Latin1ToUtf8(const char* text, int length) {
     std::string out;
     out.reserve(static_cast<size_t>(length) * 2);
@@ -65,4 +56,10 @@ StringC TextFromBytes(const char* data, int length) {
     if (data == nullptr || length <= 0) return StringC();
     if (IsValidUtf8(data, length)) return StringC(std::string(data, static_cast<size_t>(length)).c_str());
     return StringC(Latin1ToUtf8(data, length).c_str());
+}
+
+StringC TextHeadFromBytes(const char* data, int length, int chars) {
+    if (data == nullptr || length <= 0) return StringC();
+    if (IsValidUtf8(data, length)) return StringC(data, 0, TextCharOffset(data, length, chars));
+    return StringC(Latin1ToUtf8(data, std::min(length, chars)).c_str());
 }

@@ -9,11 +9,12 @@
 // The data need not end with a NUL; the text ends at the first NUL byte.
 StringC TextFromBytes(const char* data, int length);
 
-bool IsValidUtf8(const char* text, int length);
+// The first `chars` characters of TextFromBytes(data, length), for data
+// without a NUL byte: the whole text decides how it is read, only what is
+// kept is converted.
+StringC TextHeadFromBytes(const char* data, int length, int chars);
 
-// The length without a UTF-8 sequence that the end cuts short, as a value cut
-// by its buffer may end.
-int WithoutCutSequence(const char* text, int length);
+bool IsValidUtf8(const char* text, int length);
 
 // Each byte read as ISO 8859-1.
 std::string Latin1ToUtf8(const char* text, int length);
