@@ -69,6 +69,14 @@
         <source>The journal file &quot;%1&quot; is truncated or damaged.</source>
         <translation>Die Journaldatei „%1“ ist abgeschnitten oder beschädigt.</translation>
     </message>
+    <message>
+        <source>Error reading System Event Log.</source>
+        <translation>Fehler beim Lesen des Systemjournals.</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>nicht genug Speicher</translation>
+    </message>
 </context>
 <context>
     <name>LogMDI</name>
