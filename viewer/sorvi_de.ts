@@ -378,6 +378,12 @@ Letzter Datenbankfehler: %1.&#xd;
         <translation>Der Benutzerordner %1 konnte nicht angelegt werden.
 %2: %3</translation>
     </message>
+    <message>
+        <source>The user folder %1 could not be created.
+%2 is not a folder.</source>
+        <translation>Der Benutzerordner %1 konnte nicht angelegt werden.
+%2 ist kein Ordner.</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
