@@ -17,6 +17,8 @@ const char* const kErrors[] = {
     QT_TRANSLATE_NOOP("SourceError", "The journal could not be read to its end: %1."),
     QT_TRANSLATE_NOOP("SourceError", "The journal \"%1\" holds %2 entries; %3 of them could be read."),
     QT_TRANSLATE_NOOP("SourceError", "The journal file \"%1\" is truncated or damaged."),
+    QT_TRANSLATE_NOOP("SourceError", "Error reading System Event Log."),
+    QT_TRANSLATE_NOOP("SourceError", "out of memory"),
 };
 
 struct KnownError {
@@ -48,6 +50,14 @@ const std::vector<KnownError>& KnownErrors() {
     return known;
 }
 
+// What stands before a known error may end in one itself: a source's error
+// followed by its cause, as in "Error reading System Event Log. " + the cause.
+QString TextBefore(const QString& text) {
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace()) --end;
+    return SourceErrorText(text.left(end)) + text.mid(end);
+}
+
 }  // namespace
 
 QString SourceErrorText(const QString& error) {
@@ -63,7 +73,7 @@ QString SourceErrorText(const QString& error) {
             case 2: text = text.arg(values[0], values[1]); break;
             default: text = text.arg(values[0], values[1], values[2]); break;
         }
-        return match.captured(1) + text;
+        return TextBefore(match.captured(1)) + text;
     }
     return error;
 }

@@ -1,10 +1,10 @@
 #include "SourceFailureBox.h"
 
-#include <QMessageBox>
 #include <initializer_list>
 
 #include "SourceErrorText.h"
 #include "viewerlib/BoxText.h"
+#include "viewerlib/PlainTextBox.h"
 #include "viewerlib/QtText.h"
 
 namespace {
@@ -26,13 +26,13 @@ QString FillByPosition(const QString& text, std::initializer_list<QString> value
 }  // namespace
 
 bool SourceFailureBox::ask(QWidget* parent, const LogSession::FailedSource& failed) {
-    QMessageBox box(QMessageBox::Critical, tr("ERROR"), text(failed), QMessageBox::Yes | QMessageBox::No, parent);
-    box.setTextFormat(Qt::PlainText);
+    PlainTextBox box(QMessageBox::Critical, tr("ERROR"), text(failed), QMessageBox::Yes | QMessageBox::No, parent);
     return box.exec() == QMessageBox::Yes;
 }
 
 QString SourceFailureBox::text(const LogSession::FailedSource& failed) {
-    // Cut before the error is matched: a path may be megabytes long.
+    // Cut before the error is matched: a path may be megabytes long. The box
+    // cuts the whole text once more, to its limits of lines and characters.
     const QString name = BoxText(FromStringC(failed.name));
     const QString error = SourceErrorText(BoxText(FromStringC(failed.error)));
     switch (failed.kind) {

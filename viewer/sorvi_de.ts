@@ -69,6 +69,14 @@
         <source>The journal file &quot;%1&quot; is truncated or damaged.</source>
         <translation>Die Journaldatei „%1“ ist abgeschnitten oder beschädigt.</translation>
     </message>
+    <message>
+        <source>Error reading System Event Log.</source>
+        <translation>Fehler beim Lesen des Systemjournals.</translation>
+    </message>
+    <message>
+        <source>out of memory</source>
+        <translation>nicht genug Speicher</translation>
+    </message>
 </context>
 <context>
     <name>LogMDI</name>
@@ -369,6 +377,12 @@ Letzter Datenbankfehler: %1.&#xd;
 %2: %3</source>
         <translation>Der Benutzerordner %1 konnte nicht angelegt werden.
 %2: %3</translation>
+    </message>
+    <message>
+        <source>The user folder %1 could not be created.
+%2 is not a folder.</source>
+        <translation>Der Benutzerordner %1 konnte nicht angelegt werden.
+%2 ist kein Ordner.</translation>
     </message>
 </context>
 <context>

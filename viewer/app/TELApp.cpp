@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QStringList>
 #include <QTranslator>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -72,11 +73,13 @@ void TELApp::init() {
     // Before any box, so that the boxes of the start speak the user's language.
     loadTranslations();
     // Before the databases, whose own errors would only say that a file did not open.
-    if (!setup.folderNotMade.empty()) showFolderNotMade(setup);
+    const bool folderMade = setup.folderNotMade.empty();
+    if (!folderMade) showFolderNotMade(setup);
     if (!setup.damaged.empty()) showDamagedFiles(setup.damaged);
     if (!settingsRead && objects.settings->lastError().Length() > 0) showSettingsError();
-    openFiltersDb();
-    openSessionsDb();
+    // Without the folder they cannot open, and its box has told why.
+    openFiltersDb(folderMade);
+    openSessionsDb(folderMade);
 }
 
 void TELApp::showSettingsError() {
@@ -88,10 +91,13 @@ void TELApp::showSettingsError() {
 }
 
 void TELApp::showFolderNotMade(const TELAppPaths::SetupReport& setup) {
+    const QString folder = FromUtf8(TELAppPaths::userDataFolder());
+    const QString level = FromUtf8(setup.folderNotMade);
     ShowCritical(tr("Error"),
-                 tr("The user folder %1 could not be created.\n%2: %3")
-                     .arg(FromUtf8(TELAppPaths::userDataFolder()), FromUtf8(setup.folderNotMade),
-                          QString::fromLocal8Bit(strerror(setup.folderError))),
+                 setup.folderError == ENOTDIR
+                     ? tr("The user folder %1 could not be created.\n%2 is not a folder.").arg(folder, level)
+                     : tr("The user folder %1 could not be created.\n%2: %3")
+                           .arg(folder, level, QString::fromLocal8Bit(strerror(setup.folderError))),
                  tr("OK"));
 }
 
@@ -113,24 +119,24 @@ void TELApp::showDamagedFiles(const std::vector<TELAppPaths::DamagedFile>& files
     box.exec();
 }
 
-void TELApp::openFiltersDb() {
+void TELApp::openFiltersDb(bool tellFailure) {
     auto db = std::make_unique<FiltersDb>();
-    if (!db->open(StringC(TELAppPaths::filtersDbPath().c_str()))) {
+    if (!db->open(StringC(TELAppPaths::filtersDbPath().c_str())) && tellFailure) {
         ShowCritical("Error", tr("Error initialising filter database. ERROR: %1").arg(FromStringC(db->lastError())),
                      "OK");
     }
     Objects().filtersDb = std::move(db);
 }
 
-void TELApp::openSessionsDb() {
+void TELApp::openSessionsDb(bool tellFailure) {
     auto db = std::make_unique<SessionsDb>();
-    const bool opened = db->open(StringC(TELAppPaths::sessionsDbPath().c_str()));
-    if (!opened && db->lastFailureWasBusy()) {
+    const bool failed = !db->open(StringC(TELAppPaths::sessionsDbPath().c_str())) && tellFailure;
+    if (failed && db->lastFailureWasBusy()) {
         ShowCritical(tr("Error"),
                      tr("The session database %1 is locked by another program. It is opened when it is next needed.")
                          .arg(sessionsDbPath()),
                      tr("OK"));
-    } else if (!opened) {
+    } else if (failed) {
         ShowCritical(tr("Error"),
                      tr("Error initialising session database. ERROR: %1").arg(FromStringC(db->lastError())),
                      tr("OK"));

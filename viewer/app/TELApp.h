@@ -64,8 +64,9 @@ private:
     void showSettingsError();
     static void showFolderNotMade(const TELAppPaths::SetupReport& setup);
     static void showDamagedFiles(const std::vector<TELAppPaths::DamagedFile>& files);
-    void openFiltersDb();
-    void openSessionsDb();
+    // A failure is shown when tellFailure is set.
+    void openFiltersDb(bool tellFailure);
+    void openSessionsDb(bool tellFailure);
     static void showUsage(const QString& text);
 
     int commandLineExitCode_ = 0;

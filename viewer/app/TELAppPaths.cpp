@@ -175,7 +175,8 @@ bool TELAppPaths::makeFolder(const std::string& path, SetupReport* report) {
             } else if (const int error = errno; !IsFolder(level)) {  // unless another process made it meanwhile
                 if (report != nullptr) {
                     report->folderNotMade = level;
-                    report->folderError = error;
+                    // mkdir says "exists" of a file in the folder's place.
+                    report->folderError = error == EEXIST ? ENOTDIR : error;
                 }
                 return false;
             }

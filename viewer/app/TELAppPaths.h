@@ -43,7 +43,8 @@ public:
     struct SetupReport {
         std::vector<DamagedFile> damaged;
         // The level of the user data folder that could not be made, and the
-        // errno of the attempt; empty when the folder is there.
+        // errno of the attempt, ENOTDIR where something that is not a folder
+        // stands in its place; empty when the folder is there.
         std::string folderNotMade;
         int folderError = 0;
     };

@@ -119,16 +119,18 @@ TEST_F(LogMdiGermanTest, TheErrorsOfTheSourcesAreGerman) {
     EXPECT_EQ(SourceErrorText(QString::fromUtf8(stopped.lastError().CStr())), "Das Lesen wurde abgebrochen.");
 }
 
-// The journal's texts that no test journal here can bring about, as the reader writes them.
-TEST_F(LogMdiGermanTest, TheJournalsReadErrorsAreGerman) {
+// The sources' texts that no test file or journal here can bring about, as the readers write them.
+TEST_F(LogMdiGermanTest, ErrorsThatNoTestSourceBringsAboutAreGerman) {
     const std::pair<const char*, const char*> cases[] = {
         {"Error reading System Event Log. The journal was not read to its end.",
-         "Error reading System Event Log. Das Journal wurde nicht bis zum Ende gelesen."},
+         "Fehler beim Lesen des Systemjournals. Das Journal wurde nicht bis zum Ende gelesen."},
         {"Error reading System Event Log. The journal could not be read to its end: Bad message.",
-         "Error reading System Event Log. Das Journal konnte nicht bis zum Ende gelesen werden: Bad message."},
+         "Fehler beim Lesen des Systemjournals. Das Journal konnte nicht bis zum Ende gelesen werden: Bad message."},
         {"Error reading System Event Log. The journal \"/var/log/a b\" holds 12 entries; 10 of them could be read.",
-         "Error reading System Event Log. Das Journal „/var/log/a b“ enthält 12 Einträge; 10 davon konnten gelesen "
-         "werden."},
+         "Fehler beim Lesen des Systemjournals. Das Journal „/var/log/a b“ enthält 12 Einträge; 10 davon konnten "
+         "gelesen werden."},
+        {"Error reading System Event Log.", "Fehler beim Lesen des Systemjournals."},
+        {"out of memory", "nicht genug Speicher"},
         // A value is filled as it stands, never read for markers.
         {"The log \"%2 %1\" does not fit in memory.", "Das Protokoll „%2 %1“ passt nicht in den Speicher."},
         {"Error openig System Event Log.", "Error openig System Event Log."},

@@ -1,11 +1,13 @@
 // Log files that cannot be read, at the start and on Refresh: the Yes/No box
 // says what was met.
+#include <QLabel>
 #include <QPointer>
 #include <chrono>
 #include <filesystem>
 
 #include "LogMdiFixture.h"
 #include "ModalAnswerer.h"
+#include "WidestLine.h"
 
 namespace {
 
@@ -112,17 +114,28 @@ TEST_F(LogMdiTest, ANewSessionEmptiesTheListBeforeItsLogsAreRead) {
 }
 
 // A hand-edited session may name a path of megabytes: the box shows its start
-// and end, and the question, without laying the whole text out.
+// and end, and the question, without laying the whole text out, and wraps
+// the cut name inside its edges.
 TEST_F(LogMdiTest, APathOfMegabytesIsCutInTheBox) {
     const std::string path = "/" + std::string(10 << 20, 'a') + "/end.log";
     viewertest::ModalAnswerer answerer;
-    answerer.Next().Press(QMessageBox::Yes);
+    double widest = 0;
+    int width = 0;
+    answerer.Next()
+        .Do([&](QWidget* box) {
+            const QLabel& label = viewertest::BoxLabel(*qobject_cast<QMessageBox*>(box));
+            widest = viewertest::WidestLine(label);
+            width = label.contentsRect().width();
+        })
+        .Press(QMessageBox::Yes);
     const auto started = std::chrono::steady_clock::now();
     LogMDI* window = Open(Files({path}));
     const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_NE(window, nullptr);
     EXPECT_LT(took, std::chrono::seconds(20));
     ASSERT_EQ(answerer.Records().size(), 1u);
+    EXPECT_GT(width, 0);
+    EXPECT_LE(widest, width);
     const QString text = answerer.Records()[0].text;
     EXPECT_LT(text.size(), 1000);
     const QStringList lines = text.split("\r\n");

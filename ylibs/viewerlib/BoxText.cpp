@@ -1,18 +1,33 @@
 #include "viewerlib/BoxText.h"
 
 #include <QStringView>
+#include <QTextBoundaryFinder>
 
 namespace {
 
 constexpr qsizetype kLineMost = 300;     // characters of one line
 constexpr qsizetype kLineHead = 200;     // of which the start keeps this many
+constexpr qsizetype kLineTail = kLineMost - kLineHead - 1;
 constexpr qsizetype kLinesMost = 40;     // lines of the whole text
 constexpr qsizetype kLinesHead = 30;     // of which the first lines keep this many
+constexpr qsizetype kContext = 32;       // characters before the tail's cut that decide its grapheme
 const QChar kEllipsis(0x2026);
 
-// A cut never parts the two halves of a surrogate pair.
-qsizetype KeepPair(QStringView text, qsizetype at) {
-    return at > 0 && at < text.size() && text[at].isLowSurrogate() ? at - 1 : at;
+// The cuts fall between graphemes, so that no accent or half of a surrogate
+// pair lands on the "…"; each moves inward, so that a cut never grows. The
+// finders read a few characters around a cut, not a line of megabytes.
+qsizetype HeadEnd(QStringView line) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line.left(kLineHead + 1));
+    finder.setPosition(kLineHead);
+    return finder.isAtBoundary() ? kLineHead : finder.toPreviousBoundary();
+}
+
+qsizetype TailStart(QStringView line) {
+    const qsizetype at = line.size() - kLineTail;
+    const qsizetype from = at - kContext;
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, line.mid(from));
+    finder.setPosition(at - from);
+    return from + (finder.isAtBoundary() ? at - from : finder.toNextBoundary());
 }
 
 void AppendLine(QString& out, QStringView line) {
@@ -20,11 +35,9 @@ void AppendLine(QString& out, QStringView line) {
         out += line;
         return;
     }
-    const qsizetype head = KeepPair(line, kLineHead);
-    const qsizetype tail = KeepPair(line, line.size() - (kLineMost - kLineHead - 1));
-    out += line.left(head);
+    out += line.left(HeadEnd(line));
     out += kEllipsis;
-    out += line.mid(tail);
+    out += line.mid(TailStart(line));
 }
 
 }  // namespace

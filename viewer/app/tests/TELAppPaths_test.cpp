@@ -114,14 +114,17 @@ TEST_F(TELAppPathsTest, FirstStartMakesPrivateFolderWithTheDefaults) {
     }
 }
 
-// The level that could not be made is named with the reason, for the start's box.
-TEST_F(TELAppPathsTest, AFolderThatCannotBeMadeIsReportedWithItsReason) {
+// The level that could not be made is named with the reason, for the start's
+// box: a file in a folder's place is not a folder, whatever mkdir says of it.
+TEST_F(TELAppPathsTest, AFileInTheFoldersPlaceIsReportedAsNotAFolder) {
     std::ofstream(dir.File("plain")) << "a file where a folder must be";
-    ScopedEnv blocked("APPDATA", dir.File("plain/appdata"));
+    ScopedEnv appData("APPDATA", std::nullopt);
+    ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+    ScopedEnv home("HOME", dir.File("plain"));
     TELAppPaths::SetupReport report;
     EXPECT_FALSE(TELAppPaths::setupUserFiles(false, &report));
     EXPECT_EQ(report.folderNotMade, dir.File("plain"));
-    EXPECT_EQ(report.folderError, EEXIST);
+    EXPECT_EQ(report.folderError, ENOTDIR);
 }
 
 // A read-only home: root writes anywhere, so the set-up runs as another user.

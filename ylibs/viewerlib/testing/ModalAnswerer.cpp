@@ -163,7 +163,8 @@ void ModalAnswerer::Check() {
     if (std::find(answering_.begin(), answering_.end(), modal) != answering_.end()) return;
 
     Record record{modal->metaObject()->className(), modal->objectName(), modal->windowTitle(), QString(), true};
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) record.text = box->text();
+    // As it reads: without the zero width spaces where a long run may wrap.
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) record.text = QString(box->text()).remove(QChar(0x200B));
     record.expected = !answers_.empty();
     records_.push_back(record);
     if (!record.expected) {

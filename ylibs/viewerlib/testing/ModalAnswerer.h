@@ -38,7 +38,7 @@ public:
         QString className;  // the meta-object's class name, "QMessageBox" for a box
         QString objectName;
         QString title;         // the window title
-        QString text;          // a message box's text; empty for other widgets
+        QString text;          // a message box's text as it reads (no zero width spaces); empty for other widgets
         bool expected = true;  // false when no answer was left for it
     };
 

@@ -5,6 +5,7 @@
 
 #include <QMessageBox>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 
@@ -12,6 +13,7 @@
 #include "TelTestMain.h"
 #include "app/TELAppPaths.h"
 #include "app/TelSettings.h"
+#include "foundation/tests/TestFolders.h"
 #include "params/UniParamsDbC.h"
 #include "params/tests/ParamsTestDb.h"
 #include "storage/FiltersDb.h"
@@ -90,24 +92,38 @@ TEST_F(TELAppTest, ASessionDatabaseThatCannotBeOpenedShowsItsOwnError) {
     EXPECT_FALSE(SessionsWork());
 }
 
-// A home where the user folder cannot be made: the start names the folder and
-// why, before the databases fail to open in it.
-TEST_F(TELAppTest, AUserFolderThatCannotBeMadeIsNamedBeforeTheDatabases) {
+// A user folder that cannot be made is named in one box with the reason: the
+// databases that cannot open without it add no boxes of their own.
+TEST_F(TELAppTest, AUserFolderThatCannotBeMadeIsNamedInOneBox) {
     const std::string plain = teltest::TestFolder() + "/plain";
     std::ofstream(plain) << "a file where a folder must be";
-    const std::string appData = getenv("APPDATA");
-    setenv("APPDATA", (plain + "/appdata").c_str(), 1);
-    viewertest::ModalAnswerer answerer;
-    for (int box = 0; box < 3; ++box) answerer.Next().Press("OK");
-    teltest::App().init();
-    setenv("APPDATA", appData.c_str(), 1);
+    const std::string tooLong = teltest::TestFolder() + "/" + std::string(256, 'n');
+    const struct {
+        std::optional<std::string> appData;
+        std::string ending;  // of the box's text
+    } cases[] = {
+        // A home that is a plain file, of which mkdir says "File exists".
+        {std::nullopt, "/.local/share/korvel/sorvi could not be created.\n" + plain + " is not a folder."},
+        {tooLong, "nnn: File name too long"},
+    };
+    for (const auto& c : cases) {
+        viewertest::ModalAnswerer answerer;
+        answerer.Next().Press("OK");
+        {
+            testsupport::ScopedEnv appData("APPDATA", c.appData);
+            testsupport::ScopedEnv xdg("XDG_DATA_HOME", std::nullopt);
+            testsupport::ScopedEnv home("HOME", plain);
+            teltest::App().init();
+        }
+        ASSERT_EQ(answerer.Records().size(), 1u) << c.ending;
+        EXPECT_EQ(answerer.Records()[0].title, "Error");
+        const std::string text = answerer.Records()[0].text.toStdString();
+        EXPECT_TRUE(text.starts_with("The user folder " + teltest::TestFolder() + "/")) << text;
+        EXPECT_TRUE(text.ends_with(c.ending)) << text;
+        EXPECT_NE(TELApp::filtersDb(), nullptr);
+        EXPECT_FALSE(SessionsWork());
+    }
     fs::remove(plain);
-    ASSERT_EQ(answerer.Records().size(), 3u);
-    EXPECT_EQ(answerer.Records()[0].title, "Error");
-    EXPECT_EQ(answerer.Records()[0].text.toStdString(),
-              "The user folder " + plain + "/appdata/korvel/sorvi could not be created.\n" + plain + ": File exists");
-    EXPECT_TRUE(answerer.Records()[1].text.startsWith("Error initialising filter database."));
-    EXPECT_TRUE(answerer.Records()[2].text.startsWith("Error initialising session database."));
 }
 
 // A damaged user file is replaced and kept as .bak, and the start says so,

@@ -42,14 +42,23 @@ TEST(BoxText, ManyLinesKeepTheFirstAndTheLast) {
     EXPECT_EQ(lines[39], "1000000");
 }
 
-// A cut never leaves half of a character outside the Basic Multilingual Plane.
-TEST(BoxText, ACutKeepsSurrogatePairsWhole) {
-    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80");  // one character, two UTF-16 units
-    for (int shift : {0, 1}) {
-        const QString cut = BoxText(QString(shift, 'x') + pair.repeated(400));
-        EXPECT_TRUE(QString(cut).remove(kEllipsis).isValidUtf16()) << shift;
-        EXPECT_FALSE(cut.contains(pair.left(1) + kEllipsis)) << shift;
-        EXPECT_FALSE(cut.contains(kEllipsis + pair.right(1))) << shift;
+// A cut falls between graphemes: no half of a surrogate pair and no accent
+// without its letter stands next to the "…".
+TEST(BoxText, ACutKeepsGraphemesWhole) {
+    const QString graphemes[] = {
+        QString::fromUtf8("\xF0\x9F\x98\x80"),           // one character, two UTF-16 units
+        QString::fromUtf8("e\xCC\x81"),                   // "e" and a combining acute accent
+        QString::fromUtf8("a\xCC\x8A\xCC\xB1"),           // "a" and two combining marks
+    };
+    for (const QString& grapheme : graphemes) {
+        for (int shift : {0, 1, 2}) {
+            const QString cut = BoxText(QString(shift, 'x') + grapheme.repeated(400));
+            const qsizetype ellipsis = cut.indexOf(kEllipsis);
+            ASSERT_GT(ellipsis, 0);
+            EXPECT_TRUE(cut.left(ellipsis).endsWith(grapheme)) << cut.toStdString();
+            EXPECT_TRUE(cut.mid(ellipsis + 1).startsWith(grapheme)) << cut.toStdString();
+            EXPECT_LE(cut.size(), 300);
+        }
     }
 }
 
