@@ -124,3 +124,14 @@ uint64_t SystemMemory::Resident() {
     if (!(statm >> size >> resident)) return 0;
     return resident * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
+
+// Below the reserve a task is judged by its own growth: a small one fits where
+// the machine is already short, and one that grows stops once it has taken as
+// much as is left, about half of what it found.
+bool SystemMemory::RunsOut(uint64_t residentAtStart, uint64_t reserve, const Places& places) {
+    SystemMemory memory;
+    if (!Read(memory, places)) return false;
+    if (memory.available >= (reserve != 0 ? reserve : DefaultReserve(memory.total))) return false;
+    const uint64_t resident = Resident();
+    return (resident > residentAtStart ? resident - residentAtStart : 0) >= memory.available;
+}
