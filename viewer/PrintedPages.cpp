@@ -101,7 +101,6 @@ bool PrintedPages::layOutNext() {
 void PrintedPages::show(std::unique_ptr<QTextDocument> part, int lastPage, double rowsEnd) {
     document = std::move(part);
     base = next.base;
-    firstShown = next.firstShown;
     lastShown = lastPage;
     cut = rowsEnd;
 }
@@ -182,7 +181,7 @@ QString PrintedPages::leadingRow() const {
 int PrintedPages::pageOf(double y) const { return static_cast<int>(y / body.height()); }
 
 bool PrintedPages::runsOut() {
-    memoryOut = memoryOut || SystemMemory::RunsOut(residentAtStart, memoryReserve, memoryPlaces);
+    memoryOut = memoryOut || SystemMemory::RunsOut(residentAtStart, 0, memoryPlaces);
     return memoryOut;
 }
 

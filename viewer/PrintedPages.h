@@ -30,10 +30,8 @@ public:
     PrintedPages(const PrintedPages&) = delete;
     PrintedPages& operator=(const PrintedPages&) = delete;
 
-    // The memory a print leaves to the system, as for a read; 0, the
-    // default, takes SystemMemory::DefaultReserve.
-    void setMemoryReserve(uint64_t bytes) { memoryReserve = bytes; }
-    // Where the memory left is read; the kernel's files by default.
+    // Where the memory left is read, for the memory check of the reads;
+    // the kernel's files by default.
     void setMemoryPlaces(SystemMemory::Places places) { memoryPlaces = std::move(places); }
 
     // Lays out the table as far as the page, numbered from 1; the pages are
@@ -83,11 +81,10 @@ private:
     Start next;
     std::unique_ptr<QTextDocument> document;  // the part laid out last
     int base = 0;                             // the pages before its first page
-    int firstShown = 0, lastShown = -1;       // its pages that are printed from it, counted from 0
+    int lastShown = -1;                       // its last page that is printed from it, counted from 0
     double cut = 0;                           // where its rows end; the rest are the width rows
     bool last = false;                        // it holds the table's last row
     bool memoryOut = false;
     uint64_t residentAtStart = 0;
-    uint64_t memoryReserve = 0;
     SystemMemory::Places memoryPlaces;
 };

@@ -73,11 +73,9 @@ protected:
     void Fill(const QStringList& headers, const Rows& rows) {
         model.clear();
         model.setHorizontalHeaderLabels(headers);
-        for (const QStringList& row : rows) {
-            QList<QStandardItem*> items;
-            for (const QString& text : row) items.append(new QStandardItem(text));
-            model.appendRow(items);
-        }
+        for (int row = 0; row < static_cast<int>(rows.size()); ++row)
+            for (int column = 0; column < rows[row].size(); ++column)
+                model.setItem(row, column, new QStandardItem(rows[row][column]));
     }
     PrintedTable Table() const {
         QList<int> columns(model.columnCount());
