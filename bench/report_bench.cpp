@@ -4,8 +4,9 @@
 // (`sqlite3 -csv`, or `-table` for the text table). Each report runs in a
 // fresh process that fills the list and writes once; the runs and the
 // shell's take turns, three each, and the median and range of each are
-// printed, with the memory the report took beyond the filled list (the
-// process's peak less its size before the report) against the file's size.
+// printed, with the process's peak during each report and the memory the
+// report took beyond the filled list (that peak less the size before the
+// report) against the file's size.
 //   report_bench [--text] [rows]
 // Targets: the CSV report within 2 times the shell's time; the memory a
 // report takes at most 1.5 times the size of its file.
@@ -183,7 +184,8 @@ bool ResetPeak() { return static_cast<bool>(std::ofstream("/proc/self/clear_refs
 
 struct Figures {
     double seconds = -1;
-    double grownMb = 0;  // the peak during the report less the size before it
+    double peakMb = 0;   // the process's peak during the report
+    double grownMb = 0;  // that peak less the size before the report
     double fileMb = 0;
 };
 
@@ -206,7 +208,8 @@ int RunOne(int argc, char** argv, int rows, bool text, const std::string& out) {
     std::error_code error;
     const auto bytes = std::filesystem::file_size(out, error);
     if (seconds < 0 || error) return 1;
-    printf("figures %.3f %.1f %.1f\n", seconds, (peak > before ? peak - before : 0) / 1e6, bytes / 1e6);
+    printf("figures %.3f %.1f %.1f %.1f\n", seconds, peak / 1e6, (peak > before ? peak - before : 0) / 1e6,
+           bytes / 1e6);
     return 0;
 }
 
@@ -218,7 +221,7 @@ Figures RunChild(const char* program, int rows, bool text, const std::string& ou
     if (child == nullptr) return figures;
     char line[256];
     while (fgets(line, sizeof line, child) != nullptr)
-        sscanf(line, "figures %lf %lf %lf", &figures.seconds, &figures.grownMb, &figures.fileMb);
+        sscanf(line, "figures %lf %lf %lf %lf", &figures.seconds, &figures.peakMb, &figures.grownMb, &figures.fileMb);
     if (pclose(child) != 0) figures.seconds = -1;
     return figures;
 }
@@ -284,8 +287,8 @@ int main(int argc, char** argv) {
                 result = 1;
                 break;
             }
-            printf("turn %d: report %.3f s (%.1f MB beyond the list), sqlite3 %s %.3f s\n", turn, figures.seconds,
-                   figures.grownMb, mode, shell);
+            printf("turn %d: report %.3f s (peak %.1f MB, %.1f MB beyond the list), sqlite3 %s %.3f s\n", turn,
+                   figures.seconds, figures.peakMb, figures.grownMb, mode, shell);
             reports.push_back(figures.seconds);
             shells.push_back(shell);
             grown.push_back(figures.grownMb);
