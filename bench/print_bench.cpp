@@ -1,6 +1,8 @@
 // Prints a log window of N rows (default 10,000) to a PDF file under the
 // offscreen platform and reports how long the Print command takes, from the
-// accepted printer dialog to the finished file, with the page count.
+// accepted printer dialog to the finished file, with the page count and the
+// process's peak memory: its peak during the print, and that peak less its
+// size with the window open.
 //   print_bench [rows]
 // Run it from the folder of the program (res/ and defaults/ beside it).
 #include <stdlib.h>
@@ -11,7 +13,9 @@
 #include <QPrintDialog>
 #include <QTimer>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -20,6 +24,7 @@
 #include "LogListView.h"
 #include "LogMDI.h"
 #include "app/TELApp.h"
+#include "foundation/HugePageHeap.h"
 #include "storage/SessionData.h"
 #include "viewerlib/MainWindowBase.h"
 
@@ -58,6 +63,13 @@ void AnswerPrintDialog(const QString& pdf) {
     dialog->accept();
 }
 
+uint64_t StatusBytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stoull(line.substr(strlen(key))) * 1024;
+    return 0;
+}
+
 int Pages(const std::string& pdf) {
     const std::string command = "pdfinfo '" + pdf + "' 2>/dev/null";
     FILE* info = popen(command.c_str(), "r");
@@ -94,13 +106,20 @@ int main(int argc, char** argv) {
             result = 1;
         } else {
             QTimer::singleShot(0, [pdf] { AnswerPrintDialog(QString::fromStdString(pdf)); });
+            ReturnFreeHeap();  // what the open freed is no part of the print's
+            const uint64_t before = StatusBytes("VmRSS:");
+            // From here on the process's peak is its size now.
+            std::ofstream("/proc/self/clear_refs") << "5";
             const auto start = std::chrono::steady_clock::now();
             window->onPrint();
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const uint64_t peak = StatusBytes("VmHWM:");
             std::error_code error;
             const auto bytes = std::filesystem::file_size(pdf, error);
             printf("rows %d\nprint to PDF %.3f s\npages %d\npdf size %.1f MB\n", rows, seconds, Pages(pdf),
                    error ? 0.0 : bytes / 1e6);
+            printf("peak %.1f MB, %.1f MB beyond the open window\n", peak / 1e6,
+                   (peak > before ? peak - before : 0) / 1e6);
             if (error) result = 1;
         }
         delete window;

@@ -19,6 +19,7 @@
 #include "LogListModel.h"
 #include "LogListView.h"
 #include "PrintedPages.h"
+#include "PrintedTable.h"
 #include "SourceFailureBox.h"
 #include "app/TELApp.h"
 #include "app/TelSettings.h"
@@ -373,41 +374,35 @@ void LogMDI::onPrint() {
     if (!painter.begin(&printer)) return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    printPages(painter, printer);
+    const bool printed = printPages(painter, printer);
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QApplication::restoreOverrideCursor();
     painter.end();
     ReturnFreeHeap();  // the pages laid out for printing
+    if (!printed)
+        QMessageBox::critical(this, tr("ERROR"), tr("The print of the list does not fit in memory and was stopped."));
 }
 
-void LogMDI::printPages(QPainter& painter, QPrinter& printer) {
-    const PrintedPages pages(printer, printMargin(printer.logicalDpiY()), list->font(), listToHtml());
-    const int count = pages.count();
+bool LogMDI::printPages(QPainter& painter, QPrinter& printer) {
+    // The user may have dragged the columns into another order.
+    PrintedPages pages(printer, printMargin(printer.logicalDpiY()), list->font(),
+                       PrintedTable(*list->rows(), ShownColumns(*list->header())));
     int printed = 0;
-    for (int page = 1; page <= count; ++page) {
+    for (int page = 1; pages.layOut(page); ++page) {
         if (!pageInRange(page, printer)) continue;
         // A range that starts later leaves no empty sheet before it.
         if (printed++ > 0) printer.newPage();
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         pages.draw(painter, page, palette());
     }
+    return !pages.outOfMemory();
 }
 
 QString LogMDI::listToHtml() const {
-    const LogListModel* rows = list->rows();
-    // The user may have dragged the columns into another order.
-    const QList<int> columns = ShownColumns(*list->header());
-    // Log texts are data: "<" or "&" in them prints as it stands.
-    QString html = QStringLiteral("<TABLE><TR>");
-    for (int column : columns)
-        html += "<TD>" + rows->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString().toHtmlEscaped() + "</TD>";
-    html += "</TR>";
-    for (int row = 0; row < rows->rowCount(); ++row) {
-        html += "<TR>";
-        for (int column : columns) html += "<TD>" + rows->text(row, column).toHtmlEscaped() + "</TD>";
-        html += "\n</TR>";
-    }
-    return html + "</TABLE>";
+    const PrintedTable table(*list->rows(), ShownColumns(*list->header()));
+    QString rows = table.headerRow();
+    for (int row = 0; row < table.rowCount(); ++row) rows += table.row(row);
+    return PrintedTable::table(rows);
 }
 
 bool LogMDI::pageInRange(int page, const QPrinter& printer) {

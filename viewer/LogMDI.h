@@ -109,7 +109,8 @@ private:
     void addToolButton(QAction* action, const QString& label, const QString& tip, const char* objectName);
     int widenColumns();
     void fitToMainWindow(int columnsWidth);
-    void printPages(QPainter& painter, QPrinter& printer);
+    // False when the print ran out of memory.
+    bool printPages(QPainter& painter, QPrinter& printer);
 
     int columnWidths[kColumnKinds] = {};
     LogSession logSession;

@@ -1,24 +1,90 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
-#include <QTextDocument>
+#include <QString>
+#include <cstdint>
+#include <memory>
 
-class QFont;
+#include "ColumnWidthRows.h"
+#include "PrintedTable.h"
+#include "sources/SystemMemory.h"
+
 class QPainter;
 class QPalette;
 class QPrinter;
+class QTextDocument;
 
-// An HTML text laid out for a printer's pages inside a margin: each page
-// draws its slice of the text into the body and its number under the body.
+// A list's table laid out for a printer's pages inside a margin: each page
+// draws its slice of the table into the body and its number under the body.
+// The pages are those of the whole table laid out as one text, but only a
+// number of rows is laid out at a time, so that a print needs no more memory
+// for a million rows than for a thousand: each part carries the rows that
+// decide the column widths, and starts with its first row where that row
+// stands on its page in the whole table.
 class PrintedPages {
 public:
-    PrintedPages(QPrinter& printer, int margin, const QFont& font, const QString& html);
+    PrintedPages(QPrinter& printer, int margin, const QFont& font, const PrintedTable& table, int rowsAtOnce = 500);
+    ~PrintedPages();
 
-    int count() const { return document.pageCount(); }
-    // Draws the page, numbered from 1, onto the painter's current sheet.
+    PrintedPages(const PrintedPages&) = delete;
+    PrintedPages& operator=(const PrintedPages&) = delete;
+
+    // Where the memory left is read, for the memory check of the reads;
+    // the kernel's files by default.
+    void setMemoryPlaces(SystemMemory::Places places) { memoryPlaces = std::move(places); }
+
+    // Lays out the table as far as the page, numbered from 1; the pages are
+    // asked for in order. False past the last page, and when the memory ran
+    // out (outOfMemory).
+    bool layOut(int page);
+    bool outOfMemory() const { return memoryOut; }
+    // Draws a page that layOut gave onto the painter's current sheet.
     void draw(QPainter& painter, int page, const QPalette& palette) const;
 
 private:
+    // Where rows stand in a laid-out part, measured once on tiny tables.
+    struct Geometry {
+        double firstRow = 0;     // the top of a table's first row, and of a row that starts a page
+        double spacedRow = 0;    // the top of the row after a spacer row of kSpacerLine
+        double spacerScale = 0;  // device pixels of a spacer row per unit of its line height
+        double tail = 0;         // from the bottom of a table's last row to the end of the text
+    };
+    // What the next part starts with.
+    struct Start {
+        int row = 0;
+        double top = -1;     // its row's top on its first page; below 0: the header row comes first
+        int base = 0;        // the pages before the part's first page
+        int firstShown = 0;  // the part's first page not printed from an earlier part
+    };
+
+    bool layOutNext();
+    void show(std::unique_ptr<QTextDocument> part, int lastPage, double rowsEnd);
+    void showLast(std::unique_ptr<QTextDocument> part, int lastRow);
+    void showUpTo(std::unique_ptr<QTextDocument> part, int first, int open);
+    bool measureWidths();
+    void measureGeometry();
+    std::unique_ptr<QTextDocument> newDocument(const QString& rows) const;
+    QString leadingRow() const;
+    int pageOf(double y) const;
+    bool runsOut();
+
+    QPrinter& printer;
     QRect body;
-    QTextDocument document;
+    QFont font;
+    PrintedTable table;
+    int rowsAtOnce;
+    ColumnWidthRows widths;
+    QString widthRows;  // the table rows of ColumnWidthRows, once measured
+    bool measured = false;
+    Geometry geometry;
+    Start next;
+    std::unique_ptr<QTextDocument> document;  // the part laid out last
+    int base = 0;                             // the pages before its first page
+    int lastShown = -1;                       // its last page that is printed from it, counted from 0
+    double cut = 0;                           // where its rows end; the rest are the width rows
+    bool last = false;                        // it holds the table's last row
+    bool memoryOut = false;
+    uint64_t residentAtStart = 0;
+    SystemMemory::Places memoryPlaces;
 };

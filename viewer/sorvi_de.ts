@@ -201,6 +201,10 @@ Fehler: %2&#xd;
         <translation>Interner Anwendungsfehler.</translation>
     </message>
     <message>
+        <source>The print of the list does not fit in memory and was stopped.</source>
+        <translation>Der Druck der Liste passt nicht in den Speicher und wurde abgebrochen.</translation>
+    </message>
+    <message>
         <source>Number</source>
         <translation>Nummer</translation>
     </message>

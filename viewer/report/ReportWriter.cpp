@@ -1,11 +1,13 @@
 #include "report/ReportWriter.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "foundation/CSVWriterC.h"
 #include "foundation/LinkedListC.h"
+#include "foundation/ReportRowC.h"
 #include "foundation/ReportTableC.h"
 #include "foundation/ReportTypes.h"
 #include "foundation/StringC.h"
@@ -40,21 +42,26 @@ void SetUpBorders(TextReportFormatterC& formatter, const TextReportFormat& forma
     formatter.SetBorder(BORDER_HEADER, format.head);
 }
 
-void Step(void* progress) { (*static_cast<ReportProgress*>(progress))(); }
-
-int FillRows(TextReportFormatterC& formatter, const ReportTable& table, const ReportProgress& progress) {
+// Each row is laid out, printed and let go before the next: the table needs
+// no more memory for a million rows than for one.
+TextReportResult PrintRows(TextReportFormatterC& formatter, const ReportTableC& layout, const ReportTable& table,
+                           FILE* out, const ReportProgress& progress) {
+    formatter.StartRows();
     const int rows = table.rowCount();
     const int columns = table.columnCount();
     for (int row = 0; row < rows; ++row) {
-        ReportRowC* reportRow = formatter.NewRow();
-        if (reportRow == nullptr) return REPORT_INTERNAL_ERROR;
+        ReportRowC cells(&layout);
         for (int column = 0; column < columns; ++column) {
-            const int code = reportRow->SetString(column, table.text(row, column).c_str());
-            if (code != ERROR_NO) return code;
+            const int code = cells.SetString(column, table.text(row, column).c_str());
+            if (code != ERROR_NO) return {code, true};
         }
         progress();
+        formatter.PrintNextRow(&cells);
+        // A full disk ends the report here rather than after the last row.
+        if (ferror(out)) return {REPORT_INTERNAL_ERROR, false};
+        progress();
     }
-    return ERROR_NO;
+    return {};
 }
 
 }  // namespace
@@ -99,8 +106,8 @@ TextReportResult writeTextReport(const ReportTable& table, const TextReportForma
     }
     TextReportFormatterC formatter(&layout, file.stream(), false);
     SetUpBorders(formatter, format);
-    const int filled = FillRows(formatter, table, progress);
-    if (filled != ERROR_NO) return {filled, true};
-    ReportProgress step = progress;
-    return {formatter.WriteRows(&Step, &step), false};
+    const TextReportResult printed = PrintRows(formatter, layout, table, file.stream(), progress);
+    if (printed.code != ERROR_NO) return printed;
+    // A full disk shows only when the buffered tail goes out.
+    return {file.check() ? ERROR_NO : REPORT_INTERNAL_ERROR, false};
 }

@@ -43,7 +43,8 @@ struct TextReportResult {
     bool inRow = false;
 };
 
-// Writes the table as a bordered text table with the fitted widths. A failed
-// write of the file shows also in file.check().
+// Writes the table as a bordered text table with the fitted widths, one row
+// at a time: it keeps no more than one row's cells. A failed write of the
+// file shows also in file.check().
 TextReportResult writeTextReport(const ReportTable& table, const TextReportFormat& format,
                                  const ReportColumnFit& fit, ReportFile& file, const ReportProgress& progress);

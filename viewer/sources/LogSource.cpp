@@ -147,16 +147,8 @@ bool LogSource::RunAside(const std::function<void()>& work, const std::function<
     return goesOn;
 }
 
-// Below the reserve the read is judged by its own growth: a small read fits
-// where the machine is already short, and one that grows stops once it has
-// taken as much as is left, about half of what it found.
 bool LogSource::MemoryRunsOut() const {
-    SystemMemory memory;
-    if (!SystemMemory::Read(memory, memoryPlaces)) return false;
-    const uint64_t reserve = memoryReserve != 0 ? memoryReserve : SystemMemory::DefaultReserve(memory.total);
-    if (memory.available >= reserve) return false;
-    const uint64_t resident = SystemMemory::Resident();
-    return (resident > residentAtStart ? resident - residentAtStart : 0) >= memory.available;
+    return SystemMemory::RunsOut(residentAtStart, memoryReserve, memoryPlaces);
 }
 
 void LogSource::SetError(const StringC& text) {

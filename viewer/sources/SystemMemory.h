@@ -28,4 +28,9 @@ struct SystemMemory {
     static uint64_t DefaultReserve(uint64_t total);
     // The process's resident memory; 0 when it cannot be read.
     static uint64_t Resident();
+    // Whether a task that began when the process had residentAtStart runs
+    // out: the memory left is below the reserve (0: DefaultReserve) and the
+    // process has grown since by at least what is left. False when nothing
+    // is known.
+    static bool RunsOut(uint64_t residentAtStart, uint64_t reserve, const Places& places);
 };

@@ -19,12 +19,14 @@ constexpr bool kSanitizerHeap = true;
 constexpr bool kSanitizerHeap = false;
 #endif
 
-long ResidentKilobytes() {
+long StatusKilobytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+        if (line.rfind(key, 0) == 0) return std::stol(line.substr(key.size()));
     return -1;
 }
+
+long ResidentKilobytes() { return StatusKilobytes("VmRSS:"); }
 
 // The program's heap, whose freed blocks stay with the process until they
 // are given back.
@@ -98,6 +100,21 @@ TEST_F(LogMdiMemoryTest, WhatARefreshSortReportOrPrintFreedGoesBack) {
         EXPECT_LT(kept, 2048) << "kB kept after the " << c.command;
         delete window;
     }
+}
+
+// A print lays out a bounded number of rows at a time: a long list takes no
+// more memory than a short one would.
+TEST_F(LogMdiMemoryTest, APrintOfALongListTakesBoundedMemory) {
+    LogMDI* window = OpenLines(8000);
+    ASSERT_NE(window, nullptr);
+    ReturnFreeHeap();
+    const long before = ResidentKilobytes();
+    // From here on the peak is the size now.
+    ASSERT_TRUE(static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush));
+    Print(window);
+    const long grown = StatusKilobytes("VmHWM:") - before;
+    EXPECT_LT(grown, 40 * 1024) << "kB grown while printing 8000 rows";
+    delete window;
 }
 
 }  // namespace

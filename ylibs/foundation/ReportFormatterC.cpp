@@ -110,29 +110,37 @@ int ReportFormatterC::WriteRows(ReportRowCallback callback, void* context) {
 }
 
 int ReportFormatterC::FormatRows(ReportRowCallback callback, void* context, StringC& out) {
+    StartRows();
+    for (auto* node = rows_.Oldest(); node; node = node->newer) {
+        if (callback != nullptr) callback(context);
+        PrintNextRow(node->value);
+    }
+    out = output_.c_str();
+    if (intoString_ && (outputLost_ || out.Length() != static_cast<int>(output_.size()))) return REPORT_INTERNAL_ERROR;
+    return ERROR_NO;
+}
+
+void ReportFormatterC::StartRows() {
     pageCounter_ = 1;
     lineCounter_ = 0;
     output_.clear();
     outputLost_ = false;
     Decorations(PAGE_TOP_LEFT, true);
     PrintHeader(table_);
+}
+
+void ReportFormatterC::PrintNextRow(ReportRowC* row) {
     const int linesPerPage = table_ ? table_->LinesPerPage() : 0;
-    for (auto* node = rows_.Oldest(); node; node = node->newer) {
-        if (linesPerPage > 0) {
-            const int height = node->value->Height();
-            if (linesPerPage - height - Decorations(PAGE_BOTTOM_LEFT, false) - 1 <= lineCounter_) {
-                ++pageCounter_;
-                Decorations(PAGE_BOTTOM_LEFT, true);
-                EndPage();
-                Decorations(PAGE_TOP_LEFT, true);
-                lineCounter_ = 0;
-                PrintHeader(table_);
-            }
+    if (linesPerPage > 0) {
+        const int height = row->Height();
+        if (linesPerPage - height - Decorations(PAGE_BOTTOM_LEFT, false) - 1 <= lineCounter_) {
+            ++pageCounter_;
+            Decorations(PAGE_BOTTOM_LEFT, true);
+            EndPage();
+            Decorations(PAGE_TOP_LEFT, true);
+            lineCounter_ = 0;
+            PrintHeader(table_);
         }
-        if (callback != nullptr) callback(context);
-        PrintRow(node->value);
     }
-    out = output_.c_str();
-    if (intoString_ && (outputLost_ || out.Length() != static_cast<int>(output_.size()))) return REPORT_INTERNAL_ERROR;
-    return ERROR_NO;
+    PrintRow(row);
 }

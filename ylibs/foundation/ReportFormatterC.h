@@ -47,6 +47,11 @@ public:
     // FormatRows, then, when formatting into a string, writes that text to the
     // FILE* (if any). REPORT_INTERNAL_ERROR when writing to the file failed.
     int WriteRows(ReportRowCallback callback, void* context);
+    // The rows one at a time, for a caller that does not keep them all:
+    // StartRows begins the first page, PrintNextRow prints a row as the rows
+    // of FormatRows are printed, breaking the page before it when it is full.
+    void StartRows();
+    void PrintNextRow(ReportRowC* row);
 
 protected:
     virtual void PrintRow(ReportRowC* row) = 0;

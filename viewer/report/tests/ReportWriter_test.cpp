@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +20,20 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerHeap = true;
+#else
+constexpr bool kSanitizerHeap = false;
+#endif
+
+// A figure of /proc/self/status, in bytes.
+uint64_t StatusBytes(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stoull(line.substr(key.size())) * 1024;
+    return 0;
+}
+
 class ListTable : public ReportTable {
 public:
     ListTable(std::vector<std::string> headers, Rows rows) : headers_(std::move(headers)), rows_(std::move(rows)) {}
@@ -30,6 +46,32 @@ public:
 private:
     std::vector<std::string> headers_;
     Rows rows_;
+};
+
+// Texts made as they are asked for, as a list's model makes them: the table
+// itself holds none.
+class MadeTable : public ReportTable {
+public:
+    explicit MadeTable(int rows) : rows_(rows) {}
+
+    int columnCount() const override { return 4; }
+    int rowCount() const override { return rows_; }
+    std::string header(int column) const override { return "Spalte " + std::to_string(column); }
+    std::string text(int row, int column) const override {
+        switch (column) {
+            case 0:
+                return std::to_string(row + 1);
+            case 1:
+                return "HOST" + std::to_string(row % 200);
+            case 2:
+                return "Grüße aus Sitzung " + std::to_string(row);
+            default:
+                return row % 3 ? "/var/log/tavo/host-1.log" : "";
+        }
+    }
+
+private:
+    int rows_;
 };
 
 class ReportWriterTest : public ::testing::Test {
@@ -119,6 +161,26 @@ TEST_F(ReportWriterTest, ColumnsFitTheirLongestTextInCharactersAndTheLine) {
     format.minColumnWidth = 5;
     fit = fitTextReport(table, format);
     EXPECT_FALSE(fit.fits);
+}
+
+// The text table of a large list is written as it is laid out: the process
+// grows by far less than the file it writes.
+TEST_F(ReportWriterTest, ATextReportNeedsLessMemoryThanItsFile) {
+    if (kSanitizerHeap) GTEST_SKIP() << "the sanitizer's allocator keeps what is freed";
+    const MadeTable table(100000);
+    const TextReportFormat format;
+    const ReportColumnFit fit = fitTextReport(table, format);
+    ReportFile file;
+    ASSERT_TRUE(file.open(path, "w"));
+    const uint64_t before = StatusBytes("VmRSS:");
+    // From here on the peak is the size now.
+    ASSERT_TRUE(static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush));
+    EXPECT_EQ(writeTextReport(table, format, fit, file, [] {}).code, ERROR_NO);
+    const uint64_t peak = StatusBytes("VmHWM:");
+    ASSERT_TRUE(file.close());
+    const uint64_t written = fs::file_size(path);
+    EXPECT_GT(written, 10u << 20);
+    EXPECT_LT(peak - std::min(peak, before), written) << "bytes grown, for a file of " << written;
 }
 
 TEST_F(ReportWriterTest, AFailedWriteIsToldWithItsErrorNumber) {
