@@ -1,10 +1,13 @@
 #include "RunApplication.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "MainWindow.h"
 #include "app/TELApp.h"
 #include "sources/TavoOdbcLog.h"
+#include "sources/WorkAside.h"
 
 namespace {
 
@@ -28,6 +31,13 @@ int runApplication(int argc, char** argv) {
             app.init();
             app.loadTranslations();
             RunMainWindow();
+        }
+        // A query left running on a server that answers neither it nor its
+        // cancel is still inside the driver: the program ends without tearing
+        // the driver down under it.
+        if (WorkAside::Running() > 0) {
+            std::fflush(nullptr);
+            std::_Exit(exitCode);
         }
         TavoOdbcLog::releaseEnvironment();
     }

@@ -1,7 +1,8 @@
 """Exit and closing the main window while a log window reads: the program
 ends within about a second, whether the read is the default session's at the
 start or one opened from the Source menu, of a large log file or of an ODBC
-query that the database answers slowly. While the default session reads, its
+query that the database answers slowly, also when the server takes no cancel
+(its postmaster stopped): closing the log window then closes it at once too. While the default session reads, its
 window stands at its size inside the workspace, its commands disabled.
 
   dbus-run-session -- /usr/bin/python3 sorvi_exit_test.py --sorvi <build>/viewer/sorvi [--lines N]
@@ -15,6 +16,7 @@ import argparse
 import datetime
 import glob
 import os
+import signal
 import sqlite3
 import subprocess
 import sys
@@ -188,9 +190,13 @@ def case(program, folders, what, how, lines=None, open_from_menu=None, extra_env
         sorvi.close()
 
 
+def postgres_env_path():
+    return os.environ.get("ORDO_TEST_PG_ENV") or "/tmp/ordo-test-pg/env"
+
+
 def postgres_settings():
     """The test cluster's ORDO_PG_* settings, or None with the reason."""
-    path = os.environ.get("ORDO_TEST_PG_ENV") or "/tmp/ordo-test-pg/env"
+    path = postgres_env_path()
     try:
         with open(path) as env:
             settings = dict(line.strip().split("=", 1) for line in env if "=" in line)
@@ -245,6 +251,59 @@ def drop_slow_table(pg):
              "DROP SCHEMA IF EXISTS %s CASCADE;" % (TAG, TAG))
 
 
+def postmaster():
+    """The test cluster's postmaster, if this user may stop it; else None with the reason."""
+    try:
+        with open(os.path.join(os.path.dirname(postgres_env_path()), "data", "postmaster.pid")) as pid_file:
+            pid = int(pid_file.readline())
+        os.kill(pid, 0)
+    except (OSError, ValueError) as error:
+        return None, "the test cluster's postmaster cannot be stopped here (%s)" % error
+    return pid, None
+
+
+def close_log_window(sorvi, workspace):
+    """Window > Close Window by its keys; the seconds until the log window was gone."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window_id("Sorvi"))], check=True, timeout=WAIT)
+    asked = time.monotonic()
+    sorvi.key("alt+w")
+    sorvi.key("o")
+    # Answered by the program's GUI thread: it takes input meanwhile.
+    wait_for(lambda: not log_windows(workspace), "the log window closed", END_BOUND + 30)
+    return time.monotonic() - asked
+
+
+def unanswered_cancel_cases(program, folders, pg, odbc_env):
+    """The postmaster stopped while the query runs: the query goes on in its
+    server process, but its cancel, which the postmaster takes, gets no answer."""
+    pid, missing = postmaster()
+    if pid is None:
+        check(os.environ.get("CI") != "true", missing)
+        print("case of a server that takes no cancel skipped: " + missing)
+        return
+    for how in ("closing the log window", "Exit"):
+        what = "the default session's ODBC query on a server that takes no cancel"
+        sorvi = Sorvi(program, folders, extra_env=odbc_env)
+        try:
+            sorvi.find("frame", "Sorvi")
+            workspace, _ = reading_window(sorvi)
+            wait_for(lambda: check_query_runs(pg) is None, "the query on the server")
+            os.kill(pid, signal.SIGSTOP)
+            try:
+                if how == "closing the log window":
+                    took = close_log_window(sorvi, workspace)
+                    print("%s, %s: closed %.2f s after it was asked" % (what, how, took))
+                    check(took <= END_BOUND, "%s: the log window took %.2f s to close (bound %.1f s)"
+                          % (what, took, END_BOUND))
+                took = end_and_time(sorvi, "Exit", None, lambda: None)
+                print("%s, %s: ended %.2f s after it was asked" % (what, how if how == "Exit" else "then Exit", took))
+                check(took <= END_BOUND, "%s: sorvi took %.2f s to end (bound %.1f s)" % (what, took, END_BOUND))
+            finally:
+                os.kill(pid, signal.SIGCONT)
+        finally:
+            sorvi.close()
+
+
 def odbc_cases(program, folders):
     pg, missing = postgres_settings()
     if pg is None:
@@ -256,6 +315,7 @@ def odbc_cases(program, folders):
         make_default(folders, SLOW_SESSION)
         case(program, folders, "the default session's slow ODBC query", "Exit", extra_env=odbc_env,
              still_reading=lambda: check_query_runs(pg))
+        unanswered_cancel_cases(program, folders, pg, odbc_env)
     finally:
         drop_slow_table(pg)
 

@@ -1,11 +1,10 @@
 #include "sources/LogSource.h"
 
 #include <cstring>
-#include <future>
 #include <string>
-#include <system_error>
 
 #include "foundation/Trace.h"
+#include "sources/WorkAside.h"
 
 LogSource::LogSource(int32_t language) : language(language) {
     for (const EventDef* row = EventDefTable; row->englishText != nullptr; ++row) {
@@ -125,26 +124,23 @@ bool LogSource::CheckRead() {
     return false;
 }
 
-bool LogSource::RunAside(const std::function<void()>& work, const std::function<void()>& cancel) {
-    std::future<void> done;
-    try {
-        done = std::async(std::launch::async, work);
-    } catch (const std::system_error&) {
-        work();  // no thread to be had: the work runs here
-        return CheckRead();
-    }
+LogSource::AsideEnd LogSource::RunAside(std::function<void()> work, std::function<void()> cancel) {
+    WorkAside aside(std::move(work), std::move(cancel));
+    if (!aside.Start()) return CheckRead() ? AsideEnd::Back : AsideEnd::Stopped;
     bool goesOn = true;
-    while (done.wait_for(kCheckInterval) != std::future_status::ready) {
+    std::chrono::steady_clock::time_point stoppedAt;
+    while (!aside.WaitBack(kCheckInterval)) {
         if (goesOn) {
             goesOn = CheckRead();
+            if (goesOn) continue;
+            stoppedAt = std::chrono::steady_clock::now();
+            aside.CancelUntilBack(kCheckInterval);
         } else if (keepReading) {
             keepReading();
         }
-        // Again at each check: the work may have been between two calls at the first.
-        if (!goesOn) cancel();
+        if (std::chrono::steady_clock::now() - stoppedAt >= kStoppedWorkWait) return AsideEnd::LeftRunning;
     }
-    done.get();
-    return goesOn;
+    return goesOn ? AsideEnd::Back : AsideEnd::Stopped;
 }
 
 bool LogSource::MemoryRunsOut() const {

@@ -93,12 +93,20 @@ protected:
     // has grown by as much as is left (the entries are then dropped and the
     // error says so).
     bool ReadGoesOn() { return ++sinceCheck < kReadsBetweenChecks || CheckRead(); }
+    // How work run aside ended.
+    enum class AsideEnd {
+        Back,         // the read goes on
+        Stopped,      // the read is to stop; the work is back
+        LeftRunning,  // the read is to stop; the work was not back in time and runs on by itself
+    };
     // Runs work on a thread of its own and checks meanwhile as ReadGoesOn
     // does, for a call that may take long before its first row. Once the read
-    // is to stop, cancel is called at each check until the work is back, and
-    // KeepReading is still asked, so that its caller keeps taking input. The
-    // work always ends before this returns; false when the read is to stop.
-    bool RunAside(const std::function<void()>& work, const std::function<void()>& cancel);
+    // is to stop, cancel is called on another thread until the work is back,
+    // and KeepReading is still asked, so that its caller keeps taking input.
+    // Work that is not back soon after the stop (a server that answers
+    // neither the work nor its cancel) is left running: the work and the
+    // cancel own what they use. Once the work is back no cancel comes.
+    AsideEnd RunAside(std::function<void()> work, std::function<void()> cancel);
 
     // The entries' texts live in the read's blocks, not one heap block
     // each: they last as long as the entries. A null string stays null.
@@ -127,6 +135,8 @@ private:
     // Lines or rows between reads of the clock, and the time between checks.
     static constexpr int kReadsBetweenChecks = 4096;
     static constexpr std::chrono::milliseconds kCheckInterval{50};
+    // How long a stopped read waits for its work aside before leaving it.
+    static constexpr std::chrono::milliseconds kStoppedWorkWait{300};
 
     bool advanceMatching(LogEntry** out);
     bool CheckRead();

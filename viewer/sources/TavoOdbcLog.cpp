@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "dbaccess/odbc/ODBCEnvironmentC.h"
 #include "dbaccess/serverdb/DbConnectionC.h"
 #include "dbaccess/serverdb/DbEnvironmentC.h"
 #include "dbaccess/serverdb/DbEventCursorC.h"
 #include "foundation/Trace.h"
+#include "sources/WorkAside.h"
 
 namespace {
 
@@ -62,6 +64,43 @@ DateTimeC Shifted(const DateTimeC& time, time_t by) {
 
 }  // namespace
 
+// The environment holder and the connection it opened, closed when its last
+// user lets it go.
+struct TavoOdbcLog::Holder {
+    explicit Holder(std::unique_ptr<DbEnvironmentC> environment) : environment(std::move(environment)) {}
+    ~Holder() { environment->CloseConnection(opened); }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+    std::unique_ptr<DbEnvironmentC> environment;
+    DbConnectionC* opened = nullptr;
+};
+
+// One read of the table. A query left running keeps its connection's holder
+// and is closed by whichever of its threads lets it go last.
+struct TavoOdbcLog::Query {
+    Query(std::shared_ptr<Holder> holder, DbConnectionC* connection, const DbRequestC& request)
+        : holder(std::move(holder)), connection(connection), cursor(connection), request(request) {}
+    ~Query() { Close(false); }
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // No row count: the rows are fetched to the end in any case.
+    void Execute() { cursor.ExecuteRequest(result, request, nullptr, false); }
+    void Cancel() { connection->CancelRunning(); }
+    // Ends the transaction and releases the query.
+    void Close(bool commit) {
+        if (result.handle != -1) cursor.CloseQuery(result, commit, true);
+        result.handle = -1;
+    }
+
+    std::shared_ptr<Holder> holder;  // first: the connection outlives the cursor
+    DbConnectionC* connection;
+    DbEventCursorC cursor;
+    DbRequestC request;
+    DbResultC result;
+};
+
 ODBCEnvironmentC* TavoOdbcLog::sharedEnvironment = nullptr;
 
 TavoOdbcLog::TavoOdbcLog(int32_t language) : LogSource(language) {}
@@ -69,15 +108,14 @@ TavoOdbcLog::TavoOdbcLog(int32_t language) : LogSource(language) {}
 TavoOdbcLog::~TavoOdbcLog() { releaseHolder(); }
 
 void TavoOdbcLog::releaseEnvironment() {
+    if (WorkAside::Running() > 0) return;  // a query left running still uses it
     delete sharedEnvironment;
     sharedEnvironment = nullptr;
 }
 
 void TavoOdbcLog::releaseHolder() {
     if (!environmentHolder) return;
-    if (connection == opened) connection = nullptr;
-    environmentHolder->CloseConnection(opened);
-    opened = nullptr;
+    if (connection == environmentHolder->opened) connection = nullptr;
     environmentHolder.reset();
 }
 
@@ -86,24 +124,22 @@ DbConnectionC* TavoOdbcLog::connect(const char* dataSource, const char* user, co
     releaseHolder();
     error = "";
     if (sharedEnvironment == nullptr) sharedEnvironment = new (std::nothrow) ODBCEnvironmentC();
-    environmentHolder.reset(new (std::nothrow) DbEnvironmentC());
-    if (environmentHolder == nullptr ||
-        !environmentHolder->Init(dataSource, user, password, sharedEnvironment)) {
+    std::unique_ptr<DbEnvironmentC> environment(new (std::nothrow) DbEnvironmentC());
+    if (environment == nullptr || !environment->Init(dataSource, user, password, sharedEnvironment)) {
         error = kConnectFailed;
-        if (environmentHolder != nullptr) error += StringC(" Error message: ") + environmentHolder->GetLastErrorText();
-        environmentHolder.reset();
+        if (environment != nullptr) error += StringC(" Error message: ") + environment->GetLastErrorText();
         return nullptr;
     }
-    DbConnectionC* made = environmentHolder->OpenConnection();
+    DbConnectionC* made = environment->OpenConnection();
     if (made != nullptr && made->IsInitialized() && made->Connect()) {
-        opened = made;
+        environmentHolder = std::make_shared<Holder>(std::move(environment));
+        environmentHolder->opened = made;
         return made;
     }
     error = kConnectFailed;
-    const char* reason = made != nullptr ? made->GetErrorText() : environmentHolder->GetLastErrorText();
+    const char* reason = made != nullptr ? made->GetErrorText() : environment->GetLastErrorText();
     if (reason[0] != '\0') error += StringC(" Error message: ") + reason;
-    environmentHolder->CloseConnection(made);
-    environmentHolder.reset();
+    environment->CloseConnection(made);
     return nullptr;
 }
 
@@ -166,18 +202,22 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
         SetError("Not connected to Tavo Log database.");
         return false;
     }
-    DbEventCursorC cursor(connection);
-    DbResultC result;
-    const DbRequestC request = buildConditions(filter);
+    auto query = std::make_shared<Query>(environmentHolder, connection, buildConditions(filter));
     // A driver may fetch the whole result before the call returns: the
-    // window keeps answering meanwhile, and a stop cancels the query. No row
-    // count: the rows are fetched to the end in any case.
+    // window keeps answering meanwhile, and a stop cancels the query.
+    const AsideEnd end = RunAside([query] { query->Execute(); }, [query] { query->Cancel(); });
+    if (end == AsideEnd::LeftRunning) {
+        // The query keeps the connection until it ends; this source has none now.
+        connection = nullptr;
+        environmentHolder.reset();
+        return false;
+    }
     // Cut by a stop or by memory: the error is already set.
-    bool cut = !RunAside([&] { cursor.ExecuteRequest(result, request, nullptr, false); },
-                         [this] { connection->CancelRunning(); });
+    bool cut = end == AsideEnd::Stopped;
+    DbResultC& result = query->result;
     bool ok = !cut && result.handle != -1 && result.status == DB_RESULT_OK;
     const DbRequestBaseC* row = nullptr;
-    while (ok && !cut && cursor.NextRow(result, &row)) {
+    while (ok && !cut && query->cursor.NextRow(result, &row)) {
         rowToEntry(*row);
         cut = !ReadGoesOn();
     }
@@ -190,7 +230,7 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
                     ". Error Message " + result.message + " ";
         DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "%s\n", errorText.CStr());
     }
-    if (result.handle != -1) cursor.CloseQuery(result, ok, true);
+    query->Close(ok);
     return ok;
 }
 

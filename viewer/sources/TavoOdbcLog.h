@@ -6,7 +6,6 @@
 #include "sources/LogSource.h"
 
 class DbConnectionC;
-class DbEnvironmentC;
 class DbRequestBaseC;
 class ODBCEnvironmentC;
 
@@ -40,19 +39,24 @@ public:
     StringC dataSource() const;
 
     // Deletes the ODBC environment that every source shares; at program end.
+    // It stays while a query left running uses it.
     static void releaseEnvironment();
 
     // The request whose rows include every row the filter accepts; null filter: every row.
     static DbRequestC buildConditions(const EntryFilter* filter);
 
 private:
+    struct Holder;
+    struct Query;
+
     bool readFromDatabase(const EntryFilter* filter);
     void rowToEntry(const DbRequestBaseC& row);
     void releaseHolder();
 
     DbConnectionC* connection = nullptr;
-    std::unique_ptr<DbEnvironmentC> environmentHolder;
-    DbConnectionC* opened = nullptr;  // the holder's connection
+    // Made by connect. Shared with the queries on its connection: a query
+    // left running keeps the connection until it ends.
+    std::shared_ptr<Holder> environmentHolder;
     bool failed = false;
 
     static ODBCEnvironmentC* sharedEnvironment;

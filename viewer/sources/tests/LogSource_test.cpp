@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "foundation/Trace.h"
+#include "sources/WorkAside.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ public:
     }
     StringC name() const override { return "list"; }
     void Fail(const StringC& text) { SetError(text); }
+    using LogSource::AsideEnd;
     using LogSource::RunAside;
 
 private:
@@ -58,23 +62,79 @@ TEST(LogSource, ANewReadLeavesTheLastReadsEntriesToTheirHolders) {
     EXPECT_TRUE(last.expired());
 }
 
+// Waits until WorkAside's threads are back to the count given; false after 20 s.
+bool ThreadsAsideReturnTo(int count) {
+    for (int i = 0; i < 2000 && WorkAside::Running() != count; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return WorkAside::Running() == count;
+}
+
+// A one-shot gate that a thread waits at until another opens it.
+class Gate {
+public:
+    void Open() { opened.set_value(); }
+    void Pass() { passed.wait(); }
+
+private:
+    std::promise<void> opened;
+    std::shared_future<void> passed = opened.get_future().share();
+};
+
 // Work that runs on after a stop (a query the driver has not yet given
-// back) is cancelled at each check, and the caller is still asked at each,
-// so that it keeps taking input until the work is back.
+// back) is cancelled from another thread until it is back, and never after;
+// the caller is still asked at each check, so that it keeps taking input.
 TEST(LogSource, AStoppedReadKeepsAskingUntilItsWorkIsBack) {
     ListSource source({});
+    const int before = WorkAside::Running();
     int asks = 0;
-    int cancels = 0;
+    std::atomic<int> cancels{0};
+    std::atomic<bool> cancelledHere{false};
+    const std::thread::id caller = std::this_thread::get_id();
     source.setKeepReading([&] {
         ++asks;
         return false;
     });
-    const bool goesOn = source.RunAside([] { std::this_thread::sleep_for(std::chrono::milliseconds(600)); },
-                                        [&] { ++cancels; });
-    EXPECT_FALSE(goesOn);
+    const auto end = source.RunAside([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); },
+                                     [&] {
+                                         ++cancels;
+                                         if (std::this_thread::get_id() == caller) cancelledHere = true;
+                                     });
+    EXPECT_EQ(end, ListSource::AsideEnd::Stopped);
     EXPECT_TRUE(source.ReadStopped());
-    EXPECT_GE(cancels, 2);
-    EXPECT_GE(asks, cancels);  // once per check: the first stops, the others only ask
+    EXPECT_GE(cancels, 1);
+    EXPECT_FALSE(cancelledHere) << "a cancel that waits for its server would hold the caller";
+    EXPECT_GE(asks, 2);  // once per check: the first stops, the others only ask
+    const int cancelsWhenBack = cancels;
+    EXPECT_TRUE(ThreadsAsideReturnTo(before));
+    EXPECT_EQ(cancels, cancelsWhenBack);
+}
+
+// A work that its cancel does not bring back, and a cancel that does not
+// return either (a server that answers neither): the read ends without them
+// and they end by themselves once answered, letting go of what they hold.
+TEST(LogSource, WorkThatIsNotBackSoonAfterAStopIsLeftRunning) {
+    ListSource source({});
+    const int before = WorkAside::Running();
+    source.setKeepReading([] { return false; });
+    Gate answerWork;
+    Gate answerCancel;
+    auto held = std::make_shared<int>(0);
+    std::atomic<int> cancels{0};
+    const auto end = source.RunAside([&answerWork, held] { answerWork.Pass(); },
+                                     [&answerCancel, &cancels, held] {
+                                         ++cancels;
+                                         answerCancel.Pass();
+                                     });
+    EXPECT_EQ(end, ListSource::AsideEnd::LeftRunning);
+    EXPECT_EQ(WorkAside::Running(), before + 2);
+    answerWork.Open();
+    // The work is done, but counts as back only once its cancel has returned.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(WorkAside::Running(), before + 2);
+    answerCancel.Open();
+    EXPECT_TRUE(ThreadsAsideReturnTo(before));
+    EXPECT_EQ(held.use_count(), 1) << "the threads let go of what they held";
+    EXPECT_EQ(cancels, 1);
 }
 
 TEST(LogSource, WalksWithAndWithoutAFilterCopy) {

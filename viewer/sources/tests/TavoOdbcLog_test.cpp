@@ -6,6 +6,7 @@
 #include "ExpectedEntry.h"
 #include "MemoryPlaces.h"
 
+#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <set>
 #include <string>
@@ -25,6 +27,7 @@
 #include "ServerDbDriverTest.h"
 #include "foundation/TextDecoding.h"
 #include "foundation/Trace.h"
+#include "sources/WorkAside.h"
 
 namespace {
 
@@ -487,6 +490,10 @@ public:
 
     // Stops the server at once: its connections break without a word.
     void Stop() { EXPECT_EQ(PgCtl("-m immediate -w stop"), 0); }
+    // Halts and resumes the postmaster alone: the sessions run on, but a
+    // cancel, which the postmaster takes, gets no answer meanwhile.
+    void Halt() { Signal(SIGSTOP); }
+    void Resume() { Signal(SIGCONT); }
     void Start() {
         EXPECT_EQ(PgCtl("-w -t 60 -l " + dir + "/server.log -o \"-p " + settings["ORDO_PG_PORT"] + " -k " + dir +
                         " -c listen_addresses=127.0.0.1\" start"),
@@ -508,6 +515,12 @@ public:
     std::map<std::string, std::string> settings;
 
 private:
+    void Signal(int number) {
+        std::ifstream pidFile(dir + "/data/postmaster.pid");
+        pid_t pid = 0;
+        ASSERT_TRUE(pidFile >> pid) << "no postmaster.pid";
+        EXPECT_EQ(kill(pid, number), 0);
+    }
     int PgCtl(const std::string& arguments) {
         const std::string command =
             "bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1); runuser -u postgres -- \"$bin/pg_ctl\" -D " +
@@ -563,6 +576,59 @@ TEST(TavoOdbcLogPrivateServer, AServerStoppedDuringAReadLeavesNoPartOfIt) {
     TavoOdbcLog::releaseEnvironment();
 }
 
+// A stop while the server takes no cancel (its postmaster halted) ends the
+// read at once; the query runs on by itself, keeping the connection, which
+// the source no longer has, and ends once the server answers again.
+TEST(TavoOdbcLogPrivateServer, AStopThatTheServerDoesNotAnswerLeavesTheQueryRunning) {
+    ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
+    if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
+    PrivateServer server;
+    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
+    ASSERT_EQ(server.Psql("CREATE TABLE rows (ID integer, Created timestamp, EventType varchar(20), "
+                          "SerialNo integer, Host varchar(100), Description varchar(1000)); "
+                          "INSERT INTO rows VALUES (1, '2016-01-01', 'HCON+', 1, 'host', NULL); "
+                          "CREATE VIEW RZEVNT AS SELECT r.* FROM rows r CROSS JOIN pg_sleep(30)"),
+              0);
+    const std::string dsn = "private_pg_halted";
+    OdbcTestSources::Get().AddDsn(dsn, server.DsnBody());
+    const int before = WorkAside::Running();
+    {
+        TavoOdbcLog source(1);
+        StringC error;
+        DbConnectionC* connection = source.connect(dsn.c_str(), server.settings["ORDO_PG_USER"].c_str(),
+                                                   server.settings["ORDO_PG_PASSWORD"].c_str(), error);
+        ASSERT_NE(connection, nullptr) << error.CStr();
+        source.setConnection(connection);
+        ASSERT_TRUE(source.Init() && source.Read());
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        source.setKeepReading([&] { return Clock::now() - start < std::chrono::milliseconds(800); });
+        // Resumed after 20 s in any case, so that a read that waits for its cancel still ends.
+        std::promise<void> checked;
+        std::thread halter([&server, done = checked.get_future()] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            server.Halt();
+            done.wait_for(std::chrono::seconds(20));
+            server.Resume();
+        });
+        LogEntry* entry = nullptr;
+        const bool read = source.first(&entry);
+        const Clock::duration took = Clock::now() - start;
+        EXPECT_FALSE(read);
+        EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
+        EXPECT_LT(took, std::chrono::seconds(10)) << "the read waited for its query or its cancel";
+        EXPECT_GT(WorkAside::Running(), before) << "the query and its cancel were not left running";
+        EXPECT_STREQ(source.dataSource().CStr(), "");
+        EXPECT_FALSE(source.first(&entry));
+        EXPECT_STREQ(source.lastError().CStr(), "Not connected to Tavo Log database.");
+        checked.set_value();
+        halter.join();
+    }
+    for (int i = 0; i < 600 && WorkAside::Running() != before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(WorkAside::Running(), before) << "the query left running never ended";
+    TavoOdbcLog::releaseEnvironment();
+}
 
 TEST(TavoOdbcLogSource, InitWithoutConnection) {
     TavoOdbcLog source(1);

@@ -32,14 +32,14 @@ ODBCStatementC::~ODBCStatementC() {
 
 bool ODBCStatementC::IsValid() const { return handle_ != nullptr && GetErrorCode() == ODBC_OK; }
 
+// The cancel point covers the driver call alone: a cancel clears the
+// statement's diagnostics, which a failure is recorded from afterwards.
 bool ODBCStatementC::Execute() {
-    bool executed = false;
-    {
+    auto run = [&] {
         const ODBCCancelPointC::CallC running(cancelPoint_, handle_);
-        auto run = [&] { return SQLExecDirect(handle_, SqlText(), SQL_NTS); };
-        executed = RunDriver(ODBC_EXEC_DIRECT, ODBC_EXEC_DIRECT_EX, run, true);
-    }
-    if (!executed) return false;
+        return SQLExecDirect(handle_, SqlText(), SQL_NTS);
+    };
+    if (!RunDriver(ODBC_EXEC_DIRECT, ODBC_EXEC_DIRECT_EX, run, true)) return false;
     CreateCursor();
     return true;
 }

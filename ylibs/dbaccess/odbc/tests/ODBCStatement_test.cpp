@@ -3,6 +3,7 @@
 #include "OdbcDriverTest.h"
 #include "foundation/Trace.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -448,6 +449,36 @@ TEST_P(ODBCStatementTest, AnExecutionIsCancelledFromAnotherThread) {
     }
     // The connection still runs statements.
     EXPECT_EQ(Run(conn_, "SELECT 1"), "");
+}
+
+// Cancels that keep coming while statements run and fail: a cancel never
+// meets a failed execution while its diagnostics are read (under the
+// address sanitizer such a meeting is a use after free).
+TEST_P(ODBCStatementTest, CancelsThatKeepComingNeverMeetAFailureBeingRecorded) {
+    if (IsPostgres()) GTEST_SKIP() << "each cancel of the PostgreSQL driver opens a connection to the server";
+    const std::string cancellable =
+        "WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n WHERE g < 20000) SELECT count(*) FROM n";
+    std::atomic<bool> running{true};
+    std::thread canceller([&] {
+        while (running) conn_->CancelRunning();
+    });
+    int failed = 0;
+    for (int round = 0; round < 400; ++round) {
+        const bool prepared = round % 4 >= 2;
+        const std::string& sql = round % 2 == 0 ? cancellable : std::string("SELECT 1");
+        ODBCStatementC* statement =
+            prepared ? conn_->GetPrepared(sql.c_str()) : conn_->CreateStatement(sql.c_str());
+        ASSERT_TRUE(statement->IsValid()) << statement->GetErrorText();
+        if (!statement->Execute()) {
+            ++failed;
+            EXPECT_NE(statement->GetErrorCode(), ODBC_OK);
+            EXPECT_NE(std::string(statement->GetErrorText()), "");
+        }
+        conn_->ReleaseStatement(statement);
+    }
+    running = false;
+    canceller.join();
+    EXPECT_GT(failed, 0) << "no execution was cancelled: the race was never met";
 }
 
 ODBC_INSTANTIATE_FOR_DRIVERS(ODBCStatementTest);

@@ -1,0 +1,91 @@
+#include "sources/WorkAside.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+namespace {
+
+std::atomic<int> running{0};
+
+// Runs body on a detached thread that counts as running until body and all
+// it holds are gone; false when no thread could be had.
+bool StartDetached(std::function<void()> body) {
+    ++running;
+    try {
+        std::thread([body = std::move(body)]() mutable {
+            body();
+            body = nullptr;
+            --running;
+        }).detach();
+        return true;
+    } catch (const std::system_error&) {
+        --running;
+        return false;
+    }
+}
+
+}  // namespace
+
+struct WorkAside::Shared {
+    std::function<void()> work;
+    std::function<void()> cancel;
+    // Held over each cancel: the work counts as back only once no cancel
+    // runs, and no cancel starts after it.
+    std::mutex cancelLock;
+    std::condition_variable backChanged;
+    bool back = false;  // under cancelLock
+    std::promise<void> backSignal;
+
+    void RunWork() {
+        work();
+        work = nullptr;
+        {
+            const std::lock_guard<std::mutex> guard(cancelLock);
+            back = true;
+        }
+        backChanged.notify_all();
+        backSignal.set_value();
+    }
+
+    void CancelUntilBack(std::chrono::milliseconds interval) {
+        std::unique_lock<std::mutex> lock(cancelLock);
+        while (!back) {
+            cancel();
+            backChanged.wait_for(lock, interval, [this] { return back; });
+        }
+    }
+};
+
+WorkAside::WorkAside(std::function<void()> work, std::function<void()> cancel)
+    : shared(std::make_shared<Shared>()) {
+    shared->work = std::move(work);
+    shared->cancel = std::move(cancel);
+    backFuture = shared->backSignal.get_future();
+}
+
+bool WorkAside::Start() {
+    if (StartDetached([held = shared] { held->RunWork(); })) return true;
+    shared->RunWork();
+    return false;
+}
+
+bool WorkAside::WaitBack(std::chrono::milliseconds most) {
+    return backFuture.wait_for(most) == std::future_status::ready;
+}
+
+void WorkAside::CancelUntilBack(std::chrono::milliseconds interval) {
+    if (cancelling) return;
+    cancelling = true;
+    // Without a thread of its own the cancel runs here, once.
+    if (!StartDetached([held = shared, interval] { held->CancelUntilBack(interval); })) {
+        const std::lock_guard<std::mutex> guard(shared->cancelLock);
+        if (!shared->back) shared->cancel();
+    }
+}
+
+int WorkAside::Running() { return running; }

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <memory>
+
+// A work on a thread of its own and, once asked, its cancel on another. Both
+// threads are detached: a caller that stops waiting leaves them to end by
+// themselves, so the work and its cancel must own what they use.
+class WorkAside {
+public:
+    WorkAside(std::function<void()> work, std::function<void()> cancel);
+    WorkAside(const WorkAside&) = delete;
+    WorkAside& operator=(const WorkAside&) = delete;
+
+    // Starts the work; false when no thread could be had: it has then run here.
+    bool Start();
+    // True once the work is back, waiting at most the time given.
+    bool WaitBack(std::chrono::milliseconds most);
+    // Calls the cancel on a thread of its own, again at each interval until
+    // the work is back, and never after. Once: later calls do nothing.
+    void CancelUntilBack(std::chrono::milliseconds interval);
+
+    // Threads of every WorkAside, work or cancel, that have not ended; an
+    // ended one has let go of all it held.
+    static int Running();
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared;
+    std::future<void> backFuture;
+    bool cancelling = false;
+};
