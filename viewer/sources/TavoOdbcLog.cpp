@@ -146,7 +146,8 @@ DbConnectionC* TavoOdbcLog::connect(const char* dataSource, const char* user, co
 void TavoOdbcLog::setConnection(DbConnectionC* given) { connection = given; }
 
 bool TavoOdbcLog::Init() {
-    if (connection != nullptr && connection->IsInitialized() && connection->Connect()) return true;
+    DbConnectionC* free = freeConnection();
+    if (free != nullptr && free->IsInitialized() && free->Connect()) return true;
     SetError("Not connected to Tavo Log database.");
     return false;
 }
@@ -161,6 +162,10 @@ StringC TavoOdbcLog::name() const {
     if (connection == nullptr) return "odbc://";
     return "odbc://" + connection->GetUser() + "@" + dataSource();
 }
+
+// Reached through lock: once the query has let go, what its thread did to the
+// connection is seen here.
+DbConnectionC* TavoOdbcLog::freeConnection() const { return leftRunning.lock() ? nullptr : connection; }
 
 StringC TavoOdbcLog::dataSource() const { return connection != nullptr ? connection->GetDataSource() : StringC(); }
 
@@ -198,7 +203,7 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     ClearEntries();
     errorText = "";
     failed = true;
-    if (connection == nullptr) {
+    if (freeConnection() == nullptr) {
         SetError("Not connected to Tavo Log database.");
         return false;
     }
@@ -207,9 +212,7 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     // window keeps answering meanwhile, and a stop cancels the query.
     const AsideEnd end = RunAside([query] { query->Execute(); }, [query] { query->Cancel(); });
     if (end == AsideEnd::LeftRunning) {
-        // The query keeps the connection until it ends; this source has none now.
-        connection = nullptr;
-        environmentHolder.reset();
+        leftRunning = query;
         return false;
     }
     // Cut by a stop or by memory: the error is already set.

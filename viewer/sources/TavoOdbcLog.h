@@ -49,6 +49,8 @@ private:
     struct Holder;
     struct Query;
 
+    // The connection, unless a query that a stop left running still uses it.
+    DbConnectionC* freeConnection() const;
     bool readFromDatabase(const EntryFilter* filter);
     void rowToEntry(const DbRequestBaseC& row);
     void releaseHolder();
@@ -57,6 +59,7 @@ private:
     // Made by connect. Shared with the queries on its connection: a query
     // left running keeps the connection until it ends.
     std::shared_ptr<Holder> environmentHolder;
+    std::weak_ptr<Query> leftRunning;  // by a stop, on the connection
     bool failed = false;
 
     static ODBCEnvironmentC* sharedEnvironment;

@@ -577,8 +577,8 @@ TEST(TavoOdbcLogPrivateServer, AServerStoppedDuringAReadLeavesNoPartOfIt) {
 }
 
 // A stop while the server takes no cancel (its postmaster halted) ends the
-// read at once; the query runs on by itself, keeping the connection, which
-// the source no longer has, and ends once the server answers again.
+// read at once; the query runs on by itself, and the source's connection is
+// not used until the query has ended, once the server answers again.
 TEST(TavoOdbcLogPrivateServer, AStopThatTheServerDoesNotAnswerLeavesTheQueryRunning) {
     ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
     if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
@@ -618,15 +618,17 @@ TEST(TavoOdbcLogPrivateServer, AStopThatTheServerDoesNotAnswerLeavesTheQueryRunn
         EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
         EXPECT_LT(took, std::chrono::seconds(10)) << "the read waited for its query or its cancel";
         EXPECT_GT(WorkAside::Running(), before) << "the query and its cancel were not left running";
-        EXPECT_STREQ(source.dataSource().CStr(), "");
+        EXPECT_STREQ(source.name().CStr(), ("odbc://" + server.settings["ORDO_PG_USER"] + "@" + dsn).c_str());
         EXPECT_FALSE(source.first(&entry));
         EXPECT_STREQ(source.lastError().CStr(), "Not connected to Tavo Log database.");
+        EXPECT_FALSE(source.Init());
         checked.set_value();
         halter.join();
+        for (int i = 0; i < 600 && WorkAside::Running() != before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(WorkAside::Running(), before) << "the query left running never ended";
+        EXPECT_TRUE(source.Init()) << "the connection is not free again";
     }
-    for (int i = 0; i < 600 && WorkAside::Running() != before; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(WorkAside::Running(), before) << "the query left running never ended";
     TavoOdbcLog::releaseEnvironment();
 }
 

@@ -145,10 +145,13 @@ private:
 };
 
 // The drivers and the ini reader keep allocations of their own until exit;
-// leaks whose stack passes through them are not ours. Slow unwinding follows
-// the stack through libraries built without frame pointers.
+// leaks whose stack passes through them are not ours. The driver manager
+// loses the error record that an execution posts while a cancel from another
+// thread clears the statement's records. Slow unwinding follows the stack
+// through libraries built without frame pointers.
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-    return "leak:libsqlite3odbc.so\nleak:psqlodbca.so\nleak:libpq.so\nleak:libodbcinst.so\n";
+    return "leak:libsqlite3odbc.so\nleak:psqlodbca.so\nleak:libpq.so\nleak:libodbcinst.so\n"
+           "leak:SQLExecDirect\nleak:SQLExecute\n";
 }
 extern "C" __attribute__((used)) const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
