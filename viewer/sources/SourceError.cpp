@@ -10,8 +10,8 @@ using Id = SourceError::Id;
 constexpr bool kTranslated = true;
 constexpr bool kAsWritten = false;
 
-// Every text the sources report. Those read as written are the sources'
-// first texts, which the window shows in English in either language.
+// Every text the sources report. The German window shows those read as
+// written in English, as it always has; the catalogue has the others.
 constexpr SourceError::Template kTemplates[] = {
     {Id::Outside, "%1", kAsWritten},
     {Id::FileInitFailed, "Error initialising Tavo file log. %1", kAsWritten},
@@ -62,7 +62,7 @@ std::string SourceError::Text(const TemplateText& templateText) const {
     std::string text;
     for (const Part& part : parts) {
         if (&part != &parts.front()) text += ' ';
-        text += Filled(templateText(TemplateOf(part.id)), part.values);
+        text += Filled(templateText(kTemplates[static_cast<size_t>(part.id)]), part.values);
     }
     return text;
 }
@@ -72,8 +72,6 @@ StringC SourceError::English() const {
 }
 
 std::span<const SourceError::Template> SourceError::Templates() { return kTemplates; }
-
-const SourceError::Template& SourceError::TemplateOf(Id id) { return kTemplates[static_cast<size_t>(id)]; }
 
 std::string SourceError::Filled(const std::string& text, const std::vector<std::string>& values) {
     std::string filled;

@@ -45,14 +45,11 @@ public:
         const char* english;
         bool translated;  // the catalogue has it in German; the others read as written in either language
     };
-    struct Part {
-        Id id;
-        std::vector<std::string> values;
-    };
     // A template's text in some language.
     using TemplateText = std::function<std::string(const Template&)>;
 
     SourceError() = default;
+    // Not explicit: an Id alone is its template without values.
     SourceError(Id id, std::vector<std::string> values = {});
     // A text from outside the viewer; an empty one is no error.
     static SourceError Outside(const char* text);
@@ -61,17 +58,22 @@ public:
     SourceError& Because(const SourceError& cause);
 
     bool IsEmpty() const { return parts.empty(); }
-    const std::vector<Part>& Parts() const { return parts; }
     // Each part's template in a language, filled, the parts joined by blanks.
     std::string Text(const TemplateText& templateText) const;
     StringC English() const;
 
+    // The whole table, in the order of Id.
     static std::span<const Template> Templates();
-    static const Template& TemplateOf(Id id);
-    // Each "%n" of the text with the nth value, in one pass: a value is never
-    // read for markers itself. A marker without a value stays.
-    static std::string Filled(const std::string& text, const std::vector<std::string>& values);
 
 private:
+    struct Part {
+        Id id;
+        std::vector<std::string> values;
+    };
+
+    // Each "%n" of the text with the nth value, in one pass: a value is never
+    // read for markers itself.
+    static std::string Filled(const std::string& text, const std::vector<std::string>& values);
+
     std::vector<Part> parts;
 };
