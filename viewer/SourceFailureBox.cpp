@@ -31,10 +31,10 @@ bool SourceFailureBox::ask(QWidget* parent, const LogSession::FailedSource& fail
 }
 
 QString SourceFailureBox::text(const LogSession::FailedSource& failed) {
-    // Cut before the error is matched: a path may be megabytes long. The box
+    // Name and error are cut apart (a path may be megabytes long); the box
     // cuts the whole text once more, to its limits of lines and characters.
     const QString name = BoxText(FromStringC(failed.name));
-    const QString error = SourceErrorText(BoxText(FromStringC(failed.error)));
+    const QString error = BoxText(SourceErrorText(failed.error));
     switch (failed.kind) {
     case LogSession::Kind::File:
         return FillByPosition(

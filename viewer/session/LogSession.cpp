@@ -35,7 +35,7 @@ void LogSession::start(const Options& chosen, GoOn answer) {
     goOn = std::move(answer);
 }
 
-bool LogSession::ask(FailedSource what, const StringC& error) {
+bool LogSession::ask(FailedSource what, const SourceError& error) {
     what.error = error;
     return !goOn || goOn(what);
 }
@@ -64,13 +64,13 @@ bool LogSession::addFileSource(const StringC& path) {
 
 bool LogSession::keepOrAsk(std::unique_ptr<LogSource>& source) {
     if (keepSource(source, tried.back())) return true;
-    return !stopRequested && ask(tried.back(), source->lastError());
+    return !stopRequested && ask(tried.back(), source->lastSourceError());
 }
 
 bool LogSession::addOdbcSource(const StringC& name, const StringC& user, const StringC& password) {
     tried.push_back({Kind::Odbc, name, user, {}});
     auto odbc = std::make_unique<TavoOdbcLog>(options.language);
-    StringC error;
+    SourceError error;
     DbConnectionC* connection = odbc->connect(name.CStr(), user.CStr(), password.CStr(), error);
     if (connection == nullptr) {
         FailedSource what = tried.back();
@@ -97,7 +97,7 @@ bool LogSession::refresh() {
     takeBackLeftOut();
     for (Kept& one : kept) {
         if (one.source->Read()) continue;
-        if (stopRequested || !ask({one.kind, one.name, one.user, {}}, one.source->lastError())) {
+        if (stopRequested || !ask({one.kind, one.name, one.user, {}}, one.source->lastSourceError())) {
             dropStorage();  // it stands for the read that was replaced
             return false;
         }
@@ -141,7 +141,7 @@ bool LogSession::forEachEntry(const Visit& visit, const SliceDone& sliceDone, co
     }
     walk(visit, sliceDone, start);
     for (int i = unreadSource(); !stopRequested && i >= 0; i = unreadSource()) {
-        if (!ask({Kind::Odbc, kept[i].name, kept[i].user, {}}, kept[i].source->lastError())) return false;
+        if (!ask({Kind::Odbc, kept[i].name, kept[i].user, {}}, kept[i].source->lastSourceError())) return false;
         kept[i].leftOut = true;
         if (!prepareStorage()) {
             failedStorage = true;

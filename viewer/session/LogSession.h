@@ -10,6 +10,7 @@
 #include "foundation/StringC.h"
 #include "session/SourceReader.h"
 #include "sources/EntrySet.h"
+#include "sources/SourceError.h"
 #include "sources/SystemMemory.h"
 #include "storage/LogFilter.h"
 
@@ -33,7 +34,7 @@ public:
         Kind kind;
         StringC name;   // path, data source name or the session's event-log text
         StringC user;   // ODBC only
-        StringC error;
+        SourceError error;
         bool connecting = false;  // ODBC: no connection could be made
     };
     // True to go on without (or with what could be read of) the failed source.
@@ -125,7 +126,7 @@ private:
     bool keepOrAsk(std::unique_ptr<LogSource>& source);
     // Reports progress, also after a stop; false when a stop was asked for.
     bool goesOn();
-    bool ask(FailedSource what, const StringC& error);
+    bool ask(FailedSource what, const SourceError& error);
     void walk(const Visit& visit, const SliceDone& sliceDone, const Start& start);
     // Index of a database source whose last walk failed and that is not left out; -1 when none.
     int unreadSource() const;

@@ -110,7 +110,7 @@ EventLogReaderC::~EventLogReaderC() { close(); }
 
 sd_journal* EventLogReaderC::open() {
     if (handle != nullptr) return handle;
-    failure = StringC();
+    failure = {};
     filedEntries = 0;
     const bool ownPath = namedByPath();
     sd_journal* journal = nullptr;
@@ -121,11 +121,11 @@ sd_journal* EventLogReaderC::open() {
         rc = OpenPath(&journal, logName.CStr());
     }
     if (rc < 0) {
-        if (failure.Length() == 0) {
-            failure = ownPath ? StringC(("\"" + std::string(logName.CStr()) + "\": " + strerror(-rc)).c_str())
-                              : StringC(strerror(-rc));
+        if (failure.IsEmpty()) {
+            failure = ownPath ? SourceError(SourceError::Id::JournalPathFailed, {logName.CStr(), strerror(-rc)})
+                              : SourceError::Outside(strerror(-rc));
         }
-        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "EventLogReaderC::open: %s\n", failure.CStr());
+        DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "EventLogReaderC::open: %s\n", failure.English().CStr());
         return nullptr;
     }
     if (!ownPath) TraceLimitedAccess();
@@ -154,15 +154,14 @@ int32_t EventLogReaderC::readAll() {
     // The journal library passes over entries it cannot read without a word:
     // the headers tell how many there are.
     if (stopped) {
-        failure = "The journal was not read to its end.";
+        failure = SourceError::Id::JournalNotToItsEnd;
     } else if (rc < 0) {
-        failure = ("The journal could not be read to its end: " + std::string(strerror(-rc)) + ".").c_str();
+        failure = SourceError(SourceError::Id::JournalBroken, {strerror(-rc)});
     } else if (walked < filedEntries) {
-        failure = ("The journal \"" + std::string(logName.CStr()) + "\" holds " + std::to_string(filedEntries) +
-                   " entries; " + std::to_string(walked) + " of them could be read.")
-                      .c_str();
+        failure = SourceError(SourceError::Id::JournalShort,
+                              {logName.CStr(), std::to_string(filedEntries), std::to_string(walked)});
     }
-    return failure.Length() == 0 ? 1 : -1;
+    return failure.IsEmpty() ? 1 : -1;
 }
 
 bool EventLogReaderC::checkFiles() {
@@ -172,7 +171,7 @@ bool EventLogReaderC::checkFiles() {
         uint64_t entries = 0;
         const FileState state = ReadHeader(file, &id, &entries);
         if (state == FileState::Damaged) {
-            failure = ("The journal file \"" + file + "\" is truncated or damaged.").c_str();
+            failure = SourceError(SourceError::Id::JournalDamaged, {file});
             return false;
         }
         if (state == FileState::Whole && seen.insert(id).second) filedEntries += entries;

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "foundation/StringC.h"
+#include "sources/SourceError.h"
 
 struct sd_journal;
 
@@ -29,7 +30,7 @@ public:
     // than its files hold.
     int32_t readAll();
     // Why the last open or readAll failed; empty when it went well.
-    const StringC& lastFailure() const { return failure; }
+    const SourceError& lastFailure() const { return failure; }
 
     // Fills sourceName and eventType from the entry the record stands at.
     virtual void CopyRecData(sd_journal* record);
@@ -50,6 +51,6 @@ private:
     // What the files of a journal named by path hold by their headers, or why they cannot be read.
     bool checkFiles();
 
-    StringC failure;
+    SourceError failure;
     uint64_t filedEntries = 0;  // of a journal named by path, counted by checkFiles
 };

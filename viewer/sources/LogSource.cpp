@@ -14,7 +14,7 @@ LogSource::LogSource(int32_t language) : language(language) {
 
 LogSource::~LogSource() = default;
 
-StringC LogSource::lastError() const { return errorText; }
+StringC LogSource::lastError() const { return sourceError.English(); }
 
 bool LogSource::findEvent(const StringC& code, const EventDef** row) const {
     return findEvent(code.CStr(), code.Length(), row);
@@ -115,12 +115,12 @@ bool LogSource::CheckRead() {
     if (MemoryRunsOut()) {
         // What was read cannot be shown whole, and would keep the memory the system needs.
         ClearEntries();
-        SetError(StringC("The log \"$1\" does not fit in memory.").Arg(name()));
+        SetError(SourceError(SourceError::Id::TooBig, {name().CStr()}));
         return false;
     }
     if (!keepReading || keepReading()) return true;
     stopped = true;
-    SetError("The read was stopped.");
+    SetError(SourceError::Id::Stopped);
     return false;
 }
 
@@ -147,8 +147,10 @@ bool LogSource::MemoryRunsOut() const {
     return SystemMemory::RunsOut(residentAtStart, memoryReserve, memoryPlaces);
 }
 
-void LogSource::SetError(const StringC& text) {
-    errorText = text;
+void LogSource::SetError(const SourceError& error) {
+    sourceError = error;
+    if (!IsDebugEnabled()) return;  // the text is made for the trace alone
+    const StringC text = error.English();
     // A long text is cut before the line end, so the next trace line starts a line of its own.
     constexpr int kRoom = DebugStreamC::kMaxText - static_cast<int>(sizeof "ERROR:\n");
     DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "ERROR:%.*s\n", kRoom, text.CStr());

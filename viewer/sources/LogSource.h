@@ -15,6 +15,7 @@
 #include "sources/EntrySet.h"
 #include "sources/EventDefTable.h"
 #include "sources/LogEntry.h"
+#include "sources/SourceError.h"
 #include "sources/SystemMemory.h"
 
 // Languages of the event texts.
@@ -32,7 +33,10 @@ public:
     virtual bool Init() = 0;
     // Reads the whole log; a new call replaces the entries.
     virtual bool Read() = 0;
+    // The last error in English.
     virtual StringC lastError() const;
+    // The same error as its templates and values, for the window's language.
+    const SourceError& lastSourceError() const { return sourceError; }
     virtual StringC name() const = 0;
     virtual bool first(LogEntry** out);
     virtual bool firstMatching(LogEntry** out, const EntryFilter* filter);
@@ -87,7 +91,8 @@ protected:
     bool AppendEntry(LogEntry* entry);
     // Unlists the entry NewEntry made last.
     void DropLastEntry();
-    void SetError(const StringC& text);
+    // Keeps the error and traces it.
+    void SetError(const SourceError& error);
     // Called once per line or row read. False when the read is to stop: it
     // was asked to, or the memory left fell below the reserve and the read
     // has grown by as much as is left (the entries are then dropped and the
@@ -127,7 +132,7 @@ protected:
     ArenaTextC FilledText(const std::vector<std::string_view>& parts, const char* value, int valueLength);
 
     int32_t language;
-    StringC errorText;
+    SourceError sourceError;
     std::shared_ptr<EntrySet> readSet = std::make_shared<EntrySet>();
     int position = -1;
 

@@ -123,15 +123,15 @@ private:
 
 // A FIFO would block the window until a writer comes, and a device may never
 // end: only a regular file is opened, without waiting.
-int OpenRegularFile(const char* path, const char** cause) {
+int OpenRegularFile(const char* path, SourceError* cause) {
     const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat status;
     if (fd < 0 || fstat(fd, &status) != 0) {
-        *cause = strerror(errno);
+        *cause = SourceError::Outside(strerror(errno));
     } else if (S_ISDIR(status.st_mode)) {
-        *cause = strerror(EISDIR);
+        *cause = SourceError::Outside(strerror(EISDIR));
     } else if (!S_ISREG(status.st_mode)) {
-        *cause = "Not a regular file";
+        *cause = SourceError::Id::NotRegularFile;
     } else {
         return fd;
     }
@@ -193,7 +193,7 @@ bool TavoLogFile::Init() {
     Trace(4, "TavoLogFile::Init IN: ", path.CStr());
     struct stat status;
     bool ok = stat(path.CStr(), &status) == 0;
-    if (!ok) SetError(StringC("Error initialising Tavo file log. $1").Arg(StringC(strerror(errno))));
+    if (!ok) SetError(SourceError(SourceError::Id::FileInitFailed, {strerror(errno)}));
     Trace(4, "TavoLogFile::Init OUT: result=", ok ? "1" : "0");
     return ok;
 }
@@ -258,7 +258,7 @@ bool TavoLogFile::ParseUsualDateTime(const char* date, int dateLength, const cha
     return true;
 }
 
-void TavoLogFile::SetLineError(const char* text, int number) { SetError(StringC(text).Arg(number)); }
+void TavoLogFile::SetLineError(SourceError::Id id, int number) { SetError(SourceError(id, {std::to_string(number)})); }
 
 void TavoLogFile::FillEvent(LogEntry& entry) {
     const char* field = nullptr;
@@ -322,13 +322,13 @@ TavoLogFile::LineResult TavoLogFile::ReadOther(const char* line, int length, int
     Trace(3, "Parsing line: ", line);
     if (!parser.ParseLine(line)) {
         if (!complete) return LineResult::Incomplete;
-        SetLineError("Error parsing log file on line $1.", number);
+        SetLineError(SourceError::Id::LineUnparsed, number);
         result = false;
         return LineResult::Stop;
     }
     fields_.Take(parser);
     if (nul != nullptr && fields_.ColumnCount() < 7) {  // what is left holds no entry
-        SetLineError("Error parsing log file on line $1. The line holds NUL bytes.", number);
+        SetLineError(SourceError::Id::LineWithNul, number);
         result = false;
         return LineResult::Stop;
     }
@@ -341,7 +341,7 @@ TavoLogFile::LineResult TavoLogFile::ReadFields(int number, bool complete, bool&
 
     LogEntry* entry = NewEntry();
     if (entry == nullptr) {
-        SetError("out of memory");
+        SetError(SourceError::Id::OutOfMemory);
         result = false;
         return LineResult::Stop;
     }
@@ -349,7 +349,7 @@ TavoLogFile::LineResult TavoLogFile::ReadFields(int number, bool complete, bool&
     int dateLength, timeLength, localLength;
     if (fields_.GetField(1, &date, &dateLength) && fields_.GetField(2, &timeText, &timeLength) &&
         !ParseDateTime(date, dateLength, timeText, timeLength, &entry->time)) {
-        SetLineError("Error parsing log file on line $1. Wrong date format.", number);
+        SetLineError(SourceError::Id::LineWrongDate, number);
     }
     if (fields_.GetField(3, &local, &localLength) && localLength > 0) entry->local_addr = SharedText(local, localLength);
     if (hasEvent) {
@@ -359,7 +359,7 @@ TavoLogFile::LineResult TavoLogFile::ReadFields(int number, bool complete, bool&
     }
     entry->mode_type = 1;
     if (!hasEvent) {
-        SetLineError("Error parsing log file on line $1.", number);
+        SetLineError(SourceError::Id::LineUnparsed, number);
         return LineResult::Stop;
     }
     return LineResult::Added;
@@ -368,14 +368,14 @@ TavoLogFile::LineResult TavoLogFile::ReadFields(int number, bool complete, bool&
 bool TavoLogFile::Read() {
     Trace(4, "TavoLogFile::Read IN: ", path.CStr());
     ClearEntries();
-    errorText = "";
+    sourceError = {};
     localTime_ = LocalTimeC();  // the zone as it is now
     lastMinute_ = {};
     rowTexts_.assign(EVENT_DEF_COUNT, RowText{});  // their shared texts went with the entries
-    const char* cause = nullptr;
+    SourceError cause;
     const int fd = OpenRegularFile(path.CStr(), &cause);
     if (fd < 0) {
-        SetError(StringC("Error openig file: \"$1\". ").Arg(path) + cause);
+        SetError(SourceError(SourceError::Id::FileOpenFailed, {path.CStr()}).Because(cause));
         return false;
     }
 
@@ -404,7 +404,8 @@ bool TavoLogFile::Read() {
         if (read != LineResult::Added) break;
     }
     if (lines.Error() != 0) {
-        SetError(StringC("Error reading file: \"$1\". ").Arg(path) + strerror(lines.Error()));
+        SetError(SourceError(SourceError::Id::FileReadFailed, {path.CStr()})
+                     .Because(SourceError::Outside(strerror(lines.Error()))));
         result = false;
     }
     close(fd);

@@ -43,7 +43,7 @@ private:
         ArenaTextC shared;              // the text kept once for all entries, when not filled
     };
     const RowText& RowTextOf(const EventDef& row);
-    void SetLineError(const char* text, int number);
+    void SetLineError(SourceError::Id id, int number);
 
     StringC path;
     LocalTimeC localTime_;

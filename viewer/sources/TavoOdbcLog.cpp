@@ -22,8 +22,6 @@ constexpr int32_t kUnsafeCategories[] = {3, 5};
 // saving ends; the filter cuts exactly what the wider bounds let through.
 constexpr time_t kBoundSlack = 3600;
 
-const char* const kConnectFailed = "Connection to database failed.";
-
 // The cursor hands out texts decoded and cut to what the viewer keeps.
 StringC Text(const char* column) { return column != nullptr ? StringC(column) : StringC(); }
 
@@ -120,14 +118,14 @@ void TavoOdbcLog::releaseHolder() {
 }
 
 DbConnectionC* TavoOdbcLog::connect(const char* dataSource, const char* user, const char* password,
-                                    StringC& error) {
+                                    SourceError& error) {
     releaseHolder();
-    error = "";
+    error = {};
     if (sharedEnvironment == nullptr) sharedEnvironment = new (std::nothrow) ODBCEnvironmentC();
     std::unique_ptr<DbEnvironmentC> environment(new (std::nothrow) DbEnvironmentC());
     if (environment == nullptr || !environment->Init(dataSource, user, password, sharedEnvironment)) {
-        error = kConnectFailed;
-        if (environment != nullptr) error += StringC(" Error message: ") + environment->GetLastErrorText();
+        error = SourceError::Id::ConnectFailed;
+        if (environment != nullptr) error.Because({SourceError::Id::DriverMessage, {environment->GetLastErrorText()}});
         return nullptr;
     }
     DbConnectionC* made = environment->OpenConnection();
@@ -136,9 +134,9 @@ DbConnectionC* TavoOdbcLog::connect(const char* dataSource, const char* user, co
         environmentHolder->opened = made;
         return made;
     }
-    error = kConnectFailed;
+    error = SourceError::Id::ConnectFailed;
     const char* reason = made != nullptr ? made->GetErrorText() : environment->GetLastErrorText();
-    if (reason[0] != '\0') error += StringC(" Error message: ") + reason;
+    if (reason[0] != '\0') error.Because({SourceError::Id::DriverMessage, {reason}});
     environment->CloseConnection(made);
     return nullptr;
 }
@@ -148,13 +146,13 @@ void TavoOdbcLog::setConnection(DbConnectionC* given) { connection = given; }
 bool TavoOdbcLog::Init() {
     DbConnectionC* free = freeConnection();
     if (free != nullptr && free->IsInitialized() && free->Connect()) return true;
-    SetError("Not connected to Tavo Log database.");
+    SetError(SourceError::Id::NotConnected);
     return false;
 }
 
 bool TavoOdbcLog::Read() {
     ClearEntries();
-    errorText = "";
+    sourceError = {};
     return true;
 }
 
@@ -201,10 +199,10 @@ DbRequestC TavoOdbcLog::buildConditions(const EntryFilter* filter) {
 
 bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     ClearEntries();
-    errorText = "";
+    sourceError = {};
     failed = true;
     if (freeConnection() == nullptr) {
-        SetError("Not connected to Tavo Log database.");
+        SetError(SourceError::Id::NotConnected);
         return false;
     }
     auto query = std::make_shared<Query>(environmentHolder, connection, buildConditions(filter));
@@ -229,9 +227,9 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     if (!ok && !cut) {
         // Rows read before the failure are never shown as the whole table.
         ClearEntries();
-        errorText = StringC("Error reading Tavo log from database. Error code: ") + DbResultText(result.status) +
-                    ". Error Message " + result.message + " ";
-        DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "%s\n", errorText.CStr());
+        sourceError =
+            SourceError(SourceError::Id::DatabaseReadFailed, {DbResultText(result.status), result.message.CStr()});
+        DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "%s\n", sourceError.English().CStr());
     }
     query->Close(ok);
     return ok;

@@ -21,7 +21,7 @@ public:
 
     // A connected connection for setConnection, or null with the reason in
     // error. A second call releases what the first one opened.
-    DbConnectionC* connect(const char* dataSource, const char* user, const char* password, StringC& error);
+    DbConnectionC* connect(const char* dataSource, const char* user, const char* password, SourceError& error);
     void setConnection(DbConnectionC* connection);
 
     bool Init() override;

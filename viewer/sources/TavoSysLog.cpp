@@ -29,10 +29,6 @@ StringC Group(PagedArrayC<StringC>& groups, int i) {
     return group != nullptr ? *group : StringC();
 }
 
-StringC WithCause(const char* text, const StringC& cause) {
-    return cause.Length() == 0 ? StringC(text) : text + (" " + cause);
-}
-
 StringC Without(const StringC& text, const char* characters) {
     StringC out;
     for (const char* p = text.CStr(); *p != '\0'; ++p)
@@ -52,7 +48,7 @@ StringC TavoSysLog::name() const { return language == LANGUAGE_GERMAN ? "Systemj
 bool TavoSysLog::Init() {
     if (messagePattern.Init(kMessagePattern, 0).Code() != yr_Success) {
         DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "FATAL ERROR: Regular expression compilation failed\n");
-        errorText = "Internal error. Wrong pattern.";
+        sourceError = SourceError::Id::WrongPattern;
         return false;
     }
     hasModule = RetriveMessageModule();
@@ -61,7 +57,7 @@ bool TavoSysLog::Init() {
         logName = modulePath;
     }
     if (open() == nullptr) {
-        SetError(WithCause("Error openig System Event Log.", lastFailure()));
+        SetError(SourceError(SourceError::Id::JournalOpenFailed).Because(lastFailure()));
         return false;
     }
     return true;
@@ -77,13 +73,14 @@ bool TavoSysLog::RetriveMessageModule() {
 
 bool TavoSysLog::Read() {
     ClearEntries();
-    errorText = "";
+    sourceError = {};
     cut = false;
     const int32_t read = readAll();
     if (read == 1) return true;
     if (cut) return false;  // the error says why
     // The entries read before a failure stay.
-    SetError(WithCause(read == 0 ? "Error openig System Event Log." : "Error reading System Event Log.", lastFailure()));
+    const SourceError::Id failed = read == 0 ? SourceError::Id::JournalOpenFailed : SourceError::Id::JournalReadFailed;
+    SetError(SourceError(failed).Because(lastFailure()));
     return false;
 }
 

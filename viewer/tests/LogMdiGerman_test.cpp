@@ -102,40 +102,21 @@ TEST_F(LogMdiGermanTest, TheErrorsOfTheSourcesAreGerman) {
               " Fehler: Error openig System Event Log. Die Journaldatei „" + journal +
                   "“ ist abgeschnitten oder beschädigt.");
 
-    // Enough lines for the read to check from inside.
+    // Enough lines for the read to check from inside; the path's markers are never filled.
     std::string lines;
     for (int i = 0; i < 5000; ++i) lines += "20240105,10:00:00,HOSTA,1,2,3,HCON+\n";
-    const std::string big = Write("big.log", lines);
+    const std::string big = Write("big %2 %1.log", lines);
     TavoLogFile tooBig(big.c_str(), LANGUAGE_GERMAN);
     tooBig.setMemoryPlaces(memorytest::NothingLeft(folder));
     ASSERT_TRUE(tooBig.Init());
     EXPECT_FALSE(tooBig.Read());
-    EXPECT_EQ(SourceErrorText(QString::fromUtf8(tooBig.lastError().CStr())).toStdString(),
+    EXPECT_EQ(SourceErrorText(tooBig.lastSourceError()).toStdString(),
               "Das Protokoll „" + big + "“ passt nicht in den Speicher.");
     TavoLogFile stopped(big.c_str(), LANGUAGE_GERMAN);
     stopped.setKeepReading([] { return false; });
     ASSERT_TRUE(stopped.Init());
     EXPECT_FALSE(stopped.Read());
-    EXPECT_EQ(SourceErrorText(QString::fromUtf8(stopped.lastError().CStr())), "Das Lesen wurde abgebrochen.");
-}
-
-// The sources' texts that no test file or journal here can bring about, as the readers write them.
-TEST_F(LogMdiGermanTest, ErrorsThatNoTestSourceBringsAboutAreGerman) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"Error reading System Event Log. The journal was not read to its end.",
-         "Fehler beim Lesen des Systemjournals. Das Journal wurde nicht bis zum Ende gelesen."},
-        {"Error reading System Event Log. The journal could not be read to its end: Bad message.",
-         "Fehler beim Lesen des Systemjournals. Das Journal konnte nicht bis zum Ende gelesen werden: Bad message."},
-        {"Error reading System Event Log. The journal \"/var/log/a b\" holds 12 entries; 10 of them could be read.",
-         "Fehler beim Lesen des Systemjournals. Das Journal „/var/log/a b“ enthält 12 Einträge; 10 davon konnten "
-         "gelesen werden."},
-        {"Error reading System Event Log.", "Fehler beim Lesen des Systemjournals."},
-        {"out of memory", "nicht genug Speicher"},
-        // A value is filled as it stands, never read for markers.
-        {"The log \"%2 %1\" does not fit in memory.", "Das Protokoll „%2 %1“ passt nicht in den Speicher."},
-        {"Error openig System Event Log.", "Error openig System Event Log."},
-    };
-    for (const auto& [english, german] : cases) EXPECT_EQ(SourceErrorText(english).toStdString(), german);
+    EXPECT_EQ(SourceErrorText(stopped.lastSourceError()), "Das Lesen wurde abgebrochen.");
 }
 
 // The journal's entries name it in the log-file column.

@@ -31,7 +31,7 @@ struct Answers {
         return [this](const LogSession::FailedSource& failed) {
             static const char* const kinds[] = {"file", "odbc", "journal"};
             asked.push_back(std::string(kinds[static_cast<int>(failed.kind)]) + (failed.connecting ? "+connect" : "") +
-                            " " + failed.name.CStr() + " " + failed.user.CStr() + " " + failed.error.CStr());
+                            " " + failed.name.CStr() + " " + failed.user.CStr() + " " + failed.error.English().CStr());
             const bool yes = answers.empty() || answers.front();
             if (!answers.empty()) answers.erase(answers.begin());
             return yes;

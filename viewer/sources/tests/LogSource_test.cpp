@@ -31,7 +31,7 @@ public:
         return true;
     }
     StringC name() const override { return "list"; }
-    void Fail(const StringC& text) { SetError(text); }
+    void Fail(const StringC& text) { SetError(SourceError::Outside(text.CStr())); }
     using LogSource::AsideEnd;
     using LogSource::RunAside;
 

@@ -64,9 +64,9 @@ protected:
 
     // Connects the source as the log window does.
     void Connect(TavoOdbcLog& source) {
-        StringC error;
+        SourceError error;
         DbConnectionC* connection = source.connect(dsn_.c_str(), user_.c_str(), password_.c_str(), error);
-        ASSERT_NE(connection, nullptr) << error.CStr();
+        ASSERT_NE(connection, nullptr) << error.English().CStr();
         source.setConnection(connection);
         ASSERT_TRUE(source.Init()) << source.lastError().CStr();
         ASSERT_TRUE(source.Read());
@@ -226,9 +226,9 @@ TEST_P(TavoOdbcLogTest, OneInvalidByteMakesTheWholeTextLatin1) {
                                                   ";SET client_encoding TO 'LATIN1'\n");
     }
     TavoOdbcLog source(1);
-    StringC error;
+    SourceError error;
     DbConnectionC* connection = source.connect(reader.c_str(), user_.c_str(), password_.c_str(), error);
-    ASSERT_NE(connection, nullptr) << error.CStr();
+    ASSERT_NE(connection, nullptr) << error.English().CStr();
     source.setConnection(connection);
     ASSERT_TRUE(source.Init() && source.Read());
     const std::vector<LogEntry> entries = Entries(source);
@@ -347,9 +347,9 @@ TEST_P(TavoOdbcLogTest, NamesUserAndDataSource) {
     TavoOdbcLog source(1);
     Connect(source);
     EXPECT_EQ(source.name().CStr(), "odbc://" + user_ + "@" + dsn_);
-    StringC error;
+    SourceError error;
     DbConnectionC* again = source.connect(dsn_.c_str(), user_.c_str(), password_.c_str(), error);
-    ASSERT_NE(again, nullptr) << error.CStr();
+    ASSERT_NE(again, nullptr) << error.English().CStr();
     source.setConnection(again);
     EXPECT_TRUE(source.Init());
     LogEntry* entry = nullptr;
@@ -364,7 +364,7 @@ TEST_P(TavoOdbcLogTest, WrongPasswordIsReportedWithoutIt) {
     SetDebugLevelMask(7, 0xffffffff);
     const std::string wrong = "Wr0ng-" + password_;
     TavoOdbcLog source(1);
-    StringC error;
+    SourceError error;
     EXPECT_EQ(source.connect(dsn_.c_str(), user_.c_str(), wrong.c_str(), error), nullptr);
     EXPECT_FALSE(source.Init());
     EXPECT_STREQ(source.lastError().CStr(), "Not connected to Tavo Log database.");
@@ -372,7 +372,7 @@ TEST_P(TavoOdbcLogTest, WrongPasswordIsReportedWithoutIt) {
     SetDebugLevelMask(0, TRACE_MASK_DEFAULT);
     SetTraceWriter(nullptr);
 
-    const std::string text = error.CStr();
+    const std::string text = error.English().CStr();
     EXPECT_EQ(text.rfind("Connection to database failed. Error message: ", 0), 0u) << text;
     EXPECT_NE(text.find("password authentication failed"), std::string::npos) << text;
     for (const std::string& secret : {wrong, password_}) {
@@ -431,9 +431,9 @@ TEST_P(TavoOdbcLogLostConnectionTest, AReadIsWholeOrFailsWithoutRows) {
             SCOPED_TRACE(std::string(serverCursor ? "server cursor, " : "") + std::to_string(delayMs) + " ms");
             const std::string dsn = ReaderDsn(serverCursor);
             TavoOdbcLog source(1);
-            StringC error;
+            SourceError error;
             DbConnectionC* connection = source.connect(dsn.c_str(), user_.c_str(), password_.c_str(), error);
-            ASSERT_NE(connection, nullptr) << error.CStr();
+            ASSERT_NE(connection, nullptr) << error.English().CStr();
             source.setConnection(connection);
             ASSERT_TRUE(source.Init() && source.Read());
             std::thread dropper([&] {
@@ -552,10 +552,10 @@ TEST(TavoOdbcLogPrivateServer, AServerStoppedDuringAReadLeavesNoPartOfIt) {
     for (int delayMs : {0, 50, 100, 200}) {
         SCOPED_TRACE(std::to_string(delayMs) + " ms");
         TavoOdbcLog source(1);
-        StringC error;
+        SourceError error;
         DbConnectionC* connection = source.connect(dsn.c_str(), server.settings["ORDO_PG_USER"].c_str(),
                                                    server.settings["ORDO_PG_PASSWORD"].c_str(), error);
-        ASSERT_NE(connection, nullptr) << error.CStr();
+        ASSERT_NE(connection, nullptr) << error.English().CStr();
         source.setConnection(connection);
         ASSERT_TRUE(source.Init() && source.Read());
         std::thread stopper([&] {
@@ -594,10 +594,10 @@ TEST(TavoOdbcLogPrivateServer, AStopThatTheServerDoesNotAnswerLeavesTheQueryRunn
     const int before = WorkAside::Running();
     {
         TavoOdbcLog source(1);
-        StringC error;
+        SourceError error;
         DbConnectionC* connection = source.connect(dsn.c_str(), server.settings["ORDO_PG_USER"].c_str(),
                                                    server.settings["ORDO_PG_PASSWORD"].c_str(), error);
-        ASSERT_NE(connection, nullptr) << error.CStr();
+        ASSERT_NE(connection, nullptr) << error.English().CStr();
         source.setConnection(connection);
         ASSERT_TRUE(source.Init() && source.Read());
         using Clock = std::chrono::steady_clock;

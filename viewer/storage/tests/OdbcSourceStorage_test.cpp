@@ -41,9 +41,9 @@ protected:
         if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_EQ(RunOn(dsn_, kRows), "");
         source = std::make_unique<TavoOdbcLog>(1);
-        StringC error;
+        SourceError error;
         DbConnectionC* connection = source->connect(dsn_.c_str(), user_.c_str(), password_.c_str(), error);
-        ASSERT_NE(connection, nullptr) << error.CStr();
+        ASSERT_NE(connection, nullptr) << error.English().CStr();
         source->setConnection(connection);
         ASSERT_TRUE(source->Init() && source->Read()) << source->lastError().CStr();
     }
