@@ -70,6 +70,10 @@
         <translation>Die Journaldatei „%1“ ist abgeschnitten oder beschädigt.</translation>
     </message>
     <message>
+        <source>Error reading file: &quot;%1&quot;.</source>
+        <translation>Fehler beim Lesen der Datei: „%1“.</translation>
+    </message>
+    <message>
         <source>Error reading System Event Log.</source>
         <translation>Fehler beim Lesen des Systemjournals.</translation>
     </message>

@@ -17,7 +17,7 @@ constexpr SourceError::Template kTemplates[] = {
     {Id::FileInitFailed, "Error initialising Tavo file log. %1", kAsWritten},
     {Id::FileOpenFailed, "Error openig file: \"%1\".", kAsWritten},
     {Id::NotRegularFile, "Not a regular file", kTranslated},
-    {Id::FileReadFailed, "Error reading file: \"%1\".", kAsWritten},
+    {Id::FileReadFailed, "Error reading file: \"%1\".", kTranslated},
     {Id::LineUnparsed, "Error parsing log file on line %1.", kAsWritten},
     {Id::LineWrongDate, "Error parsing log file on line %1. Wrong date format.", kAsWritten},
     {Id::LineWithNul, "Error parsing log file on line %1. The line holds NUL bytes.", kTranslated},
