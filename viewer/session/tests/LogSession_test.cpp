@@ -430,6 +430,25 @@ TEST_P(LogSessionTest, ASmallLogOpensWhereMemoryIsAlreadyShort) {
     EXPECT_EQ(answers.asked, Texts{});
 }
 
+// A refresh whose reads, as large as the last ones, would not fit beside what
+// is shown lets that go first, then reads; one that fits keeps it meanwhile.
+// (The session's memory figures are made up here; its sources read the real ones.)
+TEST_P(LogSessionTest, ARefreshThatWouldNotFitBesideTheShownRowsLetsThemGoFirst) {
+    const std::string log = Write("a.log", ManyLines(5000));
+    ASSERT_TRUE(session.open(Files({log}), options, answers.callback()));
+    std::vector<int> drops;  // the entries the sources held at each drop
+    session.setDropShown([&] { drops.push_back(session.entryCount()); });
+    session.setMemoryPlaces(memorytest::Machine(folder, 8 << 20));
+    ASSERT_TRUE(session.refresh());
+    EXPECT_EQ(drops, std::vector<int>{});
+
+    session.setMemoryPlaces(memorytest::Machine(folder, 256));  // less than twice the last read
+    ASSERT_TRUE(session.refresh());
+    EXPECT_EQ(drops, std::vector<int>{5000});  // before the read replaced the entries
+    EXPECT_EQ(session.entryCount(), 5000);
+    EXPECT_EQ(answers.asked, Texts{});
+}
+
 INSTANTIATE_TEST_SUITE_P(Storages, LogSessionTest, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "SQLite" : "Memory"; });
 
