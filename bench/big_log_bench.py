@@ -12,18 +12,29 @@ is counted from the moment the ping was sent, so a pause may have begun up to
 one interval earlier. The log counts as listed at the first answer whose row
 count is N. The process's VmRSS and VmHWM are sampled all along.
 
+The listed log is then refreshed from the tool bar, pinged in the same way
+until the Refresh is over (its button's action is answered then).
+
 Printed per run and as median (min-max) over --runs: the time until listed,
 the longest pause, every pause over 0.5 s (when, and between which states
-of the list), the peak RSS, the peak growth per entry, the RSS a second
-after a Refresh of the listed log (the tool bar's Refresh, answered once the
-list is full again), and the RSS a second after the log window was closed.
+of the list), the peak RSS, the peak growth per entry, the time the Refresh
+took, its longest pause and its own peak RSS (the peak is reset before it),
+the RSS a second after it, and the RSS a second after the log window was
+closed. A message box during the open or the Refresh (a log that does not
+fit in memory) is reported and answered No.
+
+With --memory-limit MB each run's program runs in a memory cgroup of that
+limit below the cgroup of this process (cgroup v1, or v2 with the memory
+controller enabled there; making it needs root).
 
 Needs: Xvfb, dbus-run-session (dbus), at-spi2-core, python3-pyatspi and
 gir1.2-atspi-2.0, xdotool; the same as the end-to-end tests in viewer/e2e/.
 A missing one is named and the bench skips (exit code 77).
 
-Usage: bench/big_log_bench.py [-n N] [--runs 3] [--binary build/viewer/sorvi] [--log FILE]
-Targets: peak RSS under 2.5 GB; no pause over 0.5 s.
+Usage: bench/big_log_bench.py [-n N] [--runs 3] [--binary build/viewer/sorvi] [--log FILE] [--memory-limit MB]
+Targets: peak RSS under 2.5 GB; no pause over 0.5 s, in the open and in the
+Refresh; under a memory limit, a Refresh that completes with a peak within
+10 % of the open's.
 """
 
 import argparse
@@ -46,6 +57,7 @@ SESSION = "Big log"
 INTERVAL = 0.05  # seconds between pings
 LONG_PAUSE = 0.5
 PEAK_TARGET_MB = 2500
+REFRESH_SHARE_TARGET = 10.0  # per cent above the open's peak, under a memory limit
 CALL_TIMEOUT_MS = 600000  # a pause of minutes is still measured
 SETTLE = 3.0  # seconds of pings after listing
 CLOSED_SETTLE = 1.0  # seconds between closing the window and reading the RSS
@@ -108,6 +120,11 @@ class Memory(threading.Thread):
         self.done.set()
         self.join()
 
+    def reset_peak(self):
+        """VmHWM starts again from the current RSS."""
+        with open(self.path.replace("status", "clear_refs"), "w") as clear:
+            clear.write("5")
+
     def rss_at(self, moment):
         """The last sample at or before moment (kB)."""
         before = [rss for when, rss in self.samples if when <= moment]
@@ -158,6 +175,41 @@ class Bus:
         """Runs the object's first action; the answer comes once the command is over."""
         self.call(path, "org.a11y.atspi.Action", "DoAction", self.GLib.Variant("(i)", (0,)), "(b)")
 
+    def do_action_in_background(self, path):
+        """do_action on a thread of its own; the event is set once it is answered."""
+        answered = threading.Event()
+
+        def act():
+            try:
+                self.do_action(path)
+            except self.GLib.Error:
+                pass  # the program ended
+            finally:
+                answered.set()
+        threading.Thread(target=act, daemon=True).start()
+        return answered
+
+    def box(self):
+        """The path of a message box the program shows, or None."""
+        root = "/org/a11y/atspi/accessible/root"
+        for window in self.children(root):
+            if self.role(window) in ("alert", "alert message"):  # the program's own name, or the registry's
+                return window
+        return None
+
+    def box_text_and_no(self, box):
+        """The box's text, and the path of its No button (or None)."""
+        texts, no = [], None
+        for child in self.children(box):
+            role = self.role(child)
+            if role == "label":
+                texts.append(self.name_of(child))
+            elif role == "panel":  # the buttons
+                found = [button for button in self.children(child) if self.role(button) == "push button"
+                         and self.name_of(button).replace("&", "") == "No"]
+                no = found[0] if found else no
+        return " ".join(texts), no
+
     def close(self):
         self.connection.close_sync(None)
 
@@ -172,6 +224,8 @@ class Pinger:
         self.tree = None
         self.pings = []  # (sent, latency, state after the answer)
         self.listed_at = None
+        self.refused = None  # the text of a message box that came instead
+        self.box_checked = 0.0
 
     def state(self, rows=None):
         if self.window is None:
@@ -204,6 +258,20 @@ class Pinger:
             return self.state()
         return self.state(self.bus.rows(self.tree))
 
+    def answer_box(self):
+        """Once a second: a message box is taken as the answer, told and answered No; True then."""
+        if time.monotonic() - self.box_checked < 1.0:
+            return False
+        self.box_checked = time.monotonic()
+        box = self.bus.box()
+        if box is None:
+            return False
+        text, no = self.bus.box_text_and_no(box)
+        self.refused = " ".join(text.split())
+        if no is not None:
+            self.bus.do_action_in_background(no)
+        return True
+
     def run(self, start, deadline):
         while time.monotonic() < deadline:
             sent = time.monotonic()
@@ -213,7 +281,23 @@ class Pinger:
             if self.listed_at is None and state == self.state(self.lines):
                 self.listed_at = answered - start
                 deadline = min(deadline, answered + SETTLE)
+            if self.answer_box():
+                return
             time.sleep(max(0.0, INTERVAL - (time.monotonic() - sent)))
+
+    def run_until(self, done, start, deadline):
+        """Pings until the event is set; the pings (sent, latency, state)."""
+        pings = []
+        while not done.is_set() and time.monotonic() < deadline:
+            sent = time.monotonic()
+            state = self.ping()
+            answered = time.monotonic()
+            pings.append((sent - start, answered - sent, state))
+            if self.answer_box():
+                break
+            time.sleep(max(0.0, INTERVAL - (time.monotonic() - sent)))
+        done.wait(max(0.0, deadline - time.monotonic()))
+        return pings
 
     def pauses(self, limit):
         """(sent, seconds, state before, state after) of every ping that waited longer than limit."""
@@ -238,15 +322,23 @@ def tool_button(bus, frame, name):
     return None
 
 
-def refresh(driver, bus, frame, memory):
-    """Refreshes the listed log from the tool bar; the RSS fields a second
-    after the list holds every row again."""
+def refresh(driver, bus, frame, memory, pinger, limit_seconds):
+    """Refreshes the listed log from the tool bar, pinging meanwhile; the
+    seconds it took, its pings, its own peak RSS (kB) and the RSS fields a
+    second after it."""
     button = tool_button(bus, frame, "Refresh")
     if button is None:
         raise driver.Failure("no Refresh button in the tool bars")
-    bus.do_action(button)  # answered once the Refresh has read and listed the log again
+    memory.reset_peak()
+    start = time.monotonic()
+    answered = bus.do_action_in_background(button)  # answered once the Refresh has read and listed the log again
+    pings = pinger.run_until(answered, start, start + limit_seconds)
+    took = time.monotonic() - start
+    if not answered.is_set():
+        raise driver.Failure("the Refresh did not end within %d s" % limit_seconds)
+    peak = memory.read().get("VmHWM", 0)
     time.sleep(CLOSED_SETTLE)
-    return memory.read()
+    return took, pings, peak, memory.read()
 
 
 def compose_session(driver, program, folders, path):
@@ -268,9 +360,9 @@ def compose_session(driver, program, folders, path):
         sorvi.close()
 
 
-def one_run(driver, program, folders, lines, limit_seconds, session=SESSION):
+def one_run(driver, program, folders, lines, limit_seconds, session=SESSION, cgroup=None):
     """Opens the session in a fresh process; the figures of that run."""
-    sorvi = driver.Sorvi(program, folders)
+    sorvi = driver.Sorvi(program, folders, cgroup=cgroup)
     memory = Memory(sorvi.process.pid)
     memory.start()
     bus = None
@@ -292,10 +384,14 @@ def one_run(driver, program, folders, lines, limit_seconds, session=SESSION):
         pinger.run(start, start + limit_seconds)
         memory.stop()
         end_rss = memory.read()
+        if pinger.refused is not None:
+            raise driver.Failure("the open was refused: " + pinger.refused)
         if pinger.listed_at is None:
             raise driver.Failure("not listed within %d s: last state %s" % (limit_seconds, pinger.pings[-1][2]))
-        refreshed_rss = refresh(driver, bus, frame.path, memory)
-        sorvi.click(close_all)
+        took, refresh_pings, refresh_peak, refreshed_rss = refresh(driver, bus, frame.path, memory, pinger,
+                                                                   limit_seconds)
+        if pinger.refused is None:
+            sorvi.click(close_all)
         driver.wait_for(lambda: bus.child_count(workspace.path) == 0 or None, "the log window to close")
         time.sleep(CLOSED_SETTLE)
         closed_rss = memory.read()
@@ -309,7 +405,11 @@ def one_run(driver, program, folders, lines, limit_seconds, session=SESSION):
             "baseline": baseline / 1024.0,
             "end": (end_rss or {}).get("VmRSS", 0) / 1024.0,
             "refreshed": (refreshed_rss or {}).get("VmRSS", 0) / 1024.0,
-            "refresh_peak": (refreshed_rss or {}).get("VmHWM", 0) / 1024.0,
+            "refresh_peak": refresh_peak / 1024.0,
+            "refresh_took": took,
+            "refresh_longest": max([latency for _, latency, _ in refresh_pings] or [0.0]),
+            "refresh_pings": len(refresh_pings),
+            "refresh_refused": pinger.refused,
             "closed": (closed_rss or {}).get("VmRSS", 0) / 1024.0,
             "at_listed": memory.rss_at(start + pinger.listed_at) / 1024.0,
             "per_entry": (memory.hwm - baseline) * 1024.0 / lines,
@@ -329,16 +429,26 @@ def spread(values, unit, digits):
 
 def print_run(number, run):
     print("run {}: listed {:.1f} s; longest pause {:.2f} s over {} pings; peak RSS {:.0f} MB "
-          "(before the open {:.0f} MB, when listed {:.0f} MB, after a Refresh {:.0f} MB with a peak of {:.0f} MB, "
-          "the window closed {:.0f} MB); {:.0f} bytes per entry at the peak".format(
+          "(before the open {:.0f} MB, when listed {:.0f} MB, the window closed {:.0f} MB); "
+          "{:.0f} bytes per entry at the peak".format(
               number, run["listed"], run["longest"], run["pings"], run["peak"], run["baseline"],
-              run["at_listed"], run["refreshed"], run["refresh_peak"], run["closed"], run["per_entry"]))
+              run["at_listed"], run["closed"], run["per_entry"]))
+    if run["refresh_refused"] is not None:
+        print("  the Refresh was refused: " + run["refresh_refused"])
+    print("  Refresh: {:.1f} s; longest pause {:.2f} s over {} pings; its peak RSS {:.0f} MB ({:+.1f} % of the "
+          "open's), {:.0f} MB after it".format(run["refresh_took"], run["refresh_longest"], run["refresh_pings"],
+                                               run["refresh_peak"], refresh_share(run), run["refreshed"]))
     for sent, seconds, before, after in run["pauses"]:
         print("  pause {:.2f} s from {:.2f} s: {} -> {}".format(seconds, sent, before, after))
     marks = [run["listed"] * step / 8 for step in range(1, 9)]
     memory = ["{:.1f} s {:.0f} MB".format(t, max([rss for when, rss in run["timeline"] if when <= t] or [0]))
               for t in marks]
     print("  RSS peak so far: " + ", ".join(memory))
+
+
+def refresh_share(run):
+    """The Refresh's peak against the open's, in per cent more."""
+    return (run["refresh_peak"] / run["peak"] - 1.0) * 100.0 if run["peak"] else 0.0
 
 
 def write_trace(path, run):
@@ -352,24 +462,34 @@ def write_trace(path, run):
 
 def measure_runs(args, prepare, lines, session=SESSION, unit="entry"):
     """prepare(driver, program, folders) readies the user folders; the session
-    then opens in --runs fresh processes. Prints each run and the medians;
-    the results, or None when the display could not run."""
+    then opens in --runs fresh processes, under --memory-limit when given.
+    Prints each run and the medians; the results, or None when the display
+    could not run."""
     import sorvi_driver as driver
     program = os.path.abspath(args.binary)
     results = []
 
     def body():
         folders = driver.UserFolders()
+        cgroup = None
         try:
+            if getattr(args, "memory_limit", None):
+                cgroup = driver.MemoryCgroup()
+                if cgroup.why is not None:
+                    raise driver.Failure("no memory cgroup: " + cgroup.why)
+                cgroup.set_limit(args.memory_limit << 20)
+                print("each run in a memory cgroup limited to {} MiB".format(args.memory_limit))
             prepare(driver, program, folders)
             for number in range(1, args.runs + 1):
-                results.append(one_run(driver, program, folders, lines, args.limit, session))
+                results.append(one_run(driver, program, folders, lines, args.limit, session, cgroup))
                 print_run(number, results[-1])
                 if args.trace:
                     write_trace("{}.{}".format(args.trace, number), results[-1])
                 sys.stdout.flush()
         finally:
             folders.remove()
+            if cgroup is not None:
+                cgroup.remove()
     if driver.run_on_display(body) != 0:
         return None
     print("over {} fresh processes, median (min-max):".format(len(results)))
@@ -379,8 +499,14 @@ def measure_runs(args, prepare, lines, session=SESSION, unit="entry"):
     print("  peak RSS:      " + spread([r["peak"] for r in results], "MB", 0))
     print("  {:<15}".format("per {}:".format(unit)) + spread([r["per_entry"] for r in results], "bytes", 0))
     print("  when listed:   " + spread([r["at_listed"] for r in results], "MB", 0))
+    print("  Refresh:       " + spread([r["refresh_took"] for r in results], "s", 1))
+    print("  its pause:     " + spread([r["refresh_longest"] for r in results], "s", 2))
+    print("  its peak:      " + spread([r["refresh_peak"] for r in results], "MB", 0))
+    print("  against open:  " + spread([refresh_share(r) for r in results], "%", 1))
     print("  refreshed:     " + spread([r["refreshed"] for r in results], "MB", 0))
-    print("  refresh peak:  " + spread([r["refresh_peak"] for r in results], "MB", 0))
+    refused = sum(1 for r in results if r["refresh_refused"] is not None)
+    if refused:
+        print("  refused:       {} of {} Refreshes".format(refused, len(results)))
     print("  window closed: " + spread([r["closed"] for r in results], "MB", 0))
     return results
 
@@ -395,6 +521,12 @@ def run_all(args, path, lines):
         missed.append("peak under {} MB".format(PEAK_TARGET_MB))
     if statistics.median([r["longest"] for r in results]) > LONG_PAUSE:
         missed.append("no pause over {} s".format(LONG_PAUSE))
+    if statistics.median([r["refresh_longest"] for r in results]) > LONG_PAUSE:
+        missed.append("no pause over {} s in the Refresh".format(LONG_PAUSE))
+    if any(r["refresh_refused"] is not None for r in results):
+        missed.append("every Refresh completes")
+    if args.memory_limit and statistics.median([refresh_share(r) for r in results]) > REFRESH_SHARE_TARGET:
+        missed.append("a Refresh under the limit within {:.0f} % of the open's peak".format(REFRESH_SHARE_TARGET))
     print("targets missed: " + "; ".join(missed) if missed else "targets met")
     return 1 if missed else 0
 
@@ -407,6 +539,7 @@ def main():
     ap.add_argument("--log", help="read this log instead of generating one (-n is then its line count)")
     ap.add_argument("--limit", type=int, default=600, help="seconds a run may take before it fails")
     ap.add_argument("--trace", help="write every ping and RSS sample of each run to FILE.<run>")
+    ap.add_argument("--memory-limit", type=int, metavar="MB", help="run the program in a memory cgroup of this limit")
     args = ap.parse_args()
     if not os.environ.get(INNER) and shutil.which("dbus-run-session") and os.access(SYSTEM_PYTHON, os.X_OK):
         # A private session bus, so that the accessibility bus is this bench's own; the system's

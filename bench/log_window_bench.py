@@ -8,7 +8,9 @@ row, the peak memory and the time of sorts of all rows. When lnav is
 installed it also times `lnav -n` extracting every field of the same file and
 prints the ratio (below 1: the window is faster).
 
-Usage: bench/log_window_bench.py [-n N] [--binary build/viewer/log_window_bench]
+With --sqlite the window keeps its entries in the SQLite entry storage.
+
+Usage: bench/log_window_bench.py [-n N] [--sqlite] [--binary build/viewer/log_window_bench]
 Targets: all rows shown and sorted (by time, then by event text) within
 lnav's time; peak memory under 300 MB; a sort by event text under 0.5 s.
 """
@@ -24,10 +26,12 @@ import tavo_log_bench  # noqa: E402
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("-n", type=int, default=1000000)
+    ap.add_argument("--sqlite", action="store_true", help="the SQLite entry storage")
     ap.add_argument("--binary", default="build/viewer/log_window_bench")
     args = ap.parse_args()
     env = dict(os.environ, QT_QPA_PLATFORM="offscreen")
-    return tavo_log_bench.run_against_lnav(args.n, lambda path: [os.path.abspath(args.binary), path],
+    storage = ["--sqlite"] if args.sqlite else []
+    return tavo_log_bench.run_against_lnav(args.n, lambda path: [os.path.abspath(args.binary)] + storage + [path],
                                            r"all rows shown ([0-9.]+) s", "window", env)
 
 

@@ -89,9 +89,9 @@ void LogFillRunner::showProgress(std::function<void()> show) {
 
 // The window takes input after each slice; the list shows its new rows in
 // growing steps.
-bool LogFillRunner::fill(LogListView& list, int sortColumn, Qt::SortOrder sortOrder) {
+bool LogFillRunner::fill(LogListView& list, int sortColumn, Qt::SortOrder sortOrder,
+                          const std::function<void()>& newColumns) {
     LogListModel* rows = list.rows();
-    SortBeforeFill(list, sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
     const int most = session.entryCount();
     time_t lastTime = std::numeric_limits<time_t>::min();
     bool timesAscending = true;
@@ -109,6 +109,9 @@ bool LogFillRunner::fill(LogListView& list, int sortColumn, Qt::SortOrder sortOr
         },
         [&](std::shared_ptr<const EntryGeneration> entries) {
             rows->clear(std::move(entries));
+            list.setSortingEnabled(false);
+            newColumns();
+            SortBeforeFill(list, sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
             rows->reserve(session.entryCount());
             lastTime = std::numeric_limits<time_t>::min();
             timesAscending = true;

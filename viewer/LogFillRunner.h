@@ -33,8 +33,9 @@ public:
     void showProgress(std::function<void()> show = {});
     // Fills the list with the session's entries and sorts it by the column
     // and order given; false when the fill was stopped or refused, and then
-    // it is not shown.
-    bool fill(LogListView& list, int sortColumn, Qt::SortOrder sortOrder);
+    // it is not shown. The list keeps its rows until the walk starts, which
+    // empties it and sets its columns up with newColumns.
+    bool fill(LogListView& list, int sortColumn, Qt::SortOrder sortOrder, const std::function<void()>& newColumns);
 
 private:
     void setBusy(bool on);

@@ -73,6 +73,7 @@ void LogMDI::init() {
     setClassTexts();
     setAppTypeTexts();
     createActions();
+    logSession.setDropShown([this] { dropShownRows(); });
     // Once the window and its list are gone, the memory of their rows goes back to the system.
     connect(this, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, &ReturnFreeHeap); });
 }
@@ -272,10 +273,7 @@ bool LogMDI::display(bool keepWidths) {
     // The user's sort survives the new columns.
     const int sortColumn = header->sortIndicatorSection();
     const Qt::SortOrder sortOrder = header->sortIndicatorOrder();
-    list->rows()->clear();
-    list->setSortingEnabled(false);
-    setupColumns(keepWidths);
-    if (!runner.fill(*list, sortColumn, sortOrder)) return false;
+    if (!runner.fill(*list, sortColumn, sortOrder, [this, keepWidths] { setupColumns(keepWidths); })) return false;
     if (keepWidths) restoreColumnWidths();
     ReturnFreeHeap();  // the room of the layouts, the old rows of a refresh
     if (logSession.storageFailed()) tellStorageFailed();
@@ -330,7 +328,7 @@ void LogMDI::onRefresh() {
 }
 
 // The list shows its rows until the new ones come; they keep the entries
-// of the last read meanwhile.
+// of the last read meanwhile, unless the new read needs their memory.
 bool LogMDI::refreshList() {
     if (!logSession.refresh()) return false;
     if (logSession.storageFailed()) {
@@ -348,6 +346,11 @@ bool LogMDI::chooseSources() {
 SessionData* LogMDI::execConnectDlg(SessionData& session) {
     ConnectDlg* dialog = SharedConnectDlg::connectDialog(TELApp::mainWidget());
     return dialog->execSession(session) ? &session : nullptr;
+}
+
+void LogMDI::dropShownRows() {
+    list->rows()->clear();
+    ReturnFreeHeap();
 }
 
 void LogMDI::onFilter() {

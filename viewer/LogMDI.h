@@ -86,6 +86,8 @@ private:
     // Reads and lists the session in the shown window; false on No or a stop.
     bool showSession(const SessionData& session);
     bool refreshList();
+    // Empties the list, so that a read that needs its memory reads on.
+    void dropShownRows();
     bool rebuildSources(const SessionData& session);
     void deleteSources();
     bool readSources(const SessionData& session);

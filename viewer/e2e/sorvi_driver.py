@@ -14,6 +14,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 WAIT = 20.0  # seconds for anything to appear
@@ -162,19 +163,98 @@ class UserFolders:
         shutil.rmtree(self.root, ignore_errors=True)
 
 
-class Sorvi:
-    """One run of the program, with its standard output and error in files."""
+class MemoryCgroup:
+    """A memory cgroup below the cgroup of this process, for a program to run
+    in, limited by set_limit; why says why none could be made (it needs root)."""
 
-    def __init__(self, program, folders, args=(), extra_env=None):
+    def __init__(self):
+        self.folder = None
+        self.why = None
+        self.files = None  # (usage, limit) file names
+        v1 = v2 = None
+        with open("/proc/self/cgroup") as lines:
+            for line in lines:
+                number, controllers, path = line.rstrip("\n").split(":", 2)
+                if "memory" in controllers.split(","):
+                    v1 = "/sys/fs/cgroup/%s%s" % (controllers, path.rstrip("/"))
+                elif number == "0" and not controllers:
+                    v2 = path
+        leaf = "sorvi-e2e-%d" % os.getpid()
+        if v1 is not None:
+            self._make("%s/%s" % (v1, leaf), ("memory.usage_in_bytes", "memory.limit_in_bytes"))
+        elif v2 is not None:
+            parent = "/sys/fs/cgroup" + v2.rstrip("/")
+            try:
+                with open(parent + "/cgroup.subtree_control") as enabled:
+                    has_memory = "memory" in enabled.read().split()
+            except OSError:
+                has_memory = False
+            if has_memory:
+                self._make("%s/%s" % (parent, leaf), ("memory.current", "memory.max"))
+            else:
+                self.why = "the memory controller is not enabled below " + parent
+        else:
+            self.why = "this process has no memory cgroup"
+
+    def _make(self, path, files):
+        try:
+            os.mkdir(path)
+        except OSError as error:
+            self.why = "cannot make %s (%s)" % (path, error)
+            return
+        self.folder = path
+        self.files = files
+
+    def usage(self):
+        """Bytes the programs in it hold, their file cache included."""
+        with open(os.path.join(self.folder, self.files[0])) as usage:
+            return int(usage.read())
+
+    def set_limit(self, limit):
+        with open(os.path.join(self.folder, self.files[1]), "w") as limit_text:
+            limit_text.write(str(limit))
+
+    def join(self):
+        """Moves the calling process into the cgroup."""
+        with open(os.path.join(self.folder, "cgroup.procs"), "w") as procs:
+            procs.write(str(os.getpid()))
+
+    def remove(self):
+        """Once the programs in it have ended."""
+        if self.folder is None:
+            return
+        deadline = time.monotonic() + WAIT
+        while True:
+            try:
+                os.rmdir(self.folder)
+                return
+            except FileNotFoundError:
+                return
+            except OSError:
+                if time.monotonic() > deadline:
+                    raise
+                time.sleep(0.1)
+
+
+class Sorvi:
+    """One run of the program, with its standard output and error in files;
+    in a memory cgroup when one is given."""
+
+    def __init__(self, program, folders, args=(), extra_env=None, cgroup=None):
         import pyatspi
         self.pyatspi = pyatspi
         pyatspi.Registry.getDesktop(0)  # starts the accessibility bus before the program looks for it
         self.out_path = os.path.join(folders.root, "stdout.txt")
         self.err_path = os.path.join(folders.root, "stderr.txt")
+
+        def before_start():
+            _end_with_parent()
+            if cgroup is not None:
+                cgroup.join()
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.process = subprocess.Popen([program, *args], env=folders.environment(extra_env),
                                             stdout=out, stderr=err, start_new_session=True,
-                                            preexec_fn=_end_with_parent)
+                                            preexec_fn=before_start)
         self._bus = None
 
     def stdout(self):
@@ -225,20 +305,46 @@ class Sorvi:
         """Runs the object's first action and waits for its answer."""
         acc.queryAction().doAction(0)
 
+    def _accessibility_connection(self):
+        """A connection of its own to the accessibility bus."""
+        from gi.repository import Gio, GLib
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
+                                    None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000,
+                                    None).unpack()[0]
+        return Gio.DBusConnection.new_for_address_sync(
+            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+            | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
     def click_async(self, acc):
         """Runs the first action without waiting: the program answers only when
         the modal dialog that the action opens has closed."""
         from gi.repository import Gio, GLib
         if self._bus is None:
-            session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-            address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress",
-                                        None, GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 5000,
-                                        None).unpack()[0]
-            self._bus = Gio.DBusConnection.new_for_address_sync(
-                address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
-                | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+            self._bus = self._accessibility_connection()
         self._bus.call(acc.app.bus_name, acc.path, "org.a11y.atspi.Action", "DoAction",
                        GLib.Variant("(i)", (0,)), None, Gio.DBusCallFlags.NONE, -1, None, None, None)
+
+    def click_in_background(self, acc):
+        """Runs the first action from a thread of its own; the event returned is
+        set once the program has answered, which for a command of a log window
+        is when the command is over."""
+        from gi.repository import Gio, GLib
+        answered = threading.Event()
+        connection = self._accessibility_connection()
+        name, path = acc.app.bus_name, acc.path
+
+        def act():
+            try:
+                connection.call_sync(name, path, "org.a11y.atspi.Action", "DoAction", GLib.Variant("(i)", (0,)),
+                                     None, Gio.DBusCallFlags.NONE, -1, None)
+            except GLib.Error:
+                pass  # the program ended meanwhile
+            finally:
+                connection.close_sync(None)
+                answered.set()
+        threading.Thread(target=act, daemon=True).start()
+        return answered
 
     def key(self, keys):
         """Real key presses, for popups that the accessibility bus does not list."""

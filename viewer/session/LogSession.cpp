@@ -51,6 +51,7 @@ bool LogSession::keepSource(std::unique_ptr<LogSource>& source, const FailedSour
     source->setKeepReading([this] { return goesOn(); });
     source->setMemoryReserve(memoryReserve);
     source->setMemoryPlaces(memoryPlaces);
+    source->setMakeRoom([this] { letShownGo(); });
     if (!source->Init() || !source->Read()) return false;
     kept.push_back({std::move(source), what.kind, what.name, what.user});
     return true;
@@ -95,12 +96,11 @@ bool LogSession::refresh() {
     failedStorage = false;
     stopRequested = false;
     takeBackLeftOut();
+    dropStorage();  // it stands for the reads being replaced
+    if (!SystemMemory::Fits(lastReadBytes(), memoryReserve, memoryPlaces)) letShownGo();
     for (Kept& one : kept) {
         if (one.source->Read()) continue;
-        if (stopRequested || !ask({one.kind, one.name, one.user, {}}, one.source->lastSourceError())) {
-            dropStorage();  // it stands for the read that was replaced
-            return false;
-        }
+        if (stopRequested || !ask({one.kind, one.name, one.user, {}}, one.source->lastSourceError())) return false;
     }
     failedStorage = !prepareStorage();
     return !stopRequested;
@@ -125,6 +125,16 @@ bool LogSession::prepareStorage() {
 
 void LogSession::setFilter(const LogFilter& filter) { current.assign(filter); }
 
+uint64_t LogSession::lastReadBytes() const {
+    uint64_t bytes = 0;
+    for (const Kept& one : kept) bytes += one.source->entrySet()->texts.BlockBytes();
+    return bytes;
+}
+
+void LogSession::letShownGo() {
+    if (dropShown) dropShown();
+}
+
 int LogSession::entryCount() const {
     int count = 0;
     for (const Kept& one : kept) count += one.source->EntryCount();
@@ -135,11 +145,9 @@ int LogSession::entryCount() const {
 bool LogSession::forEachEntry(const Visit& visit, const SliceDone& sliceDone, const Start& start) {
     failedStorage = false;
     stopRequested = false;
-    if (takeBackLeftOut() && !prepareStorage()) {
-        failedStorage = true;
-        return true;
-    }
+    if (takeBackLeftOut() && !prepareStorage()) failedStorage = true;
     walk(visit, sliceDone, start);
+    if (failedStorage) return true;
     for (int i = unreadSource(); !stopRequested && i >= 0; i = unreadSource()) {
         if (!ask({Kind::Odbc, kept[i].name, kept[i].user, {}}, kept[i].source->lastSourceError())) return false;
         kept[i].leftOut = true;
@@ -153,7 +161,10 @@ bool LogSession::forEachEntry(const Visit& visit, const SliceDone& sliceDone, co
 }
 
 void LogSession::walk(const Visit& visit, const SliceDone& sliceDone, const Start& start) {
-    if (!storage) return;
+    if (!storage) {
+        if (start) start({});  // what an earlier walk handed out goes all the same
+        return;
+    }
     auto sliceStart = std::chrono::steady_clock::now();
     int sinceClock = 0;
     StringC sourceName;

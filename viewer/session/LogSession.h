@@ -42,13 +42,19 @@ public:
     using Visit = std::function<void(const LogEntry& entry, const StringC& sourceName)>;
     // Called after each slice of visits, so that a window can show them.
     using SliceDone = std::function<void()>;
-    // Called before each walk, the first included: what an earlier walk
-    // visited is to be forgotten. Held, entries keeps every entry this walk
-    // hands to visit, after the walk and after the next open or refresh.
+    // Called at the start of each walk, the first included, also of one
+    // without a storage: what an earlier walk visited is to be forgotten.
+    // Held, entries keeps the addresses and event texts of every entry this
+    // walk hands to visit readable, after the walk and after the next open
+    // or refresh.
     using Start = std::function<void(std::shared_ptr<const EntryGeneration> entries)>;
     // Called when a source starts (the last of started()) and from time to
     // time while one reads, so that a window can show it and take input.
     using Progress = std::function<void()>;
+    // Lets go of what an earlier walk handed out (the rows shown and the
+    // entries they hold), so that a read that would not fit beside them
+    // reads on without them.
+    using DropShown = std::function<void()>;
 
     LogSession();
     LogSession(const LogSession&) = delete;
@@ -70,8 +76,9 @@ public:
     bool addOdbcSource(const StringC& name, const StringC& user, const StringC& password) override;
     bool addSysLogSource(const StringC& text) override;
     // Reads every kept source again; one that fails is put to goOn and kept
-    // with what it read. False when goOn said No (the storage is then gone)
-    // or a stop was asked.
+    // with what it read. The storage of the last reads goes first, and what
+    // was shown too when reads as large as the last ones would not fit
+    // beside it. False when goOn said No or a stop was asked.
     bool refresh();
     // Drops the storage and the sources.
     void close();
@@ -83,6 +90,9 @@ public:
     const LogFilter& filter() const { return current; }
 
     void setProgress(Progress callback) { progress = std::move(callback); }
+    // Asked before a refresh reads when memory is short, and by any read
+    // that runs short of memory before it gives up.
+    void setDropShown(DropShown callback) { dropShown = std::move(callback); }
     // Below this much free memory a read that grows stops with an error; 0,
     // the default, leaves the choice to the sources.
     void setMemoryReserve(uint64_t bytes) { memoryReserve = bytes; }
@@ -133,6 +143,9 @@ private:
     // Takes back the sources left out of the last walk; true when there were some.
     bool takeBackLeftOut();
     void dropStorage();
+    // What the sources' last reads hold: about what reading them again takes.
+    uint64_t lastReadBytes() const;
+    void letShownGo();
 
     Options options;
     GoOn goOn;
@@ -142,6 +155,7 @@ private:
     LogFilter current;
     bool failedStorage = false;
     Progress progress;
+    DropShown dropShown;
     uint64_t memoryReserve = 0;
     SystemMemory::Places memoryPlaces;
     bool stopRequested = false;

@@ -1,5 +1,6 @@
 #include "sources/LogSource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -112,7 +113,7 @@ bool LogSource::CheckRead() {
     const auto now = std::chrono::steady_clock::now();
     if (lastCheck != std::chrono::steady_clock::time_point{} && now - lastCheck < kCheckInterval) return true;
     lastCheck = now;
-    if (MemoryRunsOut()) {
+    if (MemoryRunsOut() && !RoomMade()) {
         // What was read cannot be shown whole, and would keep the memory the system needs.
         ClearEntries();
         SetError(SourceError(SourceError::Id::TooBig, {name().CStr()}));
@@ -145,6 +146,15 @@ LogSource::AsideEnd LogSource::RunAside(std::function<void()> work, std::functio
 
 bool LogSource::MemoryRunsOut() const {
     return SystemMemory::RunsOut(residentAtStart, memoryReserve, memoryPlaces);
+}
+
+bool LogSource::RoomMade() {
+    if (!makeRoom) return false;
+    const uint64_t before = SystemMemory::Resident();
+    makeRoom();
+    const uint64_t after = SystemMemory::Resident();
+    if (after < before) residentAtStart -= std::min(residentAtStart, before - after);
+    return !MemoryRunsOut();
 }
 
 void LogSource::SetError(const SourceError& error) {

@@ -61,6 +61,11 @@ public:
     void setMemoryReserve(uint64_t bytes) { memoryReserve = bytes; }
     // Where the memory left is read; the kernel's files by default.
     void setMemoryPlaces(SystemMemory::Places places) { memoryPlaces = std::move(places); }
+    // Called when a read runs short of memory, before it gives up: lets go
+    // of what can go (the rows shown of an earlier read). The read goes on
+    // when it then fits.
+    using MakeRoom = std::function<void()>;
+    void setMakeRoom(MakeRoom callback) { makeRoom = std::move(callback); }
     // The last read ended because KeepReading said false.
     bool ReadStopped() const { return stopped; }
     int32_t Language() const { return language; }
@@ -146,11 +151,15 @@ private:
     bool advanceMatching(LogEntry** out);
     bool CheckRead();
     bool MemoryRunsOut() const;
+    // makeRoom, then whether the read fits; its growth counts from what the
+    // process then holds.
+    bool RoomMade();
 
     TextIndexC<const EventDef*> eventIndex;
     std::unique_ptr<EntryFilter> filter;
     bool walkEnded = true;
     KeepReading keepReading;
+    MakeRoom makeRoom;
     uint64_t memoryReserve = 0;
     SystemMemory::Places memoryPlaces;
     uint64_t residentAtStart = 0;  // of the process, when the read began

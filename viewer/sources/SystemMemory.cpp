@@ -169,3 +169,13 @@ bool SystemMemory::RunsOut(uint64_t residentAtStart, uint64_t reserve, const Pla
     const uint64_t resident = Resident();
     return (resident > residentAtStart ? resident - residentAtStart : 0) >= memory.available;
 }
+
+// RunsOut stops a task once what is left is below the reserve and the task
+// has grown by at least what is left; what is left falls as the task grows.
+bool SystemMemory::Fits(uint64_t bytes, uint64_t reserve, const Places& places) {
+    SystemMemory memory;
+    if (!Read(memory, places)) return true;
+    const uint64_t kept = reserve != 0 ? reserve : DefaultReserve(memory.total);
+    const uint64_t left = memory.available;
+    return (left >= kept && bytes <= left - kept) || (bytes < left && bytes < left - bytes);
+}

@@ -33,4 +33,7 @@ struct SystemMemory {
     // process has grown since by at least what is left. False when nothing
     // is known.
     static bool RunsOut(uint64_t residentAtStart, uint64_t reserve, const Places& places);
+    // Whether a task that grows by bytes from now on ends before RunsOut
+    // would stop it. True when nothing is known.
+    static bool Fits(uint64_t bytes, uint64_t reserve, const Places& places);
 };

@@ -27,7 +27,8 @@ public:
     // The entry after the last one handed out, or null at the end.
     virtual LogEntry* next(StringC& sourceName) = 0;
     virtual StringC lastError() const = 0;
-    // What the entries of the last query and its nexts live in: held, they
-    // stay after the storage, its sources or their next read are gone.
+    // What the entries of the last query and its nexts live in, or at least
+    // the texts a list shows of them (addresses and event): held, these stay
+    // after the storage, its sources or their next read are gone.
     virtual std::shared_ptr<const EntryGeneration> entries() const = 0;
 };

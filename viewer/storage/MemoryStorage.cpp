@@ -15,8 +15,10 @@ bool MemoryStorage::RegisterSource(LogSource* source) {
     return true;
 }
 
-// Taken after the first matches: a source may read in its walk.
+// Taken after the first matches: a source may read in its walk, and the
+// sets of the last walk are not held meanwhile.
 LogEntry* MemoryStorage::query(const EntryFilter& filter, StringC& sourceName) {
+    generation.reset();
     auto sets = std::make_shared<EntryGeneration>();
     for (Pair& pair : pairs) {
         // The source keeps its own copy of the filter for the walk.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "foundation/PathFunctions.h"
+#include "foundation/TextIndexC.h"
 #include "foundation/Trace.h"
 #include "sources/EntryFilter.h"
 #include "sources/LogSource.h"
@@ -185,6 +186,7 @@ LogEntry* SQLiteStorage::query(const EntryFilter& filter, StringC& sourceName) {
     }
     walkSet = std::make_shared<EntrySet>();
     generation = std::make_shared<const EntryGeneration>(EntryGeneration{walkSet});
+    recentTexts.fill(ArenaTextC());
     bool hasRow = false;
     if (!startQuery(sql.CStr(), &hasRow) || !hasRow) return nullptr;
     return readRow(sourceName);
@@ -205,33 +207,30 @@ bool SQLiteStorage::startQuery(const char* sql, bool* hasRow) {
 }
 
 LogEntry* SQLiteStorage::readRow(StringC& sourceName) {
-    LogEntry* entry = walkSet->entries.Append();
-    if (entry == nullptr) {
-        errorText = "out of memory";
-        return nullptr;
-    }
     const SQLiteRowC& row = db.Row();
     long long time = 0;
     row.IntegerValue(0, &time);
-    entry->time.SetTime(static_cast<time_t>(time));
-    entry->local_addr = SharedText(row, 1);
-    entry->remote_addr = SharedText(row, 2);
-    entry->event = SharedText(row, 3);
-    entry->arg = KeptText(row, 4);
-    entry->app_type = row.IsNull(5) ? -1 : row.Int(5);
-    entry->mode_type = row.IsNull(6) ? -1 : row.Int(6);
-    entry->type = row.Int(7);
+    entry.time.SetTime(static_cast<time_t>(time));
+    entry.local_addr = ShownText(row, 1);
+    entry.remote_addr = ShownText(row, 2);
+    entry.event = ShownText(row, 3);
+    entry.arg = row.Text(4);
+    entry.app_type = row.IsNull(5) ? -1 : row.Int(5);
+    entry.mode_type = row.IsNull(6) ? -1 : row.Int(6);
+    entry.type = row.Int(7);
     sourceName = row.Text(8);
-    return entry;
+    if (entry.local_addr.IsNull() || entry.remote_addr.IsNull() || entry.event.IsNull()) {
+        errorText = "out of memory";
+        return nullptr;
+    }
+    return &entry;
 }
 
-// Addresses and event texts repeat from row to row: each is kept once.
-ArenaTextC SQLiteStorage::SharedText(const SQLiteRowC& row, int column) {
+ArenaTextC SQLiteStorage::ShownText(const SQLiteRowC& row, int column) {
     const char* text = row.Text(column);
-    return walkSet->texts.Shared(text, static_cast<int>(strlen(text)));
-}
-
-ArenaTextC SQLiteStorage::KeptText(const SQLiteRowC& row, int column) {
-    const char* text = row.Text(column);
-    return walkSet->texts.Add(text, static_cast<int>(strlen(text)));
+    const int length = static_cast<int>(strlen(text));
+    ArenaTextC& recent = recentTexts[TextIndexC<char*>::Hash(text, length) % kRecentTexts];
+    if (!recent.IsNull() && strncmp(recent.CStr(), text, static_cast<size_t>(length) + 1) == 0) return recent;
+    recent = walkSet->texts.Add(text, length);
+    return recent;
 }

@@ -1,15 +1,19 @@
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "params/SQLiteDbC.h"
 #include "params/SQLiteTableC.h"
 #include "sources/EntrySet.h"
+#include "sources/LogEntry.h"
 #include "storage/EntryStorage.h"
 
 // Copies every entry into a private temporary SQLite database and lets SQL
 // filter and sort them, so a new filter needs no new reading of the sources.
-// Each query fills a fresh set with copies of the entries it hands out.
+// The entry handed out is the row last read, until the next query or next;
+// the texts a list shows of it (addresses and event) stay in the query's
+// set, the argument does not.
 class SQLiteStorage : public EntryStorage {
 public:
     // Makes the temporary file ("TELSTORAGE..." in $TMPDIR, else /tmp).
@@ -37,17 +41,22 @@ private:
     bool startQuery(const char* sql, bool* hasRow);
     bool notOpen();
     bool insertEntry(const LogEntry& row, const StringC& sourceName);
-    // A copy of the row the query stands on, in the query's set; null
-    // without memory.
+    // The row the query stands on into entry; null without memory.
     LogEntry* readRow(StringC& sourceName);
-    // A column's text in the query's set.
-    ArenaTextC SharedText(const SQLiteRowC& row, int column);
-    ArenaTextC KeptText(const SQLiteRowC& row, int column);
+    // A column's text in the query's set; a text equal to one kept recently
+    // shares its copy. Null without memory.
+    ArenaTextC ShownText(const SQLiteRowC& row, int column);
 
     StringC path;
     StringC errorText;
     SQLiteDbC db;
     SQLiteTableC scratch;  // the (empty) result of each insert
-    std::shared_ptr<EntrySet> walkSet;
+    std::shared_ptr<EntrySet> walkSet;  // the shown texts of the query's rows
     std::shared_ptr<const EntryGeneration> generation;
+    LogEntry entry;  // the row last read
+    // The texts kept last, by a hash of the text: host names, partners and
+    // the event texts without an argument repeat on most rows, each filled
+    // text is kept once and forgotten.
+    static constexpr size_t kRecentTexts = 4096;
+    std::array<ArenaTextC, kRecentTexts> recentTexts;
 };

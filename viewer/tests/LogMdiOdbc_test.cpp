@@ -132,6 +132,35 @@ TEST_F(LogMdiOdbcTest, TheOldRowsReadAsBeforeWhileARefreshStoresTheTableAgain) {
     delete window;
 }
 
+// The old rows show until the walk starts, whether the database is read in
+// the walk (the memory storage) or while the storage is made (SQLite): here
+// during a query that would take a minute, which closing the window stops.
+TEST_F(LogMdiOdbcTest, TheOldRowsShowWhileARefreshQueriesTheDatabase) {
+    for (int sqlite : {0, 1}) {
+        SCOPED_TRACE(sqlite ? "SQLite storage" : "memory storage");
+        Set("USE_SQLITE_STORAGE", sqlite);
+        FillTable();
+        QPointer<LogMDI> window = Open(session);
+        ASSERT_FALSE(window.isNull());
+        const Texts before = Cells(window);
+        ASSERT_EQ(Hosts(window), (Texts{"dbhost", "filehost"}));
+        Exec("ALTER TABLE RZEVNT RENAME TO rzevnt_rows;"
+             "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN (WITH RECURSIVE n(g) AS (SELECT 1 UNION "
+             "ALL SELECT g + 1 FROM n WHERE g < 300000000) SELECT count(*) FROM n);");
+        Texts during;
+        QTimer::singleShot(500, window, [&] {
+            during = Cells(window);
+            window->close();
+        });
+        window->onRefresh();
+        EXPECT_EQ(during, before);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull());
+        delete window;
+        Exec("DROP VIEW RZEVNT; DROP TABLE rzevnt_rows;");
+    }
+}
+
 // A query that would run for a minute before its first row: closing the
 // window cancels it; the window answers all along and is gone soon after.
 TEST_F(LogMdiOdbcTest, ClosingTheWindowDuringTheQueryCancelsIt) {

@@ -214,10 +214,11 @@ TEST_P(LogSessionTest, ADatabaseThatCannotBeReadInTheWalkIsPutToTheCallback) {
     EXPECT_EQ(answers.asked.size(), 3u);
 }
 
-// Entries a walk handed out stay as they were while its entries are held:
-// through another walk, a refresh of changed sources and the session's
-// close; the database's rows too, which each walk reads afresh.
-TEST_P(LogSessionTest, AWalksEntriesStayWhileItsEntriesAreHeld) {
+// The texts a list shows of the entries a walk handed out (addresses and
+// event) stay as they were while its entries are held: through another walk,
+// a refresh of changed sources and the session's close; the database's rows
+// too, which each walk reads afresh.
+TEST_P(LogSessionTest, AWalksShownTextsStayWhileItsEntriesAreHeld) {
     const std::string dsn = OdbcSource(kEventTable);
     if (dsn.empty()) GTEST_SKIP() << "the SQLite ODBC driver is not set up";
     const std::string log = Write("a.log", "20160314,09:00:00,FILEA,1,2,3,HCON+,f1\n"
@@ -227,18 +228,25 @@ TEST_P(LogSessionTest, AWalksEntriesStayWhileItsEntriesAreHeld) {
     ASSERT_TRUE(session.open(data, options, answers.callback()));
 
     std::shared_ptr<const EntryGeneration> held;
-    std::vector<const LogEntry*> visited;
-    ASSERT_TRUE(session.forEachEntry([&](const LogEntry& entry, const StringC&) { visited.push_back(&entry); }, {},
-                                     [&](std::shared_ptr<const EntryGeneration> entries) { held = std::move(entries); }));
+    // Views of the texts, as the list's rows keep them.
+    std::vector<std::vector<const char*>> shown;
+    Texts first;
+    const auto joined = [](const std::vector<const char*>& texts) {
+        return std::string(texts[0]) + ":" + texts[1] + ":" + texts[2];
+    };
+    ASSERT_TRUE(session.forEachEntry(
+        [&](const LogEntry& entry, const StringC&) {
+            shown.push_back({entry.local_addr.CStr(), entry.remote_addr.CStr(), entry.event.CStr()});
+            first.push_back(joined(shown.back()));
+        },
+        {}, [&](std::shared_ptr<const EntryGeneration> entries) { held = std::move(entries); }));
     const auto texts = [&] {
         Texts out;
-        for (const LogEntry* entry : visited)
-            out.push_back(std::string(entry->local_addr.CStr()) + ":" + entry->remote_addr.CStr() + ":" +
-                          entry->event.CStr() + ":" + entry->arg.CStr());
+        for (const auto& row : shown) out.push_back(joined(row));
         return out;
     };
-    const Texts first = texts();
     ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(texts(), first);
 
     EXPECT_EQ(Entries().size(), 3u);  // another walk
     Write("a.log", "20160314,09:00:00,OTHER,1,2,3,HCON-,g1\n");
@@ -419,6 +427,25 @@ TEST_P(LogSessionTest, ASmallLogOpensWhereMemoryIsAlreadyShort) {
     session.setMemoryPlaces(memorytest::Machine(folder, 100 * 1024));
     ASSERT_TRUE(session.open(Files({log}), options, answers.callback()));
     EXPECT_EQ(session.entryCount(), 3 * 4096);
+    EXPECT_EQ(answers.asked, Texts{});
+}
+
+// A refresh whose reads, as large as the last ones, would not fit beside what
+// is shown lets that go first, then reads; one that fits keeps it meanwhile.
+// (The session's memory figures are made up here; its sources read the real ones.)
+TEST_P(LogSessionTest, ARefreshThatWouldNotFitBesideTheShownRowsLetsThemGoFirst) {
+    const std::string log = Write("a.log", ManyLines(5000));
+    ASSERT_TRUE(session.open(Files({log}), options, answers.callback()));
+    std::vector<int> drops;  // the entries the sources held at each drop
+    session.setDropShown([&] { drops.push_back(session.entryCount()); });
+    session.setMemoryPlaces(memorytest::Machine(folder, 8 << 20));
+    ASSERT_TRUE(session.refresh());
+    EXPECT_EQ(drops, std::vector<int>{});
+
+    session.setMemoryPlaces(memorytest::Machine(folder, 256));  // less than twice the last read
+    ASSERT_TRUE(session.refresh());
+    EXPECT_EQ(drops, std::vector<int>{5000});  // before the read replaced the entries
+    EXPECT_EQ(session.entryCount(), 5000);
     EXPECT_EQ(answers.asked, Texts{});
 }
 

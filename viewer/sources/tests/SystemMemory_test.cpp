@@ -110,6 +110,32 @@ TEST(SystemMemory, TheSmallestLimitOfTheProcessCgroupsCounts) {
     EXPECT_FALSE(SystemMemory::Read(memory, missing));
 }
 
+// A task of a known size fits unless the memory check would stop it: while
+// what is left stays at the reserve or above, or below the reserve while it
+// has grown by less than what is left.
+TEST(SystemMemory, ATaskFitsUnlessTheCheckWouldStopIt) {
+    const struct {
+        unsigned long long availableMib;
+        uint64_t bytes;
+        bool fits;
+    } cases[] = {
+        {1024, 768 * kMiB, true},  // leaves the reserve of 256 MiB
+        {1024, 769 * kMiB, false},
+        {100, 49 * kMiB, true},  // below the reserve from the start: less than what is then left
+        {100, 50 * kMiB, false},
+        {100, 200 * kMiB, false},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.availableMib) + " MiB left, " + std::to_string(c.bytes / kMiB) + " MiB");
+        EXPECT_EQ(SystemMemory::Fits(c.bytes, 256 * kMiB, memorytest::Machine(dir.Path(), c.availableMib * 1024)),
+                  c.fits);
+    }
+    SystemMemory::Places unknown;
+    unknown.meminfo = "/nonexistent/meminfo";
+    EXPECT_TRUE(SystemMemory::Fits(UINT64_MAX, 0, unknown));
+}
+
 // A memory cgroup of this test below the process's own, with a limit; it is
 // removed with the object, once no process is left in it.
 class LimitedCgroup {

@@ -1,0 +1,171 @@
+"""A Refresh where memory is short: under a cgroup memory limit that the log
+fits without the rows shown but not beside them, the Refresh lets the old rows
+go and lists the log again, without a question and without the limit's
+killer; the rows read as before. Also when the log grew since it was read,
+which the Refresh cannot foresee: the read lets them go once it runs short.
+
+  dbus-run-session -- /usr/bin/python3 sorvi_refresh_test.py --sorvi <build>/viewer/sorvi
+
+The limit is set once the log is listed, from what the open took, so that
+the case holds whatever the program needs besides. Making the cgroup needs
+root and a memory controller (v1, or v2 enabled below the cgroup of this
+process); without them the test is skipped (exit code 77).
+"""
+
+import argparse
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from sorvi_driver import Failure, MemoryCgroup, Sorvi, UserFolders, run_on_display, wait_for  # noqa: E402
+from sorvi_exit_test import BIG_SESSION, add_session, reading_window, seed, write_log  # noqa: E402
+
+SKIP = 77
+MIB = 1 << 20
+# A read takes about this part of what the open took for its rows and entries.
+READ_SHARE = 0.55
+READ_WAIT = 120.0  # seconds for a read and fill of the log
+
+
+
+def cases(lines):
+    """(what, lines at the open, lines at the Refresh, memory left beside the
+    listed log in reads of the log as it was at the open)"""
+    return (
+        # A read of the log does not fit beside the rows (it would stop at
+        # about 0.7 of its size), one fits without them.
+        ("the Refresh", lines, lines, 1.4),
+        # The log doubled: a read of it as it was fits beside the rows, the
+        # grown one does not (it would stop at about 0.75 of its size).
+        ("the Refresh of a log that doubled", lines // 2, lines, 3.0),
+    )
+
+
+def check(condition, text):
+    if not condition:
+        raise Failure(text)
+
+
+def alert_text(sorvi):
+    """The text of a message box the program shows, or None."""
+    app = sorvi.application()
+    for index in range(app.childCount):
+        window = app.getChildAtIndex(index)
+        if window is not None and window.getRoleName() == "alert":
+            return " ".join(label.name for label in sorvi.find_all("label", window)) or window.name
+    return None
+
+
+def refresh_button(sorvi):
+    """The Refresh button of the log window's tool bar, looked for among the main
+    window's own children: a search of the whole program would walk the list."""
+    main = sorvi.find("frame", "Sorvi")
+    for index in range(main.childCount):
+        bar = main.getChildAtIndex(index)
+        if bar is not None and bar.getRoleName() == "tool bar" and bar.name.endswith("_context_toolbar"):
+            for child in range(bar.childCount):
+                button = bar.getChildAtIndex(child)
+                if button is not None and button.getRoleName() == "push button" and button.name == "Refresh":
+                    return button
+    raise Failure("no Refresh button in the log window's tool bar")
+
+
+def sample_cells(tree, lines):
+    """Every cell of the first and the last rows."""
+    table = tree.queryTable()
+    rows = list(range(3)) + list(range(lines - 3, lines))
+    return [[table.getAccessibleAt(row, column).name for column in range(table.nColumns)] for row in rows]
+
+
+def listed(sorvi, tree, lines, what):
+    """Waits until the list holds every row, failing on a box or the end of the program."""
+    deadline = time.monotonic() + READ_WAIT
+    while True:
+        if sorvi.process.poll() is not None:
+            raise Failure("%s: sorvi ended with %s (-9: the memory limit's killer)" % (what, sorvi.process.returncode))
+        text = alert_text(sorvi)
+        if text is not None:
+            raise Failure("%s: the program asked: %s" % (what, text))
+        if tree.queryTable().nRows == lines:
+            return
+        check(time.monotonic() < deadline, "%s: not listed within %.0f s" % (what, READ_WAIT))
+        time.sleep(0.2)
+
+
+def open_log(sorvi, cgroup):
+    """Opens the log's session from the Source menu; its list, and the
+    cgroup's usage before."""
+    sorvi.find("frame", "Sorvi")
+    # The default session opens itself, empty: closed, so that the new window is the only one.
+    sorvi.click(sorvi.menu_item("Window", "Close All Windows"))
+    workspace = sorvi.find("layered pane", "workspace")
+    wait_for(lambda: workspace.childCount == 0 or None, "the default window to close")
+    item = sorvi.menu_item("Source", BIG_SESSION)
+    before = cgroup.usage()
+    sorvi.click_async(item)
+    _, frame = reading_window(sorvi)
+    return sorvi.find("tree", "Log entries", frame), before
+
+
+def refresh_case(program, folders, log, case):
+    what, open_lines, refresh_lines, left = case
+    write_log(log, open_lines)
+    cgroup = MemoryCgroup()
+    sorvi = None
+    try:
+        check(cgroup.why is None, cgroup.why or "")
+        sorvi = Sorvi(program, folders, cgroup=cgroup)
+        tree, before_open = open_log(sorvi, cgroup)
+        listed(sorvi, tree, open_lines, "the open")
+        held = cgroup.usage()
+        read = int((held - before_open) * READ_SHARE)
+        cgroup.set_limit(held + int(read * left))
+        before = sample_cells(tree, open_lines)
+        if refresh_lines > open_lines:
+            write_log(log, refresh_lines)
+        answered = sorvi.click_in_background(refresh_button(sorvi))
+        wait_for(lambda: answered.is_set() or sorvi.process.poll() is not None or alert_text(sorvi) is not None,
+                 "the Refresh to end", READ_WAIT)
+        listed(sorvi, tree, refresh_lines, what)
+        after = sample_cells(tree, refresh_lines)
+        if refresh_lines == open_lines:
+            check(after == before, "%s: the rows were %r, now %r" % (what, before, after))
+        else:
+            check(after[:3] == before[:3], "%s: the first rows were %r, now %r" % (what, before[:3], after[:3]))
+        print("%s: %d MiB held with %d rows listed, a limit of %d MiB; %d rows listed again"
+              % (what, held // MIB, open_lines, (held + int(read * left)) // MIB, refresh_lines))
+        sorvi.click_async(sorvi.menu_item("Source", "Exit"))
+        check(sorvi.wait_exit() == 0, "exit code %s after Exit" % sorvi.process.returncode)
+    finally:
+        if sorvi is not None:
+            sorvi.close()
+        cgroup.remove()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sorvi", required=True)
+    parser.add_argument("--lines", type=int, default=1000000, help="lines of the log")
+    args = parser.parse_args()
+    probe = MemoryCgroup()
+    probe.remove()
+    if probe.why is not None:
+        print("skipped: no memory cgroup for the test: " + probe.why)
+        return SKIP
+
+    def run():
+        folders = UserFolders()
+        try:
+            log = os.path.join(folders.root, "big.log")
+            seed(args.sorvi, folders)
+            add_session(folders, BIG_SESSION, "tavo_file_source", log)
+            for case in cases(args.lines):
+                refresh_case(args.sorvi, folders, log, case)
+        finally:
+            folders.remove()
+    return run_on_display(run)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
