@@ -66,7 +66,7 @@ void FillList(LogListView& list, int rows) {
     const StringC source("/var/log/tavo/host-1.log");
     // The entries and their texts in one read's set, as a source keeps them.
     auto set = std::make_shared<EntrySet>();
-    model->clear(std::make_shared<const EntryGeneration>(EntryGeneration{set}));
+    LogListModel::Filling filling = model->startFill(std::make_shared<const EntryGeneration>(EntryGeneration{set}));
     const auto keep = [&set](const StringC& text) { return set->texts.Add(text.CStr(), text.Length()); };
     for (int i = 0; i < rows; ++i) {
         LogEntry& entry = *set->entries.Append();
@@ -76,7 +76,7 @@ void FillList(LogListView& list, int rows) {
         entry.event = keep(StringC::Format("Session %d started by user \"op%03d\", mode view, 1280x1024", i, i % 500));
         entry.app_type = APP_TYPE_HOST;
         entry.type = i % 2;
-        model->append(entry, source);
+        filling.append(entry, source);
         if ((i & 0xFFFF) == 0) model->flush();
     }
     model->flush();

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "LogListModel.h"
 #include "LogListView.h"
@@ -59,6 +60,7 @@ void SortAfterFill(LogListView& list, bool timesAscending) {
 }  // namespace
 
 bool LogFillRunner::run(const std::function<bool()>& work) {
+    if (running) return true;
     setBusy(true);
     showProgress();
     const bool done = work();
@@ -95,11 +97,12 @@ bool LogFillRunner::fill(LogListView& list, int sortColumn, Qt::SortOrder sortOr
     const int most = session.entryCount();
     time_t lastTime = std::numeric_limits<time_t>::min();
     bool timesAscending = true;
+    std::optional<LogListModel::Filling> filling;  // of the walk that runs
     const bool goOn = session.forEachEntry(
         [&](const LogEntry& entry, const StringC& sourceName) {
             timesAscending = timesAscending && entry.time.GetTime() >= lastTime;
             lastTime = entry.time.GetTime();
-            rows->append(entry, sourceName);
+            filling->append(entry, sourceName);
         },
         [&list, rows, most] {
             if (rows->pendingRows() >= FlushStep(rows->rowCount(), most))
@@ -108,7 +111,7 @@ bool LogFillRunner::fill(LogListView& list, int sortColumn, Qt::SortOrder sortOr
                 TakeInput();
         },
         [&](std::shared_ptr<const EntryGeneration> entries) {
-            rows->clear(std::move(entries));
+            filling.emplace(rows->startFill(std::move(entries)));
             list.setSortingEnabled(false);
             newColumns();
             SortBeforeFill(list, sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);

@@ -22,9 +22,9 @@ public:
 
     // The commands that wait while a read or fill runs.
     void setCommands(QList<QAction*> actions) { commands = std::move(actions); }
-    bool busy() const { return running; }
     // Runs work with the commands disabled; false when it failed or a close
-    // came meanwhile: the window is then to close.
+    // came meanwhile: the window is then to close. Work asked for while
+    // other work runs is not run (true): one read or fill at a time.
     bool run(const std::function<bool()>& work);
     // For the window's closeEvent: while a read or fill runs, the close waits
     // (the event is ignored, true) and the read or fill is asked to stop.

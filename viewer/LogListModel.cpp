@@ -58,7 +58,9 @@ void LogListModel::setUnknownLabel(Column kind, const QString& text) {
 // The rows go before the entries they read. An empty list is not reset: a
 // fill takes its entries after the list was emptied, and the view would lay
 // out nothing again.
-void LogListModel::clear(std::shared_ptr<const EntryGeneration> next) {
+void LogListModel::clear() { startFill({}); }
+
+LogListModel::Filling LogListModel::startFill(std::shared_ptr<const EntryGeneration> next) {
     const bool reset = !rows.empty();
     if (reset) beginResetModel();
     rows.clear();
@@ -71,6 +73,11 @@ void LogListModel::clear(std::shared_ptr<const EntryGeneration> next) {
     lastSourceIndex = -1;
     sorted = {};
     if (reset) endResetModel();
+    return Filling(*this, entries.get());
+}
+
+void LogListModel::Filling::append(const LogEntry& entry, const StringC& sourceName) {
+    if (model.entries.get() == generation) model.append(entry, sourceName);
 }
 
 void LogListModel::append(const LogEntry& entry, const StringC& sourceName) {

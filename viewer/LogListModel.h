@@ -37,11 +37,26 @@ public:
     void setLabel(Column kind, int value, const QString& text, const QIcon& icon);
     void setUnknownLabel(Column kind, const QString& text);
 
-    // Drops every row and lets the entries they were made from go; the rows
-    // made from now on are of the entries that entries holds.
-    void clear(std::shared_ptr<const EntryGeneration> entries = {});
-    // A row for the entry, numbered after the rows made before it.
-    void append(const LogEntry& entry, const StringC& sourceName);
+    // Makes rows of the entries of the generation the list holds; one made
+    // before the list took another generation makes none.
+    class Filling {
+    public:
+        // A row for the entry, numbered after the rows made before it.
+        void append(const LogEntry& entry, const StringC& sourceName);
+
+    private:
+        friend class LogListModel;
+        Filling(LogListModel& model, const EntryGeneration* generation) : model(model), generation(generation) {}
+
+        LogListModel& model;
+        const EntryGeneration* generation;
+    };
+
+    // Drops every row and lets the entries they were made from go.
+    void clear();
+    // Drops every row and holds entries: the rows made from now on, through
+    // the Filling returned, are of the entries it keeps.
+    Filling startFill(std::shared_ptr<const EntryGeneration> entries);
     // Room for so many more rows, so that a large fill never copies them.
     void reserve(int moreRows);
     // Shows the rows made since the last flush.
@@ -92,6 +107,7 @@ private:
     Indexes orderByTime(bool ascending) const;
     Indexes orderByCompare(Column kind, bool ascending) const;
     void reorder(const Indexes& order);
+    void append(const LogEntry& entry, const StringC& sourceName);
 
     std::vector<LogListViewItem> rows;  // in the order they were made
     Indexes rowAt;                                                            // by position in the list

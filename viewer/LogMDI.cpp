@@ -213,14 +213,12 @@ void LogMDI::deleteSources() {
 bool LogMDI::readSources(const SessionData& session) {
     const QString base = windowTitle();
     runner.showProgress([this, base] { showSourcesInCaption(base, false); });
-    logSession.start(sessionOptions(),
-                     [this](const LogSession::FailedSource& failed) { return SourceFailureBox::ask(this, failed); });
-    const bool goOn = addSessionSources(session);
+    const bool goOn = logSession.open(
+        session, sessionOptions(),
+        [this](const LogSession::FailedSource& failed) { return SourceFailureBox::ask(this, failed); }, *this);
     runner.showProgress();  // a database source reads again in the fill
     showSourcesInCaption(base, true);
-    // A stopped window closes: merging what was read would only hold up its end.
-    if (!logSession.stopped()) prepareStorage();
-    return goOn && !logSession.stopped();
+    return goOn;
 }
 
 bool LogMDI::addFileSource(const StringC& path) { return logSession.addFileSource(path); }
@@ -323,7 +321,6 @@ void LogMDI::restoreColumnWidths() {
 // No to a source that cannot be read again closes the window, as it keeps
 // one from opening; without a storage the list keeps its rows.
 void LogMDI::onRefresh() {
-    if (runner.busy()) return;
     if (!runner.run([this] { return refreshList(); })) close();
 }
 
@@ -354,21 +351,23 @@ void LogMDI::dropShownRows() {
 }
 
 void LogMDI::onFilter() {
-    if (runner.busy()) return;
-    if (!filterDlg) filterDlg = new LogFilterDlg(this);
-    if (filterDlg->exec() != QDialog::Accepted) return;
-    logSession.setFilter(filterDlg->currentFilter());
-    if (!runner.run([this] { return display(true); })) close();
+    if (!runner.run([this] { return filterList(); })) close();
 }
 
+bool LogMDI::filterList() {
+    if (!filterDlg) filterDlg = new LogFilterDlg(this);
+    if (filterDlg->exec() != QDialog::Accepted) return true;
+    logSession.setFilter(filterDlg->currentFilter());
+    return display(true);
+}
+
+// The runner disables Report and Print while a read or fill runs.
 void LogMDI::onReport() {
-    if (runner.busy()) return;
     RaportCreator creator(list, TELApp::exportSettingsPath());  // gone when it returns
     creator.exec();
 }
 
 void LogMDI::onPrint() {
-    if (runner.busy()) return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     QPrintDialog dialog(&printer, this);

@@ -86,6 +86,8 @@ private:
     // Reads and lists the session in the shown window; false on No or a stop.
     bool showSession(const SessionData& session);
     bool refreshList();
+    // The filter dialog, then the fill through the filter chosen.
+    bool filterList();
     // Empties the list, so that a read that needs its memory reads on.
     void dropShownRows();
     bool rebuildSources(const SessionData& session);
@@ -95,7 +97,7 @@ private:
     bool addOdbcSource(const StringC& name, const StringC& user, const StringC& password) override;
     bool addSysLogSource(const StringC& text) override;
     // A storage over the sources read; a failure is told.
-    bool prepareStorage();
+    bool prepareStorage() override;
     // The caption's sources after the base caption; finished once all started.
     void showSourcesInCaption(const QString& base, bool finished);
     void tellStorageFailed();

@@ -21,11 +21,14 @@ void LogSession::close() {
 
 void LogSession::dropStorage() { storage.reset(); }
 
-bool LogSession::open(const SessionData& session, const Options& chosen, GoOn answer) {
+// A stopped open ends without a storage: merging what was read would only
+// hold up the end of its window.
+bool LogSession::open(const SessionData& session, const Options& chosen, GoOn answer, SourceReader& reader) {
     start(chosen, std::move(answer));
-    const bool ok = addSessionSources(session);
-    failedStorage = !prepareStorage();
-    return ok && !stopRequested;
+    const bool ok = reader.addSessionSources(session);
+    if (stopRequested) return false;
+    failedStorage = !reader.prepareStorage();
+    return ok;
 }
 
 void LogSession::start(const Options& chosen, GoOn answer) {
@@ -168,7 +171,7 @@ void LogSession::walk(const Visit& visit, const SliceDone& sliceDone, const Star
     auto sliceStart = std::chrono::steady_clock::now();
     int sinceClock = 0;
     StringC sourceName;
-    LogEntry* entry = storage->query(current, sourceName);
+    const LogEntry* entry = storage->query(current, sourceName);
     if (start) start(storage->entries());
     for (; entry; entry = storage->next(sourceName)) {
         visit(*entry, sourceName);

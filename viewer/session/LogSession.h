@@ -62,14 +62,17 @@ public:
     ~LogSession() override;
 
     // Drops what an earlier open read, then reads the session's files in
-    // order, its first ODBC source and its first event-log source. A source
-    // that fails is put to goOn: Yes leaves it out, No stops reading (false).
-    // The storage is prepared in either case. False too when a stop was
-    // asked, also while the storage read a database.
-    bool open(const SessionData& session, const Options& options, GoOn goOn);
-    // The first step of open: drops what an earlier open read and takes the
-    // options and the question for the sources added next.
-    void start(const Options& options, GoOn goOn);
+    // order, its first ODBC source and its first event-log source, each
+    // through reader's add, which may hand it to this session's own; then
+    // reader prepares the storage. A source that fails is put to goOn: Yes
+    // leaves it out, No stops reading (false) and the storage is prepared
+    // all the same. A stop asked meanwhile ends the open at once (false,
+    // no storage).
+    bool open(const SessionData& session, const Options& options, GoOn goOn, SourceReader& reader);
+    // Open with the session's own steps.
+    bool open(const SessionData& session, const Options& options, GoOn goOn) {
+        return open(session, options, std::move(goOn), *this);
+    }
     // Each reads and keeps one source; one that fails is put to goOn. False
     // on No or a stop.
     bool addFileSource(const StringC& path) override;
@@ -84,7 +87,7 @@ public:
     void close();
     // A fresh storage with the sources registered, but for those left out of
     // the walks until the next refresh or filter; false leaves none.
-    bool prepareStorage();
+    bool prepareStorage() override;
 
     void setFilter(const LogFilter& filter);
     const LogFilter& filter() const { return current; }
@@ -130,6 +133,9 @@ private:
         bool leftOut = false;  // out of the walks since "Yes" to its failure
     };
 
+    // Drops what an earlier open read and takes the options and the
+    // question for the sources added next.
+    void start(const Options& options, GoOn goOn);
     // Init and Read; true when both succeed and the source was kept.
     bool keepSource(std::unique_ptr<LogSource>& source, const FailedSource& what);
     // keepSource, else the question about the failure; false when stopped.

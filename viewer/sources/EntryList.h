@@ -22,7 +22,8 @@ public:
     void Clear();
 
     int Count() const { return count_; }
-    LogEntry* At(int i) const { return chunks_[i / kChunk] + i % kChunk; }
+    const LogEntry* At(int i) const { return chunks_[i / kChunk] + i % kChunk; }
+    LogEntry* At(int i) { return chunks_[i / kChunk] + i % kChunk; }
 
 private:
     static constexpr int kChunk = 256;

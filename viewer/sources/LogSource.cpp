@@ -166,7 +166,7 @@ void LogSource::SetError(const SourceError& error) {
     DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "ERROR:%.*s\n", kRoom, text.CStr());
 }
 
-bool LogSource::first(LogEntry** out) {
+bool LogSource::first(const LogEntry** out) {
     filter.reset();
     position = 0;
     walkEnded = readSet->entries.Count() == 0;
@@ -174,7 +174,7 @@ bool LogSource::first(LogEntry** out) {
     return !walkEnded;
 }
 
-bool LogSource::firstMatching(LogEntry** out, const EntryFilter* given) {
+bool LogSource::firstMatching(const LogEntry** out, const EntryFilter* given) {
     if (given == nullptr) return first(out);
     filter = std::make_unique<EntryFilter>(*given);
     position = -1;
@@ -182,13 +182,13 @@ bool LogSource::firstMatching(LogEntry** out, const EntryFilter* given) {
     return advanceMatching(out);
 }
 
-bool LogSource::nextMatching(LogEntry** out) { return advanceMatching(out); }
+bool LogSource::nextMatching(const LogEntry** out) { return advanceMatching(out); }
 
-bool LogSource::advanceMatching(LogEntry** out) {
+bool LogSource::advanceMatching(const LogEntry** out) {
     *out = nullptr;
     if (walkEnded) return false;
     for (++position; position < readSet->entries.Count(); ++position) {
-        LogEntry* entry = readSet->entries.At(position);
+        const LogEntry* entry = readSet->entries.At(position);
         if (match(*entry)) {
             *out = entry;
             return true;

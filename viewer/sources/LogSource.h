@@ -38,9 +38,9 @@ public:
     // The same error as its templates and values, for the window's language.
     const SourceError& lastSourceError() const { return sourceError; }
     virtual StringC name() const = 0;
-    virtual bool first(LogEntry** out);
-    virtual bool firstMatching(LogEntry** out, const EntryFilter* filter);
-    virtual bool nextMatching(LogEntry** out);
+    virtual bool first(const LogEntry** out);
+    virtual bool firstMatching(const LogEntry** out, const EntryFilter* filter);
+    virtual bool nextMatching(const LogEntry** out);
     virtual bool match(const LogEntry& entry);
 
     // Exact bytes: case and blanks count.
@@ -148,7 +148,7 @@ private:
     // How long a stopped read waits for its work aside before leaving it.
     static constexpr std::chrono::milliseconds kStoppedWorkWait{300};
 
-    bool advanceMatching(LogEntry** out);
+    bool advanceMatching(const LogEntry** out);
     bool CheckRead();
     bool MemoryRunsOut() const;
     // makeRoom, then whether the read fits; its growth counts from what the

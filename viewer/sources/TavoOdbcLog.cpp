@@ -167,7 +167,7 @@ DbConnectionC* TavoOdbcLog::freeConnection() const { return leftRunning.lock() ?
 
 StringC TavoOdbcLog::dataSource() const { return connection != nullptr ? connection->GetDataSource() : StringC(); }
 
-bool TavoOdbcLog::first(LogEntry** out) {
+bool TavoOdbcLog::first(const LogEntry** out) {
     if (!readFromDatabase(nullptr)) {
         *out = nullptr;
         return false;
@@ -175,7 +175,7 @@ bool TavoOdbcLog::first(LogEntry** out) {
     return LogSource::first(out);
 }
 
-bool TavoOdbcLog::firstMatching(LogEntry** out, const EntryFilter* filter) {
+bool TavoOdbcLog::firstMatching(const LogEntry** out, const EntryFilter* filter) {
     if (filter == nullptr) return first(out);
     if (!readFromDatabase(filter)) {
         *out = nullptr;

@@ -30,8 +30,8 @@ public:
     // "odbc://user@DSN"; never the password.
     StringC name() const override;
     // Reads the table without conditions.
-    bool first(LogEntry** out) override;
-    bool firstMatching(LogEntry** out, const EntryFilter* filter) override;
+    bool first(const LogEntry** out) override;
+    bool firstMatching(const LogEntry** out, const EntryFilter* filter) override;
 
     // The last walk could not read the table (lastError says why) and holds no entries.
     bool readFailed() const { return failed; }

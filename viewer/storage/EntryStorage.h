@@ -23,9 +23,9 @@ public:
     // The first entry that passes the filter, or null; sourceName gets the
     // name of the source it came from. May be called again with another
     // filter at any time.
-    virtual LogEntry* query(const EntryFilter& filter, StringC& sourceName) = 0;
+    virtual const LogEntry* query(const EntryFilter& filter, StringC& sourceName) = 0;
     // The entry after the last one handed out, or null at the end.
-    virtual LogEntry* next(StringC& sourceName) = 0;
+    virtual const LogEntry* next(StringC& sourceName) = 0;
     virtual StringC lastError() const = 0;
     // What the entries of the last query and its nexts live in, or at least
     // the texts a list shows of them (addresses and event): held, these stay

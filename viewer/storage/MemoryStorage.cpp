@@ -17,7 +17,7 @@ bool MemoryStorage::RegisterSource(LogSource* source) {
 
 // Taken after the first matches: a source may read in its walk, and the
 // sets of the last walk are not held meanwhile.
-LogEntry* MemoryStorage::query(const EntryFilter& filter, StringC& sourceName) {
+const LogEntry* MemoryStorage::query(const EntryFilter& filter, StringC& sourceName) {
     generation.reset();
     auto sets = std::make_shared<EntryGeneration>();
     for (Pair& pair : pairs) {
@@ -30,18 +30,18 @@ LogEntry* MemoryStorage::query(const EntryFilter& filter, StringC& sourceName) {
     return pickNext(sourceName);
 }
 
-LogEntry* MemoryStorage::next(StringC& sourceName) { return pickNext(sourceName); }
+const LogEntry* MemoryStorage::next(StringC& sourceName) { return pickNext(sourceName); }
 
 // A k-way merge: on equal times the source registered first wins, so ties keep
 // the order of registration.
-LogEntry* MemoryStorage::pickNext(StringC& sourceName) {
+const LogEntry* MemoryStorage::pickNext(StringC& sourceName) {
     Pair* chosen = nullptr;
     for (Pair& pair : pairs) {
         if (pair.current == nullptr) continue;
         if (chosen == nullptr || pair.current->time.GetTime() < chosen->current->time.GetTime()) chosen = &pair;
     }
     if (chosen == nullptr) return nullptr;
-    LogEntry* result = chosen->current;
+    const LogEntry* result = chosen->current;
     sourceName = chosen->name;
     if (!chosen->source->nextMatching(&chosen->current)) chosen->current = nullptr;
     return result;

@@ -13,8 +13,8 @@ public:
 
     bool init() override { return true; }
     bool RegisterSource(LogSource* source) override;
-    LogEntry* query(const EntryFilter& filter, StringC& sourceName) override;
-    LogEntry* next(StringC& sourceName) override;
+    const LogEntry* query(const EntryFilter& filter, StringC& sourceName) override;
+    const LogEntry* next(StringC& sourceName) override;
     StringC lastError() const override { return errorText; }
     std::shared_ptr<const EntryGeneration> entries() const override { return generation; }
 
@@ -22,11 +22,11 @@ private:
     // One per source, in registration order: its current matching entry.
     struct Pair {
         LogSource* source;
-        LogEntry* current;
+        const LogEntry* current;
         StringC name;
     };
 
-    LogEntry* pickNext(StringC& sourceName);
+    const LogEntry* pickNext(StringC& sourceName);
 
     std::vector<Pair> pairs;
     std::shared_ptr<const EntryGeneration> generation;

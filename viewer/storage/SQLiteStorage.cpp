@@ -147,7 +147,7 @@ bool SQLiteStorage::RegisterSource(LogSource* source) {
     // A walk with a filter, though it accepts everything: a source may read
     // its rows only on a filtered walk.
     const EntryFilter everything;
-    LogEntry* row = nullptr;
+    const LogEntry* row = nullptr;
     if (!source->firstMatching(&row, &everything)) {
         DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "No event found");
         return true;
@@ -176,7 +176,7 @@ bool SQLiteStorage::insertEntry(const LogEntry& row, const StringC& sourceName) 
                              sourceName.CStr());
 }
 
-LogEntry* SQLiteStorage::query(const EntryFilter& filter, StringC& sourceName) {
+const LogEntry* SQLiteStorage::query(const EntryFilter& filter, StringC& sourceName) {
     db.CloseQuery();
     if (!commit()) return nullptr;
     StringC sql(kSelectEntries);
@@ -192,7 +192,7 @@ LogEntry* SQLiteStorage::query(const EntryFilter& filter, StringC& sourceName) {
     return readRow(sourceName);
 }
 
-LogEntry* SQLiteStorage::next(StringC& sourceName) {
+const LogEntry* SQLiteStorage::next(StringC& sourceName) {
     if (!db.NextRow()) return nullptr;
     return readRow(sourceName);
 }
@@ -206,7 +206,7 @@ bool SQLiteStorage::startQuery(const char* sql, bool* hasRow) {
     return ok;
 }
 
-LogEntry* SQLiteStorage::readRow(StringC& sourceName) {
+const LogEntry* SQLiteStorage::readRow(StringC& sourceName) {
     const SQLiteRowC& row = db.Row();
     long long time = 0;
     row.IntegerValue(0, &time);

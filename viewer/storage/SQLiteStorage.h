@@ -25,8 +25,8 @@ public:
     // Stores every entry of the source in the one open transaction. A failed
     // insert does not stop the others but makes the result false.
     bool RegisterSource(LogSource* source) override;
-    LogEntry* query(const EntryFilter& filter, StringC& sourceName) override;
-    LogEntry* next(StringC& sourceName) override;
+    const LogEntry* query(const EntryFilter& filter, StringC& sourceName) override;
+    const LogEntry* next(StringC& sourceName) override;
     StringC lastError() const override { return errorText; }
     std::shared_ptr<const EntryGeneration> entries() const override { return generation; }
 
@@ -42,7 +42,7 @@ private:
     bool notOpen();
     bool insertEntry(const LogEntry& row, const StringC& sourceName);
     // The row the query stands on into entry; null without memory.
-    LogEntry* readRow(StringC& sourceName);
+    const LogEntry* readRow(StringC& sourceName);
     // A column's text in the query's set; a text equal to one kept recently
     // shares its copy. Null without memory.
     ArenaTextC ShownText(const SQLiteRowC& row, int column);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <memory>
 #include <numeric>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ protected:
         model()->setLabel(Column::Class, 0, "Connection", QIcon());
         model()->setLabel(Column::Class, 1, "Session", QIcon());
         model()->setUnknownLabel(Column::Class, "Unknown");
+        startFill();
     }
 
     LogListModel* model() { return list.rows(); }
@@ -48,6 +50,11 @@ protected:
         LogEntry* kept = entries->entries.Append();
         *kept = entry;
         return *kept;
+    }
+
+    // Empties the list; the rows made from now on are of the test's set.
+    void startFill() {
+        filling.emplace(model()->startFill(std::make_shared<const EntryGeneration>(EntryGeneration{entries})));
     }
 
     void addColumns(std::initializer_list<Column> kinds) {
@@ -61,7 +68,7 @@ protected:
             entry.type = row.type;
             entry.time.Set(2024, 1, 1, 12, 0, 0);
             entry.time.SetTime(entry.time.GetTime() + (row.day - 1) * 86400);
-            model()->append(keep(entry), row.file);
+            filling->append(keep(entry), row.file);
         }
         model()->flush();
     }
@@ -76,6 +83,7 @@ protected:
     LogListView list{nullptr, "log_list"};
     // Every change of a test's rows and columns keeps the model's contract.
     QAbstractItemModelTester tester{model(), QAbstractItemModelTester::FailureReportingMode::Fatal};
+    std::optional<LogListModel::Filling> filling;
 };
 
 TEST_F(LogListViewTest, CopyJoinsTheSelectedRowsCellsInColumnOrder) {
@@ -179,10 +187,10 @@ TEST_F(LogListViewTest, EventTextsSortByteByByteHoweverLongTheirCommonStart) {
     for (const std::string& event : events) {
         LogEntry entry;
         entry.event = event.c_str();
-        model()->append(keep(entry), "a.log");
+        filling->append(keep(entry), "a.log");
     }
     LogEntry withoutText;
-    model()->append(keep(withoutText), "a.log");
+    filling->append(keep(withoutText), "a.log");
     model()->flush();
 
     std::vector<std::pair<std::string, std::string>> rows;  // event, number
@@ -216,7 +224,7 @@ TEST_F(LogListViewTest, ManyTextsSortAsStrcmpDoes) {
             const std::string text = "Session " + std::to_string(random() % 3000) + " started";
             entry->event = entries->texts.Add(text.c_str(), static_cast<int>(text.size()));
         }
-        model()->append(*entry, "a.log");
+        filling->append(*entry, "a.log");
         made.push_back(entry);
     }
     model()->flush();
@@ -245,8 +253,8 @@ TEST_F(LogListViewTest, RowsKeepTheirEntriesUntilTheNextClear) {
     first->local_addr = "host";  // a block of the entry's own
     first->event = set->texts.Add("first", 5);
     set->entries.Append()->event = "second";
-    model()->clear(std::make_shared<const EntryGeneration>(EntryGeneration{set}));
-    for (int i = 0; i < 2; ++i) model()->append(*set->entries.At(i), "a.log");
+    LogListModel::Filling fill = model()->startFill(std::make_shared<const EntryGeneration>(EntryGeneration{set}));
+    for (int i = 0; i < 2; ++i) fill.append(*set->entries.At(i), "a.log");
     model()->flush();
     const std::weak_ptr<EntrySet> held = set;
     set.reset();
@@ -297,14 +305,18 @@ TEST_F(LogListViewTest, ColumnsAndRowsComeAndGoWithinTheModelsContract) {
     EXPECT_EQ(model()->rowCount(), 0);
 }
 
-TEST_F(LogListViewTest, RowsShowOnlyAfterFlushAndClearStartsTheNumbersAgain) {
+TEST_F(LogListViewTest, RowsShowOnlyAfterFlushAndANewFillStartsTheNumbersAgain) {
     addColumns({Column::Number});
     LogEntry entry;
-    model()->append(keep(entry), "a.log");
+    filling->append(keep(entry), "a.log");
     EXPECT_EQ(model()->rowCount(), 0);
     model()->flush();
     EXPECT_EQ(column(0), (Texts{"1"}));
-    model()->clear();
+    LogListModel::Filling earlier = *filling;
+    startFill();
+    earlier.append(keep(entry), "a.log");  // of the entries the list let go: no row
+    model()->flush();
+    EXPECT_EQ(model()->rowCount(), 0);
     addRows({{"", 1, "", 0, "a.log"}});
     EXPECT_EQ(column(0), (Texts{"1"}));
 }

@@ -84,7 +84,7 @@ TEST_F(SQLiteStorageTest, FailedInsertGoesOnAndIsReported) {
 class FilteredWalkSource : public ListSource {
 public:
     using ListSource::ListSource;
-    bool first(LogEntry** out) override {
+    bool first(const LogEntry** out) override {
         *out = nullptr;
         return false;
     }
