@@ -29,7 +29,7 @@ long PeakKb() {
 // Bytes of text the entries hold (each string's characters and its NUL).
 double TextBytes(LogSource& source) {
     double bytes = 0;
-    LogEntry* e = nullptr;
+    const LogEntry* e = nullptr;
     for (bool more = source.first(&e); more; more = source.nextMatching(&e)) {
         for (const StringC* s : {&e->local_addr, &e->remote_addr, &e->event, &e->arg})
             if (!s->IsNull()) bytes += s->Length() + 1;

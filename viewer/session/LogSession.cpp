@@ -28,7 +28,7 @@ bool LogSession::open(const SessionData& session, const Options& chosen, GoOn an
     const bool ok = reader.addSessionSources(session);
     if (stopRequested) return false;
     failedStorage = !reader.prepareStorage();
-    return ok;
+    return ok && !stopRequested;  // the storage may read a database too
 }
 
 void LogSession::start(const Options& chosen, GoOn answer) {

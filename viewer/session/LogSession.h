@@ -66,8 +66,8 @@ public:
     // through reader's add, which may hand it to this session's own; then
     // reader prepares the storage. A source that fails is put to goOn: Yes
     // leaves it out, No stops reading (false) and the storage is prepared
-    // all the same. A stop asked meanwhile ends the open at once (false,
-    // no storage).
+    // all the same. A stop asked while the sources read ends the open at
+    // once (false, no storage); one asked while the storage reads, false.
     bool open(const SessionData& session, const Options& options, GoOn goOn, SourceReader& reader);
     // Open with the session's own steps.
     bool open(const SessionData& session, const Options& options, GoOn goOn) {

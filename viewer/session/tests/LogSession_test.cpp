@@ -354,6 +354,51 @@ std::string ManyLines(int count) {
     return lines;
 }
 
+// A window's reader: it records each step of the open and hands it on to
+// the session.
+class ForwardingReader : public SourceReader {
+public:
+    explicit ForwardingReader(LogSession& session) : session(session) {}
+
+    bool addFileSource(const StringC& path) override {
+        calls.push_back("file " + std::filesystem::path(path.CStr()).filename().string());
+        return session.addFileSource(path);
+    }
+    bool addOdbcSource(const StringC& name, const StringC& user, const StringC& password) override {
+        calls.push_back("odbc");
+        return session.addOdbcSource(name, user, password);
+    }
+    bool addSysLogSource(const StringC& text) override {
+        calls.push_back("journal");
+        return session.addSysLogSource(text);
+    }
+    bool prepareStorage() override {
+        calls.push_back("storage");
+        return session.prepareStorage();
+    }
+
+    LogSession& session;
+    Texts calls;
+};
+
+// The open runs through the reader it is given, the storage included; a
+// stop asked during a read prepares no storage.
+TEST_P(LogSessionTest, AnOpenTakesEachStepThroughItsReader) {
+    const std::string first = Write("a.log", "20240105,10:00:00,H1,1,2,3,HCON+,a\n");
+    const std::string second = Write("b.log", "20240105,11:00:00,H2,1,2,3,HCON+,b\n");
+    ForwardingReader reader(session);
+    ASSERT_TRUE(session.open(Files({first, second}), options, answers.callback(), reader));
+    EXPECT_EQ(reader.calls, (Texts{"file a.log", "file b.log", "storage"}));
+    EXPECT_EQ(Entries(), (Texts{"H1:a", "H2:b"}));
+
+    reader.calls.clear();
+    session.setProgress([&] { session.requestStop(); });
+    EXPECT_FALSE(session.open(Files({first, second}), options, answers.callback(), reader));
+    EXPECT_EQ(reader.calls, (Texts{"file a.log"}));
+    EXPECT_FALSE(session.hasStorage());
+    EXPECT_EQ(answers.asked, Texts{});
+}
+
 // Progress comes when a source starts and while it reads; a stop asked for
 // in it ends the open at once, without a question and without later sources.
 TEST_P(LogSessionTest, AStopAskedInTheProgressEndsTheReadWithoutAQuestion) {

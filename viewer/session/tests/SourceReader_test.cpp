@@ -22,6 +22,7 @@ public:
         return add("odbc " + std::string(name.CStr()) + " " + user.CStr() + " " + password.CStr());
     }
     bool addSysLogSource(const StringC& text) override { return add("journal " + std::string(text.CStr())); }
+    bool prepareStorage() override { return add("storage"); }
 
     Calls calls;
 

@@ -38,7 +38,7 @@ inline void ExpectEntry(const LogEntry& got, const ExpectedEntry& e) {
 // Copies of the entries of an unfiltered walk.
 inline std::vector<LogEntry> Entries(LogSource& source) {
     std::vector<LogEntry> entries;
-    LogEntry* entry = nullptr;
+    const LogEntry* entry = nullptr;
     for (bool more = source.first(&entry); more; more = source.nextMatching(&entry)) entries.push_back(*entry);
     return entries;
 }

@@ -39,7 +39,7 @@ private:
     std::vector<int32_t> types_;
 };
 
-std::vector<int32_t> Walk(LogSource& source, bool more, LogEntry* entry) {
+std::vector<int32_t> Walk(LogSource& source, bool more, const LogEntry* entry) {
     std::vector<int32_t> types;
     for (; more; more = source.nextMatching(&entry)) types.push_back(entry->type);
     EXPECT_EQ(entry, nullptr);
@@ -140,7 +140,7 @@ TEST(LogSource, WorkThatIsNotBackSoonAfterAStopIsLeftRunning) {
 TEST(LogSource, WalksWithAndWithoutAFilterCopy) {
     ListSource source({1, 2, 3, 1, 5});
     ASSERT_TRUE(source.Read());
-    LogEntry* entry = nullptr;
+    const LogEntry* entry = nullptr;
 
     auto filter = std::make_unique<EntryFilter>();
     filter->addEventType(1);
@@ -162,7 +162,7 @@ TEST(LogSource, WalksWithAndWithoutAFilterCopy) {
 TEST(LogSource, AnEmptySourceHasNoFirstEntry) {
     ListSource source({});
     ASSERT_TRUE(source.Read());
-    LogEntry* entry = reinterpret_cast<LogEntry*>(1);
+    const LogEntry* entry = reinterpret_cast<const LogEntry*>(1);
     EXPECT_FALSE(source.first(&entry));
     EXPECT_EQ(entry, nullptr);
     EntryFilter filter;

@@ -38,9 +38,9 @@ protected:
         return path;
     }
 
-    static std::vector<LogEntry*> Entries(LogSource& source) {
-        std::vector<LogEntry*> out;
-        LogEntry* entry = nullptr;
+    static std::vector<const LogEntry*> Entries(LogSource& source) {
+        std::vector<const LogEntry*> out;
+        const LogEntry* entry = nullptr;
         for (bool more = source.first(&entry); more; more = source.nextMatching(&entry)) out.push_back(entry);
         return out;
     }
@@ -89,7 +89,7 @@ TEST_F(TavoLogFileTest, SampleFileIsReadFieldByFieldInEachLanguage) {
         EXPECT_TRUE(log.Read());
         EXPECT_STREQ(log.lastError().CStr(), "Error parsing log file on line 7. Wrong date format.");
         EXPECT_STREQ(log.name().CStr(), path.c_str());
-        std::vector<LogEntry*> entries = Entries(log);
+        const std::vector<const LogEntry*> entries = Entries(log);
         ASSERT_EQ(entries.size(), std::size(expected));
         for (size_t i = 0; i < entries.size(); ++i) {
             SCOPED_TRACE(i);
@@ -163,7 +163,7 @@ TEST_F(TavoLogFileTest, ALineEndsItsFieldsAtANulByte) {
     TavoLogFile log(Write("nul.log", content).c_str(), 1);
     ASSERT_TRUE(log.Read()) << log.lastError().CStr();
     EXPECT_STREQ(log.lastError().CStr(), "");
-    const std::vector<LogEntry*> e = Entries(log);
+    const std::vector<const LogEntry*> e = Entries(log);
     ASSERT_EQ(e.size(), 6u);
     EXPECT_STREQ(e[1]->local_addr.CStr(), "HOSTN");
     EXPECT_STREQ(e[1]->arg.CStr(), "G2");
@@ -182,7 +182,7 @@ TEST_F(TavoLogFileTest, ALineEndsItsFieldsAtANulByte) {
 TEST_F(TavoLogFileTest, ATextThatIsNotUtf8IsReadAsLatin1) {
     TavoLogFile log(Write("latin.log", "20160314,10:00,M\xFCller,1,2,3,HSES+,G\xE4st\n").c_str(), 1);
     ASSERT_TRUE(log.Read());
-    LogEntry* entry = nullptr;
+    const LogEntry* entry = nullptr;
     ASSERT_TRUE(log.first(&entry));
     EXPECT_STREQ(entry->local_addr.CStr(), "M\xC3\xBCller");
     EXPECT_STREQ(entry->event.CStr(), "Session started. Guest: G\xC3\xA4st.");
@@ -213,7 +213,7 @@ TEST_F(TavoLogFileTest, LongArgumentsAreCutByCharacters) {
         SCOPED_TRACE(c.name);
         TavoLogFile log(Write("long.log", c.line + "\n").c_str(), 1);
         ASSERT_TRUE(log.Read()) << log.lastError().CStr();
-        LogEntry* entry = nullptr;
+        const LogEntry* entry = nullptr;
         ASSERT_TRUE(log.first(&entry));
         EXPECT_TRUE(entry->arg == StringC(c.arg.c_str())) << entry->arg.Length() << " bytes";
     }
@@ -229,8 +229,8 @@ void ReadHugeFileInBoundedMemory(const std::string& path) {
     setrlimit(RLIMIT_AS, &bound);
     TavoLogFile log(path.c_str(), 1);
     const bool read = log.Read();
-    LogEntry* first = nullptr;
-    LogEntry* second = nullptr;
+    const LogEntry* first = nullptr;
+    const LogEntry* second = nullptr;
     const bool ok = read && log.EntryCount() == 2 && log.first(&first) && log.nextMatching(&second) &&
                     first->arg == StringC(std::string(31999, 'x').c_str()) && second->local_addr == StringC("H2");
     std::exit(ok ? 0 : 1);
@@ -312,7 +312,7 @@ TEST_F(TavoLogFileTest, RepeatedTextsAreKeptOnceAndCopiesOutliveTheSource) {
     {
         TavoLogFile log(path.c_str(), 1);
         ASSERT_TRUE(log.Read());
-        const std::vector<LogEntry*> e = Entries(log);
+        const std::vector<const LogEntry*> e = Entries(log);
         ASSERT_EQ(e.size(), 5u);
         EXPECT_EQ(e[0]->local_addr.CStr(), e[1]->local_addr.CStr());
         EXPECT_EQ(e[0]->local_addr.CStr(), e[4]->local_addr.CStr());
@@ -352,7 +352,7 @@ TEST_F(TavoLogFileTest, EachLineGetsTheTimeOfItsOwnDateAndMinute) {
         SCOPED_TRACE(zone);
         setenv("TZ", zone, 1);
         ASSERT_TRUE(log.Read()) << log.lastError().CStr();
-        const std::vector<LogEntry*> entries = Entries(log);
+        const std::vector<const LogEntry*> entries = Entries(log);
         ASSERT_EQ(entries.size(), std::size(berlin));
         const time_t shift = strcmp(zone, "UTC") == 0 ? 3600 : 0;
         for (size_t i = 0; i < entries.size(); ++i) EXPECT_EQ(entries[i]->time.GetTime(), berlin[i] + shift) << i;
@@ -454,7 +454,7 @@ std::vector<time_t> TimesOf(const std::string& path) {
     TavoLogFile log(path.c_str(), 1);
     EXPECT_TRUE(log.Read()) << path << ": " << log.lastError().CStr();
     std::vector<time_t> times;
-    LogEntry* entry = nullptr;
+    const LogEntry* entry = nullptr;
     for (bool more = log.first(&entry); more; more = log.nextMatching(&entry)) times.push_back(entry->time.GetTime());
     return times;
 }

@@ -75,7 +75,7 @@ protected:
     // The local addresses of the entries a walk with the filter returns, in order.
     static std::vector<std::string> Walk(TavoOdbcLog& source, const EntryFilter* filter) {
         std::vector<std::string> hosts;
-        LogEntry* entry = nullptr;
+        const LogEntry* entry = nullptr;
         for (bool more = source.firstMatching(&entry, filter); more; more = source.nextMatching(&entry))
             hosts.emplace_back(entry->local_addr.CStr());
         return hosts;
@@ -252,7 +252,7 @@ TEST_P(TavoOdbcLogTest, DroppedTableGivesTheQueryError) {
         (IsPostgres() ? "Init cursor error:Get cursor columns number:ERROR: relation \"rzevnt\" does not exist;\n"
                         "No query has been executed with that handle\n "
                       : "Execute query error:[SQLite]no such table: RZEVNT (1)\n ");
-    LogEntry* entry = reinterpret_cast<LogEntry*>(1);
+    const LogEntry* entry = reinterpret_cast<const LogEntry*>(1);
     EXPECT_FALSE(source.first(&entry));
     EXPECT_EQ(entry, nullptr);
     EXPECT_EQ(source.lastError().CStr(), expected);
@@ -271,7 +271,7 @@ TEST_P(TavoOdbcLogTest, AReadThatRunsShortOfMemoryStopsWithoutRows) {
               "");
     TavoOdbcLog source(1);
     Connect(source);
-    LogEntry* entry = nullptr;
+    const LogEntry* entry = nullptr;
     ASSERT_TRUE(source.first(&entry));
     EXPECT_EQ(source.EntryCount(), 5007);
 
@@ -297,7 +297,7 @@ TEST_P(TavoOdbcLogTest, TheReadAsksToGoOnWhileTheQueryRuns) {
     source.setMemoryReserve(UINT64_MAX);
     int asked = 0;
     source.setKeepReading([&] { return ++asked > 0; });
-    LogEntry* entry = nullptr;
+    const LogEntry* entry = nullptr;
     ASSERT_TRUE(source.first(&entry)) << source.lastError().CStr();
     EXPECT_EQ(source.EntryCount(), static_cast<int>(kViewerRows.size()) - 1);
     EXPECT_GE(asked, 5) << "asked only once rows came";
@@ -330,7 +330,7 @@ TEST_P(TavoOdbcLogTest, AStopCancelsTheRunningQuery) {
         if (asked.size() == 5) stop = asked.back();  // some way into the query
         return stop == Clock::time_point{};
     });
-    LogEntry* entry = nullptr;
+    const LogEntry* entry = nullptr;
     EXPECT_FALSE(source.first(&entry));
     const Clock::time_point ended = Clock::now();
     EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
@@ -352,7 +352,7 @@ TEST_P(TavoOdbcLogTest, NamesUserAndDataSource) {
     ASSERT_NE(again, nullptr) << error.English().CStr();
     source.setConnection(again);
     EXPECT_TRUE(source.Init());
-    LogEntry* entry = nullptr;
+    const LogEntry* entry = nullptr;
     EXPECT_TRUE(source.first(&entry));
 }
 
@@ -440,7 +440,7 @@ TEST_P(TavoOdbcLogLostConnectionTest, AReadIsWholeOrFailsWithoutRows) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
                 DropConnections(dsn);
             });
-            LogEntry* entry = nullptr;
+            const LogEntry* entry = nullptr;
             const bool read = source.first(&entry);
             dropper.join();
             if (read) {
@@ -562,7 +562,7 @@ TEST(TavoOdbcLogPrivateServer, AServerStoppedDuringAReadLeavesNoPartOfIt) {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
             server.Stop();
         });
-        LogEntry* entry = nullptr;
+        const LogEntry* entry = nullptr;
         const bool read = source.first(&entry);
         stopper.join();
         failed += !read;
@@ -611,7 +611,7 @@ TEST(TavoOdbcLogPrivateServer, AStopThatTheServerDoesNotAnswerLeavesTheQueryRunn
             done.wait_for(std::chrono::seconds(20));
             server.Resume();
         });
-        LogEntry* entry = nullptr;
+        const LogEntry* entry = nullptr;
         const bool read = source.first(&entry);
         const Clock::duration took = Clock::now() - start;
         EXPECT_FALSE(read);

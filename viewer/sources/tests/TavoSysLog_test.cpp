@@ -176,7 +176,7 @@ TEST_F(TavoSysLogTest, EmptyJournal) {
     TavoSysLog source("Application", 1);
     ASSERT_TRUE(source.Init());
     ASSERT_TRUE(source.Read());
-    LogEntry* entry = nullptr;
+    const LogEntry* entry = nullptr;
     EXPECT_FALSE(source.first(&entry));
     EXPECT_EQ(entry, nullptr);
 }

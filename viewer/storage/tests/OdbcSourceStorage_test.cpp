@@ -56,7 +56,7 @@ protected:
     // The hosts of every row that the filter accepts, sorted.
     Hosts Accepted(const EntryFilter& filter) {
         Hosts hosts;
-        LogEntry* entry = nullptr;
+        const LogEntry* entry = nullptr;
         for (bool more = source->first(&entry); more; more = source->nextMatching(&entry))
             if (EntryFilter::match(*entry, &filter)) hosts.emplace_back(entry->local_addr.CStr());
         std::sort(hosts.begin(), hosts.end());
@@ -68,7 +68,7 @@ protected:
         EXPECT_TRUE(storage.RegisterSource(source.get()));
         Hosts hosts;
         StringC name;
-        for (LogEntry* entry = storage.query(filter, name); entry; entry = storage.next(name))
+        for (const LogEntry* entry = storage.query(filter, name); entry; entry = storage.next(name))
             hosts.emplace_back(entry->local_addr.CStr());
         std::sort(hosts.begin(), hosts.end());
         return hosts;

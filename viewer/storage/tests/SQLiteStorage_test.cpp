@@ -74,7 +74,7 @@ TEST_F(SQLiteStorageTest, FailedInsertGoesOnAndIsReported) {
         << storage.lastError().CStr();
     StringC name;
     std::vector<std::string> args;
-    for (LogEntry* e = storage.query(EntryFilter(), name); e != nullptr; e = storage.next(name)) {
+    for (const LogEntry* e = storage.query(EntryFilter(), name); e != nullptr; e = storage.next(name)) {
         args.push_back(e->arg.CStr());
     }
     EXPECT_EQ(args, (std::vector<std::string>{"a", "c"}));
@@ -98,7 +98,7 @@ TEST_F(SQLiteStorageTest, SourcesAreWalkedWithAFilter) {
     ASSERT_TRUE(storage.init());
     ASSERT_TRUE(storage.RegisterSource(&source));
     StringC name;
-    LogEntry* entry = storage.query(EntryFilter(), name);
+    const LogEntry* entry = storage.query(EntryFilter(), name);
     ASSERT_NE(entry, nullptr);
     EXPECT_STREQ(entry->arg.CStr(), "a");
     EXPECT_NE(storage.next(name), nullptr);

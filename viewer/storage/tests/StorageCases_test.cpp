@@ -124,7 +124,7 @@ const std::vector<StorageCase>& Cases() {
 std::vector<std::string> ReadAll(EntryStorage& storage, const EntryFilter& filter) {
     std::vector<std::string> out;
     StringC name;
-    for (LogEntry* entry = storage.query(filter, name); entry != nullptr; entry = storage.next(name)) {
+    for (const LogEntry* entry = storage.query(filter, name); entry != nullptr; entry = storage.next(name)) {
         out.push_back(std::string(name.CStr()) + ":" + entry->arg.CStr());
     }
     return out;
@@ -189,7 +189,7 @@ TEST_P(EachStorage, EveryFieldComesBackAsStored) {
     Registered set(GetParam(), {{row}});
     ASSERT_TRUE(set.ok);
     StringC name;
-    LogEntry* entry = set.storage->query(EntryFilter(), name);
+    const LogEntry* entry = set.storage->query(EntryFilter(), name);
     ASSERT_NE(entry, nullptr);
     EXPECT_STREQ(name.CStr(), "S0");
     EXPECT_EQ(entry->time.GetTime(), row.time);
