@@ -21,10 +21,9 @@ struct NameRange {
 
 // Sorts the range's names by their byte at its depth, stably: a name that
 // ends there first, then the bytes in the order in which they first came.
-// Pushes the parts onto todo, the last first.
+// Pushes the parts onto todo, the last first. counts is all zero before and after.
 void SplitRange(const std::vector<const char*>& names, const NameRange& range, std::vector<uint32_t>& order,
-                std::vector<uint32_t>& scratch, std::vector<NameRange>& todo) {
-    size_t counts[256] = {};
+                std::vector<uint32_t>& scratch, size_t (&counts)[256], std::vector<NameRange>& todo) {
     unsigned char bytes[256];  // the bytes met, in the order they came
     int kinds = 0;
     for (size_t i = range.begin; i < range.end; ++i) {
@@ -32,6 +31,7 @@ void SplitRange(const std::vector<const char*>& names, const NameRange& range, s
         if (counts[byte]++ == 0) bytes[kinds++] = byte;
     }
     if (kinds == 1 && bytes[0] != 0) {
+        counts[bytes[0]] = 0;
         todo.push_back(NameRange{range.begin, range.end, range.depth + 1, false});
         return;
     }
@@ -53,31 +53,32 @@ void SplitRange(const std::vector<const char*>& names, const NameRange& range, s
     for (int k = kinds - 1; k >= 0; --k) {
         const unsigned char byte = bytes[k];
         todo.push_back(NameRange{next[byte] - counts[byte], next[byte], range.depth + 1, byte == 0});
+        counts[byte] = 0;
     }
 }
 
-// The listing order of a name tree that took the names in the order given:
-// a name before the longer ones that start with it, and names that differ
-// first at one position in the order in which their byte first came there.
-// Each name once, as the index of its last coming. Throws std::bad_alloc.
-std::vector<uint32_t> ListingOrderOf(const std::vector<const char*>& names) {
+// Calls emit with the index of each name in the listing order of a name
+// tree that took the names in the order given: a name before the longer
+// ones that start with it, and names that differ first at one position in
+// the order in which their byte first came there. Each name once, as the
+// index of its last coming. Throws std::bad_alloc.
+template <typename Emit>
+void ForEachInListingOrder(const std::vector<const char*>& names, const Emit& emit) {
     std::vector<uint32_t> order(names.size());
     std::iota(order.begin(), order.end(), 0);
     std::vector<uint32_t> scratch(names.size());
-    std::vector<uint32_t> listed;
-    listed.reserve(names.size());
+    size_t counts[256] = {};
     std::vector<NameRange> todo;
     if (!names.empty()) todo.push_back(NameRange{0, names.size(), 0, false});
     while (!todo.empty()) {
         const NameRange range = todo.back();
         todo.pop_back();
         if (range.ended || range.end - range.begin == 1) {
-            listed.push_back(order[range.end - 1]);
+            emit(order[range.end - 1]);
         } else {
-            SplitRange(names, range, order, scratch, todo);
+            SplitRange(names, range, order, scratch, counts, todo);
         }
     }
-    return listed;
 }
 
 }  // namespace
@@ -131,10 +132,16 @@ bool SetRecordsC::End() {
         std::vector<const char*> names;
         names.reserve(ends_.size());
         for (size_t at = 0; at < names_.size(); at += strlen(names_.c_str() + at) + 1) names.push_back(&names_[at]);
-        for (uint32_t index : ListingOrderOf(names)) {
+        std::string piece;
+        ForEachInListingOrder(names, [&](uint32_t index) {
             const size_t begin = index == 0 ? 0 : ends_[index - 1];
-            fwrite(text_.data() + begin, 1, ends_[index] - begin, out);
-        }
+            piece.append(text_, begin, ends_[index] - begin);
+            if (piece.size() >= kWriteBytes) {
+                fwrite(piece.data(), 1, piece.size(), out);
+                piece.clear();
+            }
+        });
+        fwrite(piece.data(), 1, piece.size(), out);
     } catch (const std::bad_alloc&) {
         Drop();
         return false;
