@@ -1,6 +1,7 @@
 #include "SetRecordsC.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <numeric>
