@@ -2,26 +2,28 @@
 """Measures ordoparam's export and import against the sqlite3 shell.
 
 Builds a parameter database of N parameters (default 100,000) with a value in
-each of 3 sets, then times
+each of 3 sets, its values inserted in name order, and the same database with
+the values inserted in reverse and in random order (so that a set's values
+come out of the listing order), then times
   - ordoparam export to a file   against  the sqlite3 shell writing the same join as CSV,
+                                           for each of the three databases,
   - ordoparam import of that CSV  against  the sqlite3 shell running the same updates
                                            in one transaction,
 and the peak memory of each. Every figure is one fresh process, run --runs
 times (default 5): the median and the range are printed, with TZ unset and
-with TZ=Europe/Berlin. The two exports run in turn, one of each per round, so
-that a machine that is slower for a while slows both.
+with TZ=Europe/Berlin. The two exports of a database run in turn, one of each
+per round, so that a machine that is slower for a while slows both.
 
 With --old BINARY, another build of ordoparam is compared with --binary, the
-two run in turn: the export of the same database and of one whose values were
-inserted in random order (so that they come out of the listing order). Then
-an import with --create-sets of 2,000 to 64,000 new sets, one value each,
-into a database of 100 parameters: the time per set must not grow with the
-count (with --old, the old build runs the counts up to --old-sets-max only).
+two run in turn: the export of the three databases. Then an import with
+--create-sets of 2,000 to 64,000 new sets, one value each, into a database of
+100 parameters: the time per set must not grow with the count (with --old,
+the old build runs the counts up to --old-sets-max only).
 
 Usage: bench/ordoparam_bench.py [-n N] [--runs 5] [--binary build/tools/ordoparam/ordoparam] [--old BINARY]
-Targets: export within 1.5 times the shell, peak under 50 MB; import within 5 times; the export of the
-database in random order not slower than --old's; the time per new set at 64,000 sets within twice that
-at 2,000.
+Targets: the export of each database within 1.5 times the shell, peak under 50 MB; import within 5 times;
+the export of the database in random order not slower than --old's; the time per new set at 64,000 sets
+within twice that at 2,000.
 """
 
 import argparse
@@ -69,9 +71,15 @@ INSERT INTO param_value (param_id, param_set_id, param_value, value_index)
 COMMIT;
 """
 
-# The same values inserted in random order: they come out of the listing order.
+# The same values inserted in reverse and in random order: they come out of the listing order.
+REVERSED_DATA = DATA.replace("FROM parameter, param_value_set;",
+                             "FROM parameter, param_value_set ORDER BY param_id DESC;")
 SHUFFLED_DATA = DATA.replace("FROM parameter, param_value_set;", "FROM parameter, param_value_set ORDER BY random();")
 assert SHUFFLED_DATA != DATA, "the values' insert no longer reads as the shuffle expects"
+
+# The databases exported, by the order their values were inserted in, and their scripts.
+ORDERS = [("name order", "master.db", DATA), ("reverse order", "reversed.db", REVERSED_DATA),
+          ("random order", "shuffled.db", SHUFFLED_DATA)]
 
 NEW_SET_COUNTS = [2000, 8000, 16000, 64000]
 NEW_SETS_BASE = 100  # parameters of the database the new sets go into
@@ -148,7 +156,7 @@ def compare_exports(args, work, env):
     """Exports of the database in both orders by --binary and --old, in turn;
     returns the targets missed."""
     missed = []
-    for name, db in (("in listing order", "master.db"), ("in random order", "shuffled.db")):
+    for name, db, _ in ORDERS:
         path = os.path.join(work, db)
         exported = os.path.join(work, "compare.csv")
         command = lambda binary: [binary, "--db-type", "sqlite", "--db", path, "--mode", "export",  # noqa: E731
@@ -157,7 +165,7 @@ def compare_exports(args, work, env):
             lambda: once(env, lambda: None, command(args.binary)),
             lambda: once(env, lambda: None, command(args.old)),
         ])
-        print(f"  export of the database {name}: new {spread(new)}, old {spread(old)}, "
+        print(f"  export of the database in {name}: new {spread(new)}, old {spread(old)}, "
               f"new/old per round {ratios(new, old)}; peak new {spread(new_peaks, 'MB', 1)}, "
               f"old {spread(old_peaks, 'MB', 1)}")
         if db == "shuffled.db" and statistics.median(new) > statistics.median(old):
@@ -196,6 +204,28 @@ def measure_new_sets(args, work, env):
     return ["time per new set within twice"] if growth > 2 else []
 
 
+def measure_export(args, work, env, order, db):
+    """The export of one database against the shell's, in turn; returns the
+    targets missed."""
+    path = os.path.join(work, db)
+    exported = os.path.join(work, "export.csv")
+    (export, export_peaks), (shell_export, shell_peaks) = alternately(args.runs, [
+        lambda: once(env, lambda: None, [args.binary, "--db-type", "sqlite", "--db", path, "--mode", "export",
+                                         "--file", exported]),
+        lambda: once(env, lambda: None, ["sqlite3", "-csv", path, JOIN], stdout_path=os.path.join(work, "shell.csv")),
+    ])
+    ratio = statistics.median(export) / statistics.median(shell_export)
+    print(f"  export, values in {order}: ordoparam {spread(export)}, sqlite3 shell {spread(shell_export)}, "
+          f"ratio {ratio:.2f} (target <= 1.5), per round {ratios(export, shell_export)}; "
+          f"peak {spread(export_peaks, 'MB', 1)} (target < 50), shell {spread(shell_peaks, 'MB', 1)}")
+    missed = []
+    if ratio > 1.5:
+        missed.append(f"export of values in {order} within 1.5 x the shell")
+    if max(export_peaks) >= 50:
+        missed.append(f"export peak of values in {order} under 50 MB")
+    return missed
+
+
 def measure(args, work, env):
     """Prints the figures in one environment; returns the targets missed."""
     master = os.path.join(work, "master.db")
@@ -203,34 +233,24 @@ def measure(args, work, env):
     fresh = lambda: shutil.copyfile(master, db)  # noqa: E731
     nothing = lambda: None  # noqa: E731
     tool = [args.binary, "--db-type", "sqlite"]
+    missed = []
+    for order, order_db, _ in ORDERS:
+        missed += measure_export(args, work, env, order, order_db)
     exported = os.path.join(work, "export.csv")
-    (export, export_peaks), (shell_export, shell_peaks) = alternately(args.runs, [
-        lambda: once(env, fresh, tool + ["--db", db, "--mode", "export", "--file", exported]),
-        lambda: once(env, nothing, ["sqlite3", "-csv", master, JOIN], stdout_path=os.path.join(work, "shell.csv")),
-    ])
+    subprocess.run(tool + ["--db", master, "--mode", "export", "--file", exported], env=env, check=True)
     # Loading the model alone: a listing of a set that does not exist.
     load, _ = runs(args.runs, env, nothing, tool + ["--db", master, "--mode", "list", "--set", "NoSuchSet"])
     imported, import_peaks = runs(args.runs, env, fresh, tool + ["--db", db, "--mode", "import", "--file", exported])
     shell_import, _ = runs(args.runs, env, fresh, ["sqlite3", db], stdin_path=os.path.join(work, "updates.sql"))
 
-    export_ratio = statistics.median(export) / statistics.median(shell_export)
     import_ratio = statistics.median(imported) / statistics.median(shell_import)
-    print(f"  export: ordoparam {spread(export)}, sqlite3 shell {spread(shell_export)}, "
-          f"ratio {export_ratio:.2f} (target <= 1.5)")
     print(f"  import: ordoparam {spread(imported)}, sqlite3 shell {spread(shell_import)}, "
-          f"ratio {import_ratio:.2f} (target <= 5)")
+          f"ratio {import_ratio:.2f} (target <= 5); peak {spread(import_peaks, 'MB', 1)}")
     print(f"  of which loading the model (the same in both): {spread(load)}")
-    print(f"  peak memory: export {spread(export_peaks, 'MB', 1)} (target < 50), "
-          f"import {spread(import_peaks, 'MB', 1)}, sqlite3 shell export {spread(shell_peaks, 'MB', 1)}")
-    missed = []
     if args.old:
         missed += compare_exports(args, work, env)
-    if export_ratio > 1.5:
-        missed.append("export within 1.5 x the shell")
     if import_ratio > 5:
         missed.append("import within 5 x the shell")
-    if max(export_peaks) >= 50:
-        missed.append("export peak under 50 MB")
     return missed
 
 
@@ -260,10 +280,9 @@ def main():
     work = tempfile.mkdtemp(prefix="ordoparam-bench-")
     try:
         master = os.path.join(work, "master.db")
-        subprocess.run(["sqlite3", master], input=(SCHEMA + DATA.format(n=args.n)).encode(), check=True)
-        if args.old:
-            subprocess.run(["sqlite3", os.path.join(work, "shuffled.db")],
-                           input=(SCHEMA + SHUFFLED_DATA.format(n=args.n)).encode(), check=True)
+        for _, db, data in ORDERS:
+            subprocess.run(["sqlite3", os.path.join(work, db)], input=(SCHEMA + data.format(n=args.n)).encode(),
+                           check=True)
         with open(os.path.join(work, "updates.sql"), "wb") as out:
             out.write(b"BEGIN;\n")
             out.flush()

@@ -77,11 +77,10 @@ bool ExportSet(ParamWalkC& walk, const StringC& setName, SetRecordsC& records) {
             // A value without a definition takes its place in the listing order all the same.
             kept = records.EndValue(codeName.CStr());
         });
-    if (!read || !kept) {
+    if (!read || !kept || !records.End()) {
         records.Drop();
         return false;
     }
-    records.End();
     return true;
 }
 

@@ -1,12 +1,86 @@
 #include "SetRecordsC.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
+#include <numeric>
 
 namespace {
 
 // Records written in pieces of this size stay few and in the cache.
 constexpr size_t kWriteBytes = size_t{1} << 16;
+
+// Names of one range of the sort share their first `depth` bytes; `ended`:
+// they have no more, they are one name.
+struct NameRange {
+    size_t begin;
+    size_t end;
+    size_t depth;
+    bool ended;
+};
+
+// Sorts the range's names by their byte at its depth, stably: a name that
+// ends there first, then the bytes in the order in which they first came.
+// Pushes the parts onto todo, the last first. counts is all zero before and after.
+void SplitRange(const std::vector<const char*>& names, const NameRange& range, std::vector<uint32_t>& order,
+                std::vector<uint32_t>& scratch, size_t (&counts)[256], std::vector<NameRange>& todo) {
+    unsigned char bytes[256];  // the bytes met, in the order they came
+    int kinds = 0;
+    for (size_t i = range.begin; i < range.end; ++i) {
+        const auto byte = static_cast<unsigned char>(names[order[i]][range.depth]);
+        if (counts[byte]++ == 0) bytes[kinds++] = byte;
+    }
+    if (kinds == 1 && bytes[0] != 0) {
+        counts[bytes[0]] = 0;
+        todo.push_back(NameRange{range.begin, range.end, range.depth + 1, false});
+        return;
+    }
+    if (counts[0] != 0) {
+        // The name that ends here goes first, as a key before the longer ones.
+        std::memmove(bytes + 1, bytes, static_cast<size_t>(std::find(bytes, bytes + kinds, 0) - bytes));
+        bytes[0] = 0;
+    }
+    size_t next[256];
+    size_t at = range.begin;
+    for (int k = 0; k < kinds; ++k) {
+        next[bytes[k]] = at;
+        at += counts[bytes[k]];
+    }
+    for (size_t i = range.begin; i < range.end; ++i) {
+        scratch[next[static_cast<unsigned char>(names[order[i]][range.depth])]++] = order[i];
+    }
+    std::copy(scratch.begin() + range.begin, scratch.begin() + range.end, order.begin() + range.begin);
+    for (int k = kinds - 1; k >= 0; --k) {
+        const unsigned char byte = bytes[k];
+        todo.push_back(NameRange{next[byte] - counts[byte], next[byte], range.depth + 1, byte == 0});
+        counts[byte] = 0;
+    }
+}
+
+// Calls emit with the index of each name in the listing order of a name
+// tree that took the names in the order given: a name before the longer
+// ones that start with it, and names that differ first at one position in
+// the order in which their byte first came there. Each name once, as the
+// index of its last coming. Throws std::bad_alloc.
+template <typename Emit>
+void ForEachInListingOrder(const std::vector<const char*>& names, const Emit& emit) {
+    std::vector<uint32_t> order(names.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<uint32_t> scratch(names.size());
+    size_t counts[256] = {};
+    std::vector<NameRange> todo;
+    if (!names.empty()) todo.push_back(NameRange{0, names.size(), 0, false});
+    while (!todo.empty()) {
+        const NameRange range = todo.back();
+        todo.pop_back();
+        if (range.ended || range.end - range.begin == 1) {
+            emit(order[range.end - 1]);
+        } else {
+            SplitRange(names, range, order, scratch, counts, todo);
+        }
+    }
+}
 
 }  // namespace
 
@@ -17,15 +91,14 @@ void SetRecordsC::Begin() {
 
 bool SetRecordsC::EndValue(const char* codeName) {
     try {
-        if (!inOrder_) return Insert(codeName, spans_.empty() ? 0 : spans_.back().end, Size());
-        const size_t begin = ends_.empty() ? 0 : ends_.back();
-        if (!ends_.empty() && strcmp(codeName, names_.c_str() + lastName_) <= 0) {
-            return StartTree() && Insert(codeName, begin, Size());
+        if (inOrder_ && !ends_.empty() && strcmp(codeName, names_.c_str() + lastName_) <= 0 && !StopInOrder()) {
+            return false;
         }
+        if (!inOrder_ && *codeName == '\0') return false;
         lastName_ = names_.size();
         names_.append(codeName).push_back('\0');
         ends_.push_back(Size());
-        if (mark_ >= 0 && text_.size() >= kWriteBytes) {
+        if (inOrder_ && mark_ >= 0 && text_.size() >= kWriteBytes) {
             fwrite(text_.data(), 1, text_.size(), out_.File());
             written_ += text_.size();
             text_.clear();
@@ -36,7 +109,7 @@ bool SetRecordsC::EndValue(const char* codeName) {
     }
 }
 
-bool SetRecordsC::StartTree() {
+bool SetRecordsC::StopInOrder() {
     inOrder_ = false;
     if (written_ > 0) {
         std::string text;
@@ -45,35 +118,37 @@ bool SetRecordsC::StartTree() {
         text_.swap(text);
         written_ = 0;
     }
-    size_t begin = 0;
-    const char* name = names_.c_str();
-    for (size_t end : ends_) {
-        if (!Insert(name, begin, end)) return false;
-        begin = end;
-        name += strlen(name) + 1;
-    }
-    names_ = std::string();
-    ends_ = std::vector<size_t>();
-    return true;
+    // Only the first of names in order can be empty.
+    return names_[0] != '\0';
 }
 
-// A name read again takes the place of its first record, as in the model's tree.
-bool SetRecordsC::Insert(const char* codeName, size_t begin, size_t end) {
-    spans_.push_back(Span{begin, end});
-    return tree_.Insert(codeName, end > begin ? &spans_.back() : nullptr);
-}
-
-void SetRecordsC::End() {
+bool SetRecordsC::End() {
     FILE* out = out_.File();
     if (inOrder_) {
         fwrite(text_.data(), 1, text_.size(), out);
-    } else {
-        tree_.ForEach([&](const char*, void* payload) {
-            const auto* span = static_cast<const Span*>(payload);
-            fwrite(text_.data() + span->begin, 1, span->end - span->begin, out);
+        Drop();
+        return true;
+    }
+    try {
+        std::vector<const char*> names;
+        names.reserve(ends_.size());
+        for (size_t at = 0; at < names_.size(); at += strlen(names_.c_str() + at) + 1) names.push_back(&names_[at]);
+        std::string piece;
+        ForEachInListingOrder(names, [&](uint32_t index) {
+            const size_t begin = index == 0 ? 0 : ends_[index - 1];
+            piece.append(text_, begin, ends_[index] - begin);
+            if (piece.size() >= kWriteBytes) {
+                fwrite(piece.data(), 1, piece.size(), out);
+                piece.clear();
+            }
         });
+        fwrite(piece.data(), 1, piece.size(), out);
+    } catch (const std::bad_alloc&) {
+        Drop();
+        return false;
     }
     Drop();
+    return true;
 }
 
 void SetRecordsC::Drop() {
@@ -84,6 +159,4 @@ void SetRecordsC::Drop() {
     ends_.clear();
     lastName_ = 0;
     inOrder_ = true;
-    tree_.Clear();
-    spans_.clear();
 }

@@ -73,10 +73,13 @@ const UniParamC* ParamDefinitionsC::Find(const char* codeName) const {
 }
 
 const UniParamC* ParamDefinitionsC::Find(const char* codeName, size_t* next) {
-    if (codeName != nullptr && Holds(*next, codeName)) return &params_[(*next)++];
+    if (codeName == nullptr) return nullptr;
+    if (Holds(*next, codeName)) return &params_[(*next)++];
+    // Names in the reverse order: the definition before the one found last.
+    if (*next >= 2 && Holds(*next - 2, codeName)) return &params_[--*next - 1];
     // A name before the one found last: the names come out of order, and
     // halving would cost a cache miss or two at every step for each.
-    if (!indexed_ && codeName != nullptr && *next > 0 && *next <= params_.size() &&
+    if (!indexed_ && *next > 0 && *next <= params_.size() &&
         strcmp(codeName, params_[*next - 1].GetCodeName()) < 0) {
         Index();
     }

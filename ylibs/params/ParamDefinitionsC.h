@@ -25,8 +25,9 @@ public:
     // The definition of the code name, or null; an empty name finds nothing.
     const UniParamC* Find(const char* codeName) const;
     // The same for names asked for mostly in the order their definitions
-    // were added, as a set's values come: the definition at *next is tried
-    // before the index, and *next moves past the one found.
+    // were added, or in its reverse, as a set's values come: the definitions
+    // after and before the one found last (*next moves past the one found)
+    // are tried before the index.
     const UniParamC* Find(const char* codeName, size_t* next);
 
 private:

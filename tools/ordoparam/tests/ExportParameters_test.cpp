@@ -146,7 +146,8 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     // Names that branch at every position; enough of them (with long values)
     // that the records before the first name out of order fill more than
     // the pieces a file takes at once.
-    std::vector<std::string> names = {"P", "P1", "P10", "P2", "Pa", "Q", "Qb", "Qa", "R", "Hidden", "Undefined"};
+    std::vector<std::string> names = {"P",  "P1", "P10", "P2", "Pa", "Q", "Qb",     "Qa",        "R",
+                                      "a",  "ab", "b",   "ba", "\xC3\xA4", "P\xC3\xA4", "Hidden", "Undefined"};
     for (int i = 0; i < 1500; ++i) names.push_back("V" + std::to_string(i * 7919 % 1500));
     std::vector<std::string> ascending = names;
     std::sort(ascending.begin(), ascending.end());
@@ -157,9 +158,14 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     lastOutOfOrder.push_back(ascending.front());
     std::vector<std::string> repeated = ascending;
     repeated.push_back("Qa");  // stored twice: the later value, in the first one's place
+    std::vector<std::string> twice = shuffled;
+    std::shuffle(twice.begin(), twice.end(), std::mt19937(8));
+    twice.insert(twice.end(), shuffled.begin(), shuffled.end());
+    // Sets are exported newest first after GLOBAL: Again, in order, comes after the others.
     const std::vector<std::pair<std::string, std::vector<std::string>>> sets = {
-        {"GLOBAL", ascending}, {"Down", descending},         {"Shuffled", shuffled},
-        {"Late", lastOutOfOrder}, {"Repeated", repeated}, {"Empty", {}},
+        {"GLOBAL", ascending}, {"Again", ascending}, {"Down", descending}, {"Shuffled", shuffled},
+        {"Late", lastOutOfOrder}, {"Repeated", repeated}, {"Twice", twice}, {"Branches", {"b", "a", "ab", "ba"}},
+        {"Empty", {}},
     };
 
     std::string sql = SchemaSql() + "BEGIN; INSERT INTO param_group VALUES (1, 'g', 'G', '');";
@@ -200,6 +206,11 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     EXPECT_NE(expected.find("Repeated Qa " + std::to_string(repeated.size() - 1) + " "), std::string::npos);
     EXPECT_EQ(expected.find("Repeated Qa " + std::to_string(firstQa) + " "), std::string::npos);
     EXPECT_EQ(expected.find(",Hidden,"), std::string::npos);
+    // Branches made in the order b, a: b and its longer names first.
+    EXPECT_NE(expected.find("Branches,'Shown b',b,'Branches b 0 x"), std::string::npos);
+    EXPECT_LT(expected.find("Branches,'Shown b',b,"), expected.find("Branches,'Shown ba',ba,"));
+    EXPECT_LT(expected.find("Branches,'Shown ba',ba,"), expected.find("Branches,'Shown a',a,"));
+    EXPECT_LT(expected.find("Branches,'Shown a',a,"), expected.find("Branches,'Shown ab',ab,"));
 
     // The file itself, and a link whose target is written through.
     std::filesystem::create_symlink(dir + "/target.csv", dir + "/link.csv");

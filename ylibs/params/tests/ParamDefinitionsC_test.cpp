@@ -72,7 +72,7 @@ TEST(ParamDefinitionsC, RefusesAnEmptyCodeName) {
     EXPECT_EQ(definitions.Find(""), nullptr);
 }
 
-TEST(ParamDefinitionsC, AFindInAddingOrderMovesOnAndOneOutOfOrderStillFinds) {
+TEST(ParamDefinitionsC, AFindInAddingOrderOrItsReverseMovesOnAndOneOutOfOrderStillFinds) {
     ParamDefinitionsC definitions;
     for (const char* name : {"A", "B", "C", "D"}) ASSERT_TRUE(definitions.Insert(Definition(name)));
     size_t next = 0;
@@ -81,7 +81,8 @@ TEST(ParamDefinitionsC, AFindInAddingOrderMovesOnAndOneOutOfOrderStillFinds) {
         bool found;
         size_t next;
     } kCases[] = {
-        {"A", true, 1}, {"B", true, 2}, {"D", true, 4}, {"X", false, 4}, {"B", true, 2}, {"C", true, 3}, {"", false, 3},
+        {"A", true, 1}, {"B", true, 2}, {"D", true, 4}, {"X", false, 4}, {"B", true, 2},
+        {"C", true, 3}, {"B", true, 2}, {"A", true, 1}, {"", false, 1},
     };
     for (const auto& c : kCases) {
         const UniParamC* param = definitions.Find(c.name, &next);
