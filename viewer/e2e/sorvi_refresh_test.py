@@ -9,7 +9,8 @@ which the Refresh cannot foresee: the read lets them go once it runs short.
 The limit is set once the log is listed, from what the open took, so that
 the case holds whatever the program needs besides. Making the cgroup needs
 root and a memory controller (v1, or v2 enabled below the cgroup of this
-process); without them the test is skipped (exit code 77).
+process); without them, or for a sanitizer's build (--sanitized), the test
+is skipped (exit code 77).
 """
 
 import argparse
@@ -147,7 +148,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sorvi", required=True)
     parser.add_argument("--lines", type=int, default=1000000, help="lines of the log")
+    parser.add_argument("--sanitized", action="store_true", help="the program is a sanitizer's build")
     args = parser.parse_args()
+    if args.sanitized:
+        print("skipped: a sanitizer's allocator keeps freed blocks and adds its own, so the limits set from "
+              "what the open took do not hold")
+        return SKIP
     probe = MemoryCgroup()
     probe.remove()
     if probe.why is not None:
