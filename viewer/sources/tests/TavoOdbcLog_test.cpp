@@ -511,6 +511,14 @@ public:
                                     " -v ON_ERROR_STOP=1 -c \"" + sql + "\" >/dev/null";
         return std::system(command.c_str());
     }
+    // Connects the source to this server through the data source named dsn.
+    bool Connect(TavoOdbcLog& source, const std::string& dsn, SourceError& error) {
+        DbConnectionC* connection = source.connect(dsn.c_str(), settings["ORDO_PG_USER"].c_str(),
+                                                   settings["ORDO_PG_PASSWORD"].c_str(), error);
+        if (connection == nullptr) return false;
+        source.setConnection(connection);
+        return true;
+    }
 
     std::map<std::string, std::string> settings;
 
@@ -553,10 +561,7 @@ TEST(TavoOdbcLogPrivateServer, AServerStoppedDuringAReadLeavesNoPartOfIt) {
         SCOPED_TRACE(std::to_string(delayMs) + " ms");
         TavoOdbcLog source(1);
         SourceError error;
-        DbConnectionC* connection = source.connect(dsn.c_str(), server.settings["ORDO_PG_USER"].c_str(),
-                                                   server.settings["ORDO_PG_PASSWORD"].c_str(), error);
-        ASSERT_NE(connection, nullptr) << error.English().CStr();
-        source.setConnection(connection);
+        ASSERT_TRUE(server.Connect(source, dsn, error)) << error.English().CStr();
         ASSERT_TRUE(source.Init() && source.Read());
         std::thread stopper([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -595,10 +600,7 @@ TEST(TavoOdbcLogPrivateServer, AStopThatTheServerDoesNotAnswerLeavesTheQueryRunn
     {
         TavoOdbcLog source(1);
         SourceError error;
-        DbConnectionC* connection = source.connect(dsn.c_str(), server.settings["ORDO_PG_USER"].c_str(),
-                                                   server.settings["ORDO_PG_PASSWORD"].c_str(), error);
-        ASSERT_NE(connection, nullptr) << error.English().CStr();
-        source.setConnection(connection);
+        ASSERT_TRUE(server.Connect(source, dsn, error)) << error.English().CStr();
         ASSERT_TRUE(source.Init() && source.Read());
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
