@@ -1,11 +1,14 @@
 # y_discover_tests(<target> [labels...]): registers the GoogleTest cases of
 # <target> with CTest, under the offscreen platform, with the given labels
-# (`ctest -L`).
+# (`ctest -L`). The target joins the global list Y_TESTS_<label> of each.
 function(y_discover_tests target)
   set(properties TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARGN)
     list(APPEND properties LABELS ${ARGN})
   endif()
+  foreach(label IN LISTS ARGN)
+    set_property(GLOBAL APPEND PROPERTY Y_TESTS_${label} ${target})
+  endforeach()
   gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
