@@ -4,15 +4,18 @@
 BUILD      ?= build
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# What `build` builds, and what `test` hands to ctest besides the jobs.
+TARGET     ?= all
+TEST_ARGS  ?=
 
-.PHONY: deps build run test asan tsan fuzz clean
+.PHONY: deps build run test asan tsan tsan-threads fuzz clean
 
 deps:
 	@scripts/install-deps
 
 build: deps
 	@cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS) >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target $(TARGET)
 
 EXAMPLE_DB := $(BUILD)/example.db
 
@@ -23,7 +26,7 @@ run: build
 	$(BUILD)/tools/ordoparam/ordoparam --db-type sqlite --db $(EXAMPLE_DB) --mode export
 
 test: build
-	@scripts/run-tests $(BUILD) $(JOBS)
+	@scripts/run-tests $(BUILD) $(JOBS) $(TEST_ARGS)
 
 asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_ARGS="-DYSAN=address,undefined -DCMAKE_BUILD_TYPE=Debug"
@@ -31,6 +34,12 @@ asan:
 tsan:
 	@TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan-qt.supp die_after_fork=0" \
 		$(MAKE) --no-print-directory test BUILD=build-tsan CMAKE_ARGS="-DYSAN=thread -DCMAKE_BUILD_TYPE=Debug"
+
+# Only the tests of code that runs on several threads (CTest label "threads":
+# the ODBC wrapper, the protocol stack, the log sources, session and window),
+# with only their programs built.
+tsan-threads:
+	@$(MAKE) --no-print-directory tsan TARGET=tests_threads TEST_ARGS="-L threads"
 
 # Fuzz programs: clang with ASan, UBSan and libFuzzer, in a build of their own.
 FUZZ_BUILD   ?= build-fuzz
@@ -40,7 +49,7 @@ fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
 		-DYFUZZ=ON -DYSAN=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
-	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS)
+	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf build build-asan build-tsan $(FUZZ_BUILD)

@@ -7,17 +7,12 @@
 #include "LogMdiFixture.h"
 #include "ModalAnswerer.h"
 #include "foundation/HugePageHeap.h"
+#include "foundation/tests/Sanitizers.h"
 #include "params/UniParamsDbSQLite.h"
 
 namespace {
 
 using logmditest::LogMdiTest;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizerHeap = true;
-#else
-constexpr bool kSanitizerHeap = false;
-#endif
 
 long StatusKilobytes(const std::string& key) {
     std::ifstream status("/proc/self/status");

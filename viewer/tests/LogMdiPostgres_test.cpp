@@ -14,6 +14,7 @@
 #include "ModalAnswerer.h"
 #include "dbaccess/odbc/tests/OdbcTestSources.h"
 #include "foundation/HugePageHeap.h"
+#include "foundation/tests/Sanitizers.h"
 
 namespace {
 
@@ -28,12 +29,10 @@ long ResidentMb() {
 
 constexpr int kRows = 1000000;
 
-// The sanitizer's heap holds freed blocks in its quarantine for a while.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long kKeptMbBound = 400;
-#else
-constexpr long kKeptMbBound = 100;
-#endif
+// AddressSanitizer's heap holds freed blocks in its quarantine for a while.
+// ThreadSanitizer's allocator keeps a heap of its own and a shadow of every
+// byte touched: under it the size is not checked.
+constexpr long kKeptMbBound = kAddressSanitizer ? 400 : 100;
 
 class LogMdiPostgresTest : public LogMdiTest {
 protected:
@@ -110,7 +109,9 @@ TEST_F(LogMdiPostgresTest, AConnectionLostDuringTheQueryIsAskedAbout) {
             ASSERT_FALSE(window.isNull());
             EXPECT_EQ(Column(window, 3), Texts{"filehost"});
             // What the driver had fetched (over 100 MB by the first second) went with the query.
-            EXPECT_LT(atQuestion - before, kKeptMbBound) << before << " MB before the open";
+            if (!kThreadSanitizer) {
+                EXPECT_LT(atQuestion - before, kKeptMbBound) << before << " MB before the open";
+            }
             delete window;
         }
     }

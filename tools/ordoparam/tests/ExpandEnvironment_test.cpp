@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "foundation/tests/Sanitizers.h"
+
 namespace {
 
 TEST(ExpandEnvironmentTest, ReplacesReferences) {
@@ -42,7 +44,10 @@ TEST(ExpandEnvironmentTest, LongValues) {
 }
 
 // Megabytes with a reference every few bytes: the time grows with the length
-// (a quadratic expansion takes minutes here).
+// (a quadratic expansion takes minutes here). Under ThreadSanitizer, which
+// watches every byte touched, the linear one takes some seconds already.
+constexpr double kLinearSecondsBound = kThreadSanitizer ? 60.0 : 10.0;
+
 TEST(ExpandEnvironmentTest, MegabyteValuesWithManyReferences) {
     setenv("HOME", "/home/u", 1);
     std::string text;
@@ -53,7 +58,7 @@ TEST(ExpandEnvironmentTest, MegabyteValuesWithManyReferences) {
     }
     const auto start = std::chrono::steady_clock::now();
     const StringC expanded = ExpandEnvironment(text.c_str());
-    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10.0);
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), kLinearSecondsBound);
     EXPECT_TRUE(expanded.CStr() == expected);
 }
 

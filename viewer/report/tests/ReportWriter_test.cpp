@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "foundation/ReportTypes.h"
+#include "foundation/tests/Sanitizers.h"
 #include "report/ReportFile.h"
 #include "report/ReportTable.h"
 
@@ -19,12 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizerHeap = true;
-#else
-constexpr bool kSanitizerHeap = false;
-#endif
 
 // A figure of /proc/self/status, in bytes.
 uint64_t StatusBytes(const std::string& key) {

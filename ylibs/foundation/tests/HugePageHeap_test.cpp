@@ -10,13 +10,9 @@
 #include <sstream>
 #include <string>
 
-namespace {
+#include "foundation/tests/Sanitizers.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitizerHeap = true;
-#else
-constexpr bool kSanitizerHeap = false;
-#endif
+namespace {
 
 constexpr size_t kMb = size_t{1} << 20;
 

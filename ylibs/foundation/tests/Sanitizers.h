@@ -1,0 +1,21 @@
+#pragma once
+
+// Which sanitizer the tests are built with, for the few tests whose figures
+// it changes.
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kThreadSanitizer = true;
+#else
+inline constexpr bool kThreadSanitizer = false;
+#endif
+
+// A sanitizer's allocator keeps freed blocks, and its shadow memory grows
+// with what is touched: tests that measure the heap or the resident size
+// skip under either.
+inline constexpr bool kSanitizerHeap = kAddressSanitizer || kThreadSanitizer;
