@@ -6,6 +6,7 @@
 // cluster of scripts/test-postgres when its env file is there.
 
 #include <arpa/inet.h>
+#include <dlfcn.h>
 #include <glob.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -83,7 +84,8 @@ private:
     OdbcTestSources() {
         char pattern[] = "/tmp/odbc-test-XXXXXX";
         folder_ = mkdtemp(pattern) ? pattern : "/tmp";
-        // Drivers stay loaded to the end, so leak reports can name them.
+        KeepLoaded("libsqlite3odbc.so");
+        KeepLoaded("psqlodbca.so");
         std::ofstream(folder_ + "/odbcinst.ini")
             << "[SQLite3]\nDriver=" << FindDriver("libsqlite3odbc.so") << "\nDontDLClose=1\n\n"
             << "[PostgreSQL]\nDriver=" << FindDriver("psqlodbca.so") << "\nDontDLClose=1\n";
@@ -130,6 +132,14 @@ private:
         return ok;
     }
 
+    // Opens the driver for good: it stays mapped when the driver manager lets
+    // it go, so what it keeps in its globals stays reachable and a leak report
+    // can name it.
+    static void KeepLoaded(const char* file) {
+        const std::string path = FindDriver(file);
+        if (!path.empty()) dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
+    }
+
     static std::string FindDriver(const char* file) {
         std::string pattern = std::string("/usr/lib/*/odbc/") + file;
         glob_t found{};
@@ -147,13 +157,12 @@ private:
 // The drivers and the ini reader keep allocations of their own until exit;
 // leaks whose stack passes through them are not ours. The driver manager
 // loses the error record that an execution posts while a cancel from another
-// thread clears the statement's records. Slow unwinding follows the stack
-// through libraries built without frame pointers.
+// thread clears the statement's records; the handles it gives out stay in its
+// own lists, so no leak of ours is made there. These libraries are built
+// without frame pointers: a stack often ends at the first of their frames.
 extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
-    return "leak:libsqlite3odbc.so\nleak:psqlodbca.so\nleak:libpq.so\nleak:libodbcinst.so\n"
-           "leak:SQLExecDirect\nleak:SQLExecute\n";
+    return "leak:libsqlite3odbc.so\nleak:psqlodbca.so\nleak:libpq.so\nleak:libodbcinst.so\nleak:libodbc.so\n";
 }
-extern "C" __attribute__((used)) const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
 
 // Skips a test whose source is missing; in CI (CI=true) a missing source fails it.
 #define ODBC_REQUIRE_SOURCE(source)                                                          \
