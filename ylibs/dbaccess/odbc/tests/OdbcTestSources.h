@@ -84,17 +84,16 @@ private:
     OdbcTestSources() {
         char pattern[] = "/tmp/odbc-test-XXXXXX";
         folder_ = mkdtemp(pattern) ? pattern : "/tmp";
-        KeepLoaded("libsqlite3odbc.so");
-        KeepLoaded("psqlodbca.so");
-        std::ofstream(folder_ + "/odbcinst.ini")
-            << "[SQLite3]\nDriver=" << FindDriver("libsqlite3odbc.so") << "\nDontDLClose=1\n\n"
-            << "[PostgreSQL]\nDriver=" << FindDriver("psqlodbca.so") << "\nDontDLClose=1\n";
+        sqliteDriver_ = KeepLoaded("libsqlite3odbc.so");
+        postgresDriver_ = KeepLoaded("psqlodbca.so");
+        std::ofstream(folder_ + "/odbcinst.ini") << "[SQLite3]\nDriver=" << sqliteDriver_ << "\n\n"
+                                                 << "[PostgreSQL]\nDriver=" << postgresDriver_ << "\n";
         std::ofstream(folder_ + "/odbc.ini").flush();
         setenv("ODBCSYSINI", folder_.c_str(), 1);
         setenv("ODBCINI", (folder_ + "/odbc.ini").c_str(), 1);
 
         sqlite_ = {"sqlite", "ordo_sqlite", "", "", ""};
-        if (FindDriver("libsqlite3odbc.so").empty()) sqlite_.missing = "SQLite ODBC driver not installed";
+        if (sqliteDriver_.empty()) sqlite_.missing = "SQLite ODBC driver not installed";
         AddDsn(sqlite_.dsn, "Driver=SQLite3\nDatabase=" + folder_ + "/test.db\nTimeout=10000\n");
         SetUpPostgres();
     }
@@ -113,7 +112,7 @@ private:
         }
         if (!Listening(settings["ORDO_PG_HOST"], settings["ORDO_PG_PORT"]))
             postgres_.missing = "PostgreSQL test server in " + path + " does not answer";
-        if (FindDriver("psqlodbca.so").empty()) postgres_.missing = "PostgreSQL ODBC driver not installed";
+        if (postgresDriver_.empty()) postgres_.missing = "PostgreSQL ODBC driver not installed";
         postgres_.user = settings["ORDO_PG_USER"];
         postgres_.password = settings["ORDO_PG_PASSWORD"];
         AddDsn(postgres_.dsn, "Driver=PostgreSQL\nServername=" + settings["ORDO_PG_HOST"] +
@@ -132,12 +131,13 @@ private:
         return ok;
     }
 
-    // Opens the driver for good: it stays mapped when the driver manager lets
-    // it go, so what it keeps in its globals stays reachable and a leak report
-    // can name it.
-    static void KeepLoaded(const char* file) {
+    // The driver's path, empty when it is not installed. The driver is opened
+    // for good: it stays mapped when the driver manager lets it go, so what it
+    // keeps in its globals stays reachable and a leak report can name it.
+    static std::string KeepLoaded(const char* file) {
         const std::string path = FindDriver(file);
         if (!path.empty()) dlopen(path.c_str(), RTLD_NOW | RTLD_NODELETE);
+        return path;
     }
 
     static std::string FindDriver(const char* file) {
@@ -150,6 +150,8 @@ private:
     }
 
     std::string folder_;
+    std::string sqliteDriver_;
+    std::string postgresDriver_;
     OdbcTestSource sqlite_;
     OdbcTestSource postgres_;
 };
