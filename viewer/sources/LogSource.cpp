@@ -15,7 +15,7 @@ LogSource::LogSource(int32_t language) : language(language) {
 
 LogSource::~LogSource() = default;
 
-StringC LogSource::lastError() const { return sourceError.English(); }
+StringC LogSource::lastError() const { return errorText.English(); }
 
 bool LogSource::findEvent(const StringC& code, const EventDef** row) const {
     return findEvent(code.CStr(), code.Length(), row);
@@ -158,7 +158,7 @@ bool LogSource::RoomMade() {
 }
 
 void LogSource::SetError(const SourceError& error) {
-    sourceError = error;
+    errorText = error;
     if (!IsDebugEnabled()) return;  // the text is made for the trace alone
     const StringC text = error.English();
     // A long text is cut before the line end, so the next trace line starts a line of its own.

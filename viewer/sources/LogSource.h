@@ -36,7 +36,7 @@ public:
     // The last error in English.
     virtual StringC lastError() const;
     // The same error as its templates and values, for the window's language.
-    const SourceError& lastSourceError() const { return sourceError; }
+    const SourceError& lastSourceError() const { return errorText; }
     virtual StringC name() const = 0;
     virtual bool first(const LogEntry** out);
     virtual bool firstMatching(const LogEntry** out, const EntryFilter* filter);
@@ -137,7 +137,7 @@ protected:
     ArenaTextC FilledText(const std::vector<std::string_view>& parts, const char* value, int valueLength);
 
     int32_t language;
-    SourceError sourceError;
+    SourceError errorText;
     std::shared_ptr<EntrySet> readSet = std::make_shared<EntrySet>();
     int position = -1;
 

@@ -368,7 +368,7 @@ TavoLogFile::LineResult TavoLogFile::ReadFields(int number, bool complete, bool&
 bool TavoLogFile::Read() {
     Trace(4, "TavoLogFile::Read IN: ", path.CStr());
     ClearEntries();
-    sourceError = {};
+    errorText = {};
     localTime_ = LocalTimeC();  // the zone as it is now
     lastMinute_ = {};
     rowTexts_.assign(EVENT_DEF_COUNT, RowText{});  // their shared texts went with the entries

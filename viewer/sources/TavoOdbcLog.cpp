@@ -152,7 +152,7 @@ bool TavoOdbcLog::Init() {
 
 bool TavoOdbcLog::Read() {
     ClearEntries();
-    sourceError = {};
+    errorText = {};
     return true;
 }
 
@@ -199,7 +199,7 @@ DbRequestC TavoOdbcLog::buildConditions(const EntryFilter* filter) {
 
 bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     ClearEntries();
-    sourceError = {};
+    errorText = {};
     failed = true;
     if (freeConnection() == nullptr) {
         SetError(SourceError::Id::NotConnected);
@@ -227,9 +227,9 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     if (!ok && !cut) {
         // Rows read before the failure are never shown as the whole table.
         ClearEntries();
-        sourceError =
+        errorText =
             SourceError(SourceError::Id::DatabaseReadFailed, {DbResultText(result.status), result.message.CStr()});
-        DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "%s\n", sourceError.English().CStr());
+        DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "%s\n", errorText.English().CStr());
     }
     query->Close(ok);
     return ok;

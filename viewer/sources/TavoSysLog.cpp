@@ -48,7 +48,7 @@ StringC TavoSysLog::name() const { return language == LANGUAGE_GERMAN ? "Systemj
 bool TavoSysLog::Init() {
     if (messagePattern.Init(kMessagePattern, 0).Code() != yr_Success) {
         DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "FATAL ERROR: Regular expression compilation failed\n");
-        sourceError = SourceError::Id::WrongPattern;
+        errorText = SourceError::Id::WrongPattern;
         return false;
     }
     hasModule = RetriveMessageModule();
@@ -73,7 +73,7 @@ bool TavoSysLog::RetriveMessageModule() {
 
 bool TavoSysLog::Read() {
     ClearEntries();
-    sourceError = {};
+    errorText = {};
     cut = false;
     const int32_t read = readAll();
     if (read == 1) return true;
