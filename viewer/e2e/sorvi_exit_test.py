@@ -5,7 +5,11 @@ query that the database answers slowly, also when the server takes no cancel
 (its postmaster stopped): closing the log window then closes it at once too. While the default session reads, its
 window stands at its size inside the workspace, its commands disabled.
 
-  dbus-run-session -- /usr/bin/python3 sorvi_exit_test.py --sorvi <build>/viewer/sorvi [--lines N]
+  dbus-run-session -- /usr/bin/python3 sorvi_exit_test.py --sorvi <build>/viewer/sorvi \
+      --slow-read <build>/viewer/libsorvi_slow_read.so
+
+The log file is read slowly (the library given is preloaded into the program):
+its read lasts minutes, longer than the test needs, however fast the machine.
 
 The ODBC case runs on the PostgreSQL cluster of scripts/test-postgres (its
 settings in the file named by ORDO_TEST_PG_ENV); without one it is skipped
@@ -33,6 +37,8 @@ SLOW_SESSION = "Slow table"
 DSN = "sorvi_exit"
 TAG = "sorvi_exit_%d" % os.getpid()  # schema and application name of the ODBC case
 QUERY_SLEEP = 60  # seconds the slow view takes to answer
+LINES = 8000000  # of the large log: about 360 MB
+READ_PACE = 3 << 20  # bytes a second: the read lasts about two minutes, with input taken every 0.1 s
 
 CODES = ("HCON+", "HSES     +,GUEST%d", "HCONCALLB", "GSESRM+,%d", "*SECGWPW!")
 
@@ -137,7 +143,7 @@ def check_shown_while_reading(sorvi, main, workspace, frame, still_reading):
 
 def check_still_reading(tree, lines):
     rows = tree.queryTable().nRows
-    check(rows < lines, "the read was over (%d rows) before the program was asked to end; use more --lines" % rows)
+    check(rows < lines, "the read was over (%d rows) before the program was asked to end" % rows)
 
 
 def end_and_time(sorvi, how, exit_item, still_reading):
@@ -320,24 +326,34 @@ def odbc_cases(program, folders):
         drop_slow_table(pg)
 
 
+def slow_read_env(library, log):
+    """The environment that makes the program read the log at READ_PACE."""
+    sanitizer = os.environ.get("ASAN_OPTIONS", "")
+    return {"LD_PRELOAD": library, "SLOW_READ_FILE": log, "SLOW_READ_BYTES_PER_SECOND": str(READ_PACE),
+            # the library comes before a sanitizer's runtime
+            "ASAN_OPTIONS": (sanitizer + ":" if sanitizer else "") + "verify_asan_link_order=0"}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sorvi", required=True)
-    parser.add_argument("--lines", type=int, default=10000000, help="lines of the large log")
+    parser.add_argument("--slow-read", required=True, help="the library that slows the read of the large log")
     args = parser.parse_args()
 
     def cases():
         folders = UserFolders()
         try:
             log = os.path.join(folders.root, "big.log")
-            write_log(log, args.lines)
+            write_log(log, LINES)
+            slow = slow_read_env(os.path.abspath(args.slow_read), log)
             seed(args.sorvi, folders)
             add_session(folders, BIG_SESSION, "tavo_file_source", log)
             make_default(folders, BIG_SESSION)
             for how in ("closing the main window", "Exit"):
-                case(args.sorvi, folders, "the default session's read", how, args.lines)
+                case(args.sorvi, folders, "the default session's read", how, LINES, extra_env=slow)
             make_default(folders, "Default")
-            case(args.sorvi, folders, "a read opened from the Source menu", "Exit", args.lines, BIG_SESSION)
+            case(args.sorvi, folders, "a read opened from the Source menu", "Exit", LINES, BIG_SESSION,
+                 extra_env=slow)
             odbc_cases(args.sorvi, folders)
         finally:
             folders.remove()
