@@ -8,7 +8,7 @@
 // report took beyond the filled list (that peak less the size before the
 // report) against the file's size.
 //   report_bench [--text] [rows]
-// Targets: the CSV report within 2 times the shell's time; the memory a
+// Targets: the CSV report within 1.5 times the shell's time; the memory a
 // report takes at most 1.5 times the size of its file.
 #include <stdlib.h>
 #include <sqlite3.h>
@@ -300,7 +300,7 @@ int main(int argc, char** argv) {
                    Spread(shells, "%.3f").c_str());
             std::vector<double> ratios;
             for (size_t i = 0; i < reports.size(); ++i) ratios.push_back(reports[i] / shells[i]);
-            printf("time ratio %s%s\n", Spread(ratios, "%.2f").c_str(), text ? "" : " (target 2)");
+            printf("time ratio %s%s\n", Spread(ratios, "%.2f").c_str(), text ? "" : " (target 1.5)");
             printf("memory beyond the list %s MB, %.2f times the file (target 1.5)\n", Spread(grown, "%.1f").c_str(),
                    Median(grown) / figures.fileMb);
         }

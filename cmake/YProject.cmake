@@ -1,8 +1,13 @@
 # y_discover_tests(<target> [labels...]): registers the GoogleTest cases of
 # <target> with CTest, under the offscreen platform, with the given labels
 # (`ctest -L`). The target joins the global list Y_TESTS_<label> of each.
+# Each case may take 180 s, or Y_TEST_TIMEOUT_<target> when that is set.
 function(y_discover_tests target)
-  set(properties TIMEOUT 180 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  set(timeout 180)
+  if(DEFINED Y_TEST_TIMEOUT_${target})
+    set(timeout ${Y_TEST_TIMEOUT_${target}})
+  endif()
+  set(properties TIMEOUT ${timeout} ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARGN)
     list(APPEND properties LABELS ${ARGN})
   endif()

@@ -502,12 +502,17 @@ TEST_F(OrdoparamDbTest, ExpandReplacesEnvironmentVariables) {
     EXPECT_EQ(Value(db, "Motd"), "/home/u/x\n");
 }
 
+// A retry of the open sleeps at least 6 s in all; measured against a run that
+// opens a database, so that a slow machine slows both alike.
 TEST_F(OrdoparamDbTest, MissingDatabaseIsAReadErrorWithoutWaiting) {
+    const std::string present = MakeDb();
     for (const std::string& path : {Path("no/such/x.db"), Path("x.db")}) {
+        const ToolRun opened = Tool(present, {"--mode", "list"});
         ToolRun run = Tool(path, {"--mode", "import"});
+        EXPECT_EQ(opened.exitCode, 0);
         EXPECT_EQ(run.exitCode, 3) << path;
         EXPECT_EQ(run.err, "Error reading database\nUERR_DB_OPEN_ERROR: unable to open database file\n");
-        EXPECT_LT(run.seconds, 1.0);  // a retry would sleep a second
+        EXPECT_LT(run.seconds, opened.seconds + 3.0);
         EXPECT_NE(access(path.c_str(), F_OK), 0);
     }
 }

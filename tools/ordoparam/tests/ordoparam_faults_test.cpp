@@ -27,6 +27,7 @@
 #include "FaultProxyC.h"
 #include "OrdoparamRunner.h"
 #include "PeerProcessC.h"
+#include "foundation/tests/Sanitizers.h"
 
 extern char** environ;
 
@@ -39,9 +40,13 @@ using P = FaultProxyC;
 using ordoparamtest::ReadFile;
 using ordoparamtest::WriteFile;
 
-constexpr int kWaitMs = 3000;
-// Longer than every bounded wait of a run; a run still going then is a hang.
-constexpr double kHangSeconds = 25.0;
+// The run's bounded waits: longer than a step of an honest run takes on a
+// loaded machine, under a sanitizer too, so that a wait ends only where the
+// relay holds the answer back.
+constexpr int kWaitMs = kSanitizer ? 15000 : 6000;
+// Longer than every bounded wait of a run, and than an honest run that the
+// sanitizer and the load slow down; a run still going then is a hang.
+constexpr double kHangSeconds = 90.0;
 // OEP frame codes and link ports.
 constexpr int kConnectReq = 0;
 constexpr int kConnectConf = 1;

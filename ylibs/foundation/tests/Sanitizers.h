@@ -15,7 +15,11 @@ inline constexpr bool kThreadSanitizer = true;
 inline constexpr bool kThreadSanitizer = false;
 #endif
 
+// Either one slows every step of a program several times: bounds that tell
+// a hang from a slow run allow for it.
+inline constexpr bool kSanitizer = kAddressSanitizer || kThreadSanitizer;
+
 // A sanitizer's allocator keeps freed blocks, and its shadow memory grows
 // with what is touched: tests that measure the heap or the resident size
 // skip under either.
-inline constexpr bool kSanitizerHeap = kAddressSanitizer || kThreadSanitizer;
+inline constexpr bool kSanitizerHeap = kSanitizer;
