@@ -66,3 +66,11 @@ function(y_add_widget_tests prefix dir)
   endforeach()
   set(Y_WIDGET_TESTS ${targets} PARENT_SCOPE)
 endfunction()
+
+# y_without_sanitizers(<target>): builds a library that is preloaded into a
+# program under test without the sanitizers: it is loaded ahead of their runtime.
+function(y_without_sanitizers target)
+  get_target_property(options ${target} COMPILE_OPTIONS)
+  list(FILTER options EXCLUDE REGEX "^-fsanitize")
+  set_target_properties(${target} PROPERTIES COMPILE_OPTIONS "${options}" LINK_OPTIONS "")
+endfunction()

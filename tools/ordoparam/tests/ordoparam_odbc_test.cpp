@@ -22,12 +22,16 @@ using ordoparamtest::WriteFile;
 using paramstest::ParamsTestSource;
 
 // Under the leak checker, leaks of the drivers are theirs: the same rules as
-// for the tests' own processes, and stacks unwound through the drivers.
+// for the tests' own processes, whose drivers stay loaded until the report
+// names them, as in this process.
 RunOptions DriverLeaksAllowed(const std::string& dir, RunOptions options) {
     const std::string rules = dir + "/lsan.supp";
     WriteFile(rules, "leak:libsqlite3odbc.so\nleak:psqlodbca.so\nleak:libpq.so\nleak:libodbcinst.so\n");
     options.env.push_back({"LSAN_OPTIONS", "suppressions=" + rules});
-    options.env.push_back({"ASAN_OPTIONS", "fast_unwind_on_malloc=0"});
+    options.env.push_back({"LD_PRELOAD", KEEP_LOADED_LIBRARY});
+    options.env.push_back({"KEEP_LOADED", OdbcTestSources::Get().DriverPaths()});
+    // The preloaded library comes before the sanitizer's runtime.
+    options.env.push_back({"ASAN_OPTIONS", "verify_asan_link_order=0"});
     return options;
 }
 

@@ -38,6 +38,11 @@ public:
 
     const OdbcTestSource& Source(const std::string& name) const { return name == "sqlite" ? sqlite_ : postgres_; }
     const std::string& Folder() const { return folder_; }
+    // The installed drivers' paths, separated by ':', for a program under test
+    // that is to keep them loaded as this process does.
+    std::string DriverPaths() const {
+        return sqliteDriver_ + (sqliteDriver_.empty() || postgresDriver_.empty() ? "" : ":") + postgresDriver_;
+    }
 
     // Writes one more data source into odbc.ini (read afresh at each connect).
     void AddDsn(const std::string& dsn, const std::string& body) {
