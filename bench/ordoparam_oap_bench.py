@@ -11,14 +11,15 @@ checks that all three print the same records, and prints the ratios to the
 sqlite export and of --yss on to --yss off. The same two remote exports of a
 database of one parameter give the cost of a connection alone (login, and for
 --yss on the handshake with its fixed pauses), and the ratio of --yss on to
---yss off is printed again for what the large export costs beyond that. Each timing is the best of --repeat
-runs; the three exports take turns, so that a change in the machine's load
+--yss off is printed again for what the large export costs beyond that. Each timing is the median of
+--repeat runs (default 5), printed with its range; the three exports take turns, so that a change in the machine's load
 meets all of them. The CPU time of ordoparam and of ordopeer per export is the
 mean over the runs.
 
-Then it times, once each, a remote import of --import-values values (the
-export's CSV fed back, cycled) with --yss off and on, and prints values/s and
-the CPU time of ordoparam and of ordopeer per value. Against that it prints
+Then it times a remote import of --import-values values (the export's CSV fed
+back, cycled) with --yss off and on, the two in turn, --repeat times each, and
+prints the median values/s with their range and the mean CPU time of
+ordoparam and of ordopeer per value. Against that it prints
 the floor of the machine: the remote calls an imported value costs (counted
 in the trace of two short imports) times a bare loopback round trip
 (loopback_round_trip): with each end reading its socket on the thread that
@@ -32,6 +33,7 @@ import hashlib
 import os
 import resource
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -73,14 +75,24 @@ def timed(command, env, server=None, timeout=300):
     return seconds, done.stdout, client, server_cpu
 
 
-def best_of_turns(repeat, commands):
-    """(best seconds, first output, mean client CPU, mean server CPU) per (command, server pid,
+class Seconds:
+    """The median of timed runs, with their range."""
+
+    def __init__(self, times):
+        self.median, self.low, self.high = statistics.median(times), min(times), max(times)
+
+    def __str__(self):
+        return f"{self.median:.3f} s ({self.low:.3f}-{self.high:.3f})"
+
+
+def median_of_turns(repeat, commands):
+    """(Seconds, first output, mean client CPU, mean server CPU) per (command, server pid,
     environment); the commands run in turns."""
     runs = [[] for _ in commands]
     for _ in range(repeat):
         for (command, server, env), results in zip(commands, runs):
             results.append(timed(command, env, server))
-    return [(min(r[0] for r in results), results[0][1], sum(r[2] for r in results) / repeat,
+    return [(Seconds([r[0] for r in results]), results[0][1], sum(r[2] for r in results) / repeat,
              sum(r[3] for r in results) / repeat) for results in runs]
 
 
@@ -136,9 +148,9 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("-n", type=int, default=10000, help="parameters (default 10000)")
     parser.add_argument("--build", default="build", help="the build folder")
-    parser.add_argument("--repeat", type=int, default=3)
-    parser.add_argument("--import-values", type=int, default=30000,
-                        help="values of the remote import (default 30000, 0 skips it)")
+    parser.add_argument("--repeat", type=int, default=5)
+    parser.add_argument("--import-values", type=int, default=10000,
+                        help="values of the remote import (default 10000, 0 skips it)")
     args = parser.parse_args()
     ordoparam, ordopeer, round_trip = programs(args.build)
 
@@ -166,16 +178,18 @@ def main():
                                   "--pass", "p", "--yss", "on" if secure else "off"], servers[-1].process.pid,
                                  dict(os.environ, ORDOPARAM_YSS_PEER_KEY=key)))
             remote_export = [(command + export, pid, env) for command, pid, env in commands[1:] + small_commands]
-            (sqlite_time, sqlite_out, _, _), *remote = best_of_turns(args.repeat, commands[:1] + remote_export)
+            (sqlite_time, sqlite_out, _, _), *remote = median_of_turns(args.repeat, commands[:1] + remote_export)
             connection = {False: remote[2][0], True: remote[3][0]}
             if args.import_values > 0:
                 lines = sqlite_out.splitlines(keepends=True)
                 csv = os.path.join(work, "import.csv")
                 with open(csv, "wb") as out:
                     out.writelines(lines[i % len(lines)] for i in range(args.import_values))
-                for secure, (command, pid, env) in zip((False, True), commands[1:]):
-                    imports[secure] = timed(command + ["--mode", "import", "--file", csv], env, pid,
-                                            timeout=120 + args.import_values / 20)
+                for _ in range(args.repeat):
+                    for secure, (command, pid, env) in zip((False, True), commands[1:]):
+                        imports.setdefault(secure, []).append(
+                            timed(command + ["--mode", "import", "--file", csv], env, pid,
+                                  timeout=120 + args.import_values / 20))
                 command, _, env = commands[1]
                 calls = calls_per_value(command, env, lines, work)
         finally:
@@ -184,8 +198,8 @@ def main():
         results = {False: remote[0], True: remote[1]}
 
         records = sqlite_out.count(b"\n")
-        print(f"{args.n} parameters x 3 sets = {records} records, best of {args.repeat}")
-        print(f"export over sqlite: {sqlite_time:.3f} s")
+        print(f"{args.n} parameters x 3 sets = {records} records, median (range) of {args.repeat}")
+        print(f"export over sqlite: {sqlite_time}")
         missed = False
         for secure in (False, True):
             seconds, out, _, _ = results[secure]
@@ -193,26 +207,30 @@ def main():
             same = sorted(out.splitlines()) == sorted(sqlite_out.splitlines())
             missed = missed or not same
             target = f" (target <= {TARGET_YSS_OFF:.0f})" if not secure else ""
-            print(f"export over oap, --yss {'on' if secure else 'off'}: {seconds:.3f} s, "
-                  f"ratio {seconds / sqlite_time:.2f}{target}, {'same' if same else 'DIFFERENT'} records")
-        on_to_off = results[True][0] / results[False][0]
+            print(f"export over oap, --yss {'on' if secure else 'off'}: {seconds}, "
+                  f"ratio {seconds.median / sqlite_time.median:.2f}{target}, {'same' if same else 'DIFFERENT'} records")
+        on_to_off = results[True][0].median / results[False][0].median
         print(f"export over oap, --yss on / --yss off: ratio {on_to_off:.2f} (target <= {TARGET_YSS_ON_TO_OFF})")
-        print(f"a connection alone (export of 1 parameter): --yss off {connection[False]:.3f} s, "
-              f"--yss on {connection[True]:.3f} s")
-        beyond = {secure: results[secure][0] - connection[secure] for secure in (False, True)}
+        print(f"a connection alone (export of 1 parameter): --yss off {connection[False]}, "
+              f"--yss on {connection[True]}")
+        beyond = {secure: results[secure][0].median - connection[secure].median for secure in (False, True)}
         print(f"export over oap beyond the connection: --yss off {beyond[False]:.3f} s, --yss on {beyond[True]:.3f} s, "
               f"ratio {beyond[True] / beyond[False]:.2f}")
         for secure in (False, True):
             _, _, client, server = results[secure]
             print(f"export over oap, --yss {'on' if secure else 'off'}: CPU per export "
                   f"client {client:.3f} s, server {server:.3f} s")
-        missed = missed or results[False][0] / sqlite_time > TARGET_YSS_OFF or on_to_off > TARGET_YSS_ON_TO_OFF
-        for secure, (seconds, out, client, server) in imports.items():
+        missed = missed or results[False][0].median / sqlite_time.median > TARGET_YSS_OFF or on_to_off > TARGET_YSS_ON_TO_OFF
+        for secure, runs in imports.items():
             values = args.import_values
-            rate, client_ms = values / seconds, client * 1000 / values
-            set_count = sum(1 for line in out.splitlines() if line.startswith(b"Set parameter"))
-            print(f"import over oap of {values} values, --yss {'on' if secure else 'off'}: {seconds:.3f} s, "
-                  f"{rate:.0f} values/s (target >= {TARGET_IMPORT_RATE:.0f}), "
+            rates = [values / run[0] for run in runs]
+            rate = statistics.median(rates)
+            client = sum(run[2] for run in runs) / len(runs)
+            server = sum(run[3] for run in runs) / len(runs)
+            client_ms = client * 1000 / values
+            set_count = min(sum(1 for line in run[1].splitlines() if line.startswith(b"Set parameter")) for run in runs)
+            print(f"import over oap of {values} values, --yss {'on' if secure else 'off'}: "
+                  f"{rate:.0f} values/s ({min(rates):.0f}-{max(rates):.0f}; target >= {TARGET_IMPORT_RATE:.0f}), "
                   f"client CPU {client_ms:.3f} ms/value (target <= {TARGET_IMPORT_CPU}), "
                   f"server CPU {server * 1000 / values:.3f} ms/value"
                   + ("" if set_count == values else f", only {set_count} values set"))
