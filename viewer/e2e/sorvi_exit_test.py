@@ -177,8 +177,8 @@ def case(program, folders, what, how, lines=None, open_from_menu=None, extra_env
     sorvi = Sorvi(program, folders, extra_env=extra_env)
     try:
         main = sorvi.find("frame", "Sorvi")
-        # A read that starts with the program is over before the accessibility
-        # bus finds the menu on a loaded machine: its Exit is given by keys.
+        # During a read that starts with the program, a search of the menu
+        # takes long (see above): its Exit is given by keys.
         exit_item = sorvi.menu_item("Source", "Exit") if how == "Exit" and open_from_menu else None
         if open_from_menu:
             sorvi.click_async(sorvi.find("menu item", open_from_menu, exit_item.parent, showing=False))
