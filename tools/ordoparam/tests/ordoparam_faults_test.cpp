@@ -521,7 +521,9 @@ TEST_F(OrdoparamFaultsTest, InterruptedImportLeavesWholeValues) {
          kUpdateFailed.c_str()},
         {"garbage from the answer to the third update on",
          AtDatabase(P::GARBAGE, P::TO_SERVER, 3, kUpdate, P::NEXT_OTHER), 5, kUpdateFailed.c_str()},
-        {"third update twice", AtDatabase(P::DUPLICATE, P::TO_SERVER, 3, kUpdate), 5, kUpdateFailed.c_str()},
+        // The server may answer the update before it meets the repeat: the link
+        // then goes down after the client has taken the answer, at the next line.
+        {"third update twice", AtDatabase(P::DUPLICATE, P::TO_SERVER, 3, kUpdate), 5, kStoreFailed.c_str()},
         // The link may go down only after the client has taken the answer.
         {"answer to the third update twice", AtDatabase(P::DUPLICATE, P::TO_SERVER, 3, kUpdate, P::NEXT_OTHER), 5,
          kStoreFailed.c_str()},
