@@ -6,19 +6,17 @@
 #include "ExpectedEntry.h"
 #include "MemoryPlaces.h"
 
-#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -670,9 +668,11 @@ TEST(TavoOdbcLogPrivateServer, ALoginTheServerDoesNotAnswerEndsAtAStopOrItsTimeO
     for (int i = 0; i < 600 && WorkAside::Running() != before; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(WorkAside::Running(), before) << "the login left running never ended";
-    TavoOdbcLog source(1);
-    SourceError error;
-    EXPECT_TRUE(ConnectTo(server, source, dsn, error)) << error.English().CStr();
+    {
+        TavoOdbcLog source(1);
+        SourceError error;
+        EXPECT_TRUE(ConnectTo(server, source, dsn, error)) << error.English().CStr();
+    }
     TavoOdbcLog::releaseEnvironment();
 }
 
@@ -682,29 +682,30 @@ TEST(TavoOdbcLogPrivateServer, ALoginTheServerDoesNotAnswerEndsAtAStopOrItsTimeO
 TEST(TavoOdbcLogSource, ASourceThatGetsNoConnectionOfThePoolSaysSo) {
     const OdbcTestSource& sqlite = OdbcTestSources::Get().Source("sqlite");
     ODBC_REQUIRE_SOURCE(sqlite);
+    // Ready once the test is over, whichever way it ends.
     std::promise<void> over;
-    std::thread watchdog([ended = over.get_future()] {
+    std::thread([ended = over.get_future()] {
         if (ended.wait_for(std::chrono::seconds(120)) == std::future_status::ready) return;
         fprintf(stderr, "watchdog: the source waited for a connection for good\n");
         std::_Exit(1);
-    });
-    std::vector<std::unique_ptr<TavoOdbcLog>> holding;
-    SourceError error;
-    for (int i = 0; i < ODBCEnvironmentC::kMaxConnections; ++i) {
-        holding.push_back(std::make_unique<TavoOdbcLog>(1));
-        ASSERT_NE(holding.back()->connect(sqlite.dsn.c_str(), "", "", error), nullptr) << error.English().CStr();
+    }).detach();
+    {
+        std::vector<std::unique_ptr<TavoOdbcLog>> holding;
+        SourceError error;
+        for (int i = 0; i < ODBCEnvironmentC::kMaxConnections; ++i) {
+            holding.push_back(std::make_unique<TavoOdbcLog>(1));
+            ASSERT_NE(holding.back()->connect(sqlite.dsn.c_str(), "", "", error), nullptr) << error.English().CStr();
+        }
+        TavoOdbcLog late(1);
+        int asked = 0;
+        late.setKeepReading([&] { return ++asked > 0; });
+        EXPECT_EQ(late.connect(sqlite.dsn.c_str(), "", "", error), nullptr);
+        EXPECT_STREQ(error.English().CStr(),
+                     "Connection to database failed. All 10 database connections are in use.");
+        EXPECT_GE(asked, 5) << "not asked while the source waited";
+        holding.pop_back();
+        EXPECT_NE(late.connect(sqlite.dsn.c_str(), "", "", error), nullptr) << error.English().CStr();
     }
-    TavoOdbcLog late(1);
-    int asked = 0;
-    late.setKeepReading([&] { return ++asked > 0; });
-    EXPECT_EQ(late.connect(sqlite.dsn.c_str(), "", "", error), nullptr);
-    EXPECT_STREQ(error.English().CStr(), "Connection to database failed. All 10 database connections are in use.");
-    EXPECT_GE(asked, 5) << "not asked while the source waited";
-    holding.pop_back();
-    EXPECT_NE(late.connect(sqlite.dsn.c_str(), "", "", error), nullptr) << error.English().CStr();
-    over.set_value();
-    watchdog.join();
-    holding.clear();
     TavoOdbcLog::releaseEnvironment();
 }
 

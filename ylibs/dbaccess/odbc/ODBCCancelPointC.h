@@ -45,6 +45,8 @@ public:
     void CloseConnection(void* connectionHandle, bool connected);
 
 private:
+    // SQLCancel; true when the driver took the request.
+    __attribute__((noinline)) static bool DriverCancel(void* statementHandle);
     bool HeldLocked(void* statementHandle) const;
     // After a cancel: frees what waited for it, the connection last.
     void FinishCancel(void* statementHandle);
