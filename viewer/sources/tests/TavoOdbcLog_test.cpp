@@ -567,11 +567,11 @@ TEST(TavoOdbcLogPrivateServer, AStopThatTheServerDoesNotAnswerLeavesTheQueryRunn
     TavoOdbcLog::releaseEnvironment();
 }
 
-// A query left running by a stop ends by itself once the server answers
-// again; the source's next read takes the connection only once that end is
-// done with it. The read here asks for nothing else in between: under
-// ThreadSanitizer a read that took it earlier shows as a race on the
-// connection with the query's rollback.
+// A query left running by a stop whose cancel gets no answer runs to its end
+// on the server; the source's next read takes the connection only once the
+// query's end (its rollback) is done with it. The read here asks for nothing
+// else in between: under ThreadSanitizer a read that took it earlier shows
+// as a race on the connection with that rollback.
 TEST(TavoOdbcLogPrivateServer, TheConnectionIsFreeAgainOnlyOnceTheQueryLeftRunningHasEnded) {
     ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
     if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
@@ -580,7 +580,7 @@ TEST(TavoOdbcLogPrivateServer, TheConnectionIsFreeAgainOnlyOnceTheQueryLeftRunni
     ASSERT_EQ(server.Psql("CREATE TABLE rows (ID integer, Created timestamp, EventType varchar(20), "
                           "SerialNo integer, Host varchar(100), Description varchar(1000)); "
                           "INSERT INTO rows VALUES (1, '2016-01-01', 'HCON+', 1, 'host', NULL); "
-                          "CREATE VIEW RZEVNT AS SELECT r.* FROM rows r CROSS JOIN pg_sleep(2)"),
+                          "CREATE VIEW RZEVNT AS SELECT r.* FROM rows r CROSS JOIN pg_sleep(1)"),
               0);
     const std::string dsn = "private_pg_left";
     OdbcTestSources::Get().AddDsn(dsn, server.DsnBody());
@@ -592,20 +592,24 @@ TEST(TavoOdbcLogPrivateServer, TheConnectionIsFreeAgainOnlyOnceTheQueryLeftRunni
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
         source.setKeepReading([&] { return Clock::now() - start < std::chrono::milliseconds(600); });
+        // Resumed once the query has run to its end: the cancel then finds nothing to cancel.
         std::thread halter([&server] {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             server.Halt();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2700));
             server.Resume();
         });
         const LogEntry* entry = nullptr;
         EXPECT_FALSE(source.first(&entry));
         EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
         source.setKeepReading({});
+        // Asked without a pause, so that a read the connection is handed to
+        // too early starts while the query's end still runs.
         bool read = false;
-        for (int i = 0; i < 1200 && !read; ++i) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+        while (!read && Clock::now() < deadline) {
             read = source.first(&entry);
-            if (!read) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            std::this_thread::yield();
         }
         halter.join();
         EXPECT_TRUE(read) << source.lastError().CStr();
