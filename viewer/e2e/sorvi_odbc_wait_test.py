@@ -216,7 +216,13 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
 
         for number in range(1, CLOSES + 1):
             open_and_see_query()
-            took = close_log_window(sorvi, workspace)
+            try:
+                took = close_log_window(sorvi, workspace)
+            except Failure as failure:
+                box = error_box(sorvi)
+                shown = [label.name for label in sorvi.find_all("label", box)] if box is not None else []
+                raise Failure("close %d: %s; boxes shown: %r; standard error: %r"
+                              % (number, failure, shown, sorvi.stderr()[-2000:]))
             check(took <= END_BOUND, "close %d during a query took %.2f s" % (number, took))
         print("%d log windows closed during their query; the server got %d cancel requests"
               % (CLOSES, proxy.swallowed))
