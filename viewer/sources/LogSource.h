@@ -119,7 +119,8 @@ protected:
     // that is not back soon after the stop, or in the time given (a server
     // that answers neither the work nor its cancel), is left running: the
     // work and the cancel own what they use, and neither waits for the other.
-    AsideEnd RunAside(std::function<void()> work, std::function<void()> cancel, std::chrono::milliseconds most = kNoBound);
+    AsideEnd RunAside(std::function<void()> work, std::function<void()> cancel,
+                      std::chrono::milliseconds most = kNoBound);
 
     // The entries' texts live in the read's blocks, not one heap block
     // each: they last as long as the entries. A null string stays null.

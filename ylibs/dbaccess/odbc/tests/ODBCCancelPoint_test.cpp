@@ -82,8 +82,8 @@ TEST(ODBCCancelPoint, ACancelTheServerDoesNotAnswerHoldsUpNoStep) {
     ASSERT_EQ(cancelled.wait_for(60s), std::future_status::ready) << "the cancel never came back";
     EXPECT_FALSE(point->Busy());
     // Succeeds once the server has no session of the test's connection left.
-    const std::string noSession = "SELECT 1 / (1 - LEAST(count(*), 1)) FROM pg_stat_activity WHERE application_name = '" +
-                                  dsn + "'";
+    const std::string noSession =
+        "SELECT 1 / (1 - LEAST(count(*), 1)) FROM pg_stat_activity WHERE application_name = '" + dsn + "'";
     bool closed = false;
     for (int i = 0; i < 300 && !closed; ++i) {
         closed = server.Psql(noSession) == 0;

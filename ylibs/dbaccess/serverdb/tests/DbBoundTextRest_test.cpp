@@ -70,8 +70,8 @@ protected:
             for (unsigned char c : bytes) literal += TempFormat("%02X", c);
             literal += "' AS TEXT)";
         }
-        ASSERT_EQ(RunOn(dsn_, {"DELETE FROM RZEVNT", "INSERT INTO RZEVNT VALUES (1, NULL, 'QQQ', 0, 'h', " + literal + ")"}),
-                  "");
+        const std::string insert = "INSERT INTO RZEVNT VALUES (1, NULL, 'QQQ', 0, 'h', " + literal + ")";
+        ASSERT_EQ(RunOn(dsn_, {"DELETE FROM RZEVNT", insert}), "");
     }
 
     // The Description the event cursor reads, on a connection of the client that reads bytes.
