@@ -1,8 +1,9 @@
 """An ODBC source whose PostgreSQL server does not answer, from outside:
 
-* a login to a server whose postmaster is halted: the program answers all the
-  while, closing the log window or Exit ends within about a second, and a login
-  left to itself ends in the source's error box;
+* a login to a server whose postmaster is halted (a cluster of this test
+  alone, so that no other test waits for it): the program answers all the
+  while, closing the log window or Exit ends within about a second, and a
+  login left to itself ends in the source's error box;
 * queries whose cancel the server never answers (a proxy in front of it takes
   cancel requests and keeps them): 20 log windows closed during their query,
   then an open and Exit, each within about a second; once the server has
@@ -11,17 +12,21 @@
   dbus-run-session -- /usr/bin/python3 sorvi_odbc_wait_test.py --sorvi <build>/viewer/sorvi
 
 Runs on the PostgreSQL cluster of scripts/test-postgres (its settings in the
-file named by ORDO_TEST_PG_ENV); without one it is skipped with a note, and
-fails when CI=true.
+file named by ORDO_TEST_PG_ENV) and on one it makes with that script; without
+them it is skipped with a note, and fails when CI=true.
 """
 
 import argparse
+import glob
 import os
 import select
+import shutil
 import signal
 import socket
 import struct
+import subprocess
 import sys
+import tempfile
 import threading
 import time
 import urllib.parse
@@ -29,7 +34,7 @@ import urllib.parse
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sorvi_driver import Failure, Sorvi, UserFolders, run_on_display, wait_for  # noqa: E402
 from sorvi_exit_test import (END_BOUND, add_session, check, close_log_window, end_and_time,  # noqa: E402
-                             log_windows, postgres_settings, postmaster, psql, seed, sessions_db)
+                             log_windows, postgres_settings, psql, seed, sessions_db)
 
 TAG = "sorvi_wait_%d" % os.getpid()  # schema and application name
 HALTED_SESSION = "Halted server"
@@ -98,13 +103,39 @@ class CancelDeafProxy:
             client.close()
 
 
-def write_odbc_ini(folders, pg, sources):
-    """The user's own ODBC ini files with a data source per (name, port)."""
-    import glob
+class PrivateCluster:
+    """A PostgreSQL cluster of this test alone, made as the shared one is
+    (scripts/test-postgres in a folder of its own); settings is None, with
+    why, where it cannot be made."""
+
+    SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "test-postgres")
+
+    def __init__(self):
+        self.dir = tempfile.mkdtemp(prefix="sorvi-e2e-pg-")
+        self.env = dict(os.environ, ORDO_TEST_PG_DIR=self.dir)
+        self.settings, self.why = None, None
+        made = subprocess.run([self.SCRIPT, "start"], env=self.env, capture_output=True, text=True, timeout=180)
+        if made.returncode != 0:
+            self.why = "no cluster of its own could be made: " + made.stderr.strip()[-300:]
+            return
+        with open(os.path.join(self.dir, "env")) as env:
+            self.settings = dict(line.strip().split("=", 1) for line in env if "=" in line)
+
+    def postmaster(self):
+        with open(os.path.join(self.dir, "data", "postmaster.pid")) as pid_file:
+            return int(pid_file.readline())
+
+    def close(self):
+        subprocess.run([self.SCRIPT, "stop"], env=self.env, capture_output=True, timeout=120)
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def write_odbc_ini(folders, sources):
+    """The user's own ODBC ini files with a data source per (name, settings, port)."""
     with open(os.path.join(folders.root, "odbcinst.ini"), "w") as ini:
         ini.write("[PostgreSQL]\nDriver=%s\n" % glob.glob("/usr/lib/*/odbc/psqlodbca.so")[0])
     with open(os.path.join(folders.root, "odbc.ini"), "w") as ini:
-        for name, port in sources:
+        for name, pg, port in sources:
             ini.write("[%s]\nDriver=PostgreSQL\nServername=%s\nPort=%s\nDatabase=%s\n"
                       "ConnSettings=SET search_path TO %s;SET application_name TO '%s'\n\n"
                       % (name, pg["ORDO_PG_HOST"], port, pg["ORDO_PG_DATABASE"], TAG, TAG))
@@ -154,12 +185,7 @@ def error_box(sorvi):
     return None
 
 
-def halted_login_cases(program, folders, odbc_env):
-    pid, missing = postmaster()
-    if pid is None:
-        check(os.environ.get("CI") != "true", missing)
-        print("case of a halted server skipped: " + missing)
-        return
+def halted_login_cases(program, folders, odbc_env, pid):
     sorvi = Sorvi(program, folders, extra_env=odbc_env)
     try:
         sorvi.find("frame", "Sorvi")
@@ -272,18 +298,26 @@ def main():
             return
         folders = UserFolders()
         proxy = CancelDeafProxy(pg["ORDO_PG_HOST"], pg["ORDO_PG_PORT"])
+        halted = PrivateCluster()
         try:
             make_tables(pg)
-            odbc_env = write_odbc_ini(folders, pg, [("sorvi_halted", pg["ORDO_PG_PORT"]),
-                                                     ("sorvi_deaf", proxy.port)])
+            sources = [("sorvi_deaf", pg, proxy.port)]
+            if halted.settings is not None:
+                sources.append(("sorvi_halted", halted.settings, halted.settings["ORDO_PG_PORT"]))
+            odbc_env = write_odbc_ini(folders, sources)
             seed(args.sorvi, folders)
             with sessions_db(folders) as db:  # no window opens with the program
                 db.execute("UPDATE tel_sessions SET is_default = 0")
-            add_odbc_session(folders, pg, HALTED_SESSION, "sorvi_halted")
             add_odbc_session(folders, pg, DEAF_SESSION, "sorvi_deaf")
-            halted_login_cases(args.sorvi, folders, odbc_env)
+            if halted.settings is not None:
+                add_odbc_session(folders, halted.settings, HALTED_SESSION, "sorvi_halted")
+                halted_login_cases(args.sorvi, folders, odbc_env, halted.postmaster())
+            else:
+                check(os.environ.get("CI") != "true", halted.why)
+                print("case of a halted server skipped: " + halted.why)
             deaf_cancel_cases(args.sorvi, folders, pg, odbc_env, proxy)
         finally:
+            halted.close()
             proxy.close()
             drop_tables(pg)
             folders.remove()
