@@ -81,6 +81,14 @@
         <source>out of memory</source>
         <translation>nicht genug Speicher</translation>
     </message>
+    <message>
+        <source>The database did not answer within %1 seconds.</source>
+        <translation>Die Datenbank hat nicht innerhalb von %1 Sekunden geantwortet.</translation>
+    </message>
+    <message>
+        <source>All %1 database connections are in use.</source>
+        <translation>Alle %1 Datenbankverbindungen sind belegt.</translation>
+    </message>
 </context>
 <context>
     <name>LogMDI</name>

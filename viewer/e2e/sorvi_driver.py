@@ -325,6 +325,23 @@ class Sorvi:
         self._bus.call(acc.app.bus_name, acc.path, "org.a11y.atspi.Action", "DoAction",
                        GLib.Variant("(i)", (0,)), None, Gio.DBusCallFlags.NONE, -1, None, None, None)
 
+    def answer_time(self, seconds):
+        """Seconds the program took to answer a call on the accessibility bus,
+        which its GUI thread answers; a Failure when no answer came within seconds."""
+        from gi.repository import Gio, GLib
+        if self._bus is None:
+            self._bus = self._accessibility_connection()
+        name = self.application().app.bus_name
+        asked = time.monotonic()
+        try:
+            self._bus.call_sync(name, "/org/a11y/atspi/accessible/root",
+                                "org.freedesktop.DBus.Properties", "Get",
+                                GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "ChildCount")), None,
+                                Gio.DBusCallFlags.NONE, int(seconds * 1000), None)
+        except GLib.Error as error:
+            raise Failure("the program did not answer within %.1f s (%s)" % (seconds, error.message))
+        return time.monotonic() - asked
+
     def click_in_background(self, acc):
         """Runs the first action from a thread of its own; the event returned is
         set once the program has answered, which for a command of a log window

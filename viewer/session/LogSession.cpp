@@ -49,12 +49,16 @@ bool LogSession::goesOn() {
     return !stopRequested;
 }
 
+void LogSession::guard(LogSource& source) {
+    source.setKeepReading([this] { return goesOn(); });
+    source.setMemoryReserve(memoryReserve);
+    source.setMemoryPlaces(memoryPlaces);
+    source.setMakeRoom([this] { letShownGo(); });
+}
+
 bool LogSession::keepSource(std::unique_ptr<LogSource>& source, const FailedSource& what) {
     if (!goesOn()) return false;
-    source->setKeepReading([this] { return goesOn(); });
-    source->setMemoryReserve(memoryReserve);
-    source->setMemoryPlaces(memoryPlaces);
-    source->setMakeRoom([this] { letShownGo(); });
+    guard(*source);
     if (!source->Init() || !source->Read()) return false;
     kept.push_back({std::move(source), what.kind, what.name, what.user});
     return true;
@@ -74,9 +78,12 @@ bool LogSession::keepOrAsk(std::unique_ptr<LogSource>& source) {
 bool LogSession::addOdbcSource(const StringC& name, const StringC& user, const StringC& password) {
     tried.push_back({Kind::Odbc, name, user, {}});
     auto odbc = std::make_unique<TavoOdbcLog>(options.language);
+    if (!goesOn()) return false;
+    guard(*odbc);  // the login waits as a read does
     SourceError error;
     DbConnectionC* connection = odbc->connect(name.CStr(), user.CStr(), password.CStr(), error);
     if (connection == nullptr) {
+        if (stopRequested) return false;
         FailedSource what = tried.back();
         what.connecting = true;
         return ask(what, error);

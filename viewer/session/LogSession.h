@@ -136,6 +136,8 @@ private:
     // Drops what an earlier open read and takes the options and the
     // question for the sources added next.
     void start(const Options& options, GoOn goOn);
+    // The source's reads report progress, stop when asked and mind the memory.
+    void guard(LogSource& source);
     // Init and Read; true when both succeed and the source was kept.
     bool keepSource(std::unique_ptr<LogSource>& source, const FailedSource& what);
     // keepSource, else the question about the failure; false when stopped.

@@ -125,17 +125,20 @@ bool LogSource::CheckRead() {
     return false;
 }
 
-LogSource::AsideEnd LogSource::RunAside(std::function<void()> work, std::function<void()> cancel) {
+LogSource::AsideEnd LogSource::RunAside(std::function<void()> work, std::function<void()> cancel,
+                                       std::chrono::milliseconds most) {
     WorkAside aside(std::move(work), std::move(cancel));
     if (!aside.Start()) return CheckRead() ? AsideEnd::Back : AsideEnd::Stopped;
+    const auto started = std::chrono::steady_clock::now();
     bool goesOn = true;
     std::chrono::steady_clock::time_point stoppedAt;
     while (!aside.WaitBack(kCheckInterval)) {
         if (goesOn) {
             goesOn = CheckRead();
-            if (goesOn) continue;
-            stoppedAt = std::chrono::steady_clock::now();
+            if (goesOn && (most == kNoBound || std::chrono::steady_clock::now() - started < most)) continue;
             aside.CancelUntilBack(kCheckInterval);
+            if (goesOn) return AsideEnd::TimedOut;
+            stoppedAt = std::chrono::steady_clock::now();
         } else if (keepReading) {
             keepReading();
         }

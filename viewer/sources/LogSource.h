@@ -108,15 +108,19 @@ protected:
         Back,         // the read goes on
         Stopped,      // the read is to stop; the work is back
         LeftRunning,  // the read is to stop; the work was not back in time and runs on by itself
+        TimedOut,     // the work was not back within the time given and runs on by itself
     };
+    static constexpr std::chrono::milliseconds kNoBound = std::chrono::milliseconds::max();
     // Runs work on a thread of its own and checks meanwhile as ReadGoesOn
     // does, for a call that may take long before its first row. Once the read
-    // is to stop, cancel is called on another thread until the work is back,
-    // and KeepReading is still asked, so that its caller keeps taking input.
-    // Work that is not back soon after the stop (a server that answers
-    // neither the work nor its cancel) is left running: the work and the
-    // cancel own what they use. Once the work is back no cancel comes.
-    AsideEnd RunAside(std::function<void()> work, std::function<void()> cancel);
+    // is to stop, or the work has taken the time given, cancel (when given)
+    // is called on another thread until the work is back, and KeepReading is
+    // still asked after a stop, so that its caller keeps taking input. Work
+    // that is not back soon after the stop, or in the time given (a server
+    // that answers neither the work nor its cancel), is left running: the
+    // work and the cancel own what they use, and neither waits for the other.
+    AsideEnd RunAside(std::function<void()> work, std::function<void()> cancel,
+                      std::chrono::milliseconds most = kNoBound);
 
     // The entries' texts live in the read's blocks, not one heap block
     // each: they last as long as the entries. A null string stays null.

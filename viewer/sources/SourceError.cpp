@@ -36,12 +36,14 @@ constexpr SourceError::Template kTemplates[] = {
     {Id::DriverMessage, "Error message: %1", kAsWritten},
     {Id::NotConnected, "Not connected to Tavo Log database.", kAsWritten},
     {Id::DatabaseReadFailed, "Error reading Tavo log from database. Error code: %1. Error Message %2 ", kAsWritten},
+    {Id::NoAnswer, "The database did not answer within %1 seconds.", kTranslated},
+    {Id::NoFreeConnection, "All %1 database connections are in use.", kTranslated},
 };
 
 constexpr bool InIdOrder() {
     for (size_t i = 0; i < std::size(kTemplates); ++i)
         if (static_cast<size_t>(kTemplates[i].id) != i) return false;
-    return std::size(kTemplates) == static_cast<size_t>(Id::DatabaseReadFailed) + 1;
+    return std::size(kTemplates) == static_cast<size_t>(Id::NoFreeConnection) + 1;
 }
 static_assert(InIdOrder(), "one row per Id, in its order");
 

@@ -39,6 +39,8 @@ public:
         DriverMessage,
         NotConnected,
         DatabaseReadFailed,
+        NoAnswer,
+        NoFreeConnection,
     };
     struct Template {
         Id id;

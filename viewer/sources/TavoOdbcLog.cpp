@@ -1,9 +1,13 @@
 #include "sources/TavoOdbcLog.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <new>
+#include <string>
 #include <utility>
 
+#include "dbaccess/odbc/ODBCCancelPointC.h"
 #include "dbaccess/odbc/ODBCEnvironmentC.h"
 #include "dbaccess/serverdb/DbConnectionC.h"
 #include "dbaccess/serverdb/DbEnvironmentC.h"
@@ -21,6 +25,11 @@ constexpr int32_t kUnsafeCategories[] = {3, 5};
 // Created is local wall-clock text, which repeats an hour when daylight
 // saving ends; the filter cuts exactly what the wider bounds let through.
 constexpr time_t kBoundSlack = 3600;
+// A login waits this long at most for a free connection of the pool and for
+// the driver's login; the wait for both on their thread has some slack.
+constexpr int kPoolWaitMs = 5000;
+constexpr int kLoginTimeoutSeconds = 10;
+constexpr std::chrono::milliseconds kConnectWait{20000};
 
 // The cursor hands out texts decoded and cut to what the viewer keeps.
 StringC Text(const char* column) { return column != nullptr ? StringC(column) : StringC(); }
@@ -63,7 +72,7 @@ DateTimeC Shifted(const DateTimeC& time, time_t by) {
 }  // namespace
 
 // The environment holder and the connection it opened, closed when its last
-// user lets it go.
+// user lets it go: the source, its queries, or a login left running.
 struct TavoOdbcLog::Holder {
     explicit Holder(std::unique_ptr<DbEnvironmentC> environment) : environment(std::move(environment)) {}
     ~Holder() { environment->CloseConnection(opened); }
@@ -72,28 +81,43 @@ struct TavoOdbcLog::Holder {
 
     std::unique_ptr<DbEnvironmentC> environment;
     DbConnectionC* opened = nullptr;
+    bool connected = false;  // by the login's thread, read once it is back
 };
 
-// One read of the table. A query left running keeps its connection's holder
-// and is closed by whichever of its threads lets it go last.
+// Set as a query's first member, it is let go of last: the connection counts
+// as free only once the query's end is done with it.
+struct TavoOdbcLog::UseMark {
+    explicit UseMark(std::shared_ptr<std::atomic<bool>> inUse) : inUse(std::move(inUse)) {
+        this->inUse->store(true, std::memory_order_relaxed);
+    }
+    ~UseMark() { inUse->store(false, std::memory_order_release); }
+    UseMark(const UseMark&) = delete;
+    UseMark& operator=(const UseMark&) = delete;
+
+    std::shared_ptr<std::atomic<bool>> inUse;
+};
+
+// One read of the table. A query whose read stopped before it was back ends
+// on its own thread as soon as it is back: it rolls back and lets go of the
+// connection then, whatever its cancel waits for.
 struct TavoOdbcLog::Query {
-    Query(std::shared_ptr<Holder> holder, DbConnectionC* connection, const DbRequestC& request)
-        : holder(std::move(holder)), connection(connection), cursor(connection), request(request) {}
+    Query(std::shared_ptr<std::atomic<bool>> inUse, std::shared_ptr<Holder> holder, DbConnectionC* connection,
+          const DbRequestC& request)
+        : mark(std::move(inUse)), holder(std::move(holder)), cursor(connection), request(request) {}
     ~Query() { Close(false); }
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
     // No row count: the rows are fetched to the end in any case.
     void Execute() { cursor.ExecuteRequest(result, request, nullptr, false); }
-    void Cancel() { connection->CancelRunning(); }
     // Ends the transaction and releases the query.
     void Close(bool commit) {
         if (result.handle != -1) cursor.CloseQuery(result, commit, true);
         result.handle = -1;
     }
 
-    std::shared_ptr<Holder> holder;  // first: the connection outlives the cursor
-    DbConnectionC* connection;
+    UseMark mark;
+    std::shared_ptr<Holder> holder;  // before the cursor: the connection outlives it
     DbEventCursorC cursor;
     DbRequestC request;
     DbResultC result;
@@ -101,7 +125,8 @@ struct TavoOdbcLog::Query {
 
 ODBCEnvironmentC* TavoOdbcLog::sharedEnvironment = nullptr;
 
-TavoOdbcLog::TavoOdbcLog(int32_t language) : LogSource(language) {}
+TavoOdbcLog::TavoOdbcLog(int32_t language)
+    : LogSource(language), connectionInUse(std::make_shared<std::atomic<bool>>(false)) {}
 
 TavoOdbcLog::~TavoOdbcLog() { releaseHolder(); }
 
@@ -121,6 +146,7 @@ DbConnectionC* TavoOdbcLog::connect(const char* dataSource, const char* user, co
                                     SourceError& error) {
     releaseHolder();
     error = {};
+    ClearEntries();  // the checks of the wait below count from here
     if (sharedEnvironment == nullptr) sharedEnvironment = new (std::nothrow) ODBCEnvironmentC();
     std::unique_ptr<DbEnvironmentC> environment(new (std::nothrow) DbEnvironmentC());
     if (environment == nullptr || !environment->Init(dataSource, user, password, sharedEnvironment)) {
@@ -129,16 +155,40 @@ DbConnectionC* TavoOdbcLog::connect(const char* dataSource, const char* user, co
         return nullptr;
     }
     DbConnectionC* made = environment->OpenConnection();
-    if (made != nullptr && made->IsInitialized() && made->Connect()) {
-        environmentHolder = std::make_shared<Holder>(std::move(environment));
-        environmentHolder->opened = made;
+    if (made == nullptr) {
+        error = ConnectFailure(environment->GetLastErrorText());
+        return nullptr;
+    }
+    auto holder = std::make_shared<Holder>(std::move(environment));
+    holder->opened = made;
+    made->SetConnectLimits(kPoolWaitMs, kLoginTimeoutSeconds);
+    // The login may wait for the pool or for a server that does not answer:
+    // the window keeps answering meanwhile, and one left running closes what
+    // it opened once it is back.
+    const AsideEnd end = RunAside([holder] { holder->connected = holder->opened->Connect(); }, {}, kConnectWait);
+    if (end == AsideEnd::Back && holder->connected) {
+        environmentHolder = std::move(holder);
+        connectionInUse = std::make_shared<std::atomic<bool>>(false);  // a query on an earlier one has no say
         return made;
     }
-    error = SourceError::Id::ConnectFailed;
-    const char* reason = made != nullptr ? made->GetErrorText() : environment->GetLastErrorText();
-    if (reason[0] != '\0') error.Because({SourceError::Id::DriverMessage, {reason}});
-    environment->CloseConnection(made);
+    if (end == AsideEnd::TimedOut) {
+        error = SourceError(SourceError::Id::ConnectFailed)
+                    .Because({SourceError::Id::NoAnswer, {std::to_string(kConnectWait.count() / 1000)}});
+    } else if (end != AsideEnd::Back) {
+        error = errorText;  // stopped, or short of memory
+    } else if (made->GetErrorCode() == DB_CONN_POOL_FULL) {
+        error = SourceError(SourceError::Id::ConnectFailed)
+                    .Because({SourceError::Id::NoFreeConnection, {std::to_string(ODBCEnvironmentC::kMaxConnections)}});
+    } else {
+        error = ConnectFailure(made->GetErrorText());
+    }
     return nullptr;
+}
+
+SourceError TavoOdbcLog::ConnectFailure(const char* reason) {
+    SourceError error(SourceError::Id::ConnectFailed);
+    if (reason[0] != '\0') error.Because({SourceError::Id::DriverMessage, {reason}});
+    return error;
 }
 
 void TavoOdbcLog::setConnection(DbConnectionC* given) { connection = given; }
@@ -161,9 +211,14 @@ StringC TavoOdbcLog::name() const {
     return "odbc://" + connection->GetUser() + "@" + dataSource();
 }
 
-// Reached through lock: once the query has let go, what its thread did to the
-// connection is seen here.
-DbConnectionC* TavoOdbcLog::freeConnection() const { return leftRunning.lock() ? nullptr : connection; }
+// Read with acquire: once the query has let go, what its thread did to the
+// connection is seen here. A cancel still in flight could reach a later
+// query on the same server session.
+DbConnectionC* TavoOdbcLog::freeConnection() const {
+    if (connection == nullptr || connectionInUse->load(std::memory_order_acquire)) return nullptr;
+    const std::shared_ptr<ODBCCancelPointC> point = connection->CancelPoint();
+    return point != nullptr && point->Busy() ? nullptr : connection;
+}
 
 StringC TavoOdbcLog::dataSource() const { return connection != nullptr ? connection->GetDataSource() : StringC(); }
 
@@ -205,14 +260,16 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
         SetError(SourceError::Id::NotConnected);
         return false;
     }
-    auto query = std::make_shared<Query>(environmentHolder, connection, buildConditions(filter));
+    auto query = std::make_shared<Query>(connectionInUse, environmentHolder, connection, buildConditions(filter));
     // A driver may fetch the whole result before the call returns: the
-    // window keeps answering meanwhile, and a stop cancels the query.
-    const AsideEnd end = RunAside([query] { query->Execute(); }, [query] { query->Cancel(); });
-    if (end == AsideEnd::LeftRunning) {
-        leftRunning = query;
-        return false;
-    }
+    // window keeps answering meanwhile, and a stop cancels the query. The
+    // cancel holds the cancel point alone, so that a cancel the server never
+    // answers keeps nothing of the query.
+    const AsideEnd end = RunAside([query] { query->Execute(); },
+                                  [point = connection->CancelPoint()] {
+                                      if (point != nullptr) point->Cancel();
+                                  });
+    if (end == AsideEnd::LeftRunning) return false;
     // Cut by a stop or by memory: the error is already set.
     bool cut = end == AsideEnd::Stopped;
     DbResultC& result = query->result;

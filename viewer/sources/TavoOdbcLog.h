@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include "dbaccess/serverdb/DbRequestC.h"
@@ -20,7 +21,10 @@ public:
     ~TavoOdbcLog() override;
 
     // A connected connection for setConnection, or null with the reason in
-    // error. A second call releases what the first one opened.
+    // error. A second call releases what the first one opened. The login
+    // runs aside as a read's query does: KeepReading is asked meanwhile, a
+    // stop ends the wait (error: the read was stopped) and a login that is
+    // not back in time is left to end by itself.
     DbConnectionC* connect(const char* dataSource, const char* user, const char* password, SourceError& error);
     void setConnection(DbConnectionC* connection);
 
@@ -47,9 +51,13 @@ public:
 
 private:
     struct Holder;
+    struct UseMark;
     struct Query;
 
-    // The connection, unless a query that a stop left running still uses it.
+    // "Connection to database failed." and the reason, when there is one.
+    static SourceError ConnectFailure(const char* reason);
+    // The connection, unless a query that a stop left running still uses it
+    // or a cancel is in flight on it.
     DbConnectionC* freeConnection() const;
     bool readFromDatabase(const EntryFilter* filter);
     void rowToEntry(const DbRequestBaseC& row);
@@ -59,7 +67,7 @@ private:
     // Made by connect. Shared with the queries on its connection: a query
     // left running keeps the connection until it ends.
     std::shared_ptr<Holder> environmentHolder;
-    std::weak_ptr<Query> leftRunning;  // by a stop, on the connection
+    std::shared_ptr<std::atomic<bool>> connectionInUse;  // by a query, until its end is done
     bool failed = false;
 
     static ODBCEnvironmentC* sharedEnvironment;

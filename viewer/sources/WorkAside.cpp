@@ -34,8 +34,6 @@ bool StartDetached(std::function<void()> body) {
 struct WorkAside::Shared {
     std::function<void()> work;
     std::function<void()> cancel;
-    // Held over each cancel: the work counts as back only once no cancel
-    // runs, and no cancel starts after it.
     std::mutex cancelLock;
     std::condition_variable backChanged;
     bool back = false;  // under cancelLock
@@ -52,10 +50,14 @@ struct WorkAside::Shared {
         backSignal.set_value();
     }
 
+    // The lock is not held over a cancel: one that never returns must not
+    // keep the work from counting as back.
     void CancelUntilBack(std::chrono::milliseconds interval) {
         std::unique_lock<std::mutex> lock(cancelLock);
         while (!back) {
+            lock.unlock();
             cancel();
+            lock.lock();
             backChanged.wait_for(lock, interval, [this] { return back; });
         }
     }
@@ -79,13 +81,10 @@ bool WorkAside::WaitBack(std::chrono::milliseconds most) {
 }
 
 void WorkAside::CancelUntilBack(std::chrono::milliseconds interval) {
-    if (cancelling) return;
+    if (cancelling || !shared->cancel) return;
     cancelling = true;
     // Without a thread of its own the cancel runs here, once.
-    if (!StartDetached([held = shared, interval] { held->CancelUntilBack(interval); })) {
-        const std::lock_guard<std::mutex> guard(shared->cancelLock);
-        if (!shared->back) shared->cancel();
-    }
+    if (!StartDetached([held = shared, interval] { held->CancelUntilBack(interval); })) shared->cancel();
 }
 
 int WorkAside::Running() { return running; }

@@ -7,7 +7,9 @@
 
 // A work on a thread of its own and, once asked, its cancel on another. Both
 // threads are detached: a caller that stops waiting leaves them to end by
-// themselves, so the work and its cancel must own what they use.
+// themselves, so the work and its cancel must own what they use. Neither
+// waits for the other: a cancel may still run, or even start, once the work
+// is back, and must then do no harm.
 class WorkAside {
 public:
     WorkAside(std::function<void()> work, std::function<void()> cancel);
@@ -19,7 +21,7 @@ public:
     // True once the work is back, waiting at most the time given.
     bool WaitBack(std::chrono::milliseconds most);
     // Calls the cancel on a thread of its own, again at each interval until
-    // the work is back, and never after. Once: later calls do nothing.
+    // the work is back. Once: later calls do nothing, as do all without a cancel.
     void CancelUntilBack(std::chrono::milliseconds interval);
 
     // Threads of every WorkAside, work or cancel, that have not ended; an

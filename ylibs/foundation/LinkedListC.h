@@ -51,6 +51,24 @@ public:
         return true;
     }
 
+    // Unlinks the newest node that holds the value; false when none does.
+    bool Remove(const T& value) {
+        Node* node = newest_;
+        while (node && !(node->value == value)) node = node->next;
+        if (!node) return false;
+        if (node->newer) node->newer->next = node->next;
+        else newest_ = node->next;
+        if (node->next) node->next->newer = node->newer;
+        else oldest_ = node->newer;
+        if (cursor_ == node) cursor_ = node->next;
+        // Positions behind it moved: restart any walk by position.
+        cachePos_ = 0;
+        cacheNode_ = newest_;
+        FreeNode(node);
+        --count_;
+        return true;
+    }
+
     // Newest node; the cursor moves to the next older one.
     Node* First() {
         cursor_ = newest_ ? newest_->next : nullptr;

@@ -111,7 +111,8 @@ TEST(LogSource, AStoppedReadKeepsAskingUntilItsWorkIsBack) {
 
 // A work that its cancel does not bring back, and a cancel that does not
 // return either (a server that answers neither): the read ends without them
-// and they end by themselves once answered, letting go of what they hold.
+// and they end by themselves once answered, each without waiting for the
+// other, letting go of what they hold.
 TEST(LogSource, WorkThatIsNotBackSoonAfterAStopIsLeftRunning) {
     ListSource source({});
     const int before = WorkAside::Running();
@@ -128,9 +129,7 @@ TEST(LogSource, WorkThatIsNotBackSoonAfterAStopIsLeftRunning) {
     EXPECT_EQ(end, ListSource::AsideEnd::LeftRunning);
     EXPECT_EQ(WorkAside::Running(), before + 2);
     answerWork.Open();
-    // The work is done, but counts as back only once its cancel has returned.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(WorkAside::Running(), before + 2);
+    EXPECT_TRUE(ThreadsAsideReturnTo(before + 1)) << "the work waited for its cancel";
     answerCancel.Open();
     EXPECT_TRUE(ThreadsAsideReturnTo(before));
     EXPECT_EQ(held.use_count(), 1) << "the threads let go of what they held";

@@ -6,25 +6,24 @@
 #include "ExpectedEntry.h"
 #include "MemoryPlaces.h"
 
-#include <signal.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <future>
-#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ServerDbDriverTest.h"
+#include "dbaccess/odbc/tests/PrivateServer.h"
 #include "foundation/TextDecoding.h"
 #include "foundation/Trace.h"
 #include "sources/WorkAside.h"
@@ -465,79 +464,13 @@ TEST_P(TavoOdbcLogLostConnectionTest, AReadIsWholeOrFailsWithoutRows) {
 INSTANTIATE_TEST_SUITE_P(Drivers, TavoOdbcLogLostConnectionTest, ::testing::Values("postgres"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// A PostgreSQL server of this test alone, made as the shared test server is
-// (scripts/test-postgres with a folder of its own), so that it can be stopped.
-class PrivateServer {
-public:
-    PrivateServer() {
-        char pattern[] = "/tmp/sorvi-pg-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        dir = pattern;
-        const std::string script =
-            (std::filesystem::path(__FILE__).parent_path() / "../../../scripts/test-postgres").string();
-        if (std::system(("ORDO_TEST_PG_DIR=" + dir + " " + script + " start >/dev/null 2>&1").c_str()) != 0) return;
-        std::ifstream in(dir + "/env");
-        for (std::string line; std::getline(in, line);) {
-            const size_t eq = line.find('=');
-            if (eq != std::string::npos) settings[line.substr(0, eq)] = line.substr(eq + 1);
-        }
-    }
-    ~PrivateServer() {
-        if (!settings.empty()) PgCtl("-m immediate -w stop");
-        if (!dir.empty()) std::filesystem::remove_all(dir);
-    }
-    bool Running() const { return !settings.empty(); }
-
-    // Stops the server at once: its connections break without a word.
-    void Stop() { EXPECT_EQ(PgCtl("-m immediate -w stop"), 0); }
-    // Halts and resumes the postmaster alone: the sessions run on, but a
-    // cancel, which the postmaster takes, gets no answer meanwhile.
-    void Halt() { Signal(SIGSTOP); }
-    void Resume() { Signal(SIGCONT); }
-    void Start() {
-        EXPECT_EQ(PgCtl("-w -t 60 -l " + dir + "/server.log -o \"-p " + settings["ORDO_PG_PORT"] + " -k " + dir +
-                        " -c listen_addresses=127.0.0.1\" start"),
-                  0);
-    }
-    // The data source section of its database.
-    std::string DsnBody() {
-        return "Driver=PostgreSQL\nServername=127.0.0.1\nPort=" + settings["ORDO_PG_PORT"] +
-               "\nDatabase=" + settings["ORDO_PG_DATABASE"] + "\n";
-    }
-    int Psql(const std::string& sql) {
-        setenv("PGPASSWORD", settings["ORDO_PG_PASSWORD"].c_str(), 1);
-        const std::string command = "psql -X -q -h 127.0.0.1 -p " + settings["ORDO_PG_PORT"] + " -U " +
-                                    settings["ORDO_PG_USER"] + " -d " + settings["ORDO_PG_DATABASE"] +
-                                    " -v ON_ERROR_STOP=1 -c \"" + sql + "\" >/dev/null";
-        return std::system(command.c_str());
-    }
-    // Connects the source to this server through the data source named dsn.
-    bool Connect(TavoOdbcLog& source, const std::string& dsn, SourceError& error) {
-        DbConnectionC* connection = source.connect(dsn.c_str(), settings["ORDO_PG_USER"].c_str(),
-                                                   settings["ORDO_PG_PASSWORD"].c_str(), error);
-        if (connection == nullptr) return false;
-        source.setConnection(connection);
-        return true;
-    }
-
-    std::map<std::string, std::string> settings;
-
-private:
-    void Signal(int number) {
-        std::ifstream pidFile(dir + "/data/postmaster.pid");
-        pid_t pid = 0;
-        ASSERT_TRUE(pidFile >> pid) << "no postmaster.pid";
-        EXPECT_EQ(kill(pid, number), 0);
-    }
-    int PgCtl(const std::string& arguments) {
-        const std::string command =
-            "bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1); runuser -u postgres -- \"$bin/pg_ctl\" -D " +
-            dir + "/data " + arguments + " >/dev/null 2>&1";
-        return std::system(command.c_str());
-    }
-
-    std::string dir;
-};
+// Connects the source to the server through the data source named dsn.
+bool ConnectTo(PrivateServer& server, TavoOdbcLog& source, const std::string& dsn, SourceError& error) {
+    DbConnectionC* connection = source.connect(dsn.c_str(), server.User().c_str(), server.Password().c_str(), error);
+    if (connection == nullptr) return false;
+    source.setConnection(connection);
+    return true;
+}
 
 // The server stops at several points of a long read: the walk has every row,
 // or fails with the driver's message and holds none. The driver's plain mode
@@ -561,7 +494,7 @@ TEST(TavoOdbcLogPrivateServer, AServerStoppedDuringAReadLeavesNoPartOfIt) {
         SCOPED_TRACE(std::to_string(delayMs) + " ms");
         TavoOdbcLog source(1);
         SourceError error;
-        ASSERT_TRUE(server.Connect(source, dsn, error)) << error.English().CStr();
+        ASSERT_TRUE(ConnectTo(server, source, dsn, error)) << error.English().CStr();
         ASSERT_TRUE(source.Init() && source.Read());
         std::thread stopper([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
@@ -600,7 +533,7 @@ TEST(TavoOdbcLogPrivateServer, AStopThatTheServerDoesNotAnswerLeavesTheQueryRunn
     {
         TavoOdbcLog source(1);
         SourceError error;
-        ASSERT_TRUE(server.Connect(source, dsn, error)) << error.English().CStr();
+        ASSERT_TRUE(ConnectTo(server, source, dsn, error)) << error.English().CStr();
         ASSERT_TRUE(source.Init() && source.Read());
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
@@ -630,6 +563,152 @@ TEST(TavoOdbcLogPrivateServer, AStopThatTheServerDoesNotAnswerLeavesTheQueryRunn
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         EXPECT_EQ(WorkAside::Running(), before) << "the query left running never ended";
         EXPECT_TRUE(source.Init()) << "the connection is not free again";
+    }
+    TavoOdbcLog::releaseEnvironment();
+}
+
+// A query left running by a stop whose cancel gets no answer runs to its end
+// on the server; the source's next read takes the connection only once the
+// query's end (its rollback) is done with it. The read here asks for nothing
+// else in between: under ThreadSanitizer a read that took it earlier shows
+// as a race on the connection with that rollback.
+TEST(TavoOdbcLogPrivateServer, TheConnectionIsFreeAgainOnlyOnceTheQueryLeftRunningHasEnded) {
+    ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
+    if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
+    PrivateServer server;
+    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
+    ASSERT_EQ(server.Psql("CREATE TABLE rows (ID integer, Created timestamp, EventType varchar(20), "
+                          "SerialNo integer, Host varchar(100), Description varchar(1000)); "
+                          "INSERT INTO rows VALUES (1, '2016-01-01', 'HCON+', 1, 'host', NULL); "
+                          "CREATE VIEW RZEVNT AS SELECT r.* FROM rows r CROSS JOIN pg_sleep(1)"),
+              0);
+    const std::string dsn = "private_pg_left";
+    OdbcTestSources::Get().AddDsn(dsn, server.DsnBody());
+    {
+        TavoOdbcLog source(1);
+        SourceError error;
+        ASSERT_TRUE(ConnectTo(server, source, dsn, error)) << error.English().CStr();
+        ASSERT_TRUE(source.Init() && source.Read());
+        using Clock = std::chrono::steady_clock;
+        const Clock::time_point start = Clock::now();
+        source.setKeepReading([&] { return Clock::now() - start < std::chrono::milliseconds(600); });
+        // Resumed once the query has run to its end: the cancel then finds nothing to cancel.
+        std::thread halter([&server] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            server.Halt();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2700));
+            server.Resume();
+        });
+        const LogEntry* entry = nullptr;
+        EXPECT_FALSE(source.first(&entry));
+        EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
+        source.setKeepReading({});
+        // Asked without a pause, so that a read the connection is handed to
+        // too early starts while the query's end still runs.
+        bool read = false;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+        while (!read && Clock::now() < deadline) {
+            read = source.first(&entry);
+            std::this_thread::yield();
+        }
+        halter.join();
+        EXPECT_TRUE(read) << source.lastError().CStr();
+        EXPECT_EQ(source.EntryCount(), 1);
+    }
+    TavoOdbcLog::releaseEnvironment();
+}
+
+// A login to a server that does not answer (its postmaster halted) asks all
+// the while whether to go on: a stop ends it within a moment, and without one
+// it ends with the driver's message once the login time-out has passed. A
+// login left running ends by itself.
+TEST(TavoOdbcLogPrivateServer, ALoginTheServerDoesNotAnswerEndsAtAStopOrItsTimeOut) {
+    ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
+    if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
+    PrivateServer server;
+    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
+    const std::string dsn = "private_pg_login";
+    OdbcTestSources::Get().AddDsn(dsn, server.DsnBody());
+    const int before = WorkAside::Running();
+    server.Halt();
+    // Resumed in any case, so that a login that waits for the server still ends.
+    std::promise<void> checked;
+    std::thread resumer([&server, done = checked.get_future()] {
+        done.wait_for(std::chrono::seconds(60));
+        server.Resume();
+    });
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds stopAfter;
+        std::chrono::seconds least, most;  // the most only catches a hang
+        const char* error;
+    };
+    const Case cases[] = {
+        {"stopped", std::chrono::milliseconds(500), std::chrono::seconds(0), std::chrono::seconds(10),
+         "The read was stopped."},
+        {"not stopped", std::chrono::milliseconds::max(), std::chrono::seconds(9), std::chrono::seconds(40),
+         "Connection to database failed. Error message: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TavoOdbcLog source(1);
+        int asked = 0;
+        const Clock::time_point start = Clock::now();
+        source.setKeepReading([&] {
+            ++asked;
+            return c.stopAfter == std::chrono::milliseconds::max() || Clock::now() - start < c.stopAfter;
+        });
+        SourceError error;
+        EXPECT_FALSE(ConnectTo(server, source, dsn, error));
+        const Clock::duration took = Clock::now() - start;
+        EXPECT_GE(took, c.least);
+        EXPECT_LT(took, c.most);
+        EXPECT_EQ(std::string(error.English().CStr()).rfind(c.error, 0), 0u) << error.English().CStr();
+        EXPECT_GE(asked, 5) << "not asked while the login waited";
+    }
+    checked.set_value();
+    resumer.join();
+    for (int i = 0; i < 600 && WorkAside::Running() != before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(WorkAside::Running(), before) << "the login left running never ended";
+    {
+        TavoOdbcLog source(1);
+        SourceError error;
+        EXPECT_TRUE(ConnectTo(server, source, dsn, error)) << error.English().CStr();
+    }
+    TavoOdbcLog::releaseEnvironment();
+}
+
+// Ten sources hold the ten connections of the pool: the next one asks to go
+// on while it waits a while for one of them, then says that it got none.
+// Once one comes free it connects.
+TEST(TavoOdbcLogSource, ASourceThatGetsNoConnectionOfThePoolSaysSo) {
+    const OdbcTestSource& sqlite = OdbcTestSources::Get().Source("sqlite");
+    ODBC_REQUIRE_SOURCE(sqlite);
+    // Ready once the test is over, whichever way it ends.
+    std::promise<void> over;
+    std::thread([ended = over.get_future()] {
+        if (ended.wait_for(std::chrono::seconds(120)) == std::future_status::ready) return;
+        fprintf(stderr, "watchdog: the source waited for a connection for good\n");
+        std::_Exit(1);
+    }).detach();
+    {
+        std::vector<std::unique_ptr<TavoOdbcLog>> holding;
+        SourceError error;
+        for (int i = 0; i < ODBCEnvironmentC::kMaxConnections; ++i) {
+            holding.push_back(std::make_unique<TavoOdbcLog>(1));
+            ASSERT_NE(holding.back()->connect(sqlite.dsn.c_str(), "", "", error), nullptr) << error.English().CStr();
+        }
+        TavoOdbcLog late(1);
+        int asked = 0;
+        late.setKeepReading([&] { return ++asked > 0; });
+        EXPECT_EQ(late.connect(sqlite.dsn.c_str(), "", "", error), nullptr);
+        EXPECT_STREQ(error.English().CStr(),
+                     "Connection to database failed. All 10 database connections are in use.");
+        EXPECT_GE(asked, 5) << "not asked while the source waited";
+        holding.pop_back();
+        EXPECT_NE(late.connect(sqlite.dsn.c_str(), "", "", error), nullptr) << error.English().CStr();
     }
     TavoOdbcLog::releaseEnvironment();
 }

@@ -2,21 +2,146 @@
 
 #include <sql.h>
 
-ODBCCancelPointC::CallC::CallC(ODBCCancelPointC& point, void* statementHandle) : point_(point) {
+#include <algorithm>
+#include <new>
+#include <utility>
+
+namespace {
+
+// The driver manager's cancel alone. ThreadSanitizer names a frame by its
+// caller, so a race inside SQLCancel shows under DriverCancel, and under no
+// code of ours: scripts/tsan-qt.supp suppresses it by that frame.
+__attribute__((noinline)) SQLRETURN CallSQLCancel(void* statementHandle) { return SQLCancel(statementHandle); }
+
+}  // namespace
+
+ODBCCancelPointC::CallC::CallC(ODBCCancelPointC& point, void* statementHandle)
+    : point_(point), handle_(statementHandle) {
     std::lock_guard<std::mutex> guard(point_.lock_);
     point_.running_ = statementHandle;
 }
 
-ODBCCancelPointC::CallC::~CallC() {
+bool ODBCCancelPointC::CallC::End() {
+    if (ended_) return false;
+    ended_ = true;
     std::lock_guard<std::mutex> guard(point_.lock_);
     point_.running_ = nullptr;
+    return point_.HeldLocked(handle_);
 }
 
-// The lock is held over the driver call: the handle cannot leave, and so be
-// freed, before SQLCancel is done with it.
+bool ODBCCancelPointC::HeldLocked(void* statementHandle) const {
+    return std::find(cancelling_.begin(), cancelling_.end(), statementHandle) != cancelling_.end();
+}
+
+// The lock covers the handle's entry alone: the driver call may wait for a
+// server that never answers, and the end of every call needs the lock.
 bool ODBCCancelPointC::Cancel() {
-    std::lock_guard<std::mutex> guard(lock_);
-    if (running_ == nullptr) return false;
-    const SQLRETURN rc = SQLCancel(running_);
+    void* statement = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (running_ == nullptr) return false;
+        statement = running_;
+        try {
+            cancelling_.push_back(statement);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    }
+    const bool cancelled = DriverCancel(statement);
+    FinishCancel(statement);
+    return cancelled;
+}
+
+// The driver manager frees, without the statement's lock, records that the
+// execution it cancels makes under that lock on the other thread: a race
+// inside the manager that no caller of SQLCancel can avoid.
+bool ODBCCancelPointC::DriverCancel(void* statementHandle) {
+    SQLRETURN rc = SQL_ERROR;
+    try {
+        rc = CallSQLCancel(statementHandle);
+    } catch (...) {
+        rc = SQL_ERROR;
+    }
     return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO;
+}
+
+bool ODBCCancelPointC::Busy() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return !cancelling_.empty() || freeing_ > 0;
+}
+
+void ODBCCancelPointC::FinishCancel(void* statement) {
+    std::vector<void*> ready;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        cancelling_.erase(std::find(cancelling_.begin(), cancelling_.end(), statement));
+        const auto stillHeld = std::partition(left_.begin(), left_.end(), [this](void* h) { return HeldLocked(h); });
+        try {
+            ready.assign(stillHeld, left_.end());
+            left_.erase(stillHeld, left_.end());
+        } catch (const std::bad_alloc&) {
+            ready.clear();  // left for the next cancel's end
+        }
+        freeing_ += static_cast<int>(ready.size());
+    }
+    for (void* handle : ready) FreeStatementNow(handle);
+    void* connection = nullptr;
+    bool connected = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        freeing_ -= static_cast<int>(ready.size());
+        if (cancelling_.empty() && freeing_ == 0) {
+            connection = std::exchange(connectionLeft_, nullptr);
+            connected = connectionLeftConnected_;
+        }
+    }
+    if (connection != nullptr) CloseConnectionNow(connection, connected);
+}
+
+void ODBCCancelPointC::FreeStatement(void* statementHandle) {
+    if (statementHandle == nullptr) return;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (HeldLocked(statementHandle)) {
+            try {
+                left_.push_back(statementHandle);
+                return;
+            } catch (const std::bad_alloc&) {
+                return;  // kept for good rather than freed under the cancel
+            }
+        }
+    }
+    FreeStatementNow(statementHandle);
+}
+
+void ODBCCancelPointC::CloseConnection(void* connectionHandle, bool connected) {
+    if (connectionHandle == nullptr) return;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        if (!cancelling_.empty() || freeing_ > 0) {
+            connectionLeft_ = connectionHandle;
+            connectionLeftConnected_ = connected;
+            return;
+        }
+    }
+    CloseConnectionNow(connectionHandle, connected);
+}
+
+void ODBCCancelPointC::FreeStatementNow(void* statementHandle) {
+    try {
+        SQLFreeHandle(SQL_HANDLE_STMT, statementHandle);
+    } catch (...) {
+    }
+}
+
+// A driver refuses to disconnect while a transaction is open: it is rolled back.
+void ODBCCancelPointC::CloseConnectionNow(void* connectionHandle, bool connected) {
+    try {
+        if (connected && !SQL_SUCCEEDED(SQLDisconnect(connectionHandle))) {
+            SQLEndTran(SQL_HANDLE_DBC, connectionHandle, SQL_ROLLBACK);
+            SQLDisconnect(connectionHandle);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, connectionHandle);
+    } catch (...) {
+    }
 }

@@ -1,33 +1,63 @@
 #pragma once
 
 #include <mutex>
+#include <vector>
 
-// Where a statement's long driver call can be cancelled from another thread.
-// The call runs while its statement handle is entered here; Cancel reaches
-// only a handle that is still entered, so it never meets a freed statement.
+// Where a connection's long driver calls can be cancelled from another
+// thread. Shared by the connection, its statements and each cancel in flight,
+// so that a cancel the server never answers holds up none of their steps: the
+// handles such a cancel may still use are freed by whichever ends last.
 class ODBCCancelPointC {
 public:
     ODBCCancelPointC() = default;
     ODBCCancelPointC(const ODBCCancelPointC&) = delete;
     ODBCCancelPointC& operator=(const ODBCCancelPointC&) = delete;
 
-    // Enters the handle for as long as it lives, on the thread of the call.
+    // Enters the statement handle while its call runs, on the thread of the call.
     class CallC {
     public:
         CallC(ODBCCancelPointC& point, void* statementHandle);
-        ~CallC();
+        ~CallC() { End(); }
         CallC(const CallC&) = delete;
         CallC& operator=(const CallC&) = delete;
 
+        // Leaves, without waiting for anything; true when a cancel of this
+        // call is still in flight: the handle is then that cancel's until it
+        // is back, and takes no driver call, not even for its diagnostics.
+        bool End();
+
     private:
         ODBCCancelPointC& point_;
+        void* handle_;
+        bool ended_ = false;
     };
 
     // From any thread: asks the driver to cancel the call that runs now
-    // (SQLCancel); false when none runs. A call that starts later runs.
+    // (SQLCancel); false when none runs. A call that starts later runs. The
+    // caller keeps this object alive until it returns.
     bool Cancel();
+    // A cancel is in flight, or the handles it held are being freed.
+    bool Busy();
+    // Frees the statement handle, now or once the cancel that holds it is back.
+    void FreeStatement(void* statementHandle);
+    // Disconnects (rolling back a transaction that keeps it from that) and
+    // frees the connection handle, now or once no cancel is in flight.
+    void CloseConnection(void* connectionHandle, bool connected);
 
 private:
+    // SQLCancel; true when the driver took the request.
+    __attribute__((noinline)) static bool DriverCancel(void* statementHandle);
+    bool HeldLocked(void* statementHandle) const;
+    // After a cancel: frees what waited for it, the connection last.
+    void FinishCancel(void* statementHandle);
+    static void FreeStatementNow(void* statementHandle);
+    static void CloseConnectionNow(void* connectionHandle, bool connected);
+
     std::mutex lock_;
-    void* running_ = nullptr;  // the statement handle of the call that runs
+    void* running_ = nullptr;           // the statement handle of the call that runs
+    std::vector<void*> cancelling_;     // a statement handle per cancel in flight
+    std::vector<void*> left_;           // statement handles freed while their cancel was in flight
+    int freeing_ = 0;                   // handles of left_ a cancel's thread frees now
+    void* connectionLeft_ = nullptr;    // closed while a cancel was in flight
+    bool connectionLeftConnected_ = false;
 };

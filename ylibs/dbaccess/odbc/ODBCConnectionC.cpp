@@ -37,19 +37,12 @@ ODBCConnectionC::ODBCConnectionC(const ODBCEnvironmentC& environment, const char
 
 ODBCConnectionC::~ODBCConnectionC() { Close(); }
 
-// An open transaction keeps the driver from disconnecting: it is rolled back.
+// A cancel still in flight on one of the statements uses the handle: the
+// cancel point closes it once that is back.
 void ODBCConnectionC::Close() {
-    if (connected_ && !Disconnect()) {
-        Rollback();
-        Disconnect();
-    }
-    if (handle_ == nullptr) return;
-    try {
-        SQLFreeHandle(SQL_HANDLE_DBC, handle_);
-    } catch (...) {
-        SetErrorWithoutDiag(-1);
-    }
+    cancelPoint_->CloseConnection(handle_, connected_);
     handle_ = nullptr;
+    connected_ = false;
 }
 
 bool ODBCConnectionC::Connect() {
@@ -62,8 +55,18 @@ bool ODBCConnectionC::Connect() {
 
 bool ODBCConnectionC::Disconnect() {
     if (!connected_) return true;
+    if (cancelPoint_->Busy()) {
+        SetErrorWithoutDiag(ODBC_DISCONNECT);
+        return false;
+    }
     connected_ = !RunDriver(ODBC_DISCONNECT, ODBC_DISCONNECT_EX, [&] { return SQLDisconnect(handle_); });
     return !connected_;
+}
+
+bool ODBCConnectionC::SetLoginTimeout(int seconds) {
+    auto value = reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(seconds));
+    return RunDriver(ODBC_SET_LOGIN_TIMEOUT, ODBC_SET_LOGIN_TIMEOUT_EX,
+                     [&] { return SQLSetConnectAttr(handle_, SQL_ATTR_LOGIN_TIMEOUT, value, 0); });
 }
 
 bool ODBCConnectionC::SetAutoCommit(bool on) {
@@ -119,6 +122,26 @@ bool ODBCConnectionC::SetBusy(bool busy) {
     if (busy_ == busy) return false;
     busy_ = busy;
     return true;
+}
+
+// A driver that cannot tell is taken to refuse it.
+bool ODBCConnectionC::GetsDataOfBoundColumns() {
+    if (getDataExtensions_ < 0) {
+        SQLUINTEGER mask = 0;
+        SQLRETURN rc = SQL_ERROR;
+        try {
+            rc = SQLGetInfo(handle_, SQL_GETDATA_EXTENSIONS, &mask, sizeof mask, nullptr);
+        } catch (...) {
+            rc = SQL_ERROR;
+        }
+        getDataExtensions_ = Succeeded(rc) ? mask : 0;
+    }
+    return (getDataExtensions_ & SQL_GD_BOUND) != 0;
+}
+
+bool ODBCConnectionC::CancelRunning() {
+    const std::shared_ptr<ODBCCancelPointC> point = cancelPoint_;  // past this connection's end
+    return point->Cancel();
 }
 
 ODBCPreparedStatementC* ODBCConnectionC::GetPrepared(const char* sql) {

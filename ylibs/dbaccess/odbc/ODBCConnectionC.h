@@ -4,6 +4,8 @@
 #include "dbaccess/odbc/ODBCErrorC.h"
 #include "foundation/CriticalSectionClass.h"
 
+#include <memory>
+
 class ODBCEnvironmentC;
 class ODBCPreparedStatementC;
 class ODBCProcedureC;
@@ -26,7 +28,11 @@ public:
 
     // Both do nothing (and succeed) when already in the wanted state.
     bool Connect();
+    // Refused while a cancel is in flight on one of the connection's
+    // statements: the connection disconnects when it is closed.
     bool Disconnect();
+    // Seconds the driver may take to log in (SQL_ATTR_LOGIN_TIMEOUT); before Connect.
+    bool SetLoginTimeout(int seconds);
     bool SetAutoCommit(bool on);
     bool AutoCommitOff() { return SetAutoCommit(false); }
     // *on is left unchanged on failure.
@@ -40,6 +46,9 @@ public:
     bool TestConnection();
     // Only the pool calls it: false when the flag already has that value.
     bool SetBusy(bool busy);
+    // Whether SQLGetData may read the rest of a bound column
+    // (SQL_GETDATA_EXTENSIONS with SQL_GD_BOUND); asked of the driver once.
+    bool GetsDataOfBoundColumns();
 
     // New statements on this connection, owned by the caller; null only when
     // no object could be allocated. The caller checks IsValid.
@@ -51,9 +60,10 @@ public:
 
     // From another thread than the statement's: asks the driver to cancel the
     // execution that runs on a statement of this connection; false when none runs.
-    bool CancelRunning() { return cancelPoint_.Cancel(); }
-    // Where the statements of this connection run their executions.
-    ODBCCancelPointC& CancelPoint() const { return cancelPoint_; }
+    bool CancelRunning();
+    // Where the statements of this connection run their executions; it
+    // outlives the connection for a cancel that is still in flight.
+    std::shared_ptr<ODBCCancelPointC> CancelPoint() const { return cancelPoint_; }
 
 private:
     void Close();
@@ -66,5 +76,6 @@ private:
     bool connected_ = false;
     CriticalSectionClass lock_;
     bool busy_ = false;
-    mutable ODBCCancelPointC cancelPoint_;
+    int64_t getDataExtensions_ = -1;  // not asked yet
+    std::shared_ptr<ODBCCancelPointC> cancelPoint_ = std::make_shared<ODBCCancelPointC>();
 };

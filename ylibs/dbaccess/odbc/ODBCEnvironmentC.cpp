@@ -40,6 +40,13 @@ void ODBCEnvironmentC::SetAttributes() {
 }
 
 ODBCConnectionC* ODBCEnvironmentC::GetConnection(const char* dsn, const char* user, const char* password) {
+    bool timedOut = false;
+    return GetConnection(dsn, user, password, INFINITE, &timedOut);
+}
+
+ODBCConnectionC* ODBCEnvironmentC::GetConnection(const char* dsn, const char* user, const char* password,
+                                                 int waitMs, bool* timedOut) {
+    *timedOut = false;
     poolLock_.Enter();
     if (pending_ <= 0 && active_ != kMaxConnections) {
         ODBCConnectionC* connection = CreateConnection(dsn, user, password);
@@ -50,12 +57,22 @@ ODBCConnectionC* ODBCEnvironmentC::GetConnection(const char* dsn, const char* us
     poolLock_.Leave();
     if (turn == nullptr) return nullptr;
 
-    turn->Wait(INFINITE);
+    turn->Wait(waitMs);
 
-    // The releaser posts under poolLock_: once we hold it, the event is ours alone.
+    // The releaser posts under poolLock_: once we hold it, the event is ours
+    // alone, and a waiter still in the queue was not woken.
     CriticalSectionGuardC guard(poolLock_);
+    bool stillQueued = false;
+    {
+        CriticalSectionGuardC queueGuard(queueLock_);
+        stillQueued = waiters_.Remove(turn);
+    }
     delete turn;
     --pending_;
+    if (stillQueued) {
+        *timedOut = true;
+        return nullptr;
+    }
     --woken_;
     ODBCConnectionC* connection = CreateConnection(dsn, user, password);
     WakeWaiters();

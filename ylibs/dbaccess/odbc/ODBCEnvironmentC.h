@@ -26,6 +26,10 @@ public:
     // A new, not yet connected connection for the caller alone; blocks while
     // the pool is full or earlier callers wait. Null when no object can be made.
     ODBCConnectionC* GetConnection(const char* dsn, const char* user, const char* password);
+    // The same, waiting at most waitMs (INFINITE: without bound) for a slot;
+    // null with *timedOut set when none came free in time.
+    ODBCConnectionC* GetConnection(const char* dsn, const char* user, const char* password, int waitMs,
+                                   bool* timedOut);
     // Deletes the connection (disconnect it first) and lets the next waiter
     // in; a pointer the pool does not hold is ignored.
     void ReleaseConnection(ODBCConnectionC* connection);

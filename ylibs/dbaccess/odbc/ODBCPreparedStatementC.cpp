@@ -101,15 +101,11 @@ bool ODBCPreparedStatementC::ResetParams() {
 }
 
 // A failed reset outranks the failed execution; otherwise the execution's code stays.
-// As in a direct execution, the cancel point covers the driver call alone.
 bool ODBCPreparedStatementC::Execute() {
-    auto run = [&] {
-        const ODBCCancelPointC::CallC running(cancelPoint_, handle_);
-        return SQLExecute(handle_);
-    };
+    auto run = [&] { return RunCancellable([&] { return SQLExecute(handle_); }); };
     const bool executed = RunDriver(ODBC_EXECUTE, ODBC_EXECUTE_EX, run, true);
     int32_t code = GetErrorCode();
-    if (paramCount_ > 0 && !ResetParams()) return false;
+    if (paramCount_ > 0 && !HeldByCancel() && !ResetParams()) return false;
     if (!executed) SetErrorCode(code);
     return executed;
 }

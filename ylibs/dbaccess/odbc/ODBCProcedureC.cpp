@@ -58,10 +58,7 @@ void ODBCProcedureC::DrainResults() {
 bool ODBCProcedureC::Execute() {
     ClearError();
     try {
-        {
-            const ODBCCancelPointC::CallC running(cancelPoint_, handle_);
-            lastRc_ = SQLExecDirect(handle_, SqlText(), SQL_NTS);
-        }
+        lastRc_ = RunCancellable([&] { return SQLExecDirect(handle_, SqlText(), SQL_NTS); });
         if (lastRc_ == SQL_SUCCESS_WITH_INFO) {
             DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "PROCEDURE EXECUTED WITH ERROR\n");
             SetError(lastRc_, ODBC_PROC_WARNING);
@@ -74,7 +71,7 @@ bool ODBCProcedureC::Execute() {
         SetErrorWithoutDiag(ODBC_EXECUTE_EX);
     }
     int32_t code = GetErrorCode();
-    if (GetParamCount() > 0 && !ResetParams()) return false;
+    if (GetParamCount() > 0 && !HeldByCancel() && !ResetParams()) return false;
     SetErrorCode(code);
     return code == ODBC_OK;
 }

@@ -23,25 +23,27 @@ ODBCStatementC::ODBCStatementC(const ODBCConnectionC& connection, const char* sq
 
 ODBCStatementC::~ODBCStatementC() {
     cursor_.reset();
-    if (handle_ == nullptr) return;
-    try {
-        SQLFreeHandle(SQL_HANDLE_STMT, handle_);
-    } catch (...) {
-    }
+    cancelPoint_->FreeStatement(handle_);
 }
 
 bool ODBCStatementC::IsValid() const { return handle_ != nullptr && GetErrorCode() == ODBC_OK; }
 
-// The cancel point covers the driver call alone: a cancel clears the
-// statement's diagnostics, which a failure is recorded from afterwards.
 bool ODBCStatementC::Execute() {
-    auto run = [&] {
-        const ODBCCancelPointC::CallC running(cancelPoint_, handle_);
-        return SQLExecDirect(handle_, SqlText(), SQL_NTS);
-    };
+    auto run = [&] { return RunCancellable([&] { return SQLExecDirect(handle_, SqlText(), SQL_NTS); }); };
     if (!RunDriver(ODBC_EXEC_DIRECT, ODBC_EXEC_DIRECT_EX, run, true)) return false;
     CreateCursor();
     return true;
+}
+
+// The cancel point covers the driver call alone. A cancel clears the
+// statement's diagnostics when it starts and may post its own when it ends:
+// while it is in flight the execution reads none.
+int ODBCStatementC::RunCancellable(const std::function<int()>& call) {
+    static_assert(kHeldByCancel == SQL_INVALID_HANDLE);
+    ODBCCancelPointC::CallC running(*cancelPoint_, handle_);
+    const int rc = call();
+    heldByCancel_ = running.End();
+    return heldByCancel_ ? kHeldByCancel : rc;
 }
 
 void ODBCStatementC::CreateCursor() {

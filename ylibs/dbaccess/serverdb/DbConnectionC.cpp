@@ -3,6 +3,7 @@
 #include "dbaccess/odbc/ODBCConnectionC.h"
 #include "dbaccess/odbc/ODBCEnvironmentC.h"
 #include "dbaccess/serverdb/DbStatementC.h"
+#include "foundation/PollWait.h"
 
 #include <new>
 
@@ -10,12 +11,17 @@ namespace {
 
 constexpr int32_t kNoEnvironment = -1;
 constexpr const char* kNoEnvironmentText = "No ODBC environment";
+constexpr const char* kPoolFullText = "No connection of the pool came free";
 
 }  // namespace
 
 DbConnectionC::DbConnectionC(ODBCEnvironmentC* environment, const char* dataSource, const char* user,
                              const char* password)
-    : odbcEnvironment_(environment), dataSource_(dataSource), user_(user), password_(password) {
+    : odbcEnvironment_(environment),
+      dataSource_(dataSource),
+      user_(user),
+      password_(password),
+      poolWaitMs_(INFINITE) {
     if (environment == nullptr) {
         errorCode_ = kNoEnvironment;
         errorText_ = kNoEnvironmentText;
@@ -33,13 +39,17 @@ DbStatementC* DbConnectionC::CreateStatement(DbTxOptionsC options, int32_t objec
 bool DbConnectionC::Connect() {
     if (!IsInitialized()) return false;
     if (odbcConnection_ == nullptr) {
-        odbcConnection_ = odbcEnvironment_->GetConnection(dataSource_.CStr(), user_.CStr(), password_.CStr());
+        bool timedOut = false;
+        odbcConnection_ = odbcEnvironment_->GetConnection(dataSource_.CStr(), user_.CStr(), password_.CStr(),
+                                                          poolWaitMs_, &timedOut);
         if (odbcConnection_ == nullptr) {
-            errorCode_ = odbcEnvironment_->GetErrorCode();
-            errorText_ = odbcEnvironment_->GetErrorText();
+            errorCode_ = timedOut ? DB_CONN_POOL_FULL : odbcEnvironment_->GetErrorCode();
+            errorText_ = timedOut ? kPoolFullText : odbcEnvironment_->GetErrorText();
             return false;
         }
     }
+    // A driver that takes no login time-out still connects; the caller's own bound is left.
+    if (loginTimeoutSeconds_ > 0 && odbcConnection_->IsValid()) odbcConnection_->SetLoginTimeout(loginTimeoutSeconds_);
     if (odbcConnection_->IsValid() && odbcConnection_->Connect()) return true;
     errorCode_ = odbcConnection_->GetErrorCode();
     errorText_ = odbcConnection_->GetErrorText();
@@ -64,7 +74,14 @@ bool DbConnectionC::TestConnection() { return odbcConnection_ != nullptr && odbc
 
 bool DbConnectionC::IsAlive() { return odbcConnection_ != nullptr && odbcConnection_->IsAlive(); }
 
-bool DbConnectionC::CancelRunning() { return odbcConnection_ != nullptr && odbcConnection_->CancelRunning(); }
+void DbConnectionC::SetConnectLimits(int poolWaitMs, int loginTimeoutSeconds) {
+    poolWaitMs_ = poolWaitMs;
+    loginTimeoutSeconds_ = loginTimeoutSeconds;
+}
+
+std::shared_ptr<ODBCCancelPointC> DbConnectionC::CancelPoint() const {
+    return odbcConnection_ != nullptr ? odbcConnection_->CancelPoint() : nullptr;
+}
 
 bool DbConnectionC::BeginTransaction() { return HasConnection() && odbcConnection_->AutoCommitOff(); }
 

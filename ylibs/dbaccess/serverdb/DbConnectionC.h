@@ -2,8 +2,14 @@
 
 #include "dbaccess/serverdb/DbConnectionBaseC.h"
 
+#include <memory>
+
+class ODBCCancelPointC;
 class ODBCConnectionC;
 class ODBCEnvironmentC;
+
+// Error code of a Connect that found no free connection in the pool in time.
+constexpr int32_t DB_CONN_POOL_FULL = -2;
 
 // A server-database connection over a connection of the ODBC environment's
 // pool; the environment is not owned.
@@ -20,16 +26,19 @@ public:
     // Takes a connection from the pool when it has none and connects it; on
     // failure the code and text are kept and the pool connection goes back.
     bool Connect() override;
+    // Bounds of the next Connect: the wait for a free connection of the pool
+    // (DB_CONN_POOL_FULL after it) and the seconds the driver may take to log
+    // in. Without them Connect waits as long as these take.
+    void SetConnectLimits(int poolWaitMs, int loginTimeoutSeconds);
     // Hands the pool connection back; always true.
     bool Disconnect() override;
     bool IsInitialized() const override { return odbcEnvironment_ != nullptr; }
     // False without a pool connection.
     bool TestConnection() override;
     virtual bool IsAlive();
-    // From another thread than the one that runs a statement on the
-    // connection: cancels the statement's execution; false when none runs.
-    // Safe while the other thread runs it, never while it connects.
-    bool CancelRunning();
+    // Where another thread cancels the executions on the connection; it
+    // outlives the connection. Null without a connection of the pool.
+    std::shared_ptr<ODBCCancelPointC> CancelPoint() const;
     // Auto-commit off, commit, rollback; false when not initialized or not connected.
     bool BeginTransaction() override;
     bool Commit() override;
@@ -48,4 +57,6 @@ private:
     StringC dataSource_;
     StringC user_;
     StringC password_;
+    int poolWaitMs_;
+    int loginTimeoutSeconds_ = 0;
 };

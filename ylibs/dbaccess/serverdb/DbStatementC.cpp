@@ -278,14 +278,15 @@ bool DbStatementC::Fetch() {
     return Fail(DB_STMT_FETCH, odbcCursor_->GetErrorText());
 }
 
-// A text longer than its buffer is read again, whole: its buffer holds the start only.
+// A text longer than its buffer is read again, whole: its buffer holds the
+// start only. A driver that reads no bound column apart leaves the start.
 bool DbStatementC::ReadCutTexts() {
     DbValueArrayC& outputs = Outputs();
     for (int column = 1; column <= outputs.Capacity(); ++column) {
         DbValueC* value = outputs.Get(column);
         if (value == nullptr || value->GetTypeCode() != DB_TYPE_STRING) continue;
         std::string whole;
-        if (value->IsCutText() && !odbcCursor_->GetChars(column, whole))
+        if (value->IsCutText() && odbcConnection_->GetsDataOfBoundColumns() && !odbcCursor_->GetChars(column, whole))
             return Fail(DB_STMT_FETCH, odbcCursor_->GetErrorText());
         value->SetWholeText(std::move(whole));
     }

@@ -44,7 +44,8 @@ public:
     // Binds the outputs to the result columns (queries); procedures need outputs.
     bool OpenResult() override;
     // A procedure has one row (its outputs); a query fetches the next row,
-    // with the whole of each text that its output buffer cut.
+    // with the whole of each text that its output buffer cut where the
+    // driver reads the rest of a bound column, else its buffer's start.
     bool Fetch() override;
     // Commit (when the options ask for it) or rollback. False when reading
     // auto-commit, the rollback or the commit failed, or a rollback was asked

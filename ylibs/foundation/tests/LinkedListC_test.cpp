@@ -44,6 +44,24 @@ TEST_F(LinkedListTest, WalksFromNewestAndRemovesOldest) {
     EXPECT_EQ(list.Oldest(), list.Newest());
 }
 
+// Any node goes, the two ends included; the walk and both ends stay right.
+TEST_F(LinkedListTest, RemovesAValueWherever) {
+    ASSERT_TRUE(list.Add('d'));
+    struct Case { char value; bool removed; const char* left; char oldest; };
+    const Case cases[] = {{'b', true, "dca", 'a'}, {'x', false, "dca", 'a'}, {'d', true, "ca", 'a'},
+                          {'a', true, "c", 'c'},   {'c', true, "", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(list.Remove(c.value), c.removed);
+        EXPECT_EQ(Walk(list), c.left);
+        EXPECT_EQ(list.Count(), static_cast<int>(std::string(c.left).size()));
+        EXPECT_EQ(list.Oldest() ? list.Oldest()->value : 0, c.oldest);
+        EXPECT_EQ(list.Newest() ? list.Newest()->value : 0, c.left[0]);
+    }
+    EXPECT_TRUE(list.Add('e'));
+    EXPECT_EQ(list.Oldest(), list.Newest());
+}
+
 TEST_F(LinkedListTest, NodeAtByPosition) {
     struct Case { int position; char value; };
     // Increasing positions continue from the cache; the others walk from the newest.

@@ -168,6 +168,38 @@ TEST_F(ODBCEnvironmentTest, WaitersAreServedInArrivalOrder) {
     EXPECT_EQ(env_.GetActiveCount(), 0);
 }
 
+// A bounded wait that finds no slot ends empty-handed and leaves the queue:
+// the caller behind it is served by the next release, and a bounded caller
+// that a release reaches in time is served too.
+TEST_F(ODBCEnvironmentTest, ABoundedWaitEndsEmptyHandedOutOfTheQueue) {
+    WatchdogC watchdog(120s);
+    std::vector<ODBCConnectionC*> held = Fill();
+    std::atomic<ODBCConnectionC*> patient{nullptr};
+    std::thread unbounded([&] { patient = Get(); });
+    ASSERT_TRUE(Eventually([&] { return env_.GetWaitingCount() == 1; }, kPatienceMs));
+    bool timedOut = false;
+    EXPECT_EQ(env_.GetConnection(source_.dsn.c_str(), "", "", 200, &timedOut), nullptr);
+    EXPECT_TRUE(timedOut);
+    EXPECT_EQ(env_.GetWaitingCount(), 1);
+    env_.ReleaseConnection(held[0]);
+    ASSERT_TRUE(Eventually([&] { return patient != nullptr; }, kPatienceMs));
+    unbounded.join();
+
+    std::thread releaser([&] {
+        EXPECT_TRUE(Eventually([&] { return env_.GetWaitingCount() == 1; }, kPatienceMs));
+        env_.ReleaseConnection(held[1]);
+    });
+    ODBCConnectionC* served = env_.GetConnection(source_.dsn.c_str(), "", "", kPatienceMs, &timedOut);
+    releaser.join();
+    EXPECT_NE(served, nullptr);
+    EXPECT_FALSE(timedOut);
+    EXPECT_EQ(env_.GetWaitingCount(), 0);
+    env_.ReleaseConnection(served);
+    env_.ReleaseConnection(patient);
+    for (int r = 2; r < kMax; ++r) env_.ReleaseConnection(held[r]);
+    EXPECT_EQ(env_.GetActiveCount(), 0);
+}
+
 // Two releases in a row, the first waking a waiter before it has run, and a
 // caller arriving meanwhile: both callers get a slot without a third release.
 TEST_F(ODBCEnvironmentTest, NoWaiterSleepsBesideAFreeSlot) {

@@ -453,7 +453,9 @@ TEST_P(ODBCStatementTest, AnExecutionIsCancelledFromAnotherThread) {
 
 // Cancels that keep coming while statements run and fail: a cancel never
 // meets a failed execution while its diagnostics are read (under the
-// address sanitizer such a meeting is a use after free).
+// address sanitizer such a meeting is a use after free). The end of an
+// execution does not wait for its cancel, so one still in flight may stop
+// the next statement's preparation too: that fails like any other.
 TEST_P(ODBCStatementTest, CancelsThatKeepComingNeverMeetAFailureBeingRecorded) {
     if (IsPostgres()) GTEST_SKIP() << "each cancel of the PostgreSQL driver opens a connection to the server";
     const std::string cancellable =
@@ -468,8 +470,7 @@ TEST_P(ODBCStatementTest, CancelsThatKeepComingNeverMeetAFailureBeingRecorded) {
         const std::string& sql = round % 2 == 0 ? cancellable : std::string("SELECT 1");
         ODBCStatementC* statement =
             prepared ? conn_->GetPrepared(sql.c_str()) : conn_->CreateStatement(sql.c_str());
-        ASSERT_TRUE(statement->IsValid()) << statement->GetErrorText();
-        if (!statement->Execute()) {
+        if (!statement->IsValid() || !statement->Execute()) {
             ++failed;
             EXPECT_NE(statement->GetErrorCode(), ODBC_OK);
             EXPECT_NE(std::string(statement->GetErrorText()), "");
