@@ -396,6 +396,13 @@ class Sorvi:
         # Rebuilt while it opens; a popup left open by the last item may hide it again.
         return self.find("menu item", item_name, title, showing=False)
 
+    def command(self, menu_title, item_name):
+        """A menu's item as it stands, its menu left closed: its action can be
+        triggered while the program is busy, where a key typed before its menu
+        has opened would be lost."""
+        title = self.find("menu item", menu_title, self.menu_bar(), showing=False)
+        return self.find("menu item", item_name, title, showing=False)
+
     def rows(self, tree):
         table = tree.queryTable()
         return [[table.getAccessibleAt(row, column).name for column in range(table.nColumns)]

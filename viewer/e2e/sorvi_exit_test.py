@@ -28,7 +28,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sorvi_driver import Failure, Sorvi, UserFolders, WAIT, close_window, run_on_display, wait_for, window_id  # noqa: E402
+from sorvi_driver import Failure, Sorvi, UserFolders, close_window, run_on_display, wait_for  # noqa: E402
 
 # A user expects about a second; the margin is for a machine busy with other work.
 END_BOUND = 2.0
@@ -148,16 +148,14 @@ def check_still_reading(tree, lines):
 
 def end_and_time(sorvi, how, exit_item, still_reading):
     """Asks the program to end, while still_reading() holds: by Exit, the item
-    given or else its keys, or by closing the main window; the seconds until it ended."""
+    given or else the one found now, or by closing the main window; the seconds
+    until it ended."""
+    if how == "Exit" and not exit_item:
+        exit_item = sorvi.command("Source", "Exit")
     still_reading()
     asked = time.monotonic()
     if exit_item:
         sorvi.click_async(exit_item)
-    elif how == "Exit":
-        # Xvfb runs no window manager: the main window is given the focus first.
-        subprocess.run(["xdotool", "windowfocus", "--sync", str(window_id("Sorvi"))], check=True, timeout=WAIT)
-        sorvi.key("alt+s")
-        sorvi.key("x")
     else:
         close_window("Sorvi")
     try:
@@ -177,8 +175,7 @@ def case(program, folders, what, how, lines=None, open_from_menu=None, extra_env
     sorvi = Sorvi(program, folders, extra_env=extra_env)
     try:
         main = sorvi.find("frame", "Sorvi")
-        # During a read that starts with the program, a search of the menu
-        # takes long (see above): its Exit is given by keys.
+        # Exit of a read that starts with the program is found during the read.
         exit_item = sorvi.menu_item("Source", "Exit") if how == "Exit" and open_from_menu else None
         if open_from_menu:
             sorvi.click_async(sorvi.find("menu item", open_from_menu, exit_item.parent, showing=False))
@@ -268,12 +265,12 @@ def postmaster():
     return pid, None
 
 
-def close_log_window(sorvi, workspace):
-    """Window > Close Window by its keys; the seconds until the log window was gone."""
-    subprocess.run(["xdotool", "windowfocus", "--sync", str(window_id("Sorvi"))], check=True, timeout=WAIT)
+def close_log_window(sorvi, workspace, item=None):
+    """Window > Close Window (the item found before, where the program answers
+    slowly meanwhile); the seconds until the log window was gone."""
+    item = item or sorvi.command("Window", "Close Window")
     asked = time.monotonic()
-    sorvi.key("alt+w")
-    sorvi.key("o")
+    sorvi.click_async(item)
     # Answered by the program's GUI thread: it takes input meanwhile.
     wait_for(lambda: not log_windows(workspace), "the log window closed", END_BOUND + 30)
     return time.monotonic() - asked
@@ -294,10 +291,11 @@ def unanswered_cancel_cases(program, folders, pg, odbc_env):
             sorvi.find("frame", "Sorvi")
             workspace, _ = reading_window(sorvi)
             wait_for(lambda: check_query_runs(pg) is None, "the query on the server")
+            close_item = sorvi.command("Window", "Close Window")
             os.kill(pid, signal.SIGSTOP)
             try:
                 if how == "closing the log window":
-                    took = close_log_window(sorvi, workspace)
+                    took = close_log_window(sorvi, workspace, close_item)
                     print("%s, %s: closed %.2f s after it was asked" % (what, how, took))
                     check(took <= END_BOUND, "%s: the log window took %.2f s to close (bound %.1f s)"
                           % (what, took, END_BOUND))

@@ -190,13 +190,14 @@ def halted_login_cases(program, folders, odbc_env, pid):
     try:
         sorvi.find("frame", "Sorvi")
         workspace = sorvi.find("layered pane", "workspace")
+        close_item = sorvi.command("Window", "Close Window")  # a search during a login takes long
         os.kill(pid, signal.SIGSTOP)
         try:
             what = "a login to a halted server"
             open_session(sorvi, HALTED_SESSION)
             wait_for(lambda: log_windows(workspace), "the log window of the login")
             answers_meanwhile(sorvi, 3, what)
-            took = close_log_window(sorvi, workspace)
+            took = close_log_window(sorvi, workspace, close_item)
             print("%s: the log window closed %.2f s after it was asked" % (what, took))
             check(took <= END_BOUND, "%s: the log window took %.2f s to close" % (what, took))
 
@@ -231,6 +232,7 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
     try:
         sorvi.find("frame", "Sorvi")
         workspace = sorvi.find("layered pane", "workspace")
+        close_item = sorvi.command("Window", "Close Window")  # a search during a query takes long
 
         def open_and_see_query():
             before = our_backends(pg)
@@ -243,7 +245,7 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
         for number in range(1, CLOSES + 1):
             open_and_see_query()
             try:
-                took = close_log_window(sorvi, workspace)
+                took = close_log_window(sorvi, workspace, close_item)
             except Failure as failure:
                 box = error_box(sorvi)
                 shown = [label.name for label in sorvi.find_all("label", box)] if box is not None else []
