@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,6 +25,13 @@ class LogListModel : public QAbstractTableModel {
 
 public:
     using Column = LogListViewItem::Column;
+
+    // What the list takes for each row beyond the entry it shows: the row,
+    // its place in the order, the view's item for it and the keys of a sort.
+    static constexpr uint64_t kViewBytesPerRow = 40;
+    static constexpr uint64_t kSortBytesPerRow = 16;
+    static constexpr uint64_t kBytesPerRow =
+        sizeof(LogListViewItem) + sizeof(int32_t) + kViewBytesPerRow + kSortBytesPerRow;
 
     explicit LogListModel(QObject* parent);
 

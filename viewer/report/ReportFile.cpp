@@ -15,10 +15,12 @@ bool ReportFile::open(const std::string& path, const char* mode) {
     // Devices and pipes cannot be replaced; a folder fails here as before.
     if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
         file_ = fopen(path.c_str(), mode);
+        path_ = path;
         return file_ != nullptr || fail();
     }
     if (!replacing_.Open(path.c_str(), mode)) return fail();
     file_ = replacing_.File();
+    path_ = replacing_.Path();
     return true;
 }
 

@@ -5,12 +5,13 @@
 
 #include "foundation/ReplacingFileC.h"
 
-// A report file that keeps the error number of its first failure: a write,
-// the flush of the buffered tail, the close or putting it in place. A
-// regular file, a new name or a symbolic link is written to a temporary file
-// beside it, which replaces the name only when close() found no failure: a
-// failed report leaves the old file, or none, and never a partial one; a link
-// is replaced, not followed. Devices and pipes are written directly.
+// A report or print file that keeps the error number of its first failure:
+// a write, the flush of the buffered tail, the close or putting it in place.
+// A regular file, a new name or a symbolic link is written to a temporary
+// file beside it, which replaces the name only when close() found no
+// failure: a failed report leaves the old file, or none, and never a partial
+// one; a link is replaced, not followed. Devices and pipes are written
+// directly.
 class ReportFile {
 public:
     ReportFile() = default;
@@ -31,6 +32,9 @@ public:
     bool close();
 
     FILE* stream() const { return file_; }
+    // The file written: the temporary one beside the name, or the name
+    // itself. Another writer may write to it by name until close().
+    const std::string& path() const { return path_; }
     // errno of the first failure; 0 without one.
     int error() const { return error_; }
 
@@ -40,6 +44,7 @@ private:
     void discard();
 
     FILE* file_ = nullptr;  // replacing_'s file, or the name itself when written directly
+    std::string path_;
     int error_ = 0;
     ReplacingFileC replacing_;
 };

@@ -55,6 +55,7 @@ bool LogSession::keepSource(std::unique_ptr<LogSource>& source, const FailedSour
     source->setMemoryReserve(memoryReserve);
     source->setMemoryPlaces(memoryPlaces);
     source->setMakeRoom([this] { letShownGo(); });
+    source->setOwed([this, reading = source.get()] { return listBytes(reading); });
     if (!source->Init() || !source->Read()) return false;
     kept.push_back({std::move(source), what.kind, what.name, what.user});
     return true;
@@ -100,7 +101,7 @@ bool LogSession::refresh() {
     stopRequested = false;
     takeBackLeftOut();
     dropStorage();  // it stands for the reads being replaced
-    if (!SystemMemory::Fits(lastReadBytes(), memoryReserve, memoryPlaces)) letShownGo();
+    if (!SystemMemory::Fits(lastReadBytes() + listBytes(nullptr), memoryReserve, memoryPlaces)) letShownGo();
     for (Kept& one : kept) {
         if (one.source->Read()) continue;
         if (stopRequested || !ask({one.kind, one.name, one.user, {}}, one.source->lastSourceError())) return false;
@@ -132,6 +133,23 @@ uint64_t LogSession::lastReadBytes() const {
     uint64_t bytes = 0;
     for (const Kept& one : kept) bytes += one.source->entrySet()->texts.BlockBytes();
     return bytes;
+}
+
+uint64_t LogSession::listBytes(const LogSource* reading) const {
+    uint64_t bytes = 0;
+    bool counted = false;
+    for (const Kept& one : kept) {
+        bytes += listBytesOf(*one.source);
+        counted = counted || one.source.get() == reading;
+    }
+    return counted || reading == nullptr ? bytes : bytes + listBytesOf(*reading);
+}
+
+// The SQLite storage's walks keep a copy of the texts the rows show.
+uint64_t LogSession::listBytesOf(const LogSource& source) const {
+    if (listBytesPerEntry == 0) return 0;
+    const uint64_t copies = options.sqliteStorage ? source.entrySet()->texts.BlockBytes() : 0;
+    return static_cast<uint64_t>(source.EntryCount()) * listBytesPerEntry + copies;
 }
 
 void LogSession::letShownGo() {

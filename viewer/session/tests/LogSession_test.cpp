@@ -460,6 +460,34 @@ TEST_P(LogSessionTest, ALogThatDoesNotFitInMemoryIsPutToTheCallback) {
     EXPECT_EQ(session.entryCount(), 0);
 }
 
+// The list the entries will make counts in the reads' memory check: a log
+// whose entries fit but whose list would not, beside the list of what was
+// read before it, stops as its read, at an open and at a Refresh.
+// (900 MiB are left on a 16 GiB machine, below its reserve of 819 MiB
+// once the list of about 8,000 entries is counted.)
+TEST_P(LogSessionTest, ALogWhoseListWouldNotFitStopsAsItsRead) {
+    const std::string first = Write("first.log", ManyLines(5000));
+    const std::string second = Write("second.log", ManyLines(5000));
+    const auto tooBig = [](const std::string& path) {
+        return "file " + path + "  The log \"" + path + "\" does not fit in memory.";
+    };
+    session.setMemoryPlaces(memorytest::Machine(folder, 900 * 1024));
+    session.setListBytesPerEntry(64 << 10);
+    ASSERT_TRUE(session.open(Files({first, second}), options, answers.callback()));
+    EXPECT_EQ(answers.asked, Texts{tooBig(second)});
+    EXPECT_EQ(session.entryCount(), 5000);
+
+    answers = {};
+    session.setListBytesPerEntry(0);
+    ASSERT_TRUE(session.open(Files({first, second}), options, answers.callback()));
+    EXPECT_EQ(answers.asked, Texts{});
+    EXPECT_EQ(session.entryCount(), 10000);
+    session.setListBytesPerEntry(64 << 10);
+    ASSERT_TRUE(session.refresh());
+    EXPECT_EQ(answers.asked, Texts{tooBig(first)});
+    EXPECT_EQ(session.entryCount(), 5000);
+}
+
 // A machine already below the reserve (here: a reserve beyond its memory,
 // or a few megabytes left) still opens a log whose read takes little of what
 // is left; checks run within it.

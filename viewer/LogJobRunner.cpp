@@ -1,0 +1,169 @@
+#include "LogJobRunner.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <algorithm>
+#include <limits>
+#include <optional>
+
+#include "LogListModel.h"
+#include "LogListView.h"
+#include "session/LogSession.h"
+#include "sources/LogEntry.h"
+
+namespace {
+
+// Past its doubling, the list grows by this part of the rows to come.
+constexpr int kFlushParts = 8;
+
+// Lets the pending events through, user input included.
+void TakeInput() { QCoreApplication::processEvents(); }
+
+// Input is taken on both sides of the layout, so a wait is never a slice and
+// a layout together.
+void ShowPendingRows(LogListView& list) {
+    TakeInput();
+    list.showPendingRows();
+    TakeInput();
+}
+
+// The view lays out every row again when rows are added: the list doubles at
+// each showing while it is small, so a large fill is laid out a few times;
+// later steps are an eighth of the rows to come, so the last layouts need
+// little new memory.
+int FlushStep(int shown, int most) { return std::min(shown, std::max(most / kFlushParts, 1)); }
+
+// Switches sorting on while the list is empty, where it sorts nothing; the
+// header takes no clicks while the job runs (sorting switches them on).
+void SortBeforeFill(LogListView& list, int column, Qt::SortOrder order) {
+    list.header()->setSortIndicator(column, order);
+    list.setSortingEnabled(true);
+    list.header()->setSectionsClickable(false);
+}
+
+// Rows are numbered in the order they come, which is time order as long as
+// no time went back: the sort of a million rows is then spared.
+void SortAfterFill(LogListView& list, bool timesAscending) {
+    QHeaderView* header = list.header();
+    const int column = header->sortIndicatorSection();
+    if (column < 0 || column >= list.rows()->columnCount()) return;
+    const LogListViewItem::Column kind = list.rows()->columnKind(column);
+    const bool inOrder =
+        header->sortIndicatorOrder() == Qt::AscendingOrder &&
+        (kind == LogListViewItem::Column::Number || (kind == LogListViewItem::Column::Timestamp && timesAscending));
+    if (!inOrder) list.sortByColumn(column, header->sortIndicatorOrder());
+}
+
+// A dialog that lies over the window, also through the dialogs over it.
+bool LiesOver(const QWidget& dialog, const QWidget& window) {
+    for (const QWidget* parent = dialog.parentWidget(); parent != nullptr; parent = parent->parentWidget())
+        if (parent == &window) return true;
+    return false;
+}
+
+// The modal dialogs over the window, the last opened first; one that refuses
+// to close stays.
+void CloseDialogsOver(const QWidget& window) {
+    for (QWidget* dialog = QApplication::activeModalWidget(); dialog != nullptr && LiesOver(*dialog, window);
+         dialog = QApplication::activeModalWidget()) {
+        if (!dialog->close()) return;
+    }
+}
+
+}  // namespace
+
+void LogJobRunner::attach(LogListView& jobList, QList<QAction*> actions) {
+    list = &jobList;
+    commands = std::move(actions);
+}
+
+bool LogJobRunner::run(const std::function<bool()>& work) {
+    if (running) return true;
+    residentAtStart = SystemMemory::Resident();
+    memoryOut = false;
+    setBusy(true);
+    showProgress();
+    const bool done = work();
+    setBusy(false);
+    return done && !closeWanted;
+}
+
+// Every command in one place: the actions' tool buttons follow them. A sort
+// would move the rows under a report or a print.
+void LogJobRunner::setBusy(bool on) {
+    running = on;
+    for (QAction* action : commands) action->setEnabled(!on);
+    list->header()->setSectionsClickable(!on);
+}
+
+bool LogJobRunner::holdClose(QCloseEvent& event) {
+    if (!running) return false;
+    closeWanted = true;
+    session.requestStop();
+    CloseDialogsOver(*list->parentWidget());
+    event.ignore();
+    return true;
+}
+
+void LogJobRunner::showProgress(std::function<void()> show) {
+    session.setProgress([show = std::move(show)] {
+        if (show) show();
+        TakeInput();
+    });
+}
+
+bool LogJobRunner::goesOn(uint64_t owed) {
+    TakeInput();
+    return !closeWanted && !runsShort(owed);
+}
+
+bool LogJobRunner::runsShort(uint64_t owed) {
+    memoryOut = SystemMemory::RunsOut(residentAtStart, 0, memoryPlaces, owed);
+    return memoryOut;
+}
+
+// The window takes input after each slice; the list shows its new rows in
+// growing steps. Rows not shown yet, and while the walk runs a row for each
+// entry not walked, owe all that a row takes until the list is sorted.
+bool LogJobRunner::fill(int sortColumn, Qt::SortOrder sortOrder, const std::function<void()>& newColumns) {
+    LogListModel* rows = list->rows();
+    const int most = session.entryCount();
+    bool walking = true;
+    const auto owed = [rows, most, &walking] {
+        const int made = rows->rowCount() + rows->pendingRows();
+        const int owing = rows->pendingRows() + (walking ? std::max(most - made, 0) : 0);
+        return static_cast<uint64_t>(owing) * LogListModel::kBytesPerRow;
+    };
+    time_t lastTime = std::numeric_limits<time_t>::min();
+    bool timesAscending = true;
+    std::optional<LogListModel::Filling> filling;  // of the walk that runs
+    const bool goOn = session.forEachEntry(
+        [&](const LogEntry& entry, const StringC& sourceName) {
+            timesAscending = timesAscending && entry.time.GetTime() >= lastTime;
+            lastTime = entry.time.GetTime();
+            filling->append(entry, sourceName);
+        },
+        [&] {
+            if (rows->pendingRows() >= FlushStep(rows->rowCount(), most)) {
+                TakeInput();
+                list->showPendingRows();
+            }
+            if (!goesOn(owed())) session.requestStop();  // input after the layout
+        },
+        [&](std::shared_ptr<const EntryGeneration> entries) {
+            filling.emplace(rows->startFill(std::move(entries)));
+            list->setSortingEnabled(false);
+            newColumns();
+            SortBeforeFill(*list, sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
+            rows->reserve(session.entryCount());
+            lastTime = std::numeric_limits<time_t>::min();
+            timesAscending = true;
+        });
+    walking = false;
+    if (!goOn || runsShort(owed())) return false;
+    ShowPendingRows(*list);
+    SortAfterFill(*list, timesAscending);
+    return true;
+}
