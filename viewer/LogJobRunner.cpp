@@ -125,16 +125,14 @@ bool LogJobRunner::runsShort(uint64_t owed) {
 }
 
 // The window takes input after each slice; the list shows its new rows in
-// growing steps. Rows not shown yet, and while the walk runs a row for each
-// entry not walked, owe all that a row takes until the list is sorted.
+// growing steps. While the walk runs, each entry not walked may still come
+// as a row.
 bool LogJobRunner::fill(int sortColumn, Qt::SortOrder sortOrder, const std::function<void()>& newColumns) {
     LogListModel* rows = list->rows();
     const int most = session.entryCount();
     bool walking = true;
     const auto owed = [rows, most, &walking] {
-        const int made = rows->rowCount() + rows->pendingRows();
-        const int owing = rows->pendingRows() + (walking ? std::max(most - made, 0) : 0);
-        return static_cast<uint64_t>(owing) * LogListModel::kBytesPerRow;
+        return rows->bytesOwed(walking ? most - rows->rowCount() - rows->pendingRows() : 0);
     };
     time_t lastTime = std::numeric_limits<time_t>::min();
     bool timesAscending = true;

@@ -136,20 +136,14 @@ uint64_t LogSession::lastReadBytes() const {
 }
 
 uint64_t LogSession::listBytes(const LogSource* reading) const {
-    uint64_t bytes = 0;
+    uint64_t entries = 0;
     bool counted = false;
     for (const Kept& one : kept) {
-        bytes += listBytesOf(*one.source);
+        entries += static_cast<uint64_t>(one.source->EntryCount());
         counted = counted || one.source.get() == reading;
     }
-    return counted || reading == nullptr ? bytes : bytes + listBytesOf(*reading);
-}
-
-// The SQLite storage's walks keep a copy of the texts the rows show.
-uint64_t LogSession::listBytesOf(const LogSource& source) const {
-    if (listBytesPerEntry == 0) return 0;
-    const uint64_t copies = options.sqliteStorage ? source.entrySet()->texts.BlockBytes() : 0;
-    return static_cast<uint64_t>(source.EntryCount()) * listBytesPerEntry + copies;
+    if (!counted && reading != nullptr) entries += static_cast<uint64_t>(reading->EntryCount());
+    return entries * listBytesPerEntry;
 }
 
 void LogSession::letShownGo() {

@@ -159,7 +159,6 @@ private:
     // What a list of the entries of the kept sources takes, with those of
     // reading, a source that is not kept yet.
     uint64_t listBytes(const LogSource* reading) const;
-    uint64_t listBytesOf(const LogSource& source) const;
     void letShownGo();
 
     Options options;
