@@ -415,7 +415,7 @@ bool LogMDI::printList() {
     QApplication::restoreOverrideCursor();
     const bool ended = painter.end();
     ReturnFreeHeap();  // the pages laid out for printing
-    if (printed && ended && !name.isEmpty()) file.close();
+    if (printed && ended && !name.isEmpty()) file.close([this] { return runner.goesOn(); });
     if (runner.outOfMemory())
         QMessageBox::critical(this, tr("ERROR"), tr("The print of the list does not fit in memory and was stopped."));
     return true;

@@ -194,8 +194,13 @@ void RaportCreator::setProgress(int value) {
     progress = value;
     if (sinceEvents.elapsed() < kEventIntervalMs && progress < progressBar->maximum()) return;
     progressBar->setValue(progress);
-    stopped = !keepWriting() || stopped;
+    goesOn();
     sinceEvents.restart();
+}
+
+bool RaportCreator::goesOn() {
+    stopped = !keepWriting() || stopped;
+    return !stopped;
 }
 
 bool RaportCreator::rowDone() {
@@ -217,9 +222,10 @@ bool RaportCreator::writeCsv() {
     const ModelReportTable table(*list->model(), columns);
     resetProgress(table.rowCount());
     const CsvReportFormat format{csvSeparator, csvQuote};
-    const bool written = writeCsvReport(table, format, file, [this] { return rowDone(); });
+    const bool written =
+        writeCsvReport(table, format, file, [this] { return rowDone(); }) && file.close([this] { return goesOn(); });
     if (stopped) return false;
-    if (!written || !file.close()) {
+    if (!written) {
         showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file.error());
         return false;
     }
@@ -274,7 +280,9 @@ bool RaportCreator::writeTextTable() {
         showReportError(tr("Error writing data."), result.code);
         return false;
     }
-    if (!file.close()) {
+    const bool closed = file.close([this] { return goesOn(); });
+    if (stopped) return false;
+    if (!closed) {
         showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file.error());
         return false;
     }

@@ -62,6 +62,8 @@ private:
     void setProgress(int value);
     // One row passed over; false once the export is to stop.
     bool rowDone();
+    // Takes input through keepWriting; false once the export is to stop.
+    bool goesOn();
     int showBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
                 QMessageBox::StandardButtons buttons);
     void showFileError(const QString& first, const QString& caption, const QString& name, int code);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "foundation/ReplacingFileC.h"
@@ -29,7 +30,11 @@ public:
     bool check();
     // Flush, close and put the file in place of the name; false when any of
     // them failed or an earlier write did (the name then keeps what it held).
-    bool close();
+    // A file that replaces the name is brought to the disk first, on a
+    // thread of its own: waiting is asked meanwhile, and before, and false
+    // from it leaves the file out of place (error() is ECANCELED).
+    using Waiting = std::function<bool()>;
+    bool close(const Waiting& waiting = {});
 
     FILE* stream() const { return file_; }
     // The file written: the temporary one beside the name, or the name
@@ -40,7 +45,7 @@ public:
 
 private:
     bool fail();
-    bool closeReplacing(bool ok);
+    bool closeReplacing(bool ok, const Waiting& waiting);
     void discard();
 
     FILE* file_ = nullptr;  // replacing_'s file, or the name itself when written directly

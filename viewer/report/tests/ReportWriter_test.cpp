@@ -209,6 +209,28 @@ TEST_F(ReportWriterTest, AFailedWriteIsToldWithItsErrorNumber) {
     EXPECT_EQ(text.error(), ENOSPC);
 }
 
+// A file that replaces its name goes to the disk while waiting is asked,
+// also once before; a stop leaves the name as it was and nothing beside it.
+TEST_F(ReportWriterTest, ClosingAsksWhileTheFileGoesToTheDiskAndAStopKeepsTheName) {
+    std::ofstream(path) << "old";
+    for (const bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn);
+        ReportFile file;
+        ASSERT_TRUE(file.open(path, "wb"));
+        ASSERT_TRUE(file.write("new", 3));
+        int asked = 0;
+        const ReportFile::Waiting waiting = [&] {
+            ++asked;
+            return goOn;
+        };
+        EXPECT_EQ(file.close(waiting), goOn);
+        EXPECT_GE(asked, 1);
+        EXPECT_EQ(file.error(), goOn ? 0 : ECANCELED);
+        EXPECT_EQ(Read(), goOn ? "new" : "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+}
+
 // A stop from the progress ends each pass at once: the widths, the CSV
 // lines and the text table.
 TEST_F(ReportWriterTest, AStopFromTheProgressEndsEachPass) {
