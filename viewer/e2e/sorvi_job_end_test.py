@@ -103,7 +103,8 @@ def held_while_writing(sorvi, path):
     pid = sorvi.process.pid
     deadline = time.monotonic() + 120
     stop(pid)
-    while not (left_beside(path) or os.path.exists(path)):
+    # The printer dialog makes and removes the name itself to try it: the job is seen by its file beside.
+    while not left_beside(path):
         check(time.monotonic() < deadline, "the job did not start writing %s" % path)
         os.kill(pid, signal.SIGCONT)
         time.sleep(0.001)

@@ -462,9 +462,9 @@ TEST_P(LogSessionTest, ALogThatDoesNotFitInMemoryIsPutToTheCallback) {
 
 // The list the entries will make counts in the reads' memory check: a log
 // whose entries fit but whose list would not, beside the list of what was
-// read before it, stops as its read, at an open and at a Refresh.
-// (900 MiB are left on a 16 GiB machine, below its reserve of 819 MiB
-// once the list of about 8,000 entries is counted.)
+// read before it, stops as its read, at an open and at a Refresh. (A
+// machine of 16 GiB with 900 MiB left keeps 819 MiB; at 64 KiB an entry,
+// the list of one log leaves less, but not so much less that it stops.)
 TEST_P(LogSessionTest, ALogWhoseListWouldNotFitStopsAsItsRead) {
     const std::string first = Write("first.log", ManyLines(5000));
     const std::string second = Write("second.log", ManyLines(5000));
