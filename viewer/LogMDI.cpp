@@ -237,9 +237,10 @@ bool LogMDI::addOdbcSource(const StringC& name, const StringC& user, const Strin
 
 bool LogMDI::addSysLogSource(const StringC& text) { return logSession.addSysLogSource(text); }
 
+// A storage stopped by a close says nothing.
 bool LogMDI::prepareStorage() {
     if (logSession.prepareStorage()) return true;
-    tellStorageFailed();
+    if (!logSession.stopped()) tellStorageFailed();
     return false;
 }
 

@@ -115,7 +115,10 @@ bool LogSession::prepareStorage() {
     std::unique_ptr<EntryStorage> fresh;
     if (options.sqliteStorage) {
         DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using slite storage\n");
-        fresh = std::make_unique<SQLiteStorage>();
+        auto sqlite = std::make_unique<SQLiteStorage>();
+        // Storing a large log takes seconds: the window answers, and a stop ends it.
+        sqlite->setKeepStoring([this] { return goesOn(); });
+        fresh = std::move(sqlite);
     } else {
         DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using memory storage\n");
         fresh = std::make_unique<MemoryStorage>();

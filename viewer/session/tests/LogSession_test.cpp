@@ -429,6 +429,22 @@ TEST_P(LogSessionTest, AStopAskedInTheProgressEndsTheReadWithoutAQuestion) {
     EXPECT_EQ(answers.asked, Texts{});
 }
 
+// Storing a large log in the SQLite storage asks to go on every few
+// thousand entries, so that the window answers meanwhile; a stop asked then
+// ends the open without a storage and without a question.
+TEST_P(LogSessionTest, StoringAsksToGoOnAndAStopEndsTheOpen) {
+    if (!GetParam()) GTEST_SKIP() << "the memory storage keeps the entries where the sources read them";
+    const std::string big = Write("big.log", ManyLines(3 * 4096));
+    int whileStoring = 0;
+    session.setProgress([&] {
+        if (session.entryCount() == 3 * 4096 && ++whileStoring == 2) session.requestStop();
+    });
+    EXPECT_FALSE(session.open(Files({big}), options, answers.callback()));
+    EXPECT_EQ(whileStoring, 2);
+    EXPECT_FALSE(session.hasStorage());
+    EXPECT_EQ(answers.asked, Texts{});
+}
+
 TEST_P(LogSessionTest, AStopAskedAfterASliceEndsTheWalk) {
     ASSERT_TRUE(session.open(Files({Write("big.log", ManyLines(3 * LogSession::kRowsBetweenClockReads))}), options,
                              answers.callback()));
