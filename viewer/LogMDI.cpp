@@ -415,8 +415,8 @@ bool LogMDI::printList() {
     const bool printed = printPages(painter, printer);
     QApplication::restoreOverrideCursor();
     const bool ended = painter.end();
-    ReturnFreeHeap();  // the pages laid out for printing
     if (printed && ended && !name.isEmpty()) file.close([this] { return runner.goesOn(); });
+    ReturnFreeHeap();  // the pages laid out for printing
     if (runner.outOfMemory())
         QMessageBox::critical(this, tr("ERROR"), tr("The print of the list does not fit in memory and was stopped."));
     return true;
