@@ -31,7 +31,9 @@ Needs: Xvfb, dbus-run-session (dbus), at-spi2-core, python3-pyatspi and
 gir1.2-atspi-2.0, xdotool; the same as the end-to-end tests in viewer/e2e/.
 A missing one is named and the bench skips (exit code 77).
 
-Usage: bench/big_log_bench.py [-n N] [--runs 3] [--binary build/viewer/sorvi] [--log FILE] [--memory-limit MB]
+With --sqlite the window keeps its entries in the SQLite entry storage.
+
+Usage: bench/big_log_bench.py [-n N] [--runs 3] [--binary build/viewer/sorvi] [--log FILE] [--memory-limit MB] [--sqlite]
 Targets: peak RSS under 2.5 GB; no pause over 0.5 s, in the open and in the
 Refresh; under a memory limit, a Refresh that completes with a peak within
 10 % of the open's.
@@ -511,9 +513,20 @@ def measure_runs(args, prepare, lines, session=SESSION, unit="entry"):
     return results
 
 
+def use_sqlite_storage(folders):
+    """The setting "Use SQLite storage", as the settings dialog stores it."""
+    import sqlite3
+    with sqlite3.connect(os.path.join(folders.data, "sorviconfig.dat")) as db:
+        db.execute("UPDATE param_value SET param_value = '1' WHERE param_id = "
+                   "(SELECT param_id FROM parameter WHERE param_code_name = 'USE_SQLITE_STORAGE')")
+
+
 def run_all(args, path, lines):
-    results = measure_runs(args, lambda driver, program, folders: compose_session(driver, program, folders, path),
-                           lines)
+    def prepare(driver, program, folders):
+        compose_session(driver, program, folders, path)
+        if args.sqlite:
+            use_sqlite_storage(folders)
+    results = measure_runs(args, prepare, lines)
     if results is None:
         return 1
     missed = []
@@ -540,6 +553,7 @@ def main():
     ap.add_argument("--limit", type=int, default=600, help="seconds a run may take before it fails")
     ap.add_argument("--trace", help="write every ping and RSS sample of each run to FILE.<run>")
     ap.add_argument("--memory-limit", type=int, metavar="MB", help="run the program in a memory cgroup of this limit")
+    ap.add_argument("--sqlite", action="store_true", help="keep the entries in the SQLite entry storage")
     args = ap.parse_args()
     if not os.environ.get(INNER) and shutil.which("dbus-run-session") and os.access(SYSTEM_PYTHON, os.X_OK):
         # A private session bus, so that the accessibility bus is this bench's own; the system's

@@ -2,7 +2,7 @@
 // offscreen platform and reports how long the Print command takes, from the
 // accepted printer dialog to the finished file, with the page count and the
 // process's peak memory: its peak during the print, and that peak less its
-// size with the window open.
+// size with the window open, and the longest time the program took no input.
 //   print_bench [rows]
 // Run it from the folder of the program (res/ and defaults/ beside it).
 #include <stdlib.h>
@@ -21,6 +21,7 @@
 #include <string>
 
 #include "LogListModel.h"
+#include "LongestPause.h"
 #include "LogListView.h"
 #include "LogMDI.h"
 #include "app/TELApp.h"
@@ -111,8 +112,10 @@ int main(int argc, char** argv) {
             // From here on the process's peak is its size now.
             std::ofstream("/proc/self/clear_refs") << "5";
             const auto start = std::chrono::steady_clock::now();
+            LongestPause pause;
             window->onPrint();
             const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double longestPause = pause.seconds();
             const uint64_t peak = StatusBytes("VmHWM:");
             std::error_code error;
             const auto bytes = std::filesystem::file_size(pdf, error);
@@ -120,6 +123,7 @@ int main(int argc, char** argv) {
                    error ? 0.0 : bytes / 1e6);
             printf("peak %.1f MB, %.1f MB beyond the open window\n", peak / 1e6,
                    (peak > before ? peak - before : 0) / 1e6);
+            printf("longest pause %.3f s\n", longestPause);
             if (error) result = 1;
         }
         delete window;

@@ -6,7 +6,8 @@
 // shell's take turns, three each, and the median and range of each are
 // printed, with the process's peak during each report and the memory the
 // report took beyond the filled list (that peak less the size before the
-// report) against the file's size.
+// report) against the file's size, and the longest time the dialog took no
+// input.
 //   report_bench [--text] [rows]
 // Targets: the CSV report within 1.5 times the shell's time; the memory a
 // report takes at most 1.5 times the size of its file.
@@ -27,11 +28,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "LogListModel.h"
 #include "LogListView.h"
+#include "LongestPause.h"
 #include "app/TELApp.h"
 #include "app/TELAppPaths.h"
 #include "foundation/HugePageHeap.h"
@@ -133,6 +136,7 @@ public:
     double run() {
         qApp->installEventFilter(this);
         QTimer::singleShot(0, &creator, [this] {
+            pause.emplace();
             start = Clock::now();
             creator.ybExport->click();
             creator.onClose();
@@ -141,12 +145,15 @@ public:
         qApp->removeEventFilter(this);
         return saved ? seconds : -1;
     }
+    // The longest time without input from Export to the closing box.
+    double longestPause() const { return pauseSeconds; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* box = qobject_cast<QMessageBox*>(watched);
         if (box != nullptr && event->type() == QEvent::Show) {
             seconds = Since(start);
+            pauseSeconds = pause->seconds();
             saved = box->text() == "Data saved successfully";
             QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
         }
@@ -158,6 +165,8 @@ private:
     Clock::time_point start;
     double seconds = -1;
     bool saved = false;
+    std::optional<LongestPause> pause;  // from Export on
+    double pauseSeconds = -1;
 };
 
 // 1: the text table; 0: CSV.
@@ -187,6 +196,7 @@ struct Figures {
     double peakMb = 0;   // the process's peak during the report
     double grownMb = 0;  // that peak less the size before the report
     double fileMb = 0;
+    double pauseSeconds = -1;  // the longest time the dialog took no input
 };
 
 // One report in this process: fills the list, writes the report once and
@@ -203,13 +213,14 @@ int RunOne(int argc, char** argv, int rows, bool text, const std::string& out) {
     ReturnFreeHeap();  // what the fill freed is no part of the report's
     const uint64_t before = StatusBytes("VmRSS:");
     if (!ResetPeak()) return 1;
-    const double seconds = ReportRun(list, settings, out).run();
+    ReportRun report(list, settings, out);
+    const double seconds = report.run();
     const uint64_t peak = StatusBytes("VmHWM:");
     std::error_code error;
     const auto bytes = std::filesystem::file_size(out, error);
     if (seconds < 0 || error) return 1;
-    printf("figures %.3f %.1f %.1f %.1f\n", seconds, peak / 1e6, (peak > before ? peak - before : 0) / 1e6,
-           bytes / 1e6);
+    printf("figures %.3f %.1f %.1f %.1f %.3f\n", seconds, peak / 1e6, (peak > before ? peak - before : 0) / 1e6,
+           bytes / 1e6, report.longestPause());
     return 0;
 }
 
@@ -221,7 +232,8 @@ Figures RunChild(const char* program, int rows, bool text, const std::string& ou
     if (child == nullptr) return figures;
     char line[256];
     while (fgets(line, sizeof line, child) != nullptr)
-        sscanf(line, "figures %lf %lf %lf %lf", &figures.seconds, &figures.peakMb, &figures.grownMb, &figures.fileMb);
+        sscanf(line, "figures %lf %lf %lf %lf %lf", &figures.seconds, &figures.peakMb, &figures.grownMb,
+               &figures.fileMb, &figures.pauseSeconds);
     if (pclose(child) != 0) figures.seconds = -1;
     return figures;
 }
@@ -287,8 +299,9 @@ int main(int argc, char** argv) {
                 result = 1;
                 break;
             }
-            printf("turn %d: report %.3f s (peak %.1f MB, %.1f MB beyond the list), sqlite3 %s %.3f s\n", turn,
-                   figures.seconds, figures.peakMb, figures.grownMb, mode, shell);
+            printf("turn %d: report %.3f s (peak %.1f MB, %.1f MB beyond the list, longest pause %.3f s), "
+                   "sqlite3 %s %.3f s\n",
+                   turn, figures.seconds, figures.peakMb, figures.grownMb, figures.pauseSeconds, mode, shell);
             reports.push_back(figures.seconds);
             shells.push_back(shell);
             grown.push_back(figures.grownMb);

@@ -102,6 +102,12 @@ void LogListModel::flush() {
     endInsertRows();
 }
 
+uint64_t LogListModel::bytesOwed(int rowsToCome) const {
+    const auto count = [](int n) { return static_cast<uint64_t>(std::max(n, 0)); };
+    return count(rowsToCome) * kBytesPerRow + count(pendingRows()) * kViewBytesPerRow +
+           count(static_cast<int>(rows.size())) * kSortBytesPerRow;
+}
+
 int LogListModel::sourceIndexOf(const StringC& name) {
     if (lastSourceIndex >= 0 && lastSourceName == name) return lastSourceIndex;
     const QString text = QString::fromUtf8(name.CStr());

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -24,6 +25,14 @@ class LogListModel : public QAbstractTableModel {
 
 public:
     using Column = LogListViewItem::Column;
+
+    // What the list takes for each row beyond the entry it shows: the row
+    // and its place in the order, the view's item for it, and the keys of a
+    // sort while it runs.
+    static constexpr uint64_t kRowBytes = sizeof(LogListViewItem) + sizeof(int32_t);
+    static constexpr uint64_t kViewBytesPerRow = 40;
+    static constexpr uint64_t kSortBytesPerRow = 16;
+    static constexpr uint64_t kBytesPerRow = kRowBytes + kViewBytesPerRow + kSortBytesPerRow;
 
     explicit LogListModel(QObject* parent);
 
@@ -62,6 +71,9 @@ public:
     // Shows the rows made since the last flush.
     void flush();
     int pendingRows() const { return static_cast<int>(rows.size()) - shown; }
+    // What the list will still take with so many rows to come: those whole,
+    // the view's items of the rows not shown, and a sort of them all.
+    uint64_t bytesOwed(int rowsToCome) const;
 
     const LogListViewItem& item(int row) const { return rows[rowAt[row]]; }
     // The row's text in a column, as the list shows it.

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -28,6 +29,7 @@
 #include "dialogs/SharedConnectDlg.h"
 #include "foundation/HugePageHeap.h"
 #include "report/RaportCreator.h"
+#include "report/ReportFile.h"
 #include "sources/LogEntry.h"
 #include "storage/FiltersDb.h"
 #include "storage/SessionData.h"
@@ -74,6 +76,7 @@ void LogMDI::init() {
     setAppTypeTexts();
     createActions();
     logSession.setDropShown([this] { dropShownRows(); });
+    logSession.setListBytesPerEntry(LogListModel::kBytesPerRow);
     // Once the window and its list are gone, the memory of their rows goes back to the system.
     connect(this, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, &ReturnFreeHeap); });
 }
@@ -124,7 +127,12 @@ void LogMDI::createActions() {
     reportAction = makeAction(IconReport, tr("&Create Report"), Qt::Key_F7, &LogMDI::onReport);
     printAction = makeAction(IconPrint, tr("&Print"), Qt::Key_F8, &LogMDI::onPrint);
     if (QMenu* menu = contextPopupMenu()) menu->addActions({filterAction, refreshAction, reportAction, printAction});
-    runner.setCommands({refreshAction, filterAction, reportAction, printAction});
+    runner.attach(*list, {refreshAction, filterAction, reportAction, printAction});
+}
+
+void LogMDI::setMemoryPlaces(const SystemMemory::Places& places) {
+    logSession.setMemoryPlaces(places);
+    runner.setMemoryPlaces(places);
 }
 
 void LogMDI::setCaption(const QString& text) { setWindowTitle(text.left(kCaptionLength)); }
@@ -229,9 +237,10 @@ bool LogMDI::addOdbcSource(const StringC& name, const StringC& user, const Strin
 
 bool LogMDI::addSysLogSource(const StringC& text) { return logSession.addSysLogSource(text); }
 
+// A storage stopped by a close says nothing.
 bool LogMDI::prepareStorage() {
     if (logSession.prepareStorage()) return true;
-    tellStorageFailed();
+    if (!logSession.stopped()) tellStorageFailed();
     return false;
 }
 
@@ -265,13 +274,19 @@ LogSession::Options LogMDI::sessionOptions() const {
 }
 
 // Commands that would start another fill wait while this one runs, and
-// closing stops it; a stopped or refused fill is not shown: its window closes.
+// closing stops it; a stopped or refused fill is not shown: its window
+// closes. A fill that stopped for memory leaves the list empty.
 bool LogMDI::display(bool keepWidths) {
     QHeaderView* header = list->header();
     // The user's sort survives the new columns.
     const int sortColumn = header->sortIndicatorSection();
     const Qt::SortOrder sortOrder = header->sortIndicatorOrder();
-    if (!runner.fill(*list, sortColumn, sortOrder, [this, keepWidths] { setupColumns(keepWidths); })) return false;
+    if (!runner.fill(sortColumn, sortOrder, [this, keepWidths] { setupColumns(keepWidths); })) {
+        if (!runner.outOfMemory()) return false;
+        dropShownRows();
+        QMessageBox::critical(this, tr("ERROR"), tr("The list does not fit in memory and was emptied."));
+        return true;
+    }
     if (keepWidths) restoreColumnWidths();
     ReturnFreeHeap();  // the room of the layouts, the old rows of a refresh
     if (logSession.storageFailed()) tellStorageFailed();
@@ -361,43 +376,66 @@ bool LogMDI::filterList() {
     return display(true);
 }
 
-// The runner disables Report and Print while a read or fill runs.
 void LogMDI::onReport() {
+    if (!runner.run([this] { return reportList(); })) close();
+}
+
+bool LogMDI::reportList() {
     RaportCreator creator(list, TELApp::exportSettingsPath());  // gone when it returns
+    creator.setKeepWriting([this, &creator] {
+        if (runner.goesOn()) return true;
+        if (runner.outOfMemory())
+            QMessageBox::critical(&creator, tr("ERROR"), tr("The report does not fit in memory and was stopped."));
+        return false;
+    });
     creator.exec();
+    return true;
 }
 
 void LogMDI::onPrint() {
+    if (!runner.run([this] { return printList(); })) close();
+}
+
+// A print into a file is written beside it and takes its name only once
+// complete: a stopped print leaves no partial file.
+bool LogMDI::printList() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     QPrintDialog dialog(&printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted) return true;
+    ReportFile file;
+    const QString name = printer.outputFileName();
+    if (!name.isEmpty()) {
+        if (!file.open(QFile::encodeName(name).toStdString(), "wb")) return true;
+        printer.setOutputFileName(QFile::decodeName(file.path().c_str()));
+    }
     QPainter painter;
-    if (!painter.begin(&printer)) return;
+    if (!painter.begin(&printer)) return true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     const bool printed = printPages(painter, printer);
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     QApplication::restoreOverrideCursor();
-    painter.end();
+    const bool ended = painter.end();
+    if (printed && ended && !name.isEmpty()) file.close([this] { return runner.goesOn(); });
     ReturnFreeHeap();  // the pages laid out for printing
-    if (!printed)
+    if (runner.outOfMemory())
         QMessageBox::critical(this, tr("ERROR"), tr("The print of the list does not fit in memory and was stopped."));
+    return true;
 }
 
 bool LogMDI::printPages(QPainter& painter, QPrinter& printer) {
     // The user may have dragged the columns into another order.
     PrintedPages pages(printer, printMargin(printer.logicalDpiY()), list->font(),
                        PrintedTable(*list->rows(), ShownColumns(*list->header())));
+    pages.setGoesOn([this] { return runner.goesOn(); });
     int printed = 0;
     for (int page = 1; pages.layOut(page); ++page) {
         if (!pageInRange(page, printer)) continue;
+        if (!runner.goesOn()) return false;
         // A range that starts later leaves no empty sheet before it.
         if (printed++ > 0) printer.newPage();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         pages.draw(painter, page, palette());
     }
-    return !pages.outOfMemory();
+    return !pages.stopped();
 }
 
 QString LogMDI::listToHtml() const {

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <memory>
 
-#include "LogFillRunner.h"
+#include "LogJobRunner.h"
 #include "LogListViewItem.h"
 #include "session/LogSession.h"
 #include "session/SourceReader.h"
@@ -44,6 +44,9 @@ public:
     // Keeps the first 256 characters.
     void setCaption(const QString& text);
     LogListView* logList() const { return list; }
+    // Where the window's reads and other jobs read the memory left; the
+    // kernel's files by default.
+    void setMemoryPlaces(const SystemMemory::Places& places);
 
     // The list as one HTML table: the header row, then every row in list
     // order, the columns in the order the user sees; texts escaped.
@@ -61,8 +64,8 @@ public slots:
     void onPrint();
 
 protected:
-    // While a read or fill runs, closing stops it and the window closes
-    // after it (LogFillRunner).
+    // While a job runs, closing stops it and the window closes after it
+    // (LogJobRunner).
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -88,6 +91,10 @@ private:
     bool refreshList();
     // The filter dialog, then the fill through the filter chosen.
     bool filterList();
+    // The report dialog over the list.
+    bool reportList();
+    // The printer dialog, then the print of the list.
+    bool printList();
     // Empties the list, so that a read that needs its memory reads on.
     void dropShownRows();
     bool rebuildSources(const SessionData& session);
@@ -113,7 +120,7 @@ private:
     void addToolButton(QAction* action, const QString& label, const QString& tip, const char* objectName);
     int widenColumns();
     void fitToMainWindow(int columnsWidth);
-    // False when the print ran out of memory.
+    // False when the print was stopped.
     bool printPages(QPainter& painter, QPrinter& printer);
 
     int columnWidths[kColumnKinds] = {};
@@ -127,5 +134,5 @@ private:
     LogFilterDlg* filterDlg = nullptr;  // made on first use; a child of the window
     TelSettings* settings = nullptr;
     int columnIndex[kColumnKinds] = {};
-    LogFillRunner runner{logSession};
+    LogJobRunner runner{logSession};
 };

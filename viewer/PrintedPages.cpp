@@ -58,16 +58,15 @@ PrintedPages::PrintedPages(QPrinter& printer, int margin, const QFont& font, con
       font(font),
       table(table),
       rowsAtOnce(rowsAtOnce),
-      widths(this->table, printer, font),
-      residentAtStart(SystemMemory::Resident()) {}
+      widths(this->table, printer, font) {}
 
 PrintedPages::~PrintedPages() = default;
 
 bool PrintedPages::layOut(int page) {
-    while (!memoryOut && (!document || page > base + lastShown + 1)) {
+    while (!stop && (!document || page > base + lastShown + 1)) {
         if (last || !layOutNext()) return false;
     }
-    return !memoryOut;
+    return !stop;
 }
 
 // Lays out the next part: from the row that the last part left off at, as
@@ -76,7 +75,7 @@ bool PrintedPages::layOutNext() {
     if (!measured && !measureWidths()) return false;
     const int rows = table.rowCount();
     for (int count = rowsAtOnce;; count *= 2) {
-        if (runsOut()) return false;
+        if (!stepGoesOn()) return false;
         const int end = std::min(rows, next.row + count);
         QString html = leadingRow();
         const int first = html.isEmpty() ? 0 : 1;  // the table row of next.row
@@ -137,7 +136,7 @@ void PrintedPages::showUpTo(std::unique_ptr<QTextDocument> part, int first, int 
 
 bool PrintedPages::measureWidths() {
     do {
-        if (runsOut()) return false;
+        if (!stepGoesOn()) return false;
     } while (widths.measure(rowsAtOnce));
     for (int row : widths.rows()) widthRows += row == ColumnWidthRows::kHeader ? table.headerRow() : table.row(row);
     measureGeometry();
@@ -180,9 +179,9 @@ QString PrintedPages::leadingRow() const {
 
 int PrintedPages::pageOf(double y) const { return static_cast<int>(y / body.height()); }
 
-bool PrintedPages::runsOut() {
-    memoryOut = memoryOut || SystemMemory::RunsOut(residentAtStart, 0, memoryPlaces);
-    return memoryOut;
+bool PrintedPages::stepGoesOn() {
+    stop = stop || (goesOn && !goesOn());
+    return !stop;
 }
 
 void PrintedPages::draw(QPainter& painter, int page, const QPalette& palette) const {

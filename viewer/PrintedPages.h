@@ -3,12 +3,11 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
-#include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "ColumnWidthRows.h"
 #include "PrintedTable.h"
-#include "sources/SystemMemory.h"
 
 class QPainter;
 class QPalette;
@@ -30,15 +29,16 @@ public:
     PrintedPages(const PrintedPages&) = delete;
     PrintedPages& operator=(const PrintedPages&) = delete;
 
-    // Where the memory left is read, for the memory check of the reads;
-    // the kernel's files by default.
-    void setMemoryPlaces(SystemMemory::Places places) { memoryPlaces = std::move(places); }
+    // Asked before each step of the layout (a number of rows measured, a
+    // part laid out): takes input and tells whether the print goes on. None
+    // by default: it goes on.
+    void setGoesOn(std::function<bool()> ask) { goesOn = std::move(ask); }
 
     // Lays out the table as far as the page, numbered from 1; the pages are
-    // asked for in order. False past the last page, and when the memory ran
-    // out (outOfMemory).
+    // asked for in order. False past the last page, and when a step said
+    // stop (stopped).
     bool layOut(int page);
-    bool outOfMemory() const { return memoryOut; }
+    bool stopped() const { return stop; }
     // Draws a page that layOut gave onto the painter's current sheet.
     void draw(QPainter& painter, int page, const QPalette& palette) const;
 
@@ -67,7 +67,8 @@ private:
     std::unique_ptr<QTextDocument> newDocument(const QString& rows) const;
     QString leadingRow() const;
     int pageOf(double y) const;
-    bool runsOut();
+    // False once a step said stop.
+    bool stepGoesOn();
 
     QPrinter& printer;
     QRect body;
@@ -84,7 +85,6 @@ private:
     int lastShown = -1;                       // its last page that is printed from it, counted from 0
     double cut = 0;                           // where its rows end; the rest are the width rows
     bool last = false;                        // it holds the table's last row
-    bool memoryOut = false;
-    uint64_t residentAtStart = 0;
-    SystemMemory::Places memoryPlaces;
+    bool stop = false;
+    std::function<bool()> goesOn;
 };

@@ -217,6 +217,14 @@ Fehler: %2&#xd;
         <translation>Der Druck der Liste passt nicht in den Speicher und wurde abgebrochen.</translation>
     </message>
     <message>
+        <source>The list does not fit in memory and was emptied.</source>
+        <translation>Die Liste passt nicht in den Speicher und wurde geleert.</translation>
+    </message>
+    <message>
+        <source>The report does not fit in memory and was stopped.</source>
+        <translation>Der Bericht passt nicht in den Speicher und wurde abgebrochen.</translation>
+    </message>
+    <message>
         <source>Number</source>
         <translation>Nummer</translation>
     </message>

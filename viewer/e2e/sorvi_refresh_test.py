@@ -24,22 +24,20 @@ from sorvi_exit_test import BIG_SESSION, add_session, reading_window, seed, writ
 
 SKIP = 77
 MIB = 1 << 20
-# A read takes about this part of what the open took for its rows and entries.
-READ_SHARE = 0.55
 READ_WAIT = 120.0  # seconds for a read and fill of the log
 
 
 
 def cases(lines):
     """(what, lines at the open, lines at the Refresh, memory left beside the
-    listed log in reads of the log as it was at the open)"""
+    listed log in what the open took: the entries and their list)"""
     return (
-        # A read of the log does not fit beside the rows (it would stop at
-        # about 0.7 of its size), one fits without them.
-        ("the Refresh", lines, lines, 1.4),
-        # The log doubled: a read of it as it was fits beside the rows, the
-        # grown one does not (it would stop at about 0.75 of its size).
-        ("the Refresh of a log that doubled", lines // 2, lines, 3.0),
+        # An open of the log does not fit beside the rows (its read would
+        # stop at about three quarters of its size), one fits without them.
+        ("the Refresh", lines, lines, 1.5),
+        # The log doubled: an open of it as it was fits beside the rows, of
+        # the grown one not (its read would stop at about 0.85 of its size).
+        ("the Refresh of a log that doubled", lines // 2, lines, 3.5),
     )
 
 
@@ -120,8 +118,8 @@ def refresh_case(program, folders, log, case):
         tree, before_open = open_log(sorvi, cgroup)
         listed(sorvi, tree, open_lines, "the open")
         held = cgroup.usage()
-        read = int((held - before_open) * READ_SHARE)
-        cgroup.set_limit(held + int(read * left))
+        limit = held + int((held - before_open) * left)
+        cgroup.set_limit(limit)
         before = sample_cells(tree, open_lines)
         if refresh_lines > open_lines:
             write_log(log, refresh_lines)
@@ -135,7 +133,7 @@ def refresh_case(program, folders, log, case):
         else:
             check(after[:3] == before[:3], "%s: the first rows were %r, now %r" % (what, before[:3], after[:3]))
         print("%s: %d MiB held with %d rows listed, a limit of %d MiB; %d rows listed again"
-              % (what, held // MIB, open_lines, (held + int(read * left)) // MIB, refresh_lines))
+              % (what, held // MIB, open_lines, limit // MIB, refresh_lines))
         sorvi.click_async(sorvi.menu_item("Source", "Exit"))
         check(sorvi.wait_exit() == 0, "exit code %s after Exit" % sorvi.process.returncode)
     finally:

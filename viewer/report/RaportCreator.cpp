@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 
 #include "foundation/HugePageHeap.h"
 #include "foundation/ReportTypes.h"
@@ -44,7 +45,11 @@ std::string LocalPath(const QString& name) { return QFile::encodeName(name).toSt
 RaportCreator::RaportCreator(QTreeView* list, const QString& settingsPath)
     : ReportCreatorUI(list, QByteArray("RaportCreator : " + settingsPath.toUtf8()).constData(), false),
       settingsPath(settingsPath),
-      list(list) {}
+      list(list),
+      keepWriting([] {
+          QCoreApplication::processEvents();
+          return true;
+      }) {}
 
 RaportCreator::~RaportCreator() = default;
 
@@ -57,7 +62,8 @@ int RaportCreator::exec() {
 }
 
 void RaportCreator::done(int result) {
-    if (!exporting) ReportCreatorUI::done(result);
+    stopped = exporting;
+    ReportCreatorUI::done(result);
 }
 
 void RaportCreator::stepProgress() { setProgress(progress + 1); }
@@ -148,6 +154,7 @@ QString RaportCreator::targetFileName() {
 
 void RaportCreator::onExport() {
     if (exporting) return;
+    stopped = false;
     if (!loadSettings()) {
         progressBar->hide();
         return;
@@ -187,8 +194,18 @@ void RaportCreator::setProgress(int value) {
     progress = value;
     if (sinceEvents.elapsed() < kEventIntervalMs && progress < progressBar->maximum()) return;
     progressBar->setValue(progress);
-    QCoreApplication::processEvents();
+    goesOn();
     sinceEvents.restart();
+}
+
+bool RaportCreator::goesOn() {
+    stopped = !keepWriting() || stopped;
+    return !stopped;
+}
+
+bool RaportCreator::rowDone() {
+    stepProgress();
+    return !stopped;
 }
 
 bool RaportCreator::writeCsv() {
@@ -205,7 +222,10 @@ bool RaportCreator::writeCsv() {
     const ModelReportTable table(*list->model(), columns);
     resetProgress(table.rowCount());
     const CsvReportFormat format{csvSeparator, csvQuote};
-    if (!writeCsvReport(table, format, file, [this] { stepProgress(); }) || !file.close()) {
+    const bool written =
+        writeCsvReport(table, format, file, [this] { return rowDone(); }) && file.close([this] { return goesOn(); });
+    if (stopped) return false;
+    if (!written) {
         showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file.error());
         return false;
     }
@@ -227,7 +247,10 @@ bool RaportCreator::writeTextTable() {
 
     const ModelReportTable table(*list->model(), columns);
     const TextReportFormat format = textFormat();
-    const ReportColumnFit fit = fitTextReport(table, format);
+    resetProgress(3 * table.rowCount());
+    const std::optional<ReportColumnFit> fitted = fitTextReport(table, format, [this] { return rowDone(); });
+    if (!fitted) return false;
+    const ReportColumnFit& fit = *fitted;
     if (!fit.fits &&
         showBox(QMessageBox::Question, tr("WARNING"),
                 tr("It was impossible to optimize column length.\n"
@@ -243,8 +266,8 @@ bool RaportCreator::writeTextTable() {
         showFileError(tr("Error opening file."), tr("ERROR"), name, file.error());
         return false;
     }
-    resetProgress(2 * table.rowCount());
-    const TextReportResult result = writeTextReport(table, format, fit, file, [this] { stepProgress(); });
+    const TextReportResult result = writeTextReport(table, format, fit, file, [this] { return rowDone(); });
+    if (result.stopped) return false;
     if (result.inRow) {
         showReportError(tr("Error parsing data.") + "\r\n", result.code);
         return false;
@@ -257,7 +280,9 @@ bool RaportCreator::writeTextTable() {
         showReportError(tr("Error writing data."), result.code);
         return false;
     }
-    if (!file.close()) {
+    const bool closed = file.close([this] { return goesOn(); });
+    if (stopped) return false;
+    if (!closed) {
         showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file.error());
         return false;
     }

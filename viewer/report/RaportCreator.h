@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "report/ReportCreatorUI.h"
@@ -28,9 +29,15 @@ public:
     // Attaches the settings file and runs the dialog modally; -1 at once,
     // without showing it, when the file cannot be attached.
     int exec() override;
-    // Ignored while an export runs, so that neither Close nor Escape nor the
-    // window's close button ends the dialog under the writer.
+    // While an export runs, a close (Escape, the window's close button)
+    // stops it, leaving no file and no message, and ends the dialog.
     void done(int result) override;
+    // Asked between the rows of an export, often enough for the dialog to
+    // answer: takes input and tells whether the export goes on; a stop ends
+    // it without a file and without a message. By default it takes input
+    // and goes on.
+    using KeepWriting = std::function<bool()>;
+    void setKeepWriting(KeepWriting ask) { keepWriting = std::move(ask); }
 
 public slots:
     void onExport() override;
@@ -53,6 +60,10 @@ private:
     void setBusy(bool busy);
     void resetProgress(int total);
     void setProgress(int value);
+    // One row passed over; false once the export is to stop.
+    bool rowDone();
+    // Takes input through keepWriting; false once the export is to stop.
+    bool goesOn();
     int showBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
                 QMessageBox::StandardButtons buttons);
     void showFileError(const QString& first, const QString& caption, const QString& name, int code);
@@ -76,6 +87,8 @@ private:
     char csvSeparator = ',';
 
     bool exporting = false;
+    bool stopped = false;  // the export that runs is to stop
+    KeepWriting keepWriting;
     int progress = 0;
     QElapsedTimer sinceEvents;
 };

@@ -3,7 +3,42 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <memory>
+
+#include "sources/WorkAside.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kWaitStep{40};
+
+// fsync on a thread of its own, through a copy of the descriptor that the
+// thread closes: one left to end by itself holds nothing of the file's owner.
+bool SyncToDisk(int fd, const ReportFile::Waiting& waiting) {
+    if (!waiting) return fsync(fd) == 0;
+    const int copy = dup(fd);
+    if (copy < 0) return false;
+    auto failure = std::make_shared<std::atomic<int>>(0);
+    WorkAside aside(
+        [copy, failure] {
+            if (fsync(copy) != 0) *failure = errno;
+            ::close(copy);
+        },
+        [] {});
+    aside.Start();
+    do {
+        if (!waiting()) {
+            errno = ECANCELED;
+            return false;
+        }
+    } while (!aside.WaitBack(kWaitStep));
+    errno = *failure;
+    return errno == 0;
+}
+
+}  // namespace
 
 ReportFile::~ReportFile() { discard(); }
 
@@ -15,10 +50,12 @@ bool ReportFile::open(const std::string& path, const char* mode) {
     // Devices and pipes cannot be replaced; a folder fails here as before.
     if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
         file_ = fopen(path.c_str(), mode);
+        path_ = path;
         return file_ != nullptr || fail();
     }
     if (!replacing_.Open(path.c_str(), mode)) return fail();
     file_ = replacing_.File();
+    path_ = replacing_.Path();
     return true;
 }
 
@@ -41,20 +78,20 @@ bool ReportFile::check() {
     return error_ == 0;
 }
 
-bool ReportFile::close() {
+bool ReportFile::close(const Waiting& waiting) {
     if (file_ == nullptr) return false;
     const bool ok = check();
-    if (file_ == replacing_.File()) return closeReplacing(ok);
+    if (file_ == replacing_.File()) return closeReplacing(ok, waiting);
     errno = 0;
     const bool closed = fclose(file_) == 0 || fail();
     file_ = nullptr;
     return ok && closed;
 }
 
-bool ReportFile::closeReplacing(bool ok) {
+bool ReportFile::closeReplacing(bool ok, const Waiting& waiting) {
     errno = 0;
     // On the disk before it replaces the old report.
-    if (ok && fsync(fileno(file_)) != 0) ok = fail();
+    if (ok && !SyncToDisk(fileno(file_), waiting)) ok = fail();
     file_ = nullptr;
     if (!ok) {
         replacing_.Discard();

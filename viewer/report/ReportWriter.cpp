@@ -23,14 +23,19 @@ void ClearFields(LinkedListC<const char*>& fields) {
     }
 }
 
-int LongestText(const ReportTable& table, int column) {
-    int longest = 0;
+// The longest text of each column in characters; false when progress stopped it.
+bool LongestTexts(const ReportTable& table, const ReportProgress& progress, std::vector<int>& longest) {
     const int rows = table.rowCount();
+    const int columns = table.columnCount();
+    longest.assign(columns, 0);
     for (int row = 0; row < rows; ++row) {
-        const std::string text = table.text(row, column);
-        longest = std::max(longest, TextCharCount(text.c_str(), static_cast<int>(text.size())));
+        for (int column = 0; column < columns; ++column) {
+            const std::string text = table.text(row, column);
+            longest[column] = std::max(longest[column], TextCharCount(text.c_str(), static_cast<int>(text.size())));
+        }
+        if (!progress()) return false;
     }
-    return longest;
+    return true;
 }
 
 void SetUpBorders(TextReportFormatterC& formatter, const TextReportFormat& format) {
@@ -55,11 +60,11 @@ TextReportResult PrintRows(TextReportFormatterC& formatter, const ReportTableC& 
             const int code = cells.SetString(column, table.text(row, column).c_str());
             if (code != ERROR_NO) return {code, true};
         }
-        progress();
+        if (!progress()) return {ERROR_NO, false, true};
         formatter.PrintNextRow(&cells);
         // A full disk ends the report here rather than after the last row.
         if (ferror(out)) return {REPORT_INTERNAL_ERROR, false};
-        progress();
+        if (!progress()) return {ERROR_NO, false, true};
     }
     return {};
 }
@@ -84,15 +89,15 @@ bool writeCsvReport(const ReportTable& table, const CsvReportFormat& format, Rep
         }
         writer.buildLine(line, fields);
         ClearFields(fields);
-        if (!file.write(line.CStr(), static_cast<size_t>(line.Length()))) return false;
-        progress();
+        if (!file.write(line.CStr(), static_cast<size_t>(line.Length())) || !progress()) return false;
     }
     return true;
 }
 
-ReportColumnFit fitTextReport(const ReportTable& table, const TextReportFormat& format) {
+std::optional<ReportColumnFit> fitTextReport(const ReportTable& table, const TextReportFormat& format,
+                                             const ReportProgress& progress) {
     std::vector<int> longest;
-    for (int column = 0; column < table.columnCount(); ++column) longest.push_back(LongestText(table, column));
+    if (!LongestTexts(table, progress, longest)) return std::nullopt;
     return fitReportColumns(longest, format.maxColumnWidth, format.minColumnWidth, format.maxLineWidth);
 }
 
@@ -107,7 +112,7 @@ TextReportResult writeTextReport(const ReportTable& table, const TextReportForma
     TextReportFormatterC formatter(&layout, file.stream(), false);
     SetUpBorders(formatter, format);
     const TextReportResult printed = PrintRows(formatter, layout, table, file.stream(), progress);
-    if (printed.code != ERROR_NO) return printed;
+    if (printed.code != ERROR_NO || printed.stopped) return printed;
     // A full disk shows only when the buffered tail goes out.
     return {file.check() ? ERROR_NO : REPORT_INTERNAL_ERROR, false};
 }

@@ -54,6 +54,7 @@ void LogSession::guard(LogSource& source) {
     source.setMemoryReserve(memoryReserve);
     source.setMemoryPlaces(memoryPlaces);
     source.setMakeRoom([this] { letShownGo(); });
+    source.setOwed([this, reading = &source] { return listBytes(reading); });
 }
 
 bool LogSession::keepSource(std::unique_ptr<LogSource>& source, const FailedSource& what) {
@@ -107,7 +108,7 @@ bool LogSession::refresh() {
     stopRequested = false;
     takeBackLeftOut();
     dropStorage();  // it stands for the reads being replaced
-    if (!SystemMemory::Fits(lastReadBytes(), memoryReserve, memoryPlaces)) letShownGo();
+    if (!SystemMemory::Fits(lastReadBytes() + listBytes(nullptr), memoryReserve, memoryPlaces)) letShownGo();
     for (Kept& one : kept) {
         if (one.source->Read()) continue;
         if (stopRequested || !ask({one.kind, one.name, one.user, {}}, one.source->lastSourceError())) return false;
@@ -121,7 +122,10 @@ bool LogSession::prepareStorage() {
     std::unique_ptr<EntryStorage> fresh;
     if (options.sqliteStorage) {
         DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using slite storage\n");
-        fresh = std::make_unique<SQLiteStorage>();
+        auto sqlite = std::make_unique<SQLiteStorage>();
+        // Storing a large log takes seconds: the window answers, and a stop ends it.
+        sqlite->setKeepStoring([this] { return goesOn(); });
+        fresh = std::move(sqlite);
     } else {
         DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "Using memory storage\n");
         fresh = std::make_unique<MemoryStorage>();
@@ -139,6 +143,17 @@ uint64_t LogSession::lastReadBytes() const {
     uint64_t bytes = 0;
     for (const Kept& one : kept) bytes += one.source->entrySet()->texts.BlockBytes();
     return bytes;
+}
+
+uint64_t LogSession::listBytes(const LogSource* reading) const {
+    uint64_t entries = 0;
+    bool counted = false;
+    for (const Kept& one : kept) {
+        entries += static_cast<uint64_t>(one.source->EntryCount());
+        counted = counted || one.source.get() == reading;
+    }
+    if (!counted && reading != nullptr) entries += static_cast<uint64_t>(reading->EntryCount());
+    return entries * listBytesPerEntry;
 }
 
 void LogSession::letShownGo() {

@@ -101,6 +101,11 @@ public:
     void setMemoryReserve(uint64_t bytes) { memoryReserve = bytes; }
     // Where the sources read the memory left; the kernel's files by default.
     void setMemoryPlaces(SystemMemory::Places places) { memoryPlaces = std::move(places); }
+    // What a list of the entries takes for each entry beyond the entry: the
+    // reads count it for every entry the session holds, so that a log whose
+    // entries fit but whose list would not stops as its read. 0, the
+    // default, counts nothing.
+    void setListBytesPerEntry(uint64_t bytes) { listBytesPerEntry = bytes; }
     // Asked from a progress or slice callback: the read or walk that runs
     // stops at its next check, without questions, and returns false.
     void requestStop() { stopRequested = true; }
@@ -153,6 +158,9 @@ private:
     void dropStorage();
     // What the sources' last reads hold: about what reading them again takes.
     uint64_t lastReadBytes() const;
+    // What a list of the entries of the kept sources takes, with those of
+    // reading, a source that is not kept yet.
+    uint64_t listBytes(const LogSource* reading) const;
     void letShownGo();
 
     Options options;
@@ -166,5 +174,6 @@ private:
     DropShown dropShown;
     uint64_t memoryReserve = 0;
     SystemMemory::Places memoryPlaces;
+    uint64_t listBytesPerEntry = 0;
     bool stopRequested = false;
 };

@@ -148,7 +148,7 @@ LogSource::AsideEnd LogSource::RunAside(std::function<void()> work, std::functio
 }
 
 bool LogSource::MemoryRunsOut() const {
-    return SystemMemory::RunsOut(residentAtStart, memoryReserve, memoryPlaces);
+    return SystemMemory::RunsOut(residentAtStart, memoryReserve, memoryPlaces, owed ? owed() : 0);
 }
 
 bool LogSource::RoomMade() {

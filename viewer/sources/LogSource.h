@@ -61,6 +61,11 @@ public:
     void setMemoryReserve(uint64_t bytes) { memoryReserve = bytes; }
     // Where the memory left is read; the kernel's files by default.
     void setMemoryPlaces(SystemMemory::Places places) { memoryPlaces = std::move(places); }
+    // The memory that what was read will still take to be shown, asked at
+    // each memory check: the check counts it as taken, so that a log whose
+    // list would not fit stops as its read. None by default.
+    using Owed = std::function<uint64_t()>;
+    void setOwed(Owed ask) { owed = std::move(ask); }
     // Called when a read runs short of memory, before it gives up: lets go
     // of what can go (the rows shown of an earlier read). The read goes on
     // when it then fits.
@@ -164,6 +169,7 @@ private:
     bool walkEnded = true;
     KeepReading keepReading;
     MakeRoom makeRoom;
+    Owed owed;
     uint64_t memoryReserve = 0;
     SystemMemory::Places memoryPlaces;
     uint64_t residentAtStart = 0;  // of the process, when the read began

@@ -162,12 +162,13 @@ uint64_t SystemMemory::Resident() { return ResidentOf(Places().processStatm); }
 // Below the reserve a task is judged by its own growth: a small one fits where
 // the machine is already short, and one that grows stops once it has taken as
 // much as is left, about half of what it found.
-bool SystemMemory::RunsOut(uint64_t residentAtStart, uint64_t reserve, const Places& places) {
+bool SystemMemory::RunsOut(uint64_t residentAtStart, uint64_t reserve, const Places& places, uint64_t owed) {
     SystemMemory memory;
     if (!Read(memory, places)) return false;
-    if (memory.available >= (reserve != 0 ? reserve : DefaultReserve(memory.total))) return false;
+    const uint64_t left = memory.available > owed ? memory.available - owed : 0;
+    if (left >= (reserve != 0 ? reserve : DefaultReserve(memory.total))) return false;
     const uint64_t resident = Resident();
-    return (resident > residentAtStart ? resident - residentAtStart : 0) >= memory.available;
+    return (resident > residentAtStart ? resident - residentAtStart : 0) + owed >= left;
 }
 
 // RunsOut stops a task once what is left is below the reserve and the task

@@ -30,9 +30,10 @@ struct SystemMemory {
     static uint64_t Resident();
     // Whether a task that began when the process had residentAtStart runs
     // out: the memory left is below the reserve (0: DefaultReserve) and the
-    // process has grown since by at least what is left. False when nothing
-    // is known.
-    static bool RunsOut(uint64_t residentAtStart, uint64_t reserve, const Places& places);
+    // process has grown since by at least what is left. What the task owes,
+    // the memory it will still take to be of use, counts as taken already.
+    // False when nothing is known.
+    static bool RunsOut(uint64_t residentAtStart, uint64_t reserve, const Places& places, uint64_t owed = 0);
     // Whether a task that grows by bytes from now on ends before RunsOut
     // would stop it. True when nothing is known.
     static bool Fits(uint64_t bytes, uint64_t reserve, const Places& places);

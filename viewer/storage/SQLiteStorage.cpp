@@ -27,6 +27,9 @@ constexpr char kCreateTables[] =
     "CREATE INDEX EntriesStorage_mode_type ON EntriesStorage (mode_type);"
     "CREATE INDEX EntriesStorage_type ON EntriesStorage (type);";
 
+// Entries stored between two questions whether to go on: some milliseconds.
+constexpr int kEntriesBetweenAsks = 4096;
+
 // A scratch store private to this process: nothing in it must survive a crash.
 constexpr char kScratchPragmas[] = "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY;";
 
@@ -161,6 +164,10 @@ bool SQLiteStorage::RegisterSource(LogSource* source) {
             ++stored;
         } else if (failed++ == 0) {
             errorText = db.ErrorText();
+        }
+        if ((stored + failed) % kEntriesBetweenAsks == 0 && keepStoring && !keepStoring()) {
+            errorText = "stopped";
+            return false;
         }
     } while (source->nextMatching(&row));
     DebugPrintLevelMask(1, TRACE_MASK_DEFAULT, "SQLiteStorage::RegisterSource():OUT: %d stored, %d failed, %lld ms",

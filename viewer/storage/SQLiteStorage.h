@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "params/SQLiteDbC.h"
@@ -25,6 +26,9 @@ public:
     // Stores every entry of the source in the one open transaction. A failed
     // insert does not stop the others but makes the result false.
     bool RegisterSource(LogSource* source) override;
+    // Asked every few thousand entries stored, so that a window takes input
+    // meanwhile; false stops the storing (RegisterSource is then false).
+    void setKeepStoring(std::function<bool()> ask) { keepStoring = std::move(ask); }
     const LogEntry* query(const EntryFilter& filter, StringC& sourceName) override;
     const LogEntry* next(StringC& sourceName) override;
     StringC lastError() const override { return errorText; }
@@ -49,6 +53,7 @@ private:
 
     StringC path;
     StringC errorText;
+    std::function<bool()> keepStoring;
     SQLiteDbC db;
     SQLiteTableC scratch;  // the (empty) result of each insert
     std::shared_ptr<EntrySet> walkSet;  // the shown texts of the query's rows

@@ -3,13 +3,18 @@
 #include <QClipboard>
 #include <QDialog>
 #include <QHeaderView>
+#include <QPointer>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <sstream>
 
 #include "LogListView.h"
 #include "LogMdiFixture.h"
 #include "ModalAnswerer.h"
 #include "params/UniParamsDbSQLite.h"
+#include "report/RaportCreator.h"
+#include "sources/tests/MemoryPlaces.h"
 
 namespace {
 
@@ -17,7 +22,15 @@ using logmditest::kColumnKeys;
 using logmditest::LogMdiTest;
 using logmditest::Texts;
 
-class LogMdiCommandsTest : public LogMdiTest {};
+class LogMdiCommandsTest : public LogMdiTest {
+protected:
+    static void UseCsvReports() {
+        UniParamsDbSQLite settings;
+        settings.SetConnectionInfo(TELApp::exportSettingsPath().toUtf8().constData(), "", "");
+        ASSERT_TRUE(settings.Load(0));
+        ASSERT_TRUE(settings.SetCurrentIntegerParameter("REPORT_TYPE", 0));
+    }
+};
 
 TEST_F(LogMdiCommandsTest, AnAcceptedFilterRefillsTheListAndKeepsTheWidths) {
     const std::string path = Write("hosts.log",
@@ -84,12 +97,7 @@ TEST_F(LogMdiCommandsTest, TheReportCopyAndPrintFollowTheColumnOrderOnScreen) {
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "alpha  ,  1");
 
-    {
-        UniParamsDbSQLite settings;
-        settings.SetConnectionInfo(TELApp::exportSettingsPath().toUtf8().constData(), "", "");
-        ASSERT_TRUE(settings.Load(0));
-        ASSERT_TRUE(settings.SetCurrentIntegerParameter("REPORT_TYPE", 0));
-    }
+    UseCsvReports();
     const std::string csv = folder + "/moved.csv";
     {
         viewertest::ModalAnswerer answerer;
@@ -104,6 +112,68 @@ TEST_F(LogMdiCommandsTest, TheReportCopyAndPrintFollowTheColumnOrderOnScreen) {
 
     EXPECT_EQ(window->listToHtml().toStdString(),
               "<TABLE><TR><TD>Source</TD><TD>Number</TD></TR><TR><TD>alpha</TD><TD>1</TD>\n</TR></TABLE>");
+    delete window;
+}
+
+// Closing the window while its report dialog writes closes the dialog and
+// stops the report: the window goes once the report has unwound, and no file
+// is left under the name or beside it.
+TEST_F(LogMdiCommandsTest, ClosingTheWindowDuringAReportStopsItAndLeavesNoFile) {
+    UseCsvReports();
+    std::string lines;
+    for (int i = 0; i < 3000; ++i) lines += "20160314,09:00,alpha,1,2,3,HCON+\n";
+    QPointer<LogMDI> window = Open(Files({Write("many.log", lines)}));
+    ASSERT_NE(window, nullptr);
+    bool closedThen = true;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<RaportCreator*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->ybExport->isEnabled() || !closedThen) return;  // not writing yet
+        closedThen = window->close();
+    });
+    viewertest::ModalAnswerer answerer;
+    answerer.Next()
+        .Fill("fName", QString::fromStdString(folder + "/stopped.csv"))
+        .Do([&](QWidget*) { timer.start(0); })
+        .Press("ybExport");
+    window->onReport();
+    EXPECT_FALSE(closedThen);
+    EXPECT_EQ(answerer.Records().size(), 1u);
+    EXPECT_EQ(Frames(), 0);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+}
+
+// A report or a fill that would leave the system short stops with its
+// message: the report leaves no file, the list is emptied, and the window
+// stays for a narrower filter.
+TEST_F(LogMdiCommandsTest, AReportOrListThatWouldLeaveTheSystemShortStopsWithItsMessage) {
+    UseCsvReports();
+    LogMDI* window = Open(Files({Write("hosts.log", "20160314,09:00,alpha,1,2,3,HCON+\n"
+                                                   "20160314,09:01,beta,1,2,3,HCON-\n")}));
+    ASSERT_NE(window, nullptr);
+    window->setMemoryPlaces(memorytest::NothingLeft(teltest::TestFolder()));
+    const std::string csv = folder + "/short.csv";
+    {
+        viewertest::ModalAnswerer answerer;
+        answerer.Next().Fill("fName", QString::fromStdString(csv)).Press("ybExport");
+        answerer.Next().Press(QMessageBox::Ok);
+        answerer.Next().Press("ybClose");
+        window->onReport();
+        ASSERT_EQ(answerer.Records().size(), 3u);
+        EXPECT_EQ(answerer.Records()[1].text, "The report does not fit in memory and was stopped.");
+    }
+    EXPECT_FALSE(std::filesystem::exists(csv));
+    {
+        viewertest::ModalAnswerer answerer;
+        answerer.Next().Press("okBtn");
+        answerer.Next().Press(QMessageBox::Ok);
+        window->onFilter();
+        ASSERT_EQ(answerer.Records().size(), 2u);
+        EXPECT_EQ(answerer.Records()[1].text, "The list does not fit in memory and was emptied.");
+    }
+    EXPECT_EQ(window->logList()->rows()->rowCount(), 0);
+    EXPECT_EQ(Frames(), 1);
     delete window;
 }
 

@@ -1,13 +1,18 @@
 #include <QHeaderView>
+#include <QMenu>
 #include <QPageRanges>
+#include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QTimer>
 #include <numeric>
+#include <set>
 #include <sstream>
 
 #include "LogMDI.h"
 #include "LogMdiFixture.h"
 #include "ModalAnswerer.h"
+#include "sources/tests/MemoryPlaces.h"
 
 namespace {
 
@@ -81,6 +86,14 @@ protected:
     }
 
     std::string Pdf(const std::string& name) { return folder + "/" + name + ".pdf"; }
+
+    // The names in the test folder: the logs, and what a print left.
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
 };
 
 TEST_F(LogMdiPrintTest, ALongListPrintsEveryRowOnceOnNumberedPages) {
@@ -189,6 +202,51 @@ TEST_F(LogMdiPrintTest, TheListPrintsInTheOrderAndColumnOrderTheUserSees) {
               "<TABLE><TR><TD>Source</TD><TD>Number</TD></TR>"
               "<TR><TD>HOSTB</TD><TD>2</TD>\n</TR>"
               "<TR><TD>HOSTA</TD><TD>1</TD>\n</TR></TABLE>");
+    delete window;
+}
+
+// A close that comes while the list prints stops the print at its next
+// step: the window refuses it until the print has unwound, then goes, and no
+// file is left under the name or beside it.
+TEST_F(LogMdiPrintTest, ClosingTheWindowDuringAPrintStopsItAndLeavesNoFile) {
+    NumberAndSourceOnly();
+    QPointer<LogMDI> window = OpenLines(3000);
+    ASSERT_NE(window, nullptr);
+    bool asked = false, closedThen = true, commandsEnabled = true;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QApplication::overrideCursor() == nullptr || asked) return;  // not printing yet
+        asked = true;
+        commandsEnabled = false;
+        for (QAction* command : window->contextPopupMenu()->actions()) commandsEnabled |= command->isEnabled();
+        closedThen = window->close();
+    });
+    timer.start(0);
+    Print(window, Pdf("closed"));
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(commandsEnabled);
+    EXPECT_FALSE(closedThen);
+    EXPECT_EQ(Frames(), 0);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(Names(), std::set<std::string>{"print.log"});
+}
+
+// A print that would leave the system short stops with its message and
+// leaves no file, as a failed report leaves none.
+TEST_F(LogMdiPrintTest, APrintStoppedForMemorySaysSoAndLeavesNoFile) {
+    LogMDI* window = OpenLines(300);
+    ASSERT_NE(window, nullptr);
+    window->setMemoryPlaces(memorytest::NothingLeft(teltest::TestFolder()));
+    viewertest::ModalAnswerer answerer;
+    answerer.Next()
+        .Fill("printers", "Print to File (PDF)")
+        .Fill("filename", QString::fromStdString(Pdf("short")))
+        .Accept();
+    answerer.Next().Press(QMessageBox::Ok);
+    window->onPrint();
+    ASSERT_EQ(answerer.Records().size(), 2u);
+    EXPECT_EQ(answerer.Records()[1].text, "The print of the list does not fit in memory and was stopped.");
+    EXPECT_EQ(Names(), std::set<std::string>{"print.log"});
     delete window;
 }
 

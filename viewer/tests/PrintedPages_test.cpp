@@ -22,7 +22,6 @@
 
 #include "LogMDI.h"
 #include "PrintedTable.h"
-#include "sources/tests/MemoryPlaces.h"
 
 namespace {
 
@@ -129,7 +128,7 @@ protected:
             if (page > 1) printer.newPage();
             pages.draw(painter, page, QPalette());
         }
-        EXPECT_FALSE(pages.outOfMemory());
+        EXPECT_FALSE(pages.stopped());
         return pdf;
     }
 
@@ -203,14 +202,38 @@ TEST_F(PrintedPagesTest, ShapesOfListsPrintAsTheWholeTable) {
     }
 }
 
-TEST_F(PrintedPagesTest, APrintStopsWhenTheMemoryRunsOut) {
-    Fill({"Number", "Text"}, {{"1", "a"}, {"2", "b"}});
+// Each number of rows measured for the widths and each part laid out is a
+// step that may take input or stop the print: the first pass over a long
+// list is steps too, before the first page. A stop is final.
+TEST_F(PrintedPagesTest, ThePrintAsksBeforeEachStepAndAStopEndsIt) {
+    Rows rows;
+    for (int i = 0; i < 35; ++i) rows.push_back({QString::number(i + 1), "HOSTA"});
+    Fill({"Number", "Source"}, rows);
     QPrinter printer(QPrinter::HighResolution);
-    Open(printer, QString::fromStdString(folder / "stopped.pdf"));
-    PrintedPages pages(printer, Margin(printer), font, Table());
-    pages.setMemoryPlaces(memorytest::NothingLeft(folder.string()));
-    EXPECT_FALSE(pages.layOut(1));
-    EXPECT_TRUE(pages.outOfMemory());
+    Open(printer, QString::fromStdString(folder / "steps.pdf"));
+    const int rowsAtOnce = 10;
+    {
+        PrintedPages pages(printer, Margin(printer), font, Table(), rowsAtOnce);
+        int steps = 0;
+        pages.setGoesOn([&] {
+            ++steps;
+            return true;
+        });
+        EXPECT_TRUE(pages.layOut(1));
+        // Four measures of up to ten rows, then at least one part.
+        EXPECT_GT(steps, 4);
+        EXPECT_FALSE(pages.stopped());
+    }
+    for (const int stopAt : {1, 3}) {  // inside the first pass
+        SCOPED_TRACE(stopAt);
+        PrintedPages pages(printer, Margin(printer), font, Table(), rowsAtOnce);
+        int steps = 0;
+        pages.setGoesOn([&] { return ++steps < stopAt; });
+        EXPECT_FALSE(pages.layOut(1));
+        EXPECT_TRUE(pages.stopped());
+        EXPECT_FALSE(pages.layOut(1));
+        EXPECT_EQ(steps, stopAt);
+    }
 }
 
 }  // namespace

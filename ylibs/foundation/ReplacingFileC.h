@@ -21,6 +21,8 @@ public:
     bool Open(const char* target, const char* mode);
     // nullptr when not open.
     FILE* File() const { return file_; }
+    // The temporary file while open: another writer may write to it by name.
+    const std::string& Path() const { return temporary_; }
     // Closes the stream and renames the file over the target; the temporary
     // file is removed when either fails.
     bool Commit();

@@ -21,6 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using Rows = std::vector<std::vector<std::string>>;
 
+bool GoOn() { return true; }
+
 // A figure of /proc/self/status, in bytes.
 uint64_t StatusBytes(const std::string& key) {
     std::ifstream status("/proc/self/status");
@@ -89,7 +91,7 @@ protected:
     std::string Csv(const ListTable& table, const CsvReportFormat& format) {
         ReportFile file;
         EXPECT_TRUE(file.open(path, "wb"));
-        EXPECT_TRUE(writeCsvReport(table, format, file, [this] { ++steps; }));
+        EXPECT_TRUE(writeCsvReport(table, format, file, Counting()));
         EXPECT_TRUE(file.close());
         return Read();
     }
@@ -97,10 +99,18 @@ protected:
         ReportFile file;
         EXPECT_TRUE(file.open(path, "w"));
         const TextReportResult result =
-            writeTextReport(table, format, fitTextReport(table, format), file, [this] { ++steps; });
+            writeTextReport(table, format, *fitTextReport(table, format, Counting()), file, Counting());
         EXPECT_EQ(result.code, ERROR_NO);
         EXPECT_TRUE(file.close());
         return Read();
+    }
+
+    // Counts each row passed over and goes on.
+    ReportProgress Counting() {
+        return [this] {
+            ++steps;
+            return true;
+        };
     }
 
     fs::path folder;
@@ -140,7 +150,7 @@ TEST_F(ReportWriterTest, TheTextTablePadsByCharactersUnderItsHeader) {
               "+-----+------------+\n"
               "|beta |<b>down</b> |\n"
               "+-----+------------+\n");
-    EXPECT_EQ(steps, 4);  // each row laid out and written
+    EXPECT_EQ(steps, 6);  // each row measured, laid out and written
 
     format.borders = false;
     EXPECT_EQ(Text(table, format).find('|'), std::string::npos);
@@ -149,12 +159,12 @@ TEST_F(ReportWriterTest, TheTextTablePadsByCharactersUnderItsHeader) {
 TEST_F(ReportWriterTest, ColumnsFitTheirLongestTextInCharactersAndTheLine) {
     const ListTable table({"A", "B"}, {{"Grüße", "x"}, {"ab", ""}});
     TextReportFormat format;
-    ReportColumnFit fit = fitTextReport(table, format);
+    ReportColumnFit fit = *fitTextReport(table, format, GoOn);
     EXPECT_EQ(fit.widths, (std::vector<int>{5, 1}));
     EXPECT_TRUE(fit.fits);
     format.maxLineWidth = 4;
     format.minColumnWidth = 5;
-    fit = fitTextReport(table, format);
+    fit = *fitTextReport(table, format, GoOn);
     EXPECT_FALSE(fit.fits);
 }
 
@@ -164,13 +174,13 @@ TEST_F(ReportWriterTest, ATextReportNeedsLessMemoryThanItsFile) {
     if (kSanitizerHeap) GTEST_SKIP() << "the sanitizer's allocator keeps what is freed";
     const MadeTable table(100000);
     const TextReportFormat format;
-    const ReportColumnFit fit = fitTextReport(table, format);
+    const ReportColumnFit fit = *fitTextReport(table, format, GoOn);
     ReportFile file;
     ASSERT_TRUE(file.open(path, "w"));
     const uint64_t before = StatusBytes("VmRSS:");
     // From here on the peak is the size now.
     ASSERT_TRUE(static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush));
-    EXPECT_EQ(writeTextReport(table, format, fit, file, [] {}).code, ERROR_NO);
+    EXPECT_EQ(writeTextReport(table, format, fit, file, GoOn).code, ERROR_NO);
     const uint64_t peak = StatusBytes("VmHWM:");
     ASSERT_TRUE(file.close());
     const uint64_t written = fs::file_size(path);
@@ -185,18 +195,66 @@ TEST_F(ReportWriterTest, AFailedWriteIsToldWithItsErrorNumber) {
 
     ReportFile csv;
     ASSERT_TRUE(csv.open(path, "wb"));
-    const bool written = writeCsvReport(table, {}, csv, [] {});
+    const bool written = writeCsvReport(table, {}, csv, GoOn);
     EXPECT_FALSE(written && csv.close());
     EXPECT_EQ(csv.error(), ENOSPC);
 
     ReportFile text;
     ASSERT_TRUE(text.open(path, "w"));
     const TextReportFormat format;
-    const TextReportResult result = writeTextReport(table, format, fitTextReport(table, format), text, [] {});
+    const TextReportResult result = writeTextReport(table, format, *fitTextReport(table, format, GoOn), text, GoOn);
     EXPECT_FALSE(result.inRow);
     EXPECT_NE(result.code, ERROR_NO);
     EXPECT_FALSE(text.check());
     EXPECT_EQ(text.error(), ENOSPC);
+}
+
+// A file that replaces its name goes to the disk while waiting is asked,
+// also once before; a stop leaves the name as it was and nothing beside it.
+TEST_F(ReportWriterTest, ClosingAsksWhileTheFileGoesToTheDiskAndAStopKeepsTheName) {
+    std::ofstream(path) << "old";
+    for (const bool goOn : {false, true}) {
+        SCOPED_TRACE(goOn);
+        ReportFile file;
+        ASSERT_TRUE(file.open(path, "wb"));
+        ASSERT_TRUE(file.write("new", 3));
+        int asked = 0;
+        const ReportFile::Waiting waiting = [&] {
+            ++asked;
+            return goOn;
+        };
+        EXPECT_EQ(file.close(waiting), goOn);
+        EXPECT_GE(asked, 1);
+        EXPECT_EQ(file.error(), goOn ? 0 : ECANCELED);
+        EXPECT_EQ(Read(), goOn ? "new" : "old");
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+    }
+}
+
+// A stop from the progress ends each pass at once: the widths, the CSV
+// lines and the text table.
+TEST_F(ReportWriterTest, AStopFromTheProgressEndsEachPass) {
+    const MadeTable table(1000);
+    int steps = 0;
+    const ReportProgress stopAtTen = [&] { return ++steps < 10; };
+    const TextReportFormat format;
+    EXPECT_FALSE(fitTextReport(table, format, stopAtTen));
+    EXPECT_EQ(steps, 10);
+
+    steps = 0;
+    ReportFile csv;
+    ASSERT_TRUE(csv.open(path, "wb"));
+    EXPECT_FALSE(writeCsvReport(table, {}, csv, stopAtTen));
+    EXPECT_EQ(steps, 10);
+    EXPECT_EQ(csv.error(), 0);
+
+    steps = 0;
+    ReportFile text;
+    ASSERT_TRUE(text.open(path, "w"));
+    const TextReportResult result = writeTextReport(table, format, *fitTextReport(table, format, GoOn), text, stopAtTen);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_EQ(result.code, ERROR_NO);
+    EXPECT_EQ(steps, 10);
 }
 
 }  // namespace

@@ -429,6 +429,22 @@ TEST_P(LogSessionTest, AStopAskedInTheProgressEndsTheReadWithoutAQuestion) {
     EXPECT_EQ(answers.asked, Texts{});
 }
 
+// Storing a large log in the SQLite storage asks to go on every few
+// thousand entries, so that the window answers meanwhile; a stop asked then
+// ends the open without a storage and without a question.
+TEST_P(LogSessionTest, StoringAsksToGoOnAndAStopEndsTheOpen) {
+    if (!GetParam()) GTEST_SKIP() << "the memory storage keeps the entries where the sources read them";
+    const std::string big = Write("big.log", ManyLines(3 * 4096));
+    int whileStoring = 0;
+    session.setProgress([&] {
+        if (session.entryCount() == 3 * 4096 && ++whileStoring == 2) session.requestStop();
+    });
+    EXPECT_FALSE(session.open(Files({big}), options, answers.callback()));
+    EXPECT_EQ(whileStoring, 2);
+    EXPECT_FALSE(session.hasStorage());
+    EXPECT_EQ(answers.asked, Texts{});
+}
+
 TEST_P(LogSessionTest, AStopAskedAfterASliceEndsTheWalk) {
     ASSERT_TRUE(session.open(Files({Write("big.log", ManyLines(3 * LogSession::kRowsBetweenClockReads))}), options,
                              answers.callback()));
@@ -458,6 +474,34 @@ TEST_P(LogSessionTest, ALogThatDoesNotFitInMemoryIsPutToTheCallback) {
     EXPECT_FALSE(session.open(Files({big, small}), options, answers.callback()));
     EXPECT_EQ(answers.asked.size(), 1u);
     EXPECT_EQ(session.entryCount(), 0);
+}
+
+// The list the entries will make counts in the reads' memory check: a log
+// whose entries fit but whose list would not, beside the list of what was
+// read before it, stops as its read, at an open and at a Refresh. (A
+// machine of 16 GiB with 900 MiB left keeps 819 MiB; at 64 KiB an entry,
+// the list of one log leaves less, but not so much less that it stops.)
+TEST_P(LogSessionTest, ALogWhoseListWouldNotFitStopsAsItsRead) {
+    const std::string first = Write("first.log", ManyLines(5000));
+    const std::string second = Write("second.log", ManyLines(5000));
+    const auto tooBig = [](const std::string& path) {
+        return "file " + path + "  The log \"" + path + "\" does not fit in memory.";
+    };
+    session.setMemoryPlaces(memorytest::Machine(folder, 900 * 1024));
+    session.setListBytesPerEntry(64 << 10);
+    ASSERT_TRUE(session.open(Files({first, second}), options, answers.callback()));
+    EXPECT_EQ(answers.asked, Texts{tooBig(second)});
+    EXPECT_EQ(session.entryCount(), 5000);
+
+    answers = {};
+    session.setListBytesPerEntry(0);
+    ASSERT_TRUE(session.open(Files({first, second}), options, answers.callback()));
+    EXPECT_EQ(answers.asked, Texts{});
+    EXPECT_EQ(session.entryCount(), 10000);
+    session.setListBytesPerEntry(64 << 10);
+    ASSERT_TRUE(session.refresh());
+    EXPECT_EQ(answers.asked, Texts{tooBig(first)});
+    EXPECT_EQ(session.entryCount(), 5000);
 }
 
 // A machine already below the reserve (here: a reserve beyond its memory,

@@ -136,6 +136,31 @@ TEST(SystemMemory, ATaskFitsUnlessTheCheckWouldStopIt) {
     EXPECT_TRUE(SystemMemory::Fits(UINT64_MAX, 0, unknown));
 }
 
+// What a task owes, the memory it will still take, counts as taken: as left
+// to the system it is not, and the task is judged as grown by it.
+TEST(SystemMemory, WhatATaskOwesCountsAsTaken) {
+    const struct {
+        unsigned long long availableMib;
+        uint64_t owed;
+        bool runsOut;
+    } cases[] = {
+        {1024, 0, false},
+        {1024, 768 * kMiB, false},  // leaves the reserve of 256 MiB
+        {1024, 769 * kMiB, true},
+        {100, 0, false},  // below the reserve, but not grown
+        {100, 49 * kMiB, false},
+        {100, 50 * kMiB, true},  // half of what there is
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.availableMib) + " MiB left, " + std::to_string(c.owed / kMiB) + " MiB owed");
+        // Begun larger than the process is: it has not grown.
+        EXPECT_EQ(SystemMemory::RunsOut(UINT64_MAX, 256 * kMiB, memorytest::Machine(dir.Path(), c.availableMib * 1024),
+                                        c.owed),
+                  c.runsOut);
+    }
+}
+
 // A memory cgroup of this test below the process's own, with a limit; it is
 // removed with the object, once no process is left in it.
 class LimitedCgroup {

@@ -379,32 +379,45 @@ TEST_F(RaportCreatorTest, ASettingsFileThatCannotBeAttachedShowsNothing) {
     EXPECT_TRUE(answerer.Records().empty());
 }
 
-TEST_F(RaportCreatorTest, WhileAnExportRunsItsButtonsAreOffAndClosingIsIgnored) {
-    Set("REPORT_TYPE", "0");
-    RaportCreator creator(&view, settingsPath);
-    bool closeEnabled = true;
-    ModalAnswerer answerer;
-    answerer.Next()
-        .Fill("fName", QString::fromStdString(folder + "/busy.csv"))
-        .Do([&](QWidget*) {
-            // Runs from the writer's event processing, in the middle of the export.
-            QTimer::singleShot(0, &creator, [&] {
-                closeEnabled = creator.ybClose->isEnabled();
-                creator.onClose();
-            });
-        })
-        .Press("ybExport");
-    answerer.Next().Press(QMessageBox::Ok);
-    answerer.Next().Do([](QWidget* modal) {
-        auto* dialog = qobject_cast<RaportCreator*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(dialog->isVisible());
-        EXPECT_TRUE(dialog->ybClose->isEnabled());
-        EXPECT_FALSE(dialog->progressBar->isVisible());
-    }).Press("ybClose");
-    EXPECT_EQ(creator.exec(), -1);
-    EXPECT_FALSE(closeEnabled);
-    EXPECT_TRUE(fs::exists(folder + "/busy.csv"));
+// A close while an export runs (the window's close button, Escape) stops it,
+// at the latest before its file takes the name: the dialog ends at once,
+// without a message, and the report it would have replaced stays as it was,
+// with nothing beside it. The text table's bar counts its pass over the
+// widths too.
+TEST_F(RaportCreatorTest, WhileAnExportRunsItsButtonsAreOffAndClosingStopsIt) {
+    std::vector<QStringList> rows;
+    for (int i = 0; i < 20000; ++i) rows.push_back({QString::number(i + 1), "host-a", "started"});
+    SetRows({"Number", "Partner", "Event"}, rows);
+    for (const bool text : {false, true}) {
+        SCOPED_TRACE(text ? "text table" : "CSV");
+        Set("REPORT_TYPE", text ? "1" : "0");
+        const std::string name = folder + (text ? "/busy.txt" : "/busy.csv");
+        std::ofstream(name) << "old";
+        RaportCreator creator(&view, settingsPath);
+        int progressAtClose = 0;
+        bool closeEnabled = true;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (creator.progressBar->value() <= 0 || progressAtClose > 0) return;
+            progressAtClose = creator.progressBar->value();
+            closeEnabled = creator.ybClose->isEnabled();
+            EXPECT_EQ(creator.progressBar->maximum(), (text ? 3 : 1) * 20000);
+            creator.close();
+        });
+        ModalAnswerer answerer;
+        answerer.Next()
+            .Fill("fName", QString::fromStdString(name))
+            .Do([&](QWidget*) { watch.start(0); })
+            .Press("ybExport");
+        answerer.Next().Press(QMessageBox::Yes);  // replace the old report
+        EXPECT_EQ(creator.exec(), QDialog::Rejected);
+        EXPECT_EQ(answerer.Records().size(), 2u);
+        EXPECT_GT(progressAtClose, 0);
+        EXPECT_FALSE(closeEnabled);
+        EXPECT_EQ(ReadFile(name), "old");
+        EXPECT_EQ(Files(), std::set<std::string>{fs::path(name).filename().string()});
+        fs::remove(name);
+    }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-#include "LogFillRunner.h"
+#include "LogJobRunner.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QHeaderView>
 #include <algorithm>
 #include <limits>
@@ -21,12 +21,6 @@ constexpr int kFlushParts = 8;
 // Lets the pending events through, user input included.
 void TakeInput() { QCoreApplication::processEvents(); }
 
-// The view lays out every row again when rows are added: the list doubles at
-// each showing while it is small, so a large fill is laid out a few times;
-// later steps are an eighth of the rows to come, so the last layouts need
-// little new memory.
-int FlushStep(int shown, int most) { return std::min(shown, std::max(most / kFlushParts, 1)); }
-
 // Input is taken on both sides of the layout, so a wait is never a slice and
 // a layout together.
 void ShowPendingRows(LogListView& list) {
@@ -35,8 +29,14 @@ void ShowPendingRows(LogListView& list) {
     TakeInput();
 }
 
+// The view lays out every row again when rows are added: the list doubles at
+// each showing while it is small, so a large fill is laid out a few times;
+// later steps are an eighth of the rows to come, so the last layouts need
+// little new memory.
+int FlushStep(int shown, int most) { return std::min(shown, std::max(most / kFlushParts, 1)); }
+
 // Switches sorting on while the list is empty, where it sorts nothing; the
-// header takes no clicks until the fill is done.
+// header takes no clicks while the job runs (sorting switches them on).
 void SortBeforeFill(LogListView& list, int column, Qt::SortOrder order) {
     list.header()->setSortIndicator(column, order);
     list.setSortingEnabled(true);
@@ -47,7 +47,6 @@ void SortBeforeFill(LogListView& list, int column, Qt::SortOrder order) {
 // no time went back: the sort of a million rows is then spared.
 void SortAfterFill(LogListView& list, bool timesAscending) {
     QHeaderView* header = list.header();
-    header->setSectionsClickable(true);
     const int column = header->sortIndicatorSection();
     if (column < 0 || column >= list.rows()->columnCount()) return;
     const LogListViewItem::Column kind = list.rows()->columnKind(column);
@@ -57,10 +56,33 @@ void SortAfterFill(LogListView& list, bool timesAscending) {
     if (!inOrder) list.sortByColumn(column, header->sortIndicatorOrder());
 }
 
+// A dialog that lies over the window, also through the dialogs over it.
+bool LiesOver(const QWidget& dialog, const QWidget& window) {
+    for (const QWidget* parent = dialog.parentWidget(); parent != nullptr; parent = parent->parentWidget())
+        if (parent == &window) return true;
+    return false;
+}
+
+// The modal dialogs over the window, the last opened first; one that refuses
+// to close stays.
+void CloseDialogsOver(const QWidget& window) {
+    for (QWidget* dialog = QApplication::activeModalWidget(); dialog != nullptr && LiesOver(*dialog, window);
+         dialog = QApplication::activeModalWidget()) {
+        if (!dialog->close()) return;
+    }
+}
+
 }  // namespace
 
-bool LogFillRunner::run(const std::function<bool()>& work) {
+void LogJobRunner::attach(LogListView& jobList, QList<QAction*> actions) {
+    list = &jobList;
+    commands = std::move(actions);
+}
+
+bool LogJobRunner::run(const std::function<bool()>& work) {
     if (running) return true;
+    residentAtStart = SystemMemory::Resident();
+    memoryOut = false;
     setBusy(true);
     showProgress();
     const bool done = work();
@@ -68,33 +90,50 @@ bool LogFillRunner::run(const std::function<bool()>& work) {
     return done && !closeWanted;
 }
 
-// Every command in one place: the actions' tool buttons follow them.
-void LogFillRunner::setBusy(bool on) {
+// Every command in one place: the actions' tool buttons follow them. A sort
+// would move the rows under a report or a print.
+void LogJobRunner::setBusy(bool on) {
     running = on;
     for (QAction* action : commands) action->setEnabled(!on);
+    list->header()->setSectionsClickable(!on);
 }
 
-bool LogFillRunner::holdClose(QCloseEvent& event) {
+bool LogJobRunner::holdClose(QCloseEvent& event) {
     if (!running) return false;
     closeWanted = true;
     session.requestStop();
+    CloseDialogsOver(*list->parentWidget());
     event.ignore();
     return true;
 }
 
-void LogFillRunner::showProgress(std::function<void()> show) {
+void LogJobRunner::showProgress(std::function<void()> show) {
     session.setProgress([show = std::move(show)] {
         if (show) show();
         TakeInput();
     });
 }
 
+bool LogJobRunner::goesOn(uint64_t owed) {
+    TakeInput();
+    return !closeWanted && !runsShort(owed);
+}
+
+bool LogJobRunner::runsShort(uint64_t owed) {
+    memoryOut = SystemMemory::RunsOut(residentAtStart, 0, memoryPlaces, owed);
+    return memoryOut;
+}
+
 // The window takes input after each slice; the list shows its new rows in
-// growing steps.
-bool LogFillRunner::fill(LogListView& list, int sortColumn, Qt::SortOrder sortOrder,
-                          const std::function<void()>& newColumns) {
-    LogListModel* rows = list.rows();
+// growing steps. While the walk runs, each entry not walked may still come
+// as a row.
+bool LogJobRunner::fill(int sortColumn, Qt::SortOrder sortOrder, const std::function<void()>& newColumns) {
+    LogListModel* rows = list->rows();
     const int most = session.entryCount();
+    bool walking = true;
+    const auto owed = [rows, most, &walking] {
+        return rows->bytesOwed(walking ? most - rows->rowCount() - rows->pendingRows() : 0);
+    };
     time_t lastTime = std::numeric_limits<time_t>::min();
     bool timesAscending = true;
     std::optional<LogListModel::Filling> filling;  // of the walk that runs
@@ -104,23 +143,25 @@ bool LogFillRunner::fill(LogListView& list, int sortColumn, Qt::SortOrder sortOr
             lastTime = entry.time.GetTime();
             filling->append(entry, sourceName);
         },
-        [&list, rows, most] {
-            if (rows->pendingRows() >= FlushStep(rows->rowCount(), most))
-                ShowPendingRows(list);
-            else
+        [&] {
+            if (rows->pendingRows() >= FlushStep(rows->rowCount(), most)) {
                 TakeInput();
+                list->showPendingRows();
+            }
+            if (!goesOn(owed())) session.requestStop();  // input after the layout
         },
         [&](std::shared_ptr<const EntryGeneration> entries) {
             filling.emplace(rows->startFill(std::move(entries)));
-            list.setSortingEnabled(false);
+            list->setSortingEnabled(false);
             newColumns();
-            SortBeforeFill(list, sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
+            SortBeforeFill(*list, sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
             rows->reserve(session.entryCount());
             lastTime = std::numeric_limits<time_t>::min();
             timesAscending = true;
         });
-    if (!goOn) return false;
-    ShowPendingRows(list);
-    SortAfterFill(list, timesAscending);
+    walking = false;
+    if (!goOn || runsShort(owed())) return false;
+    ShowPendingRows(*list);
+    SortAfterFill(*list, timesAscending);
     return true;
 }
