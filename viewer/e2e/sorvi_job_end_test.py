@@ -21,7 +21,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sorvi_driver import Failure, Sorvi, UserFolders, WAIT, close_window, run_on_display, wait_for, window_id  # noqa: E402
+from sorvi_driver import Failure, Sorvi, UserFolders, WAIT, close_window, run_on_display, wait_for  # noqa: E402
 from sorvi_exit_test import (BIG_SESSION, END_BOUND, add_session, log_windows, make_default, seed,  # noqa: E402
                              write_log)
 
@@ -114,13 +114,6 @@ def held_while_writing(sorvi, path):
           % (left_beside(path), "written" if os.path.exists(path) else "absent"))
 
 
-def key_to_main_window(sorvi, keys):
-    # Xvfb runs no window manager: the main window is given the focus first.
-    subprocess.run(["xdotool", "windowfocus", "--sync", str(window_id("Sorvi"))], check=True, timeout=WAIT)
-    for key in keys:
-        sorvi.key(key)
-
-
 def ends(sorvi, how):
     """The seconds from SIGCONT to the end of the program; it must end normally."""
     asked = time.monotonic()
@@ -157,6 +150,7 @@ def case(program, folders, rows, job, how):
         workspace = listed(sorvi, rows)
         # Found before the job: a report's dialog is modal.
         exit_item = sorvi.menu_item("Source", "Exit")
+        close_item = sorvi.command("Window", "Close Window")
         (start_print if job == "print" else start_report)(sorvi, path)
         held_while_writing(sorvi, path)
         if how == "Exit":
@@ -166,7 +160,7 @@ def case(program, folders, rows, job, how):
             close_window("Sorvi")
             took = ends(sorvi, name)
         elif how == "closing the log window":
-            key_to_main_window(sorvi, ["alt+w", "o"])
+            sorvi.click_async(close_item)
             took = closes(sorvi, name, lambda: not log_windows(workspace))
         else:  # closing the report dialog
             close_window("Report Creator")
