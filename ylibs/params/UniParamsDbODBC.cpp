@@ -81,6 +81,18 @@ bool Bind(UniParamsRowBufferC& row, ODBCCursorC& cursor) {
     return true;
 }
 
+// A value longer than its column's buffer is read again, whole.
+bool ReadCutTexts(UniParamsRowBufferC& row, ODBCCursorC& cursor) {
+    for (int index = 0; index < row.Columns(); ++index) {
+        const uint32_t size = row.TextSize(index);
+        if (size == 0) continue;
+        std::string whole;
+        if (!cursor.GetCutText(index + 1, *row.Indicator(index), size, whole)) return false;
+        row.SetWholeText(index, std::move(whole));
+    }
+    return true;
+}
+
 }  // namespace
 
 void UniParamsDbODBC::StatementDeleter::operator()(ODBCStatementC* statement) const { DeleteAndClear(statement); }
@@ -162,7 +174,7 @@ int UniParamsDbODBC::ReadRows(ODBCStatementC& statement, UniParamsRowBufferC& ro
         return -1;
     }
     int rows = 0;
-    while (cursor->Fetch()) {
+    while (cursor->Fetch() && ReadCutTexts(row, *cursor)) {
         ++rows;
         if (!each()) break;
     }

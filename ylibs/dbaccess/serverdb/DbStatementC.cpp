@@ -283,9 +283,9 @@ bool DbStatementC::ReadCutTexts() {
     DbValueArrayC& outputs = Outputs();
     for (int column = 1; column <= outputs.Capacity(); ++column) {
         DbValueC* value = outputs.Get(column);
-        if (value == nullptr || value->GetTypeCode() != DB_TYPE_STRING) continue;
+        if (value == nullptr || value->GetTypeCode() != DB_TYPE_STRING || value->GetData() == nullptr) continue;
         std::string whole;
-        if (value->IsCutText() && !odbcCursor_->GetChars(column, whole))
+        if (!odbcCursor_->GetCutText(column, value->GetIndicator(), value->GetSize(), whole))
             return Fail(DB_STMT_FETCH, odbcCursor_->GetErrorText());
         value->SetWholeText(std::move(whole));
     }
