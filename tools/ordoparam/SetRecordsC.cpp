@@ -91,14 +91,15 @@ void SetRecordsC::Begin() {
 
 bool SetRecordsC::EndValue(const char* codeName) {
     try {
-        if (inOrder_ && !ends_.empty() && strcmp(codeName, names_.c_str() + lastName_) <= 0 && !StopInOrder()) {
-            return false;
-        }
+        if (inOrder_ && !ComesLast(codeName) && !StopInOrder()) return false;
         if (!inOrder_ && *codeName == '\0') return false;
         lastName_ = names_.size();
         names_.append(codeName).push_back('\0');
         ends_.push_back(Size());
-        if (inOrder_ && mark_ >= 0 && text_.size() >= kWriteBytes) {
+        if (!inOrder_) {
+            kept_.Append(text_);
+            text_.clear();
+        } else if (mark_ >= 0 && text_.size() >= kWriteBytes) {
             fwrite(text_.data(), 1, text_.size(), out_.File());
             written_ += text_.size();
             text_.clear();
@@ -109,15 +110,42 @@ bool SetRecordsC::EndValue(const char* codeName) {
     }
 }
 
+// Names listed in the order they came share their starts in runs. Where
+// the name first differs from the last one, a name that ends there comes
+// before it (as does the same name again), and so does one whose byte there
+// was met before under the same start: that byte's branch is the older one.
+// A byte new there makes the newest branch, listed last.
+bool SetRecordsC::ComesLast(const char* codeName) {
+    size_t at = 0;
+    if (!ends_.empty()) {
+        const char* last = names_.c_str() + lastName_;
+        while (codeName[at] != '\0' && codeName[at] == last[at]) ++at;
+        if (codeName[at] == '\0') return false;
+        if (last[at] != '\0') {
+            const auto byte = static_cast<unsigned char>(codeName[at]);
+            if (branches_[at].test(byte)) return false;
+            branches_[at].set(byte);
+            ++at;
+        }
+    }
+    // Further on, the name is the first of its start.
+    const size_t length = at + strlen(codeName + at);
+    if (branches_.size() < length) branches_.resize(length);
+    for (; at < length; ++at) {
+        branches_[at].reset();
+        branches_[at].set(static_cast<unsigned char>(codeName[at]));
+    }
+    return true;
+}
+
 bool SetRecordsC::StopInOrder() {
     inOrder_ = false;
     if (written_ > 0) {
-        std::string text;
-        if (!out_.TakeBack(mark_, &text)) return false;
-        text += text_;
-        text_.swap(text);
+        if (!out_.TakeBack(mark_, kept_)) return false;
         written_ = 0;
     }
+    kept_.Append(text_);
+    text_.clear();
     // Only the first of names in order can be empty.
     return names_[0] != '\0';
 }
@@ -135,8 +163,7 @@ bool SetRecordsC::End() {
         for (size_t at = 0; at < names_.size(); at += strlen(names_.c_str() + at) + 1) names.push_back(&names_[at]);
         std::string piece;
         ForEachInListingOrder(names, [&](uint32_t index) {
-            const size_t begin = index == 0 ? 0 : ends_[index - 1];
-            piece.append(text_, begin, ends_[index] - begin);
+            kept_.AppendTo(piece, index == 0 ? 0 : ends_[index - 1], ends_[index]);
             if (piece.size() >= kWriteBytes) {
                 fwrite(piece.data(), 1, piece.size(), out);
                 piece.clear();
@@ -155,6 +182,7 @@ void SetRecordsC::Drop() {
     mark_ = -1;
     written_ = 0;
     text_.clear();
+    kept_.Clear();
     names_.clear();
     ends_.clear();
     lastName_ = 0;

@@ -1,18 +1,21 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "ExportFileC.h"
+#include "TextBlocksC.h"
 
 // The export records of one set, written in the listing order of the
 // model's name trees whatever order the set's values are read in, so that a
-// set is read once. Code names that come in ascending byte order come in the
-// listing order too, and their records go out as they come (to a file that
-// can be read back; any other output takes a set once it is read whole). At
-// the first name out of order the set is kept whole, and its end puts the
-// names in the trees' order by sorting them: byte by byte, the bytes at one
+// set is read once. While each code name comes after all those before it in
+// that order (names in ascending byte order do, and so do names in
+// descending order), their records go out as they come (to a file that can
+// be read back; any other output takes a set once it is read whole). At the
+// first name out of order the set is kept whole, and its end puts the names
+// in the trees' order by sorting them: byte by byte, the bytes at one
 // position in the order in which they first came there.
 class SetRecordsC {
 public:
@@ -36,18 +39,27 @@ public:
 
 private:
     // Where the next record ends, from the set's first.
-    size_t Size() const { return written_ + text_.size(); }
-    // Takes the records written so far back into text_; false when they
-    // cannot be, or when the first name is empty.
+    size_t Size() const { return written_ + kept_.Size() + text_.size(); }
+    // Whether codeName comes after every name so far in the listing order;
+    // keeps branches_ for the next name.
+    bool ComesLast(const char* codeName);
+    // Takes the records written so far, and those not yet written, into
+    // kept_; false when they cannot be, or when the first name is empty.
     bool StopInOrder();
 
     ExportFileC& out_;
     long mark_ = -1;       // where the set starts in a file that can be read back
     size_t written_ = 0;   // bytes of the set's records written there
-    std::string text_;     // the records after those
+    // In order: the records not written yet. Else the record of the value
+    // being read, which its EndValue moves to kept_.
+    std::string text_;
+    TextBlocksC kept_;     // the set's records once a name came out of order
     // Each name, ended by NUL, and where its record ends, in the order they came.
     std::string names_;
     std::vector<size_t> ends_;
     size_t lastName_ = 0;  // where the last name starts in names_
+    // While in order: at each position of the last name, the bytes met there
+    // under the same start, which are all listed before the last name's.
+    std::vector<std::bitset<256>> branches_;
     bool inOrder_ = true;
 };

@@ -156,6 +156,10 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
     std::vector<std::string> lastOutOfOrder(ascending.begin() + 1, ascending.end());
     lastOutOfOrder.push_back(ascending.front());
+    // In the listing order, though not in byte order, until the last name.
+    std::vector<std::string> downThenLate = descending;
+    downThenLate.erase(std::find(downThenLate.begin(), downThenLate.end(), "Qa"));
+    downThenLate.push_back("Qa");
     std::vector<std::string> repeated = ascending;
     repeated.push_back("Qa");  // stored twice: the later value, in the first one's place
     std::vector<std::string> twice = shuffled;
@@ -164,7 +168,7 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     // Sets are exported newest first after GLOBAL: Again, in order, comes after the others.
     const std::vector<std::pair<std::string, std::vector<std::string>>> sets = {
         {"GLOBAL", ascending}, {"Again", ascending}, {"Down", descending}, {"Shuffled", shuffled},
-        {"Late", lastOutOfOrder}, {"Repeated", repeated}, {"Twice", twice}, {"Branches", {"b", "a", "ab", "ba"}},
+        {"Late", lastOutOfOrder}, {"DownThenLate", downThenLate}, {"Repeated", repeated}, {"Twice", twice}, {"Branches", {"b", "a", "ab", "ba"}},
         {"Empty", {}},
     };
 
@@ -199,7 +203,7 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     ParamWalkC walk(listed, all, false,
                     [&](const ParamRecordViewC& record) { WriteExportRecord(&expected, FILE_FORMAT_CSV, record); });
     ASSERT_TRUE(ForEachSet(walk));
-    for (const char* set : {"Down", "Shuffled", "Late", "Repeated"}) {
+    for (const char* set : {"Down", "Shuffled", "Late", "DownThenLate", "Repeated"}) {
         EXPECT_NE(expected.find(std::string("\n") + set + ",'Shown Qa',Qa,"), std::string::npos) << set;
     }
     const size_t firstQa = std::find(ascending.begin(), ascending.end(), "Qa") - ascending.begin();
