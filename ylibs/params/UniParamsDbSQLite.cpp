@@ -442,7 +442,9 @@ int UniParamsDbSQLite::Query(const char* format, Args args, UniParamsRowBufferC&
 
 void UniParamsDbSQLite::GrowCacheOnMisses(long long* misses) {
     const long long now = db_.CacheMisses();
-    if (smallCache_ && IsStreaming() && now - *misses > kMissProbeRows / 2) smallCache_ = !db_.Exec(kLookupCachePages);
+    if (smallCache_ && IsStreaming() && now - *misses > kMissProbeRows / 2) {
+        smallCache_ = !db_.Exec(kLookupCachePages);
+    }
     *misses = now;
 }
 

@@ -168,7 +168,8 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     // Sets are exported newest first after GLOBAL: Again, in order, comes after the others.
     const std::vector<std::pair<std::string, std::vector<std::string>>> sets = {
         {"GLOBAL", ascending}, {"Again", ascending}, {"Down", descending}, {"Shuffled", shuffled},
-        {"Late", lastOutOfOrder}, {"DownThenLate", downThenLate}, {"Repeated", repeated}, {"Twice", twice}, {"Branches", {"b", "a", "ab", "ba"}},
+        {"Late", lastOutOfOrder}, {"DownThenLate", downThenLate}, {"Repeated", repeated}, {"Twice", twice},
+        {"Branches", {"b", "a", "ab", "ba"}},
         {"Empty", {}},
     };
 

@@ -239,15 +239,14 @@ std::string LongValue(char letter) {
 // must equal, and a value imported and exported again.
 TEST_P(OrdoparamOdbcTest, LongTextsAreReadWhole) {
     if (source->IsPostgres()) {
-        for (const char* column : {"param_value.param_value", "param_enum.enum_value"}) {
-            const std::string table = std::string(column).substr(0, std::string(column).find('.'));
-            const std::string name = std::string(column).substr(table.size() + 1);
-            ASSERT_EQ(source->Exec("ALTER TABLE " + table + " ALTER COLUMN " + name + " TYPE text"), "");
+        for (const char* alter : {"ALTER TABLE param_value ALTER COLUMN param_value TYPE text",
+                                  "ALTER TABLE param_enum ALTER COLUMN enum_value TYPE text"}) {
+            ASSERT_EQ(source->Exec(alter), "");
         }
     }
     const std::string stored = LongValue('s');
     const std::string entry = LongValue('e');
-    ASSERT_EQ(LongValue('x').size(), 20000u);
+    ASSERT_EQ(stored.size(), 20000u);
     for (ParamsTestSource* db : {source.get(), file.get()}) {
         ASSERT_EQ(db->Exec("UPDATE param_value SET param_value = '" + stored + "' WHERE param_id = 2"), "");
         ASSERT_EQ(db->Exec("INSERT INTO param_enum VALUES (8, 'Long', '" + entry + "')"), "");
@@ -277,7 +276,9 @@ TEST_P(OrdoparamOdbcTest, NamesAsLongAsTheSchemaAllowsAreKeptWhole) {
         const std::string code = row.substr(id.size() + 1, row.rfind('|') - id.size() - 1);
         const std::string display = row.substr(row.rfind('|') + 1);
         std::string longCode = (code + std::string(128, 'x')).substr(0, 128);
-        if (code == "LogLevel" || code == "LogPath") longCode = std::string(127, 'L') + (code == "LogLevel" ? "v" : "p");
+        if (code == "LogLevel" || code == "LogPath") {
+            longCode = std::string(127, 'L') + (code == "LogLevel" ? "v" : "p");
+        }
         const std::string longDisplay = (display + std::string(128, 'y')).substr(0, 128);
         renamed.push_back({"," + code + ",", "," + longCode + ","});
         renamed.push_back({"'" + display + "'", "'" + longDisplay + "'"});
