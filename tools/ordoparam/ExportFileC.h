@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "foundation/ReplacingFileC.h"
 #include "TextBlocksC.h"
+#include "foundation/ReplacingFileC.h"
 #include "foundation/StringC.h"
 
 // The output of an export or a listing. A regular file (or a new name) is

@@ -96,12 +96,12 @@ bool SetRecordsC::EndValue(const char* codeName) {
         lastName_ = names_.size();
         names_.append(codeName).push_back('\0');
         ends_.push_back(Size());
-        if (!inOrder_) {
-            kept_.Append(text_);
-            text_.clear();
-        } else if (mark_ >= 0 && text_.size() >= kWriteBytes) {
+        if (mark_ >= 0 && text_.size() >= kWriteBytes) {
             fwrite(text_.data(), 1, text_.size(), out_.File());
             written_ += text_.size();
+            text_.clear();
+        } else if (mark_ < 0 && !inOrder_) {
+            kept_.Append(text_);
             text_.clear();
         }
         return true;
@@ -140,12 +140,6 @@ bool SetRecordsC::ComesLast(const char* codeName) {
 
 bool SetRecordsC::StopInOrder() {
     inOrder_ = false;
-    if (written_ > 0) {
-        if (!out_.TakeBack(mark_, kept_)) return false;
-        written_ = 0;
-    }
-    kept_.Append(text_);
-    text_.clear();
     // Only the first of names in order can be empty.
     return names_[0] != '\0';
 }
@@ -158,6 +152,12 @@ bool SetRecordsC::End() {
         return true;
     }
     try {
+        // What the set's read needed is free again for the records it wrote.
+        if (written_ > 0 && !out_.TakeBack(mark_, kept_)) {
+            Drop();
+            return false;
+        }
+        kept_.Append(text_);
         std::vector<const char*> names;
         names.reserve(ends_.size());
         for (size_t at = 0; at < names_.size(); at += strlen(names_.c_str() + at) + 1) names.push_back(&names_[at]);

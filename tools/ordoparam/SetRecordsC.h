@@ -10,13 +10,14 @@
 
 // The export records of one set, written in the listing order of the
 // model's name trees whatever order the set's values are read in, so that a
-// set is read once. While each code name comes after all those before it in
+// set is read once. The records go out as they come (to a file that can be
+// read back; any other output takes a set once it is read whole, and keeps
+// it in memory). While each code name comes after all those before it in
 // that order (names in ascending byte order do, and so do names in
-// descending order), their records go out as they come (to a file that can
-// be read back; any other output takes a set once it is read whole). At the
-// first name out of order the set is kept whole, and its end puts the names
-// in the trees' order by sorting them: byte by byte, the bytes at one
-// position in the order in which they first came there.
+// descending order), that is all. From the first name out of order, the
+// set's end takes its records back and writes them again with the names in
+// the trees' order, sorting them byte by byte: the bytes at one position in
+// the order in which they first came there.
 class SetRecordsC {
 public:
     explicit SetRecordsC(ExportFileC& out) : out_(out) {}
@@ -29,10 +30,11 @@ public:
     // record (hidden, not selected, not defined) appends nothing.
     std::string& Text() { return text_; }
     // Ends the value of codeName: its record is what Text() took since the
-    // value before. False without memory, when the records written could
-    // not be read back, or for an empty name out of order (no tree takes it).
+    // value before. False without memory, or for an empty name out of order
+    // (no tree takes it).
     bool EndValue(const char* codeName);
-    // Writes the set's records that are not written yet; false without memory.
+    // Writes the set's records that are not written yet, in order; false
+    // without memory or when the records written cannot be read back.
     bool End();
     // Forgets the set's records that are not written yet.
     void Drop();
@@ -43,17 +45,18 @@ private:
     // Whether codeName comes after every name so far in the listing order;
     // keeps branches_ for the next name.
     bool ComesLast(const char* codeName);
-    // Takes the records written so far, and those not yet written, into
-    // kept_; false when they cannot be, or when the first name is empty.
+    // False when the first name is empty.
     bool StopInOrder();
 
     ExportFileC& out_;
     long mark_ = -1;       // where the set starts in a file that can be read back
     size_t written_ = 0;   // bytes of the set's records written there
-    // In order: the records not written yet. Else the record of the value
-    // being read, which its EndValue moves to kept_.
+    // The records not written yet; out of order and without such a file,
+    // the record of the value being read, which its EndValue moves to kept_.
     std::string text_;
-    TextBlocksC kept_;     // the set's records once a name came out of order
+    // Out of order: the set's records at its end; their memory serves the
+    // next set's read until its own end.
+    TextBlocksC kept_;
     // Each name, ended by NUL, and where its record ends, in the order they came.
     std::string names_;
     std::vector<size_t> ends_;

@@ -25,3 +25,8 @@ void TextBlocksC::AppendTo(std::string& out, size_t begin, size_t end) const {
         begin += taken;
     }
 }
+
+void TextBlocksC::Clear() {
+    blocks_.clear();
+    size_ = 0;
+}

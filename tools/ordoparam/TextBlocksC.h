@@ -6,8 +6,7 @@
 #include <vector>
 
 // A long text kept in blocks of a fixed size: it grows without moving what
-// it holds, so that it never stands twice in memory while it grows, and
-// after Clear its blocks take the next text.
+// it holds, so that it never stands twice in memory while it grows.
 class TextBlocksC {
 public:
     static constexpr size_t kBlockBytes = size_t{1} << 16;
@@ -22,8 +21,8 @@ public:
     void Append(const std::string& text) { Append(text.data(), text.size()); }
     // Appends the bytes from begin to end to out. Throws std::bad_alloc.
     void AppendTo(std::string& out, size_t begin, size_t end) const;
-    // Empties it; the blocks stay for the next text.
-    void Clear() { size_ = 0; }
+    // Empties it and frees its blocks.
+    void Clear();
 
 private:
     std::vector<std::unique_ptr<char[]>> blocks_;

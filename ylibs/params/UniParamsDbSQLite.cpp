@@ -28,8 +28,8 @@ const char kReadCachePages[] = "PRAGMA cache_size=64";
 // Values stored out of their parameters' order look the parameters up all
 // over the table, and the small cache misses at nearly every row: then it
 // grows to hold many of the table's pages, where a set streamed keeps none
-// of its values in memory. Checked every kMissProbeRows rows of a set; the
-// cache of the open file stays grown.
+// of its values in memory. Checked every kMissProbeRows rows; once the set
+// is read, the cache is small again and its memory free for what follows.
 const char kLookupCachePages[] = "PRAGMA cache_size=-4000";
 constexpr int kMissProbeRows = 1024;
 
@@ -425,27 +425,29 @@ int UniParamsDbSQLite::Query(const char* format, Args args, UniParamsRowBufferC&
         }
     } else {
         long long misses = db_.CacheMisses();
+        bool grown = false;
         const SQLiteDbC::RowVisitor visit = [&](const SQLiteRowC& from) {
             filled = FillRow(from, row);
             if (!filled) return false;
-            if (++rows % kMissProbeRows == 0) GrowCacheOnMisses(&misses);
+            if (++rows % kMissProbeRows == 0 && GrowCacheOnMisses(&misses)) grown = true;
             return each();
         };
         read = args.size() == 0 ? db_.ForEachRow(format, visit) : WithValues(args, [&](auto... values) {
             return db_.ForEachRowPrintf(visit, format, values...);
         });
+        if (grown) smallCache_ = db_.Exec(kReadCachePages);
     }
     if (!filled) errorText_ = "out of memory";
     if (!read) errorText_ = db_.ErrorText();
     return read && filled ? rows : -1;
 }
 
-void UniParamsDbSQLite::GrowCacheOnMisses(long long* misses) {
+bool UniParamsDbSQLite::GrowCacheOnMisses(long long* misses) {
     const long long now = db_.CacheMisses();
-    if (smallCache_ && IsStreaming() && now - *misses > kMissProbeRows / 2) {
-        smallCache_ = !db_.Exec(kLookupCachePages);
-    }
+    const bool grow = smallCache_ && IsStreaming() && now - *misses > kMissProbeRows / 2;
+    if (grow) smallCache_ = !db_.Exec(kLookupCachePages);
     *misses = now;
+    return grow && !smallCache_;
 }
 
 bool UniParamsDbSQLite::LastSetId(const StringC&, int32_t* id) {

@@ -65,8 +65,9 @@ protected:
 private:
     bool OpenOnce(StringC* message);
     // Grows the small read cache of a streamed set when most of the rows
-    // read since *misses was taken missed it; takes *misses anew.
-    void GrowCacheOnMisses(long long* misses);
+    // read since *misses was taken missed it; takes *misses anew. Whether
+    // it grew the cache.
+    bool GrowCacheOnMisses(long long* misses);
     void LoadGroups();
     bool LoadParams();
 
