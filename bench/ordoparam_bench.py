@@ -4,9 +4,11 @@
 Builds a parameter database of N parameters (default 100,000) with a value in
 each of 3 sets, its values inserted in name order, and the same database with
 the values inserted in reverse and in random order (so that a set's values
-come out of the listing order), then times
+come out of the listing order); and the same three of a database shaped as
+users' are: code names param000000 on, every other parameter an integer,
+the others texts of 30 characters ("numbers and texts"). Then it times
   - ordoparam export to a file   against  the sqlite3 shell writing the same join as CSV,
-                                           for each of the three databases,
+                                           for each of the six databases,
   - ordoparam import of that CSV  against  the sqlite3 shell running the same updates
                                            in one transaction,
 and the peak memory of each. Every figure is one fresh process, run --runs
@@ -15,14 +17,14 @@ with TZ=Europe/Berlin. The two exports of a database run in turn, one of each
 per round, so that a machine that is slower for a while slows both.
 
 With --old BINARY, another build of ordoparam is compared with --binary, the
-two run in turn: the export of the three databases. Then an import with
+two run in turn: the export of the six databases. Then an import with
 --create-sets of 2,000 to 64,000 new sets, one value each, into a database of
 100 parameters: the time per set must not grow with the count (with --old,
 the old build runs the counts up to --old-sets-max only).
 
 Usage: bench/ordoparam_bench.py [-n N] [--runs 5] [--binary build/tools/ordoparam/ordoparam] [--old BINARY]
 Targets: the export of each database within 1.5 times the shell, peak under 50 MB; import within 5 times;
-the export of the database in random order not slower than --old's; the time per new set at 64,000 sets
+the export of each database in random order not slower than --old's; the time per new set at 64,000 sets
 within twice that at 2,000.
 """
 
