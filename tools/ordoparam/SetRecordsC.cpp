@@ -10,6 +10,9 @@ namespace {
 
 // Records written in pieces of this size stay few and in the cache.
 constexpr size_t kWriteBytes = size_t{1} << 16;
+// The longest name whose place the listing order is followed for, 32 bytes
+// a position; a longer one counts as out of order and is sorted.
+constexpr size_t kFollowedNameBytes = 4096;
 
 // Names of one range of the sort share their first `depth` bytes; `ended`:
 // they have no more, they are one name.
@@ -116,6 +119,8 @@ bool SetRecordsC::EndValue(const char* codeName) {
 // was met before under the same start: that byte's branch is the older one.
 // A byte new there makes the newest branch, listed last.
 bool SetRecordsC::ComesLast(const char* codeName) {
+    const size_t length = strlen(codeName);
+    if (length > kFollowedNameBytes) return false;
     size_t at = 0;
     if (!ends_.empty()) {
         const char* last = names_.c_str() + lastName_;
@@ -129,7 +134,6 @@ bool SetRecordsC::ComesLast(const char* codeName) {
         }
     }
     // Further on, the name is the first of its start.
-    const size_t length = at + strlen(codeName + at);
     if (branches_.size() < length) branches_.resize(length);
     for (; at < length; ++at) {
         branches_[at].reset();

@@ -149,6 +149,7 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     std::vector<std::string> names = {"P",  "P1", "P10", "P2", "Pa", "Q", "Qb",     "Qa",        "R",
                                       "a",  "ab", "b",   "ba", "\xC3\xA4", "P\xC3\xA4", "Hidden", "Undefined"};
     for (int i = 0; i < 1500; ++i) names.push_back("V" + std::to_string(i * 7919 % 1500));
+    names.push_back(std::string(5000, 'W'));  // too long for its place in the order to be followed
     std::vector<std::string> ascending = names;
     std::sort(ascending.begin(), ascending.end());
     std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
