@@ -4,9 +4,11 @@
 Builds a parameter database of N parameters (default 100,000) with a value in
 each of 3 sets, its values inserted in name order, and the same database with
 the values inserted in reverse and in random order (so that a set's values
-come out of the listing order), then times
+come out of the listing order); and the same three of a database shaped as
+users' are: code names param000000 on, every other parameter an integer,
+the others texts of 30 characters ("numbers and texts"). Then it times
   - ordoparam export to a file   against  the sqlite3 shell writing the same join as CSV,
-                                           for each of the three databases,
+                                           for each of the six databases,
   - ordoparam import of that CSV  against  the sqlite3 shell running the same updates
                                            in one transaction,
 and the peak memory of each. Every figure is one fresh process, run --runs
@@ -15,14 +17,14 @@ with TZ=Europe/Berlin. The two exports of a database run in turn, one of each
 per round, so that a machine that is slower for a while slows both.
 
 With --old BINARY, another build of ordoparam is compared with --binary, the
-two run in turn: the export of the three databases. Then an import with
+two run in turn: the export of the six databases. Then an import with
 --create-sets of 2,000 to 64,000 new sets, one value each, into a database of
 100 parameters: the time per set must not grow with the count (with --old,
 the old build runs the counts up to --old-sets-max only).
 
 Usage: bench/ordoparam_bench.py [-n N] [--runs 5] [--binary build/tools/ordoparam/ordoparam] [--old BINARY]
 Targets: the export of each database within 1.5 times the shell, peak under 50 MB; import within 5 times;
-the export of the database in random order not slower than --old's; the time per new set at 64,000 sets
+the export of each database in random order not slower than --old's; the time per new set at 64,000 sets
 within twice that at 2,000.
 """
 
@@ -71,15 +73,39 @@ INSERT INTO param_value (param_id, param_set_id, param_value, value_index)
 COMMIT;
 """
 
-# The same values inserted in reverse and in random order: they come out of the listing order.
-REVERSED_DATA = DATA.replace("FROM parameter, param_value_set;",
-                             "FROM parameter, param_value_set ORDER BY param_id DESC;")
-SHUFFLED_DATA = DATA.replace("FROM parameter, param_value_set;", "FROM parameter, param_value_set ORDER BY random();")
-assert SHUFFLED_DATA != DATA, "the values' insert no longer reads as the shuffle expects"
+# A database shaped as users' are: code names param000000 on, every other
+# parameter an integer without a range, the others texts of 30 characters.
+MIXED_DATA = """
+BEGIN;
+INSERT INTO param_group VALUES (1, 'bench', 'Bench', '');
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < {n} - 1)
+INSERT INTO parameter SELECT i + 1, printf('param%06d', i), printf('Parameter %d', i), '',
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, CASE WHEN i % 2 = 0 THEN 0 ELSE 1 END, 1 FROM n;
+INSERT INTO param_value_set VALUES (1, 'GLOBAL'), (2, 'SiteA'), (3, 'SiteB');
+INSERT INTO param_value (param_id, param_set_id, param_value, value_index)
+    SELECT param_id, param_set_id,
+           CASE WHEN param_type_id = 0 THEN CAST(param_id * param_set_id AS TEXT)
+                ELSE printf('value %06d of set %d, a text.', param_id, param_set_id) END, ''
+    FROM parameter, param_value_set;
+COMMIT;
+"""
 
-# The databases exported, by the order their values were inserted in, and their scripts.
-ORDERS = [("name order", "master.db", DATA), ("reverse order", "reversed.db", REVERSED_DATA),
-          ("random order", "shuffled.db", SHUFFLED_DATA)]
+
+def orders(data):
+    """The script, and the same values inserted in reverse and in random
+    order: they come out of the listing order."""
+    reversed_data = data.replace("FROM parameter, param_value_set;",
+                                 "FROM parameter, param_value_set ORDER BY param_id DESC;")
+    shuffled_data = data.replace("FROM parameter, param_value_set;",
+                                 "FROM parameter, param_value_set ORDER BY random();")
+    assert shuffled_data != data, "the values' insert no longer reads as the shuffle expects"
+    return [("name order", data), ("reverse order", reversed_data), ("random order", shuffled_data)]
+
+
+# The databases exported, by their shape and the order their values were inserted in, and their scripts.
+ORDERS = ([(order, f"{db}.db", data) for (order, data), db in zip(orders(DATA), ["master", "reversed", "shuffled"])] +
+          [(f"{order}, numbers and texts", f"mixed-{db}.db", data)
+           for (order, data), db in zip(orders(MIXED_DATA), ["master", "reversed", "shuffled"])])
 
 NEW_SET_COUNTS = [2000, 8000, 16000, 64000]
 NEW_SETS_BASE = 100  # parameters of the database the new sets go into
@@ -168,8 +194,8 @@ def compare_exports(args, work, env):
         print(f"  export of the database in {name}: new {spread(new)}, old {spread(old)}, "
               f"new/old per round {ratios(new, old)}; peak new {spread(new_peaks, 'MB', 1)}, "
               f"old {spread(old_peaks, 'MB', 1)}")
-        if db == "shuffled.db" and statistics.median(new) > statistics.median(old):
-            missed.append("export of the database in random order not slower than --old")
+        if db.endswith("shuffled.db") and statistics.median(new) > statistics.median(old):
+            missed.append(f"export of the database in {name} not slower than --old")
     return missed
 
 

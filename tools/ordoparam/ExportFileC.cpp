@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <utility>
 
 ExportFileC::~ExportFileC() { Discard(); }
 
@@ -27,21 +27,21 @@ bool ExportFileC::Open(const StringC& name) {
 
 long ExportFileC::Mark() const { return out_ != nullptr && out_ == replacing_.File() ? ftell(out_) : -1; }
 
-// The temporary file's descriptor reads as well as writes (mkstemp).
-bool ExportFileC::TakeBack(long mark, std::string* text) {
+// The temporary file's descriptor reads as well as writes (mkstemp). It is
+// read in pieces: the text never stands twice in memory.
+bool ExportFileC::TakeBack(long mark, TextBlocksC& text) {
     if (mark < 0 || out_ == nullptr || fflush(out_) != 0) return false;
     const long end = ftell(out_);
     if (end < mark) return false;
-    std::string back(static_cast<size_t>(end - mark), '\0');
-    for (size_t done = 0; done < back.size();) {
-        const ssize_t read = pread(fileno(out_), back.data() + done, back.size() - done, mark + done);
+    char piece[TextBlocksC::kBlockBytes];
+    for (long at = mark; at < end;) {
+        const ssize_t read = pread(fileno(out_), piece, std::min(sizeof piece, static_cast<size_t>(end - at)), at);
         if (read < 0 && errno == EINTR) continue;
         if (read <= 0) return false;
-        done += static_cast<size_t>(read);
+        text.Append(piece, static_cast<size_t>(read));
+        at += read;
     }
-    if (ftruncate(fileno(out_), mark) != 0 || fseek(out_, mark, SEEK_SET) != 0) return false;
-    *text = std::move(back);
-    return true;
+    return ftruncate(fileno(out_), mark) == 0 && fseek(out_, mark, SEEK_SET) == 0;
 }
 
 bool ExportFileC::Commit() {

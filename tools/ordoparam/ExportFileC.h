@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "TextBlocksC.h"
 #include "foundation/ReplacingFileC.h"
 #include "foundation/StringC.h"
 
@@ -25,9 +26,10 @@ public:
     // Where the next write goes, for TakeBack; -1 when what is written
     // cannot be read back (anything but the temporary file).
     long Mark() const;
-    // Moves what was written after the mark into *text, dropping it from the
-    // file; false when it could not be read or dropped.
-    bool TakeBack(long mark, std::string* text);
+    // Moves what was written after the mark to the end of text, dropping it
+    // from the file; false when it could not be read or dropped. Throws
+    // std::bad_alloc.
+    bool TakeBack(long mark, TextBlocksC& text);
     // Flushes, closes and puts the file in place; false when any write, the
     // close or the rename failed (the name then keeps what it held).
     bool Commit();

@@ -10,6 +10,9 @@ namespace {
 
 // Records written in pieces of this size stay few and in the cache.
 constexpr size_t kWriteBytes = size_t{1} << 16;
+// The longest name whose place the listing order is followed for, 32 bytes
+// a position; a longer one counts as out of order and is sorted.
+constexpr size_t kFollowedNameBytes = 4096;
 
 // Names of one range of the sort share their first `depth` bytes; `ended`:
 // they have no more, they are one name.
@@ -91,16 +94,17 @@ void SetRecordsC::Begin() {
 
 bool SetRecordsC::EndValue(const char* codeName) {
     try {
-        if (inOrder_ && !ends_.empty() && strcmp(codeName, names_.c_str() + lastName_) <= 0 && !StopInOrder()) {
-            return false;
-        }
+        if (inOrder_ && !ComesLast(codeName) && !StopInOrder()) return false;
         if (!inOrder_ && *codeName == '\0') return false;
         lastName_ = names_.size();
         names_.append(codeName).push_back('\0');
         ends_.push_back(Size());
-        if (inOrder_ && mark_ >= 0 && text_.size() >= kWriteBytes) {
+        if (mark_ >= 0 && text_.size() >= kWriteBytes) {
             fwrite(text_.data(), 1, text_.size(), out_.File());
             written_ += text_.size();
+            text_.clear();
+        } else if (mark_ < 0 && !inOrder_) {
+            kept_.Append(text_);
             text_.clear();
         }
         return true;
@@ -109,15 +113,37 @@ bool SetRecordsC::EndValue(const char* codeName) {
     }
 }
 
+// Names listed in the order they came share their starts in runs. Where
+// the name first differs from the last one, a name that ends there comes
+// before it (as does the same name again), and so does one whose byte there
+// was met before under the same start: that byte's branch is the older one.
+// A byte new there makes the newest branch, listed last.
+bool SetRecordsC::ComesLast(const char* codeName) {
+    const size_t length = strlen(codeName);
+    if (length > kFollowedNameBytes) return false;
+    size_t at = 0;
+    if (!ends_.empty()) {
+        const char* last = names_.c_str() + lastName_;
+        while (codeName[at] != '\0' && codeName[at] == last[at]) ++at;
+        if (codeName[at] == '\0') return false;
+        if (last[at] != '\0') {
+            const auto byte = static_cast<unsigned char>(codeName[at]);
+            if (branches_[at].test(byte)) return false;
+            branches_[at].set(byte);
+            ++at;
+        }
+    }
+    // Further on, the name is the first of its start.
+    if (branches_.size() < length) branches_.resize(length);
+    for (; at < length; ++at) {
+        branches_[at].reset();
+        branches_[at].set(static_cast<unsigned char>(codeName[at]));
+    }
+    return true;
+}
+
 bool SetRecordsC::StopInOrder() {
     inOrder_ = false;
-    if (written_ > 0) {
-        std::string text;
-        if (!out_.TakeBack(mark_, &text)) return false;
-        text += text_;
-        text_.swap(text);
-        written_ = 0;
-    }
     // Only the first of names in order can be empty.
     return names_[0] != '\0';
 }
@@ -130,13 +156,18 @@ bool SetRecordsC::End() {
         return true;
     }
     try {
+        // What the set's read needed is free again for the records it wrote.
+        if (written_ > 0 && !out_.TakeBack(mark_, kept_)) {
+            Drop();
+            return false;
+        }
+        kept_.Append(text_);
         std::vector<const char*> names;
         names.reserve(ends_.size());
         for (size_t at = 0; at < names_.size(); at += strlen(names_.c_str() + at) + 1) names.push_back(&names_[at]);
         std::string piece;
         ForEachInListingOrder(names, [&](uint32_t index) {
-            const size_t begin = index == 0 ? 0 : ends_[index - 1];
-            piece.append(text_, begin, ends_[index] - begin);
+            kept_.AppendTo(piece, index == 0 ? 0 : ends_[index - 1], ends_[index]);
             if (piece.size() >= kWriteBytes) {
                 fwrite(piece.data(), 1, piece.size(), out);
                 piece.clear();
@@ -155,6 +186,7 @@ void SetRecordsC::Drop() {
     mark_ = -1;
     written_ = 0;
     text_.clear();
+    kept_.Clear();
     names_.clear();
     ends_.clear();
     lastName_ = 0;

@@ -1,19 +1,23 @@
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "ExportFileC.h"
+#include "TextBlocksC.h"
 
 // The export records of one set, written in the listing order of the
 // model's name trees whatever order the set's values are read in, so that a
-// set is read once. Code names that come in ascending byte order come in the
-// listing order too, and their records go out as they come (to a file that
-// can be read back; any other output takes a set once it is read whole). At
-// the first name out of order the set is kept whole, and its end puts the
-// names in the trees' order by sorting them: byte by byte, the bytes at one
-// position in the order in which they first came there.
+// set is read once. The records go out as they come (to a file that can be
+// read back; any other output takes a set once it is read whole, and keeps
+// it in memory). While each code name comes after all those before it in
+// that order (names in ascending byte order do, and so do names in
+// descending order), that is all. From the first name out of order, the
+// set's end takes its records back and writes them again with the names in
+// the trees' order, sorting them byte by byte: the bytes at one position in
+// the order in which they first came there.
 class SetRecordsC {
 public:
     explicit SetRecordsC(ExportFileC& out) : out_(out) {}
@@ -26,28 +30,39 @@ public:
     // record (hidden, not selected, not defined) appends nothing.
     std::string& Text() { return text_; }
     // Ends the value of codeName: its record is what Text() took since the
-    // value before. False without memory, when the records written could
-    // not be read back, or for an empty name out of order (no tree takes it).
+    // value before. False without memory, or for an empty name out of order
+    // (no tree takes it).
     bool EndValue(const char* codeName);
-    // Writes the set's records that are not written yet; false without memory.
+    // Writes the set's records that are not written yet, in order; false
+    // without memory or when the records written cannot be read back.
     bool End();
     // Forgets the set's records that are not written yet.
     void Drop();
 
 private:
     // Where the next record ends, from the set's first.
-    size_t Size() const { return written_ + text_.size(); }
-    // Takes the records written so far back into text_; false when they
-    // cannot be, or when the first name is empty.
+    size_t Size() const { return written_ + kept_.Size() + text_.size(); }
+    // Whether codeName comes after every name so far in the listing order;
+    // keeps branches_ for the next name.
+    bool ComesLast(const char* codeName);
+    // False when the first name is empty.
     bool StopInOrder();
 
     ExportFileC& out_;
     long mark_ = -1;       // where the set starts in a file that can be read back
     size_t written_ = 0;   // bytes of the set's records written there
-    std::string text_;     // the records after those
+    // The records not written yet; out of order and without such a file,
+    // the record of the value being read, which its EndValue moves to kept_.
+    std::string text_;
+    // Out of order: the set's records at its end; their memory serves the
+    // next set's read until its own end.
+    TextBlocksC kept_;
     // Each name, ended by NUL, and where its record ends, in the order they came.
     std::string names_;
     std::vector<size_t> ends_;
     size_t lastName_ = 0;  // where the last name starts in names_
+    // While in order: at each position of the last name, the bytes met there
+    // under the same start, which are all listed before the last name's.
+    std::vector<std::bitset<256>> branches_;
     bool inOrder_ = true;
 };

@@ -27,14 +27,13 @@ bool ParamDefinitionsC::Insert(UniParamC&& param) {
         if (!Index()) return false;
     }
     if ((params_.size() + 1) * 2 > slots_.size() && !Index()) return false;
-    const uint32_t hash = HashOf(codeName);
-    Slot& slot = slots_[SlotOf(codeName, hash)];
-    if (slot.entry != 0) {
-        params_[slot.entry - 1] = std::move(param);
+    uint32_t& slot = slots_[SlotOf(codeName, HashOf(codeName))];
+    if (slot != 0) {
+        params_[slot - 1] = std::move(param);
         return true;
     }
     if (!Append(std::move(param))) return false;
-    slot = Slot{hash, static_cast<uint32_t>(params_.size())};
+    slot = static_cast<uint32_t>(params_.size());
     return true;
 }
 
@@ -51,17 +50,16 @@ bool ParamDefinitionsC::Append(UniParamC&& param) {
 bool ParamDefinitionsC::Index() {
     size_t size = kFirstSlots;
     while (size < 2 * (params_.size() + 1)) size *= 2;
-    std::vector<Slot> slots;
+    std::vector<uint32_t> slots;
     try {
-        slots.assign(size, Slot{0, 0});
+        slots.assign(size, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
     slots_.swap(slots);
     for (size_t i = 0; i < params_.size(); ++i) {
         const char* codeName = params_[i].GetCodeName();
-        const uint32_t hash = HashOf(codeName);
-        slots_[SlotOf(codeName, hash)] = Slot{hash, static_cast<uint32_t>(i + 1)};
+        slots_[SlotOf(codeName, HashOf(codeName))] = static_cast<uint32_t>(i + 1);
     }
     indexed_ = true;
     return true;
@@ -92,7 +90,7 @@ const UniParamC* ParamDefinitionsC::Find(const char* codeName, size_t* next) {
 uint32_t ParamDefinitionsC::EntryOf(const char* codeName) const {
     if (codeName == nullptr || *codeName == '\0') return 0;
     if (!indexed_) return SortedEntryOf(codeName);
-    return slots_[SlotOf(codeName, HashOf(codeName))].entry;
+    return slots_[SlotOf(codeName, HashOf(codeName))];
 }
 
 uint32_t ParamDefinitionsC::SortedEntryOf(const char* codeName) const {
@@ -110,8 +108,7 @@ bool ParamDefinitionsC::Holds(size_t at, const char* codeName) const {
 size_t ParamDefinitionsC::SlotOf(const char* codeName, uint32_t hash) const {
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots_[i];
-        if (slot.entry == 0) return i;
-        if (slot.hash == hash && Holds(slot.entry - 1, codeName)) return i;
+        const uint32_t entry = slots_[i];
+        if (entry == 0 || Holds(entry - 1, codeName)) return i;
     }
 }

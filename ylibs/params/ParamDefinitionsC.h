@@ -31,12 +31,6 @@ public:
     const UniParamC* Find(const char* codeName, size_t* next);
 
 private:
-    // A definition's index plus one (0: a free slot) and its name's hash.
-    struct Slot {
-        uint32_t hash;
-        uint32_t entry;
-    };
-
     // The index plus one of the code name's definition; 0 for none.
     uint32_t EntryOf(const char* codeName) const;
     // The same in the sorted definitions.
@@ -50,6 +44,10 @@ private:
 
     // In blocks of several: no allocation per definition, and they never move.
     std::deque<UniParamC> params_;
-    std::vector<Slot> slots_;  // a power of two, at most half in use
+    // Each slot a definition's index plus one (0: free); a power of two of
+    // them, at most half in use. A probe compares the name itself: an index
+    // of 100,000 definitions takes 1 MB, where a hash kept beside each would
+    // take 2.
+    std::vector<uint32_t> slots_;
     bool indexed_ = false;     // false: params_ is sorted by code name
 };

@@ -298,6 +298,14 @@ bool SQLiteDbC::LastFailureWasBusy() const {
     return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
 }
 
+long long SQLiteDbC::CacheMisses() const {
+    int misses = 0;
+    int highest = 0;
+    if (db_ == nullptr || sqlite3_db_status(db_, SQLITE_DBSTATUS_CACHE_MISS, &misses, &highest, 0) != SQLITE_OK)
+        return 0;
+    return misses;
+}
+
 bool SQLiteDbC::Fail() { return Fail(sqlite3_extended_errcode(db_), sqlite3_errmsg(db_)); }
 
 bool SQLiteDbC::Fail(int code, const char* message) {

@@ -66,6 +66,8 @@ public:
     void CloseQuery();
 
     long long LastInsertRowId() const;
+    // Pages the connection had to read because its cache did not hold them.
+    long long CacheMisses() const;
     bool InTransaction() const;
     // True when the last failure was a busy or locked database.
     bool LastFailureWasBusy() const;

@@ -1,12 +1,16 @@
 #include "params/UniParamRowC.h"
 
-#include "foundation/StringC.h"
+namespace {
+
+std::string_view TextOf(const char* text) { return text != nullptr ? std::string_view(text) : std::string_view(); }
+
+}  // namespace
 
 UniParamRowC::UniParamRowC(int32_t id, int32_t typeId, const char* codeName, const char* displayName,
                            const char* description, const char* groupCodeName)
-    : id(id), typeId(typeId) {
-    SafeStrcpy(this->codeName, codeName, sizeof this->codeName);
-    SafeStrcpy(this->displayName, displayName, sizeof this->displayName);
-    SafeStrcpy(this->description, description, sizeof this->description);
-    SafeStrcpy(this->groupCodeName, groupCodeName, sizeof this->groupCodeName);
-}
+    : id(id),
+      codeName(TextOf(codeName)),
+      displayName(TextOf(displayName)),
+      description(TextOf(description)),
+      typeId(typeId),
+      groupCodeName(TextOf(groupCodeName)) {}

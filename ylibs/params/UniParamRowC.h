@@ -1,10 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 // One parameter row as a back end reads it; the back end fills the flags.
+// The texts are views of the back end's row, whole whatever their length:
+// they stay valid while the row is handed on.
 class UniParamRowC {
 public:
+    // A null text is empty.
     UniParamRowC(int32_t id, int32_t typeId, const char* codeName, const char* displayName, const char* description,
                  const char* groupCodeName);
 
@@ -14,9 +18,9 @@ public:
     static UniParamRowC FromRow(const Row& row);
 
     int32_t id;
-    char codeName[128];
-    char displayName[128];
-    char description[2048];
+    std::string_view codeName;
+    std::string_view displayName;
+    std::string_view description;
     int32_t allowMultipleEnumValues = 0;
     int32_t isAdvanced = 0;
     int32_t isArray = 0;
@@ -28,7 +32,7 @@ public:
     int32_t isEncrypted = 0;
     int32_t isMultiline = 0;
     int32_t typeId;
-    char groupCodeName[128];
+    std::string_view groupCodeName;
 };
 
 template <typename Row>

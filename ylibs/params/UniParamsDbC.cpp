@@ -319,9 +319,14 @@ bool UniParamsDbC::RegisterSet(NameList* list, int32_t id, const StringC& name) 
 bool UniParamsDbC::AddParam(const UniParamRowC& row) {
     uint32_t attributes = AttributesOf(row);
     int kind = row.typeId;
+    // No file or lookup can name such a parameter, and its values would go unseen.
+    if (row.codeName.empty()) {
+        SetError(UERR_DB_PARAM_READ_ERROR, StringC::Format("parameter %d has an empty code name", row.id));
+        return false;
+    }
     if (!IsValueKind(kind)) {
         SetError(UERR_DB_PARAM_READ_ERROR,
-                 StringC::Format("parameter %s has the unknown type %d", row.codeName, row.typeId));
+                 StringC::Format("parameter %s has the unknown type %d", StringC(row.codeName).CStr(), row.typeId));
         return false;
     }
     StringC minText;
@@ -345,7 +350,9 @@ bool UniParamsDbC::AddParam(const UniParamRowC& row) {
                     enums);
     delete[] enums;
     if (attributes & UNIPARAM_IS_ENCRYPTED) anyEncrypted_ = true;
-    return params_.Insert(std::move(param));
+    if (params_.Insert(std::move(param))) return true;
+    SetError(UERR_DB_PARAM_READ_ERROR, StringC::Format("parameter %d cannot be kept: out of memory", row.id));
+    return false;
 }
 
 bool UniParamsDbC::AddSetValue(UniParamSetC* set, const char* codeName, int typeId, const char* text) {

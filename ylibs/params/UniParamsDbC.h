@@ -147,6 +147,9 @@ protected:
     bool IsEncrypted(const char* codeName) const;
     // Makes `set` the single-set cache (null drops it).
     void ReplaceSingleSet(UniParamSetC* set);
+    // Whether the set being read goes to StreamSetValues's visitor, which
+    // keeps none of its values.
+    bool IsStreaming() const { return streaming_ != nullptr; }
 
     StringC currentSetName_;
     StringC database_;

@@ -81,6 +81,19 @@ bool Bind(UniParamsRowBufferC& row, ODBCCursorC& cursor) {
     return true;
 }
 
+// A value longer than its column's buffer is read again, whole; where the
+// driver cannot read the rest, the read fails rather than keep it cut.
+bool ReadCutTexts(UniParamsRowBufferC& row, ODBCCursorC& cursor, bool restReadable) {
+    for (int index = 0; index < row.Columns(); ++index) {
+        const uint32_t size = row.TextSize(index);
+        if (size == 0) continue;
+        std::string whole;
+        if (!cursor.GetCutText(index + 1, *row.Indicator(index), size, restReadable, whole)) return false;
+        row.SetWholeText(index, std::move(whole));
+    }
+    return true;
+}
+
 }  // namespace
 
 void UniParamsDbODBC::StatementDeleter::operator()(ODBCStatementC* statement) const { DeleteAndClear(statement); }
@@ -161,8 +174,9 @@ int UniParamsDbODBC::ReadRows(ODBCStatementC& statement, UniParamsRowBufferC& ro
         SetError(code, cursor->GetErrorText());
         return -1;
     }
+    const bool restReadable = connection_->GetsDataOfBoundColumns();
     int rows = 0;
-    while (cursor->Fetch()) {
+    while (cursor->Fetch() && ReadCutTexts(row, *cursor, restReadable)) {
         ++rows;
         if (!each()) break;
     }

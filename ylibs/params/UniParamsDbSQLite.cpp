@@ -25,6 +25,13 @@ constexpr int kMaxOpenAttempts = 9;
 // Reads pass over each table once: a small page cache lets SQLite reuse its
 // buffers instead of taking fresh memory for every page.
 const char kReadCachePages[] = "PRAGMA cache_size=64";
+// Values stored out of their parameters' order look the parameters up all
+// over the table, and the small cache misses at nearly every row: then it
+// grows to hold many of the table's pages, where a set streamed keeps none
+// of its values in memory. Checked every kMissProbeRows rows; once the set
+// is read, the cache is small again and its memory free for what follows.
+const char kLookupCachePages[] = "PRAGMA cache_size=-4000";
+constexpr int kMissProbeRows = 1024;
 
 // The 32-bit id in a param_id column; rows without one match no parameter.
 bool RowParamId(const SQLiteRowC& row, int column, int32_t* id) {
@@ -124,7 +131,7 @@ void UniParamsDbSQLite::OpenForRead(StringC* message) {
     for (int attempt = 1;; ++attempt) {
         if (OpenOnce(message)) {
             writeMode_ = 0;
-            db_.Exec(kReadCachePages);
+            smallCache_ = db_.Exec(kReadCachePages);
             if (reading_ && !db_.Exec(kBegin)) {
                 if (message != nullptr) *message = db_.ErrorText();
                 db_.Close();
@@ -170,7 +177,10 @@ bool UniParamsDbSQLite::EndRead() {
     return ok;
 }
 
-void UniParamsDbSQLite::Close() { db_.Close(); }
+void UniParamsDbSQLite::Close() {
+    db_.Close();
+    smallCache_ = false;
+}
 
 bool UniParamsDbSQLite::BeginUpdate() {
     keepOpen_ = 1;
@@ -414,19 +424,30 @@ int UniParamsDbSQLite::Query(const char* format, Args args, UniParamsRowBufferC&
             if (filled && !each()) break;
         }
     } else {
+        long long misses = db_.CacheMisses();
+        bool grown = false;
         const SQLiteDbC::RowVisitor visit = [&](const SQLiteRowC& from) {
             filled = FillRow(from, row);
             if (!filled) return false;
-            ++rows;
+            if (++rows % kMissProbeRows == 0 && GrowCacheOnMisses(&misses)) grown = true;
             return each();
         };
         read = args.size() == 0 ? db_.ForEachRow(format, visit) : WithValues(args, [&](auto... values) {
             return db_.ForEachRowPrintf(visit, format, values...);
         });
+        if (grown) smallCache_ = db_.Exec(kReadCachePages);
     }
     if (!filled) errorText_ = "out of memory";
     if (!read) errorText_ = db_.ErrorText();
     return read && filled ? rows : -1;
+}
+
+bool UniParamsDbSQLite::GrowCacheOnMisses(long long* misses) {
+    const long long now = db_.CacheMisses();
+    const bool grow = smallCache_ && IsStreaming() && now - *misses > kMissProbeRows / 2;
+    if (grow) smallCache_ = !db_.Exec(kLookupCachePages);
+    *misses = now;
+    return grow && !smallCache_;
 }
 
 bool UniParamsDbSQLite::LastSetId(const StringC&, int32_t* id) {

@@ -64,6 +64,10 @@ protected:
 
 private:
     bool OpenOnce(StringC* message);
+    // Grows the small read cache of a streamed set when most of the rows
+    // read since *misses was taken missed it; takes *misses anew. Whether
+    // it grew the cache.
+    bool GrowCacheOnMisses(long long* misses);
     void LoadGroups();
     bool LoadParams();
 
@@ -93,6 +97,7 @@ private:
     int busyTimeoutMs_ = kBusyTimeoutMs;
     bool loading_ = false;  // Load keeps the file open for all its statements
     bool reading_ = false;  // BeginRead .. EndRead: one open file, one read transaction
+    bool smallCache_ = false;  // the file is open for reading with the small page cache
     bool definitionsCached_ = false;
     // Every range row, by parameter id once read; their texts, most of
     // them the same few bounds, kept once each.

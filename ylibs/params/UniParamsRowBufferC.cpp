@@ -4,7 +4,7 @@
 #include <new>
 
 UniParamsRowBufferC::UniParamsRowBufferC(std::initializer_list<uint32_t> sizes) {
-    for (uint32_t size : sizes) columns_.push_back(Column{std::vector<char>(size), 0, 0});
+    for (uint32_t size : sizes) columns_.push_back(Column{std::vector<char>(size), 0, 0, {}});
 }
 
 // group_id, group_code_name, group_display_name, group_description
@@ -50,6 +50,7 @@ bool UniParamsRowBufferC::SetText(int column, const char* text) {
 
 const char* UniParamsRowBufferC::Text(int column) const {
     const Column& c = columns_[column];
+    if (!c.whole.empty()) return c.whole.c_str();
     return IsNull(column) || c.text.empty() ? "" : c.text.data();
 }
 

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "params/UniParamGroupC.h"
@@ -39,6 +41,9 @@ public:
     void SetNull(int column) { columns_[column].indicator = kNull; }
     void SetNumber(int column, int32_t value);
     bool SetText(int column, const char* text);
+    // For a binder whose buffer holds only the start of a long value: the
+    // whole value, read apart, for this row; empty when the buffer holds it.
+    void SetWholeText(int column, std::string text) { columns_[column].whole = std::move(text); }
 
     bool IsNull(int column) const { return columns_[column].indicator == kNull; }
     int32_t Int(int column) const { return IsNull(column) ? 0 : columns_[column].number; }
@@ -61,6 +66,7 @@ private:
         std::vector<char> text;
         int32_t number = 0;
         int64_t indicator = 0;
+        std::string whole;  // a value longer than text, which holds its start
     };
     std::vector<Column> columns_;
 };

@@ -149,6 +149,7 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     std::vector<std::string> names = {"P",  "P1", "P10", "P2", "Pa", "Q", "Qb",     "Qa",        "R",
                                       "a",  "ab", "b",   "ba", "\xC3\xA4", "P\xC3\xA4", "Hidden", "Undefined"};
     for (int i = 0; i < 1500; ++i) names.push_back("V" + std::to_string(i * 7919 % 1500));
+    names.push_back(std::string(5000, 'W'));  // too long for its place in the order to be followed
     std::vector<std::string> ascending = names;
     std::sort(ascending.begin(), ascending.end());
     std::vector<std::string> descending(ascending.rbegin(), ascending.rend());
@@ -156,6 +157,10 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
     std::vector<std::string> lastOutOfOrder(ascending.begin() + 1, ascending.end());
     lastOutOfOrder.push_back(ascending.front());
+    // In the listing order, though not in byte order, until the last name.
+    std::vector<std::string> downThenLate = descending;
+    downThenLate.erase(std::find(downThenLate.begin(), downThenLate.end(), "Qa"));
+    downThenLate.push_back("Qa");
     std::vector<std::string> repeated = ascending;
     repeated.push_back("Qa");  // stored twice: the later value, in the first one's place
     std::vector<std::string> twice = shuffled;
@@ -164,7 +169,8 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     // Sets are exported newest first after GLOBAL: Again, in order, comes after the others.
     const std::vector<std::pair<std::string, std::vector<std::string>>> sets = {
         {"GLOBAL", ascending}, {"Again", ascending}, {"Down", descending}, {"Shuffled", shuffled},
-        {"Late", lastOutOfOrder}, {"Repeated", repeated}, {"Twice", twice}, {"Branches", {"b", "a", "ab", "ba"}},
+        {"Late", lastOutOfOrder}, {"DownThenLate", downThenLate}, {"Repeated", repeated}, {"Twice", twice},
+        {"Branches", {"b", "a", "ab", "ba"}},
         {"Empty", {}},
     };
 
@@ -199,7 +205,7 @@ TEST(ExportOrderTest, EachSetIsReadOnceAndWrittenInTheListingOrder) {
     ParamWalkC walk(listed, all, false,
                     [&](const ParamRecordViewC& record) { WriteExportRecord(&expected, FILE_FORMAT_CSV, record); });
     ASSERT_TRUE(ForEachSet(walk));
-    for (const char* set : {"Down", "Shuffled", "Late", "Repeated"}) {
+    for (const char* set : {"Down", "Shuffled", "Late", "DownThenLate", "Repeated"}) {
         EXPECT_NE(expected.find(std::string("\n") + set + ",'Shown Qa',Qa,"), std::string::npos) << set;
     }
     const size_t firstQa = std::find(ascending.begin(), ascending.end(), "Qa") - ascending.begin();

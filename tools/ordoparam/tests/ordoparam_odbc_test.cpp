@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -227,6 +228,110 @@ TEST_P(OrdoparamOdbcTest, ImportAnswersAsOnTheFile) {
     EXPECT_EQ(Stored("Nowhere", "ListenPort"), "82");
     EXPECT_EQ(Stored("SiteNorth", "LogPath"), "/x");
     EXPECT_EQ(Stored("GLOBAL", "ListenPort"), "91");
+}
+
+// 3999 letters, then two-byte characters and one of three bytes: 20,000
+// bytes, the first 4,000 of which end inside a character.
+std::string LongValue(char letter) {
+    std::string value(3999, letter);
+    for (int i = 0; i < 7999; ++i) value += "\xC3\xA9";
+    return value + "\xE2\x82\xAC";
+}
+
+// Texts longer than the buffers a driver fills at once are read whole, as
+// from the file: a stored value, an enumeration entry that an imported value
+// must equal, and a value imported and exported again.
+TEST_P(OrdoparamOdbcTest, LongTextsAreReadWhole) {
+    if (source->IsPostgres()) {
+        for (const char* alter : {"ALTER TABLE param_value ALTER COLUMN param_value TYPE text",
+                                  "ALTER TABLE param_enum ALTER COLUMN enum_value TYPE text"}) {
+            ASSERT_EQ(source->Exec(alter), "");
+        }
+    }
+    const std::string stored = LongValue('s');
+    const std::string entry = LongValue('e');
+    ASSERT_EQ(stored.size(), 20000u);
+    for (ParamsTestSource* db : {source.get(), file.get()}) {
+        ASSERT_EQ(db->Exec("UPDATE param_value SET param_value = '" + stored + "' WHERE param_id = 2"), "");
+        ASSERT_EQ(db->Exec("INSERT INTO param_enum VALUES (8, 'Long', '" + entry + "')"), "");
+    }
+    ExpectSameExport();
+    ToolRun run = Odbc({"--parameter", "^WelcomeText$"});
+    EXPECT_EQ(run.out, "GLOBAL,'Welcome text',WelcomeText,'" + stored + "'\n");
+
+    WriteFile(Path("import.csv"), "SiteSouth,'Log folder',LogPath,'" + entry + "'\n");
+    run = Odbc({"--mode", "import", "--file", Path("import.csv")});
+    EXPECT_EQ(run.exitCode, 0) << Errors(run);
+    EXPECT_EQ(Stored("SiteSouth", "LogPath"), entry);
+    run = Odbc({"--parameter", "^LogPath$"});
+    EXPECT_NE(run.out.find("SiteSouth,'Log folder',LogPath,'" + entry + "'\n"), std::string::npos);
+}
+
+// Code and display names as long as the schema allows, two of them alike in
+// all but their last letter: every value is exported and listed under its
+// own names, as on the file.
+TEST_P(OrdoparamOdbcTest, NamesAsLongAsTheSchemaAllowsAreKeptWhole) {
+    const std::vector<std::string> rows =
+        file->Rows("SELECT param_id, param_code_name, param_display_name FROM parameter ORDER BY param_id");
+    std::vector<std::pair<std::string, std::string>> renamed;  // old and new text, code names first
+    std::vector<std::string> renames;
+    for (const std::string& row : rows) {
+        const std::string id = row.substr(0, row.find('|'));
+        const std::string code = row.substr(id.size() + 1, row.rfind('|') - id.size() - 1);
+        const std::string display = row.substr(row.rfind('|') + 1);
+        std::string longCode = (code + std::string(128, 'x')).substr(0, 128);
+        if (code == "LogLevel" || code == "LogPath") {
+            longCode = std::string(127, 'L') + (code == "LogLevel" ? "v" : "p");
+        }
+        const std::string longDisplay = (display + std::string(128, 'y')).substr(0, 128);
+        renamed.push_back({"," + code + ",", "," + longCode + ","});
+        renamed.push_back({"'" + display + "'", "'" + longDisplay + "'"});
+        renames.push_back("UPDATE parameter SET param_code_name = '" + longCode + "', param_display_name = '" +
+                          longDisplay + "' WHERE param_id = " + id);
+    }
+    auto rename = [&](std::string text) {
+        for (const auto& [from, to] : renamed) {
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+                text.replace(at, from.size(), to);
+            }
+        }
+        return text;
+    };
+    const std::string before = File({"--force-hidden"}).out;
+    ASSERT_NE(before, "");
+    for (ParamsTestSource* db : {source.get(), file.get()}) {
+        for (const std::string& update : renames) ASSERT_EQ(db->Exec(update), "");
+    }
+    ToolRun odbc = Odbc({"--force-hidden"});
+    ToolRun sqlite = File({"--force-hidden"});
+    EXPECT_EQ(odbc.exitCode, 0);
+    EXPECT_EQ(sqlite.exitCode, 0);
+    EXPECT_EQ(SortedLines(sqlite.out), SortedLines(rename(before)));
+    EXPECT_EQ(SortedLines(odbc.out), SortedLines(rename(before)));
+    // GLOBAL holds a value of every parameter: all but the hidden one and the
+    // enciphered one are listed.
+    const std::string listed = File({"--mode", "list"}).out;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), ','), 9) << listed;
+    EXPECT_EQ(Odbc({"--mode", "list"}).out, listed);
+}
+
+// A parameter without a code name can be named by no file: a read of the
+// database fails, naming it, whatever set is asked for.
+TEST_P(OrdoparamOdbcTest, AnEmptyCodeNameIsAReadErrorThatNamesTheParameter) {
+    for (ParamsTestSource* db : {source.get(), file.get()}) {
+        ASSERT_EQ(db->Exec("UPDATE parameter SET param_code_name = '' WHERE param_id = 9"), "");
+    }
+    const std::string error = "Error reading database\nUERR_DB_PARAM_READ_ERROR: parameter 9 has an empty code name\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--mode", "export"}, {"--mode", "list", "--set", "SiteNorth"}}) {
+        ToolRun odbc = Odbc(args);
+        ToolRun sqlite = File(args);
+        EXPECT_EQ(odbc.exitCode, 3) << args[1];
+        EXPECT_EQ(Errors(odbc), error) << args[1];
+        EXPECT_EQ(odbc.out, "") << args[1];
+        EXPECT_EQ(sqlite.exitCode, 3) << args[1];
+        EXPECT_EQ(sqlite.err, error) << args[1];
+    }
 }
 
 TEST_P(OrdoparamOdbcTest, ExpandAndPlainImport) {

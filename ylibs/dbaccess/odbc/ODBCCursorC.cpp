@@ -112,6 +112,17 @@ bool ODBCCursorC::GetChars(int column, std::string& text) {
     return true;
 }
 
+// A driver that cannot tell the length of a long value says so instead.
+bool ODBCCursorC::GetCutText(int column, ODBCLenT length, ODBCLenT bufferSize, bool restReadable,
+                             std::string& whole) {
+    whole.clear();
+    if (length != SQL_NO_TOTAL && length < bufferSize) return true;
+    if (restReadable) return GetChars(column, whole);
+    SetErrorWithoutDiag(ODBC_FETCH);
+    SetDiag("a text is longer than its buffer, and the driver cannot read the rest of a bound column");
+    return false;
+}
+
 bool ODBCCursorC::Close() {
     if (fetchFailed_) return false;
     return RunDriver(ODBC_CLOSE_CURSOR, ODBC_CLOSE_CURSOR_EX, [&] { return SQLFreeStmt(handle_, SQL_CLOSE); });

@@ -39,6 +39,13 @@ public:
     // also where a bound buffer holds its start; empty for NULL. A failure
     // counts as one of the fetch.
     bool GetChars(int column, std::string& text);
+    // After a fetch, the whole of a text column bound with bufferSize bytes
+    // (its NUL included) whose length word tells that the buffer cut it, read
+    // in pieces; empty when the buffer holds the value. restReadable: the
+    // driver reads the rest of a bound column (ODBCConnectionC::
+    // GetsDataOfBoundColumns); where it does not, a cut text fails. A failure
+    // counts as one of the fetch.
+    bool GetCutText(int column, ODBCLenT length, ODBCLenT bufferSize, bool restReadable, std::string& whole);
     // Closes the open result so the statement can run again; false without a
     // driver call after a failed fetch.
     bool Close();

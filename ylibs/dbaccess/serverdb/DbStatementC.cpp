@@ -281,12 +281,13 @@ bool DbStatementC::Fetch() {
 // A text longer than its buffer is read again, whole: its buffer holds the
 // start only. A driver that reads no bound column apart leaves the start.
 bool DbStatementC::ReadCutTexts() {
+    if (!odbcConnection_->GetsDataOfBoundColumns()) return true;
     DbValueArrayC& outputs = Outputs();
     for (int column = 1; column <= outputs.Capacity(); ++column) {
         DbValueC* value = outputs.Get(column);
-        if (value == nullptr || value->GetTypeCode() != DB_TYPE_STRING) continue;
+        if (value == nullptr || value->GetTypeCode() != DB_TYPE_STRING || value->GetData() == nullptr) continue;
         std::string whole;
-        if (value->IsCutText() && odbcConnection_->GetsDataOfBoundColumns() && !odbcCursor_->GetChars(column, whole))
+        if (!odbcCursor_->GetCutText(column, value->GetIndicator(), value->GetSize(), true, whole))
             return Fail(DB_STMT_FETCH, odbcCursor_->GetErrorText());
         value->SetWholeText(std::move(whole));
     }

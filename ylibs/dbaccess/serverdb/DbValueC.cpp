@@ -20,11 +20,6 @@ const char* DbValueC::Text() const {
     return data_ ? reinterpret_cast<const char*>(data_.get()) : "";
 }
 
-// The buffer holds size_ - 1 bytes of text and its NUL.
-bool DbValueC::IsCutText() const {
-    return typeCode_ == DB_TYPE_STRING && data_ && (indicator_ == kODBCNoTotal || indicator_ >= size_);
-}
-
 int32_t DbValueC::Int32() const {
     int32_t value = 0;
     if (size_ >= static_cast<int32_t>(sizeof value)) memcpy(&value, data_.get(), sizeof value);

@@ -48,8 +48,6 @@ public:
     // The buffer as a text, cut at its first NUL or its end; "" without
     // buffer. A text its buffer cut gives its whole text once that is set.
     const char* Text() const;
-    // A text longer than its buffer: the driver told a length beyond it.
-    bool IsCutText() const;
     // The whole of a text its buffer cut, read apart; empty for one it did not cut.
     void SetWholeText(std::string text) { wholeText_ = std::move(text); }
     // The first four bytes as an integer; 0 when the buffer is shorter.

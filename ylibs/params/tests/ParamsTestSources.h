@@ -109,7 +109,8 @@ public:
         return error;
     }
 
-    // Rows of a query, each as its columns joined by '|'; NULL reads as "NULL".
+    // Rows of a query, each as its columns joined by '|', each value whole;
+    // NULL reads as "NULL".
     std::vector<std::string> Rows(const std::string& sql) {
         if (!IsPostgres()) return Query(path_, sql);
         std::vector<std::string> rows;
@@ -125,8 +126,11 @@ public:
         while (cursor != nullptr && cursor->Fetch()) {
             std::string row;
             for (int i = 0; i < columns; ++i) {
+                std::string whole;
+                cursor->GetCutText(i + 1, lengths[i], static_cast<ODBCLenT>(buffers[i].size()),
+                                   connection_->GetsDataOfBoundColumns(), whole);
                 if (i > 0) row += "|";
-                row += lengths[i] == kODBCNullData ? "NULL" : buffers[i].data();
+                row += lengths[i] == kODBCNullData ? "NULL" : whole.empty() ? buffers[i].data() : whole;
             }
             rows.push_back(row);
         }

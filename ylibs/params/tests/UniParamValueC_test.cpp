@@ -318,13 +318,13 @@ TEST(UniParamC, TextsComeBackAsGivenAndCopiesKeepTheirOwn) {
     }
 }
 
-TEST(UniParamRowC, NullTextsAreEmptyAndLongTextsAreCut) {
+TEST(UniParamRowC, NullTextsAreEmptyAndLongTextsAreWhole) {
     std::string longText(3000, 'x');
     UniParamRowC row(7, 1, longText.c_str(), nullptr, longText.c_str(), "grp");
-    EXPECT_EQ(strlen(row.codeName), 127u);
-    EXPECT_STREQ(row.displayName, "");
-    EXPECT_EQ(strlen(row.description), 2047u);
-    EXPECT_STREQ(row.groupCodeName, "grp");
+    EXPECT_EQ(row.codeName, longText);
+    EXPECT_EQ(row.displayName, "");
+    EXPECT_EQ(row.description, longText);
+    EXPECT_EQ(row.groupCodeName, "grp");
     EXPECT_EQ(row.id, 7);
     EXPECT_EQ(row.typeId, 1);
     EXPECT_EQ(row.isHidden, 0);

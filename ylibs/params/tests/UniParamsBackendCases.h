@@ -722,8 +722,8 @@ TEST_P(BackendTest, UnusualRows) {
     ASSERT_EQ(source->Exec("INSERT INTO param_enum VALUES (7, 'Bad', 'x')"), "");
     ASSERT_TRUE(db->Load(0)) << db->GetErrorText().CStr();
 
-    // The ODBC back end reads a description into 256 bytes.
-    EXPECT_EQ(Access().Group("general")->GetDescription().Length(), Cached() ? 255 : 300);
+    // The server cuts a text to the column size the remote back end asks for.
+    EXPECT_EQ(Access().Group("general")->GetDescription().Length(), Remote() ? 255 : 300);
     UniParamC param;
     ASSERT_TRUE(db->FindParam("MaxSessions", param));
     // Two range rows: SQLite takes none, ODBC the first one read.
