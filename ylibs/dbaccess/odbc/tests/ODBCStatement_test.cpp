@@ -260,6 +260,35 @@ TEST_P(ODBCStatementTest, GetCharsReadsAWholeValueInPieces) {
     DeleteAndClear(select);
 }
 
+// A text that fits its bound buffer is left there; a cut one is read whole
+// where the driver reads the rest of a bound column, and fails where not,
+// rather than stay cut.
+TEST_P(ODBCStatementTest, GetCutTextReadsTheRestOrFails) {
+    const std::string table = CreateTable("cut", "id integer, t text");
+    ASSERT_EQ(Run(conn_, "INSERT INTO " + table + " (id, t) VALUES (1, 'short'), (2, 'a text longer than ten')"), "");
+    for (const bool restReadable : {true, false}) {
+        SCOPED_TRACE(restReadable ? "the rest readable" : "the rest not readable");
+        ODBCStatementC* select = conn_->CreateStatement(("SELECT t FROM " + table + " ORDER BY id").c_str());
+        ASSERT_TRUE(select->Execute()) << select->GetErrorText();
+        ODBCCursorC* cursor = select->GetResultSet();
+        char start[11];
+        ODBCLenT length = sizeof start;
+        ASSERT_TRUE(cursor->BindString(1, start, &length));
+        std::string whole = "old";
+        ASSERT_TRUE(cursor->Fetch()) << cursor->GetErrorText();
+        EXPECT_TRUE(cursor->GetCutText(1, length, sizeof start, restReadable, whole));
+        EXPECT_EQ(whole, "");
+        EXPECT_STREQ(start, "short");
+        ASSERT_TRUE(cursor->Fetch()) << cursor->GetErrorText();
+        EXPECT_EQ(cursor->GetCutText(1, length, sizeof start, restReadable, whole), restReadable);
+        EXPECT_EQ(whole, restReadable ? "a text longer than ten" : "");
+        if (!restReadable) {
+            EXPECT_NE(std::string(cursor->GetErrorText()).find("the rest of a bound column"), std::string::npos);
+        }
+        DeleteAndClear(select);
+    }
+}
+
 TEST_P(ODBCStatementTest, UpdateOrDeleteTouchingNoRowSucceeds) {
     for (const char* sql : {"UPDATE %s SET n = 1 WHERE id = 99", "DELETE FROM %s WHERE id = 99"}) {
         std::string text = StringC::Format(sql, table_.c_str()).CStr();
