@@ -225,16 +225,28 @@ def check_query_runs(pg):
     check(active.strip() == "1", "the program's query is not running on the server (%s)" % active.strip())
 
 
-def slow_table(pg, folders):
-    """The event table as a view that answers after QUERY_SLEEP seconds, in a schema
-    of its own; a data source for it in the user's own ODBC ini files; its session."""
+def make_slow_table(pg, tag, sleep):
+    """The event table as a view that answers after that many seconds, in the schema tag."""
     psql(pg, """
         CREATE SCHEMA {tag};
         CREATE TABLE {tag}.events (ID integer, Created timestamp, EventType varchar(20), SerialNo integer,
                                    Host varchar(100), Description varchar(1000));
         INSERT INTO {tag}.events VALUES (1, '2016-03-14 09:00:00', 'HCON+', 1, 'dbhost', NULL);
         CREATE VIEW {tag}.RZEVNT AS SELECT e.* FROM {tag}.events e, (SELECT pg_sleep({sleep})) AS slow;
-        """.format(tag=TAG, sleep=QUERY_SLEEP))
+        """.format(tag=tag, sleep=sleep))
+
+
+def drop_schema(pg, tag):
+    """The queries a stopped program left sleeping end first: they hold the view.
+    The sessions' application name is the schema's."""
+    psql(pg, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '%s';"
+             "DROP SCHEMA IF EXISTS %s CASCADE;" % (tag, tag))
+
+
+def slow_table(pg, folders):
+    """The slow event table in a schema of its own; a data source for it in the
+    user's own ODBC ini files; its session."""
+    make_slow_table(pg, TAG, QUERY_SLEEP)
     with open(os.path.join(folders.root, "odbcinst.ini"), "w") as ini:
         ini.write("[PostgreSQL]\nDriver=%s\n" % glob.glob("/usr/lib/*/odbc/psqlodbca.so")[0])
     with open(os.path.join(folders.root, "odbc.ini"), "w") as ini:
@@ -248,10 +260,6 @@ def slow_table(pg, folders):
     return {"ODBCSYSINI": folders.root, "ODBCINI": os.path.join(folders.root, "odbc.ini")}
 
 
-def drop_slow_table(pg):
-    """The queries a stopped program left sleeping end first: they hold the view."""
-    psql(pg, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '%s';"
-             "DROP SCHEMA IF EXISTS %s CASCADE;" % (TAG, TAG))
 
 
 def postmaster():
@@ -321,7 +329,7 @@ def odbc_cases(program, folders):
              still_reading=lambda: check_query_runs(pg))
         unanswered_cancel_cases(program, folders, pg, odbc_env)
     finally:
-        drop_slow_table(pg)
+        drop_schema(pg, TAG)
 
 
 def slow_read_env(library, log):

@@ -24,7 +24,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sorvi_driver import Failure, MemoryCgroup, Sorvi, UserFolders, run_on_display, wait_for  # noqa: E402
 from sorvi_exit_test import BIG_SESSION, add_session, seed, write_log  # noqa: E402
-from sorvi_refresh_test import SKIP, alert_text, listed, open_log, refresh_button  # noqa: E402
+from sorvi_refresh_test import SKIP, alert_text, listed, open_log, refresh_button, why_memory_limits_fail  # noqa: E402
 
 MIB = 1 << 20
 # What a read leaves to the system at least (the reserve of a machine or limit under 5 GiB).
@@ -157,14 +157,9 @@ def main():
     parser.add_argument("--lines", type=int, default=6000000, help="lines of the grown log")
     parser.add_argument("--sanitized", action="store_true", help="the program is a sanitizer's build")
     args = parser.parse_args()
-    if args.sanitized:
-        print("skipped: a sanitizer's allocator keeps freed blocks and adds its own, so the limits set from "
-              "what the open took do not hold")
-        return SKIP
-    probe = MemoryCgroup()
-    probe.remove()
-    if probe.why is not None:
-        print("skipped: no memory cgroup for the test: " + probe.why)
+    why = why_memory_limits_fail(args.sanitized)
+    if why is not None:
+        print("skipped: " + why)
         return SKIP
 
     def run():

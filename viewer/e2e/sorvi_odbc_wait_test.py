@@ -33,8 +33,9 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sorvi_driver import Failure, Sorvi, UserFolders, run_on_display, wait_for  # noqa: E402
-from sorvi_exit_test import (END_BOUND, add_session, check, close_log_window, end_and_time,  # noqa: E402
-                             log_windows, postgres_settings, psql, seed, sessions_db)
+from sorvi_exit_test import (END_BOUND, add_session, check, close_log_window, drop_schema,  # noqa: E402
+                             end_and_time, log_windows, make_slow_table, postgres_settings, psql, seed,
+                             sessions_db)
 
 TAG = "sorvi_wait_%d" % os.getpid()  # schema and application name
 HALTED_SESSION = "Halted server"
@@ -272,21 +273,6 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
         sorvi.close()
 
 
-def make_tables(pg):
-    psql(pg, """
-        CREATE SCHEMA {tag};
-        CREATE TABLE {tag}.events (ID integer, Created timestamp, EventType varchar(20), SerialNo integer,
-                                   Host varchar(100), Description varchar(1000));
-        INSERT INTO {tag}.events VALUES (1, '2016-03-14 09:00:00', 'HCON+', 1, 'dbhost', NULL);
-        CREATE VIEW {tag}.RZEVNT AS SELECT e.* FROM {tag}.events e, (SELECT pg_sleep({sleep})) AS slow;
-        """.format(tag=TAG, sleep=QUERY_SLEEP))
-
-
-def drop_tables(pg):
-    psql(pg, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '%s';"
-             "DROP SCHEMA IF EXISTS %s CASCADE;" % (TAG, TAG))
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sorvi", required=True)
@@ -302,7 +288,7 @@ def main():
         proxy = CancelDeafProxy(pg["ORDO_PG_HOST"], pg["ORDO_PG_PORT"])
         halted = PrivateCluster()
         try:
-            make_tables(pg)
+            make_slow_table(pg, TAG, QUERY_SLEEP)
             sources = [("sorvi_deaf", pg, proxy.port)]
             if halted.settings is not None:
                 sources.append(("sorvi_halted", halted.settings, halted.settings["ORDO_PG_PORT"]))
@@ -321,7 +307,7 @@ def main():
         finally:
             halted.close()
             proxy.close()
-            drop_tables(pg)
+            drop_schema(pg, TAG)
             folders.remove()
     return run_on_display(cases)
 

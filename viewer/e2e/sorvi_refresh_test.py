@@ -142,20 +142,26 @@ def refresh_case(program, folders, log, case):
         cgroup.remove()
 
 
+def why_memory_limits_fail(sanitized):
+    """Why a test under memory limits set from what an open took cannot run
+    here; None where it can."""
+    if sanitized:
+        return ("a sanitizer's allocator keeps freed blocks and adds its own, so the limits set from "
+                "what the open took do not hold")
+    probe = MemoryCgroup()
+    probe.remove()
+    return None if probe.why is None else "no memory cgroup for the test: " + probe.why
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sorvi", required=True)
     parser.add_argument("--lines", type=int, default=1000000, help="lines of the log")
     parser.add_argument("--sanitized", action="store_true", help="the program is a sanitizer's build")
     args = parser.parse_args()
-    if args.sanitized:
-        print("skipped: a sanitizer's allocator keeps freed blocks and adds its own, so the limits set from "
-              "what the open took do not hold")
-        return SKIP
-    probe = MemoryCgroup()
-    probe.remove()
-    if probe.why is not None:
-        print("skipped: no memory cgroup for the test: " + probe.why)
+    why = why_memory_limits_fail(args.sanitized)
+    if why is not None:
+        print("skipped: " + why)
         return SKIP
 
     def run():
