@@ -2,7 +2,7 @@
 // read back by time, against the sqlite3 shell importing the same rows in one
 // transaction; and the memory merge of 10 sources of 100,000 entries each.
 //
-// Run: cmake --build build --target storage_bench && build/viewer/storage/storage_bench [rows]
+// Run: cmake --build build --target storage_bench && build/viewer/storage/storage_bench [rows [runs]]
 
 #include <unistd.h>
 
@@ -60,35 +60,44 @@ double RunShell(const std::string& script) {
     return Seconds(start);
 }
 
-void BenchSQLite(long rows, const std::string& folder) {
-    ListSource source("bench.log");
+// Median and range of a figure's runs, as "median s (min-max)".
+std::string Spread(std::vector<double> runs, int digits = 2) {
+    std::sort(runs.begin(), runs.end());
+    char text[64];
+    snprintf(text, sizeof text, "%.*f s (%.*f-%.*f)", digits, runs[runs.size() / 2], digits, runs.front(), digits,
+             runs.back());
+    return text;
+}
+
+double Median(std::vector<double> runs) {
+    std::sort(runs.begin(), runs.end());
+    return runs[runs.size() / 2];
+}
+
+void WriteRows(ListSource& source, long rows, const std::string& folder) {
     std::ofstream csv(folder + "/rows.csv");
-    std::ofstream sql(folder + "/rows.sql");
-    sql << kTable << "BEGIN;\n";
     for (long i = 0; i < rows; ++i) {
         const Texts t = TextsOf(i);
         const EntryRow row = RowOf(i, t);
         source.add(row);
         csv << row.time << ',' << t.local << ',' << t.remote << ',' << t.event << ',' << t.arg << ',' << row.app
             << ',' << row.mode << ',' << row.type << ",bench.log\n";
-        sql << "INSERT INTO EntriesStorage VALUES (" << row.time << ",'" << t.local << "','" << t.remote << "','"
-            << t.event << "','" << t.arg << "'," << row.app << ',' << row.mode << ',' << row.type
-            << ",'bench.log');\n";
     }
-    sql << "COMMIT;\n";
-    csv.close();
-    sql.close();
+    std::ofstream(folder + "/import.sql") << kTable << ".mode csv\nBEGIN;\n.import " << folder
+                                          << "/rows.csv EntriesStorage\nCOMMIT;\n";
+}
 
-    setenv("TMPDIR", folder.c_str(), 1);
+// One store of every entry into a new SQLite storage; false on a failure or a wrong read back.
+bool StoreOnce(ListSource& source, long rows, double& stored, double& readBack) {
     auto start = std::chrono::steady_clock::now();
     SQLiteStorage storage;
     StringC name;
     if (!storage.init() || !storage.RegisterSource(&source)) {
         printf("SQLite storage failed: %s\n", storage.lastError().CStr());
-        return;
+        return false;
     }
-    LogEntry* entry = storage.query(EntryFilter(), name);  // commits the registration
-    const double stored = Seconds(start);
+    const LogEntry* entry = storage.query(EntryFilter(), name);  // commits the registration
+    stored = Seconds(start);
     start = std::chrono::steady_clock::now();
     long read = 0;
     time_t last = 0;
@@ -97,25 +106,34 @@ void BenchSQLite(long rows, const std::string& folder) {
         ordered = ordered && entry->time.GetTime() >= last;
         last = entry->time.GetTime();
     }
-    const double readBack = Seconds(start);
-
-    const std::string db = folder + "/shell.db";
-    std::ofstream(folder + "/import.sql") << kTable << ".mode csv\nBEGIN;\n.import " << folder
-                                          << "/rows.csv EntriesStorage\nCOMMIT;\n";
-    const double shellImport = RunShell("sqlite3 " + db + " < " + folder + "/import.sql > /dev/null");
-    unlink(db.c_str());
-    const double shellInserts = RunShell("sqlite3 " + db + " < " + folder + "/rows.sql > /dev/null");
-    unlink(db.c_str());
-
-    printf("SQLite storage: %ld entries stored in %.2f s (%.0f/s), read back by time in %.2f s (%.0f/s)%s\n", rows,
-           stored, rows / stored, readBack, read / readBack, ordered && read == rows ? "" : "  WRONG RESULT");
-    printf("sqlite3 shell, same rows, one transaction: .import %.2f s, INSERT script %.2f s\n", shellImport,
-           shellInserts);
-    printf("SQLite storage / shell: %.2fx of .import, %.2fx of the INSERT script\n", stored / shellImport,
-           stored / shellInserts);
+    readBack = Seconds(start);
+    if (ordered && read == rows) return true;
+    printf("SQLite storage: WRONG RESULT (%ld of %ld entries read back%s)\n", read, rows,
+           ordered ? "" : ", out of time order");
+    return false;
 }
 
-void BenchMemory() {
+void BenchSQLite(long rows, int runs, const std::string& folder) {
+    ListSource source("bench.log");
+    WriteRows(source, rows, folder);
+    setenv("TMPDIR", folder.c_str(), 1);
+    const std::string db = folder + "/shell.db";
+    std::vector<double> stores, reads, shells;
+    for (int run = 0; run < runs; ++run) {
+        double stored = 0, readBack = 0;
+        if (!StoreOnce(source, rows, stored, readBack)) return;
+        stores.push_back(stored);
+        reads.push_back(readBack);
+        shells.push_back(RunShell("sqlite3 " + db + " < " + folder + "/import.sql > /dev/null"));
+        unlink(db.c_str());
+    }
+    printf("SQLite storage, %ld entries, %d runs taking turns with the shell: stored %s, read back by time %s\n",
+           rows, runs, Spread(stores).c_str(), Spread(reads).c_str());
+    printf("sqlite3 shell, same rows, .import in one transaction: %s\n", Spread(shells).c_str());
+    printf("SQLite storage / shell (medians): %.2fx\n", Median(stores) / Median(shells));
+}
+
+void BenchMemory(int runs) {
     constexpr int kSources = 10;
     constexpr long kPerSource = 100000;
     std::vector<std::unique_ptr<ListSource>> sources;
@@ -130,28 +148,29 @@ void BenchMemory() {
     MemoryStorage storage;
     storage.init();
     for (auto& source : sources) storage.RegisterSource(source.get());
-    double best = 1e9;
+    std::vector<double> merges;
     long merged = 0;
-    for (int round = 0; round < 5; ++round) {
+    for (int run = 0; run < runs; ++run) {
         const auto start = std::chrono::steady_clock::now();
         StringC name;
         merged = 0;
-        for (LogEntry* e = storage.query(EntryFilter(), name); e != nullptr; e = storage.next(name)) ++merged;
-        best = std::min(best, Seconds(start));
+        for (const LogEntry* e = storage.query(EntryFilter(), name); e != nullptr; e = storage.next(name)) ++merged;
+        merges.push_back(Seconds(start));
     }
-    printf("Memory merge: %d sources x %ld entries: %ld entries in %.3f s (%.1f million/s)\n", kSources, kPerSource,
-           merged, best, merged / best / 1e6);
+    printf("Memory merge: %d sources x %ld entries: %ld entries in %s, %.1f million/s (median)\n", kSources,
+           kPerSource, merged, Spread(merges, 3).c_str(), merged / Median(merges) / 1e6);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const long rows = argc > 1 ? atol(argv[1]) : 1000000;
+    const int runs = argc > 2 ? atoi(argv[2]) : 5;
     std::string pattern = "/tmp/storage-bench-XXXXXX";
     const char* folder = mkdtemp(pattern.data());
     if (folder == nullptr) return 1;
-    BenchSQLite(rows, folder);
-    BenchMemory();
+    BenchSQLite(rows, runs, folder);
+    BenchMemory(runs);
     std::filesystem::remove_all(folder);
     return 0;
 }
