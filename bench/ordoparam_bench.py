@@ -314,6 +314,7 @@ def main():
             out.flush()
             subprocess.run(["sqlite3", master, UPDATES], stdout=out, check=True)
             out.write(b"COMMIT;\n")
+        os.sync()  # the new files' writeback would otherwise run during the first figures
         print(f"{args.n} parameters x 3 sets = {3 * args.n} records; each figure: median (min-max) "
               f"of {args.runs} fresh processes")
         missed = []

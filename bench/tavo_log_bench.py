@@ -77,6 +77,7 @@ def generate(path, n, start=1457942700, spacing=1 / 3):
             if arg:
                 line += "," + arg.format(rnd.randrange(10000))
             f.write(line + "\n")
+    os.sync()  # the new file's writeback would otherwise run during the first figures
 
 
 def environment(zone, base=None):
