@@ -186,28 +186,56 @@ def report(cell, n, lnav):
     return missed
 
 
-def run_against_lnav(n, command, seconds_pattern, label, env=None):
-    """Generates a log of n lines (three a second), runs command + [path] once
-    and compares the seconds it prints (the first group of seconds_pattern)
-    with one lnav process extracting every field."""
+FIGURE = re.compile(r"^(.+?) ([0-9.]+) (s|MB)$")
+
+
+def program_figures(output):
+    """The figures of the lines "name value unit" a program printed, by name."""
+    figures = {}
+    for line in output.splitlines():
+        found = FIGURE.match(line)
+        if found:
+            figures[found.group(1)] = (float(found.group(2)), found.group(3))
+    return figures
+
+
+def run_against_lnav(n, command, seconds_name, label, env=None, runs=5):
+    """Generates a log of n lines (three a second); in runs rounds runs
+    command + [path] and one lnav process extracting every field in turn,
+    each a fresh process, and prints the other lines of the command's first
+    run, the median and range of every figure it prints ("name value unit"),
+    lnav's, and the ratio of the medians of its figure seconds_name to
+    lnav's."""
     work = tempfile.mkdtemp()
     try:
         path = os.path.join(work, "tavo.log")
         generate(path, n)
-        print("file: {} lines, {:.1f} MB".format(n, os.path.getsize(path) / 1e6))
-        out = subprocess.run(command(path), capture_output=True, text=True, env=env)
-        sys.stdout.write(out.stdout)
-        if out.returncode != 0:
-            sys.stderr.write(out.stderr)
-            return 1
-        found = re.search(seconds_pattern, out.stdout)
-        seconds = float(found.group(1)) if found else None
-        if shutil.which("lnav") is None:
+        print("file: {} lines, {:.1f} MB; each figure: median (min-max) of {} fresh processes, "
+              "in turn with lnav".format(n, os.path.getsize(path) / 1e6, runs))
+        has_lnav = shutil.which("lnav") is not None
+        figures, theirs = {}, []
+        for run in range(runs):
+            out = subprocess.run(command(path), capture_output=True, text=True, env=env)
+            if out.returncode != 0:
+                sys.stdout.write(out.stdout)
+                sys.stderr.write(out.stderr)
+                return 1
+            if run == 0:
+                sys.stdout.writelines(line + "\n" for line in out.stdout.splitlines() if not FIGURE.match(line))
+            for name, (value, unit) in program_figures(out.stdout).items():
+                figures.setdefault(name, (unit, []))[1].append(value)
+            if has_lnav:
+                seconds = lnav_seconds(path, LNAV_QUERIES[1][1], env if env is not None else os.environ)
+                if seconds is not None:
+                    theirs.append(seconds)
+        for name, (unit, values) in figures.items():
+            print("{} {}".format(name, spread(values, unit, 1 if unit == "MB" else 3)))
+        if not has_lnav:
             print("lnav: not installed")
-        else:
-            theirs = lnav_seconds(path, LNAV_QUERIES[1][1], env if env is not None else os.environ)
-            if theirs is not None and seconds:
-                print("lnav, every field: {:.3f} s; {}/lnav ratio {:.2f}".format(theirs, label, seconds / theirs))
+        elif theirs and seconds_name in figures:
+            ours = statistics.median(figures[seconds_name][1])
+            print("lnav, every field: {}; {}/lnav ratio {:.2f}".format(spread(theirs), label,
+                                                                        ours / statistics.median(theirs)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0
