@@ -137,8 +137,10 @@ def run(command, env, stdin=None, stdout=None):
 
 
 def once(env, prepare, command, stdin_path=None, stdout_path=None):
-    """Seconds and peak MB of one fresh process."""
+    """Seconds and peak MB of one fresh process, on a disk that has written
+    back what the runs before and prepare() wrote."""
     prepare()
+    os.sync()
     stdin = open(stdin_path, "rb") if stdin_path else None
     stdout = open(stdout_path, "wb") if stdout_path else subprocess.DEVNULL
     try:
@@ -314,7 +316,6 @@ def main():
             out.flush()
             subprocess.run(["sqlite3", master, UPDATES], stdout=out, check=True)
             out.write(b"COMMIT;\n")
-        os.sync()  # the new files' writeback would otherwise run during the first figures
         print(f"{args.n} parameters x 3 sets = {3 * args.n} records; each figure: median (min-max) "
               f"of {args.runs} fresh processes")
         missed = []

@@ -292,7 +292,10 @@ int main(int argc, char** argv) {
         for (int turn = 1; turn <= 3 && result == 0; ++turn) {
             // A new file each turn: the dialog asks before it replaces one.
             const std::string out = data + "/report" + std::to_string(turn) + (text ? ".txt" : ".csv");
+            // Each run starts on a disk that has written back the files of the runs before.
+            sync();
             figures = RunChild(argv[0], rows, text, out);
+            sync();
             const double shell = TimeShell(data + "/rows.db", data + "/shell.out", mode);
             if (figures.seconds < 0 || shell < 0) {
                 fprintf(stderr, "a run failed\n");
