@@ -22,9 +22,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sorvi_driver import Failure, MemoryCgroup, Sorvi, UserFolders, run_on_display, wait_for  # noqa: E402
-from sorvi_exit_test import BIG_SESSION, add_session, seed, write_log  # noqa: E402
-from sorvi_refresh_test import SKIP, alert_text, listed, open_log, refresh_button, why_memory_limits_fail  # noqa: E402
+from sorvi_driver import Failure, MemoryCgroup, Sorvi, wait_for  # noqa: E402
+from sorvi_exit_test import BIG_SESSION, write_log  # noqa: E402
+from sorvi_refresh_test import alert_text, listed, open_log, refresh_button, run_on_big_session  # noqa: E402
 
 MIB = 1 << 20
 # What a read leaves to the system at least (the reserve of a machine or limit under 5 GiB).
@@ -157,25 +157,14 @@ def main():
     parser.add_argument("--lines", type=int, default=6000000, help="lines of the grown log")
     parser.add_argument("--sanitized", action="store_true", help="the program is a sanitizer's build")
     args = parser.parse_args()
-    why = why_memory_limits_fail(args.sanitized)
-    if why is not None:
-        print("skipped: " + why)
-        return SKIP
 
-    def run():
-        folders = UserFolders()
-        try:
-            log = os.path.join(folders.root, "big.log")
-            seed(args.sorvi, folders)
-            add_session(folders, BIG_SESSION, "tavo_file_source", log)
-            for sqlite in (False, True):
-                print("storage: %s" % ("SQLite" if sqlite else "memory"))
-                choose_storage(folders, sqlite)
-                taken = refresh_case(args.sorvi, folders, log, args.lines)
-                open_case(args.sorvi, folders, taken)
-        finally:
-            folders.remove()
-    return run_on_display(run)
+    def body(folders, log):
+        for sqlite in (False, True):
+            print("storage: %s" % ("SQLite" if sqlite else "memory"))
+            choose_storage(folders, sqlite)
+            taken = refresh_case(args.sorvi, folders, log, args.lines)
+            open_case(args.sorvi, folders, taken)
+    return run_on_big_session(args.sorvi, args.sanitized, body)
 
 
 if __name__ == "__main__":

@@ -153,13 +153,11 @@ def why_memory_limits_fail(sanitized):
     return None if probe.why is None else "no memory cgroup for the test: " + probe.why
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--sorvi", required=True)
-    parser.add_argument("--lines", type=int, default=1000000, help="lines of the log")
-    parser.add_argument("--sanitized", action="store_true", help="the program is a sanitizer's build")
-    args = parser.parse_args()
-    why = why_memory_limits_fail(args.sanitized)
+def run_on_big_session(sorvi, sanitized, body):
+    """Runs body(folders, log) on a display of its own, in user folders whose
+    session BIG_SESSION reads the file log; skipped where no memory limit can
+    be set. The exit code."""
+    why = why_memory_limits_fail(sanitized)
     if why is not None:
         print("skipped: " + why)
         return SKIP
@@ -168,13 +166,25 @@ def main():
         folders = UserFolders()
         try:
             log = os.path.join(folders.root, "big.log")
-            seed(args.sorvi, folders)
+            seed(sorvi, folders)
             add_session(folders, BIG_SESSION, "tavo_file_source", log)
-            for case in cases(args.lines):
-                refresh_case(args.sorvi, folders, log, case)
+            body(folders, log)
         finally:
             folders.remove()
     return run_on_display(run)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sorvi", required=True)
+    parser.add_argument("--lines", type=int, default=1000000, help="lines of the log")
+    parser.add_argument("--sanitized", action="store_true", help="the program is a sanitizer's build")
+    args = parser.parse_args()
+
+    def body(folders, log):
+        for case in cases(args.lines):
+            refresh_case(args.sorvi, folders, log, case)
+    return run_on_big_session(args.sorvi, args.sanitized, body)
 
 
 if __name__ == "__main__":

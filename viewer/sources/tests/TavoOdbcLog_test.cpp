@@ -472,6 +472,15 @@ bool ConnectTo(PrivateServer& server, TavoOdbcLog& source, const std::string& ds
     return true;
 }
 
+// One event row behind an RZEVNT view whose every query sleeps for seconds.
+int CreateSleepingEvents(PrivateServer& server, int seconds) {
+    return server.Psql("CREATE TABLE rows (ID integer, Created timestamp, EventType varchar(20), "
+                       "SerialNo integer, Host varchar(100), Description varchar(1000)); "
+                       "INSERT INTO rows VALUES (1, '2016-01-01', 'HCON+', 1, 'host', NULL); "
+                       "CREATE VIEW RZEVNT AS SELECT r.* FROM rows r CROSS JOIN pg_sleep(" +
+                       std::to_string(seconds) + ")");
+}
+
 // The server stops at several points of a long read: the walk has every row,
 // or fails with the driver's message and holds none. The driver's plain mode
 // only: with a server cursor the driver itself now and then crashes inside the
@@ -522,11 +531,7 @@ TEST(TavoOdbcLogPrivateServer, AStopThatTheServerDoesNotAnswerLeavesTheQueryRunn
     if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
     PrivateServer server;
     ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
-    ASSERT_EQ(server.Psql("CREATE TABLE rows (ID integer, Created timestamp, EventType varchar(20), "
-                          "SerialNo integer, Host varchar(100), Description varchar(1000)); "
-                          "INSERT INTO rows VALUES (1, '2016-01-01', 'HCON+', 1, 'host', NULL); "
-                          "CREATE VIEW RZEVNT AS SELECT r.* FROM rows r CROSS JOIN pg_sleep(30)"),
-              0);
+    ASSERT_EQ(CreateSleepingEvents(server, 30), 0);
     const std::string dsn = "private_pg_halted";
     OdbcTestSources::Get().AddDsn(dsn, server.DsnBody());
     const int before = WorkAside::Running();
@@ -577,11 +582,7 @@ TEST(TavoOdbcLogPrivateServer, TheConnectionIsFreeAgainOnlyOnceTheQueryLeftRunni
     if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
     PrivateServer server;
     ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
-    ASSERT_EQ(server.Psql("CREATE TABLE rows (ID integer, Created timestamp, EventType varchar(20), "
-                          "SerialNo integer, Host varchar(100), Description varchar(1000)); "
-                          "INSERT INTO rows VALUES (1, '2016-01-01', 'HCON+', 1, 'host', NULL); "
-                          "CREATE VIEW RZEVNT AS SELECT r.* FROM rows r CROSS JOIN pg_sleep(1)"),
-              0);
+    ASSERT_EQ(CreateSleepingEvents(server, 1), 0);
     const std::string dsn = "private_pg_left";
     OdbcTestSources::Get().AddDsn(dsn, server.DsnBody());
     {
