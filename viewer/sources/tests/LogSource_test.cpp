@@ -86,7 +86,7 @@ private:
 TEST(LogSource, AStoppedReadKeepsAskingUntilItsWorkIsBack) {
     ListSource source({});
     const int before = WorkAside::Running();
-    int asks = 0;
+    std::atomic<int> asks{0};
     std::atomic<int> cancels{0};
     std::atomic<bool> cancelledHere{false};
     const std::thread::id caller = std::this_thread::get_id();
@@ -94,7 +94,11 @@ TEST(LogSource, AStoppedReadKeepsAskingUntilItsWorkIsBack) {
         ++asks;
         return false;
     });
-    const auto end = source.RunAside([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); },
+    // Back once the caller has been asked after its stop, however late the checks come.
+    const auto work = [&asks] {
+        for (int i = 0; i < 400 && asks < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    const auto end = source.RunAside(work,
                                      [&] {
                                          ++cancels;
                                          if (std::this_thread::get_id() == caller) cancelledHere = true;
