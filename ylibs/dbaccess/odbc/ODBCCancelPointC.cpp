@@ -67,7 +67,12 @@ bool ODBCCancelPointC::DriverCancel(void* statementHandle) {
 
 bool ODBCCancelPointC::Busy() {
     std::lock_guard<std::mutex> guard(lock_);
-    return !cancelling_.empty() || freeing_ > 0;
+    return !IdleLocked();
+}
+
+bool ODBCCancelPointC::AwaitCancels() {
+    std::unique_lock<std::mutex> guard(lock_);
+    return idle_.wait_for(guard, kSettleWait, [this] { return IdleLocked(); });
 }
 
 void ODBCCancelPointC::FinishCancel(void* statement) {
@@ -90,12 +95,13 @@ void ODBCCancelPointC::FinishCancel(void* statement) {
     {
         std::lock_guard<std::mutex> guard(lock_);
         freeing_ -= static_cast<int>(ready.size());
-        if (cancelling_.empty() && freeing_ == 0) {
+        if (IdleLocked()) {
             connection = std::exchange(connectionLeft_, nullptr);
             connected = connectionLeftConnected_;
         }
     }
     if (connection != nullptr) CloseConnectionNow(connection, connected);
+    idle_.notify_all();
 }
 
 void ODBCCancelPointC::FreeStatement(void* statementHandle) {
@@ -118,7 +124,7 @@ void ODBCCancelPointC::CloseConnection(void* connectionHandle, bool connected) {
     if (connectionHandle == nullptr) return;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (!cancelling_.empty() || freeing_ > 0) {
+        if (!IdleLocked()) {
             connectionLeft_ = connectionHandle;
             connectionLeftConnected_ = connected;
             return;

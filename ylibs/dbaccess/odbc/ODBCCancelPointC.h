@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -38,6 +40,14 @@ public:
     bool Cancel();
     // A cancel is in flight, or the handles it held are being freed.
     bool Busy();
+    // Waits a moment (kSettleWait) for the cancels in flight and the frees
+    // after them: some drivers' cancel works on the connection's state, and a
+    // statement or transaction end started on it meanwhile races that. False
+    // when one is still in flight; the caller goes on then, as a cancel that
+    // the server never answers must hold nothing for long.
+    bool AwaitCancels();
+
+    static constexpr std::chrono::milliseconds kSettleWait{250};
     // Frees the statement handle, now or once the cancel that holds it is back.
     void FreeStatement(void* statementHandle);
     // Disconnects (rolling back a transaction that keeps it from that) and
@@ -53,7 +63,10 @@ private:
     static void FreeStatementNow(void* statementHandle);
     static void CloseConnectionNow(void* connectionHandle, bool connected);
 
+    bool IdleLocked() const { return cancelling_.empty() && freeing_ == 0; }
+
     std::mutex lock_;
+    std::condition_variable idle_;      // notified when the last cancel in flight and its frees end
     void* running_ = nullptr;           // the statement handle of the call that runs
     std::vector<void*> cancelling_;     // a statement handle per cancel in flight
     std::vector<void*> left_;           // statement handles freed while their cancel was in flight

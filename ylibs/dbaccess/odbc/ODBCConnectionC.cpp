@@ -85,6 +85,7 @@ bool ODBCConnectionC::GetAutoCommit(bool* on) {
 }
 
 bool ODBCConnectionC::EndTransaction(int completion, int32_t code, int32_t exceptionCode) {
+    cancelPoint_->AwaitCancels();
     return RunDriver(code, exceptionCode,
                      [&] { return SQLEndTran(SQL_HANDLE_DBC, handle_, static_cast<SQLSMALLINT>(completion)); });
 }

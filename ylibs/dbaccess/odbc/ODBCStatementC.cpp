@@ -9,6 +9,7 @@
 ODBCStatementC::ODBCStatementC(const ODBCConnectionC& connection, const char* sql)
     : ODBCErrorC(SQL_HANDLE_STMT), sql_(sql), cancelPoint_(connection.CancelPoint()) {
     void* hdbc = HandleOf(connection);
+    cancelPoint_->AwaitCancels();
     try {
         lastRc_ = SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &handle_);
         if (!Succeeded(lastRc_)) {

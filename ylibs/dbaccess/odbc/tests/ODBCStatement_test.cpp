@@ -14,6 +14,12 @@
 #include <thread>
 #include <vector>
 
+// A cancel of the SQLite driver that meets its statement's execution leaves
+// an allocation of the driver behind, made inside libsqlite3. Without frame
+// pointers in those libraries the fast unwinder stops there and misses the
+// driver's frame that the leak suppressions name.
+extern "C" __attribute__((used)) const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+
 namespace {
 
 class ODBCStatementTest : public OdbcDriverTest {
