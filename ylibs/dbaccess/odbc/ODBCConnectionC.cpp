@@ -70,6 +70,7 @@ bool ODBCConnectionC::SetLoginTimeout(int seconds) {
 }
 
 bool ODBCConnectionC::SetAutoCommit(bool on) {
+    cancelPoint_->AwaitCancels();  // switching it on commits
     auto value = reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF));
     return RunDriver(ODBC_SET_COMMIT, ODBC_SET_COMMIT_EX,
                      [&] { return SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, value, 0); });
