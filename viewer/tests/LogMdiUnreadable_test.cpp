@@ -8,6 +8,7 @@
 #include "LogMdiFixture.h"
 #include "ModalAnswerer.h"
 #include "WidestLine.h"
+#include "foundation/tests/Sanitizers.h"
 
 namespace {
 
@@ -132,7 +133,8 @@ TEST_F(LogMdiTest, APathOfMegabytesIsCutInTheBox) {
     LogMDI* window = Open(Files({path}));
     const auto took = std::chrono::steady_clock::now() - started;
     ASSERT_NE(window, nullptr);
-    EXPECT_LT(took, std::chrono::seconds(20));
+    // About a second here: the bound only tells a text laid out whole.
+    EXPECT_LT(took, std::chrono::seconds(kSanitizer ? 180 : 20));
     ASSERT_EQ(answerer.Records().size(), 1u);
     EXPECT_GT(width, 0);
     EXPECT_LE(widest, width);
