@@ -8,9 +8,11 @@
 #include <limits>
 #include <optional>
 
+#include "JobFibers.h"
 #include "LogListModel.h"
 #include "LogListView.h"
 #include "session/LogSession.h"
+#include "sources/JobFiber.h"
 #include "sources/LogEntry.h"
 
 namespace {
@@ -18,8 +20,12 @@ namespace {
 // Past its doubling, the list grows by this part of the rows to come.
 constexpr int kFlushParts = 8;
 
-// Lets the pending events through, user input included.
-void TakeInput() { QCoreApplication::processEvents(); }
+// Lets the pending events through, user input included: on a job's fiber
+// the event loop takes them and resumes the job after; where it may not
+// pause (a dialog of the job runs its own loop), they are taken here.
+void TakeInput() {
+    if (!JobFiber::Pause(std::chrono::milliseconds::zero())) QCoreApplication::processEvents();
+}
 
 // Input is taken on both sides of the layout, so a wait is never a slice and
 // a layout together.
@@ -81,6 +87,11 @@ void LogJobRunner::attach(LogListView& jobList, QList<QAction*> actions) {
 
 bool LogJobRunner::run(const std::function<bool()>& work) {
     if (running) return true;
+    if (JobFiber::Current() == nullptr) {
+        bool done = true;
+        JobFibers::Run([this, &work, &done] { done = run(work); });
+        return done;
+    }
     residentAtStart = SystemMemory::Resident();
     memoryOut = false;
     setBusy(true);
@@ -96,6 +107,10 @@ void LogJobRunner::setBusy(bool on) {
     running = on;
     for (QAction* action : commands) action->setEnabled(!on);
     list->header()->setSectionsClickable(!on);
+}
+
+void LogJobRunner::start(std::function<bool()> work, std::function<void(bool)> ended) {
+    JobFibers::Start([this, work = std::move(work), ended = std::move(ended)] { ended(run(work)); });
 }
 
 bool LogJobRunner::holdClose(QCloseEvent& event) {

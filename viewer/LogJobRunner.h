@@ -17,7 +17,9 @@ class QCloseEvent;
 // takes no sort, and input is taken between the job's steps, so that the
 // program answers; a close that comes meanwhile, the window's own or Exit's,
 // stops the job, and the window closes once the stack has left its code. A
-// job whose memory would leave the system short stops too.
+// job whose memory would leave the system short stops too. Each job runs on
+// a fiber of its own, so that the jobs of several windows take turns on the
+// GUI thread rather than nest in one another.
 class LogJobRunner {
 public:
     explicit LogJobRunner(LogSession& session) : session(session) {}
@@ -30,8 +32,12 @@ public:
     void setMemoryPlaces(SystemMemory::Places places) { memoryPlaces = std::move(places); }
     // Runs work as a job; false when it failed or a close came meanwhile:
     // the window is then to close. Work asked for while a job runs is not
-    // run (true): one job at a time.
+    // run (true): one job at a time. Outside a job's fiber the job runs on
+    // one of its own, and the events are taken here until it ends.
     bool run(const std::function<bool()>& work);
+    // Runs work as a job on a fiber of its own (JobFibers) and returns once
+    // it first pauses; ended gets what run would have returned.
+    void start(std::function<bool()> work, std::function<void(bool)> ended);
     // For the window's closeEvent: while a job runs, the close waits (the
     // event is ignored, true), the job is asked to stop and the dialogs it
     // shows are closed.

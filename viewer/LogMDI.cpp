@@ -333,10 +333,17 @@ void LogMDI::restoreColumnWidths() {
     }
 }
 
+// A job that failed or was stopped by a close closes the window.
+void LogMDI::startJob(std::function<bool()> job) {
+    runner.start(std::move(job), [this](bool done) {
+        if (!done) close();
+    });
+}
+
 // No to a source that cannot be read again closes the window, as it keeps
 // one from opening; without a storage the list keeps its rows.
 void LogMDI::onRefresh() {
-    if (!runner.run([this] { return refreshList(); })) close();
+    startJob([this] { return refreshList(); });
 }
 
 // The list shows its rows until the new ones come; they keep the entries
@@ -366,7 +373,7 @@ void LogMDI::dropShownRows() {
 }
 
 void LogMDI::onFilter() {
-    if (!runner.run([this] { return filterList(); })) close();
+    startJob([this] { return filterList(); });
 }
 
 bool LogMDI::filterList() {
@@ -377,7 +384,7 @@ bool LogMDI::filterList() {
 }
 
 void LogMDI::onReport() {
-    if (!runner.run([this] { return reportList(); })) close();
+    startJob([this] { return reportList(); });
 }
 
 bool LogMDI::reportList() {
@@ -393,7 +400,7 @@ bool LogMDI::reportList() {
 }
 
 void LogMDI::onPrint() {
-    if (!runner.run([this] { return printList(); })) close();
+    startJob([this] { return printList(); });
 }
 
 // A print into a file is written beside it and takes its name only once

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <functional>
 #include <memory>
 
 #include "LogJobRunner.h"
@@ -86,6 +87,8 @@ private:
         IconCount
     };
 
+    // Runs the job beside the other windows' jobs and returns at once.
+    void startJob(std::function<bool()> job);
     // Reads and lists the session in the shown window; false on No or a stop.
     bool showSession(const SessionData& session);
     bool refreshList();

@@ -14,6 +14,7 @@
 #include <QToolButton>
 
 #include "AboutDlg.h"
+#include "JobFibers.h"
 #include "LogMDI.h"
 #include "app/TELApp.h"
 #include "app/TelSettings.h"
@@ -201,14 +202,19 @@ SessionData MainWindow::askForPasswords(const QString& name, const SessionData& 
     return result;
 }
 
+// A window opens on a fiber of its own: its read waits beside the others'.
 void MainWindow::openLogWindow(const SessionData& session) {
-    auto* window = new LogMDI(this, nullptr, {}, true);
-    if (!window->setSession(&session)) delete window;
+    JobFibers::Start([this, session] {
+        auto* window = new LogMDI(this, nullptr, {}, true);
+        if (!window->setSession(&session)) delete window;
+    });
 }
 
 void MainWindow::openNewSource() {
-    auto* window = new LogMDI(this, tr("&Log Entries").toUtf8().constData(), {}, true);
-    if (!window->chooseSources()) delete window;
+    JobFibers::Start([this] {
+        auto* window = new LogMDI(this, tr("&Log Entries").toUtf8().constData(), {}, true);
+        if (!window->chooseSources()) delete window;
+    });
 }
 
 void MainWindow::updateWindowMenu() {

@@ -1,9 +1,11 @@
 #include "RunApplication.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include "JobFibers.h"
 #include "MainWindow.h"
 #include "app/TELApp.h"
 #include "sources/TavoOdbcLog.h"
@@ -11,17 +13,26 @@
 
 namespace {
 
-void RunMainWindow() {
+// Exit closed the log windows, which stopped their jobs: their fibers end
+// here, before the windows go.
+constexpr std::chrono::seconds kJobsEndWait{10};
+
+// False when a job did not end: its window is left as it is.
+bool RunMainWindow() {
     auto window = std::make_unique<MainWindow>(nullptr, "Main Window", Qt::Window, true);
     TELApp::setMainWidget(window.get());
     window->show();
     QApplication::exec();
+    if (JobFibers::FinishAll(kJobsEndWait)) return true;
+    (void)window.release();
+    return false;
 }
 
 }  // namespace
 
 int runApplication(int argc, char** argv) {
     int exitCode = 0;
+    bool jobsEnded = true;
     {
         TELApp app(argc, argv);
         // Before any file is opened, so that --reset shows the defaults in this run.
@@ -30,12 +41,12 @@ int runApplication(int argc, char** argv) {
         if (goOn) {
             app.init();
             app.loadTranslations();
-            RunMainWindow();
+            jobsEnded = RunMainWindow();
         }
         // A query left running on a server that answers neither it nor its
-        // cancel is still inside the driver: the program ends without tearing
-        // the driver down under it.
-        if (WorkAside::Running() > 0) {
+        // cancel is still inside the driver, and a job that did not end still
+        // holds its window: the program ends without tearing them down.
+        if (!jobsEnded || WorkAside::Running() > 0) {
             std::fflush(nullptr);
             std::_Exit(exitCode);
         }

@@ -1,5 +1,6 @@
 #include "sources/WorkAside.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <future>
@@ -8,9 +9,14 @@
 #include <thread>
 #include <utility>
 
+#include "sources/JobFiber.h"
+
 namespace {
 
 std::atomic<int> running{0};
+
+// How often a paused fiber looks whether the work is back.
+constexpr std::chrono::milliseconds kPauseStep{10};
 
 // Runs body on a detached thread that counts as running until body and all
 // it holds are gone; false when no thread could be had.
@@ -76,8 +82,16 @@ bool WorkAside::Start() {
     return false;
 }
 
+// In a job's fiber the thread runs its event loop meanwhile, looking again
+// at each step; elsewhere it waits here.
 bool WorkAside::WaitBack(std::chrono::milliseconds most) {
-    return backFuture.wait_for(most) == std::future_status::ready;
+    const auto until = std::chrono::steady_clock::now() + most;
+    while (backFuture.wait_for(std::chrono::milliseconds::zero()) != std::future_status::ready) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero()) return false;
+        if (!JobFiber::Pause(std::min(left, kPauseStep))) return backFuture.wait_for(left) == std::future_status::ready;
+    }
+    return true;
 }
 
 void WorkAside::CancelUntilBack(std::chrono::milliseconds interval) {

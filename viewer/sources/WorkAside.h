@@ -18,7 +18,8 @@ public:
 
     // Starts the work; false when no thread could be had: it has then run here.
     bool Start();
-    // True once the work is back, waiting at most the time given.
+    // True once the work is back, waiting at most the time given; in a job's
+    // fiber (JobFiber) the thread's event loop runs meanwhile.
     bool WaitBack(std::chrono::milliseconds most);
     // Calls the cancel on a thread of its own, again at each interval until
     // the work is back. Once: later calls do nothing, as do all without a cancel.

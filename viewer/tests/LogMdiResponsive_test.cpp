@@ -148,7 +148,7 @@ TEST_F(LogMdiResponsiveTest, ClosingDuringARefreshClosesTheWindowAfterIt) {
     timer.start(0);
     window->onRefresh();
     timer.stop();
-    EXPECT_EQ(ticks, 1);
+    EXPECT_GE(ticks, 1);
     EXPECT_EQ(Frames(), 0);
     EXPECT_TRUE(window.isNull());
 }

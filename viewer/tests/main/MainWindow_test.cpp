@@ -19,12 +19,14 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "JobFibers.h"
 #include "LogListModel.h"
 #include "LogListView.h"
 #include "LogMDI.h"
@@ -288,6 +290,7 @@ TEST_F(MainWindowTest, ExitAndClosingStopTheReadOfALogWindow) {
             if (reading) lastCaption = reading->windowTitle();
             if (reading || window->findChildren<LogMDI*>().isEmpty()) return;
             reading = window->findChildren<LogMDI*>().first();
+            lastCaption = reading->windowTitle();
             if (byExit)
                 exit->trigger();
             else
@@ -296,6 +299,7 @@ TEST_F(MainWindowTest, ExitAndClosingStopTheReadOfALogWindow) {
         tick.start(0);
         QTimer::singleShot(0, window.get(), [this] { window->openSession("big"); });
         QApplication::exec();
+        ASSERT_TRUE(JobFibers::FinishAll(std::chrono::minutes(3)));  // as the program does after its loop
         tick.stop();
         EXPECT_TRUE(lastCaption.endsWith("big.log")) << lastCaption.toStdString();
         EXPECT_TRUE(answerer.Records().empty());
