@@ -11,11 +11,16 @@
 #include "JobFibers.h"
 #include "LogListModel.h"
 #include "LogListView.h"
+#include "foundation/HugePageHeap.h"
 #include "session/LogSession.h"
 #include "sources/JobFiber.h"
 #include "sources/LogEntry.h"
+#include "sources/WorkAside.h"
 
 namespace {
+
+// How often a sort aside is looked at: input is taken and the job may stop.
+constexpr std::chrono::milliseconds kSortCheck{50};
 
 // Past its doubling, the list grows by this part of the rows to come.
 constexpr int kFlushParts = 8;
@@ -41,25 +46,12 @@ void ShowPendingRows(LogListView& list) {
 // little new memory.
 int FlushStep(int shown, int most) { return std::min(shown, std::max(most / kFlushParts, 1)); }
 
-// Switches sorting on while the list is empty, where it sorts nothing; the
-// header takes no clicks while the job runs (sorting switches them on).
-void SortBeforeFill(LogListView& list, int column, Qt::SortOrder order) {
-    list.header()->setSortIndicator(column, order);
-    list.setSortingEnabled(true);
-    list.header()->setSectionsClickable(false);
-}
-
 // Rows are numbered in the order they come, which is time order as long as
 // no time went back: the sort of a million rows is then spared.
-void SortAfterFill(LogListView& list, bool timesAscending) {
-    QHeaderView* header = list.header();
-    const int column = header->sortIndicatorSection();
-    if (column < 0 || column >= list.rows()->columnCount()) return;
-    const LogListViewItem::Column kind = list.rows()->columnKind(column);
-    const bool inOrder =
-        header->sortIndicatorOrder() == Qt::AscendingOrder &&
-        (kind == LogListViewItem::Column::Number || (kind == LogListViewItem::Column::Timestamp && timesAscending));
-    if (!inOrder) list.sortByColumn(column, header->sortIndicatorOrder());
+bool InOrderAfterFill(const LogListModel& rows, int column, Qt::SortOrder order, bool timesAscending) {
+    const LogListViewItem::Column kind = rows.columnKind(column);
+    return order == Qt::AscendingOrder &&
+           (kind == LogListViewItem::Column::Number || (kind == LogListViewItem::Column::Timestamp && timesAscending));
 }
 
 // A dialog that lies over the window, also through the dialogs over it.
@@ -167,9 +159,8 @@ bool LogJobRunner::fill(int sortColumn, Qt::SortOrder sortOrder, const std::func
         },
         [&](std::shared_ptr<const EntryGeneration> entries) {
             filling.emplace(rows->startFill(std::move(entries)));
-            list->setSortingEnabled(false);
             newColumns();
-            SortBeforeFill(*list, sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
+            list->showSort(sortColumn >= 0 && sortColumn < rows->columnCount() ? sortColumn : 0, sortOrder);
             rows->reserve(session.entryCount());
             lastTime = std::numeric_limits<time_t>::min();
             timesAscending = true;
@@ -177,6 +168,30 @@ bool LogJobRunner::fill(int sortColumn, Qt::SortOrder sortOrder, const std::func
     walking = false;
     if (!goOn || runsShort(owed())) return false;
     ShowPendingRows(*list);
-    SortAfterFill(*list, timesAscending);
+    const int column = list->header()->sortIndicatorSection();
+    const Qt::SortOrder order = list->header()->sortIndicatorOrder();
+    if (column < 0 || column >= rows->columnCount() || InOrderAfterFill(*rows, column, order, timesAscending))
+        return true;
+    return sort(column, order);
+}
+
+// The order is found on a thread aside, reading the rows, which nothing
+// changes meanwhile: the commands wait and the header takes no clicks.
+bool LogJobRunner::sort(int column, Qt::SortOrder order) {
+    LogListModel* rows = list->rows();
+    if (!rows->sortedBy(column, order)) {
+        if (!goesOn(rows->sortBytes())) return false;
+        PrepareHeapGrowth();  // the sort's keys
+        SortStop stop;
+        std::optional<LogListModel::Indexes> sorted;
+        WorkAside aside([rows, column, order, &stop, &sorted] { sorted = rows->sortOrder(column, order, stop); }, {});
+        aside.Start();
+        // A stopped sort is waited for: it reads the rows until it sees the stop.
+        while (!aside.WaitBack(kSortCheck))
+            if (!goesOn()) stop.request();
+        if (!sorted) return false;
+        rows->applySort(*sorted, column, order);
+    }
+    list->showSort(column, order);
     return true;
 }

@@ -55,6 +55,9 @@ public:
     // it is not shown. The list keeps its rows until the walk starts, which
     // empties it and sets its columns up with newColumns.
     bool fill(int sortColumn, Qt::SortOrder sortOrder, const std::function<void()>& newColumns);
+    // Sorts the list's rows by the column, taking input meanwhile; false
+    // when a close or the memory stopped it, the rows standing as they were.
+    bool sort(int column, Qt::SortOrder order);
 
 private:
     void setBusy(bool on);

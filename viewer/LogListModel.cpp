@@ -184,16 +184,22 @@ QVariant LogListModel::headerData(int section, Qt::Orientation orientation, int 
     return headers[section];
 }
 
-LogListModel::Ranks LogListModel::tableRanks(Column kind) const {
+LogListModel::Ranks LogListModel::tableRanks(Column kind, SortStop& stop) const {
     Ranks ranks;
     ranks.ofRow.resize(shown);
     if (kind == Column::LogFile) {
         std::vector<int32_t> byText(sourceNames.size());
         std::iota(byText.begin(), byText.end(), 0);
-        std::stable_sort(byText.begin(), byText.end(), [&](int a, int b) { return sourceNames[a] < sourceNames[b]; });
+        std::stable_sort(byText.begin(), byText.end(), [&](int a, int b) {
+            stop.check();
+            return sourceNames[a] < sourceNames[b];
+        });
         std::vector<int32_t> rank(sourceNames.size());
         for (size_t i = 0; i < byText.size(); ++i) rank[byText[i]] = static_cast<int32_t>(i);
-        for (int row = 0; row < shown; ++row) ranks.ofRow[row] = rank[rows[row].sourceIndex];
+        for (int row = 0; row < shown; ++row) {
+            stop.check();
+            ranks.ofRow[row] = rank[rows[row].sourceIndex];
+        }
         ranks.count = static_cast<int32_t>(rank.size());
         return ranks;
     }
@@ -207,6 +213,7 @@ LogListModel::Ranks LogListModel::tableRanks(Column kind) const {
     for (const auto& [value, label] : labels.known) rankOfValue[value] = rankOfText[label.text];
     const int32_t unknown = rankOfText[labels.unknown.text];
     for (int row = 0; row < shown; ++row) {
+        stop.check();
         const auto found = rankOfValue.find(kind == Column::Class ? rows[row].type : rows[row].appType);
         ranks.ofRow[row] = found == rankOfValue.end() ? unknown : found->second;
     }
@@ -215,7 +222,7 @@ LogListModel::Ranks LogListModel::tableRanks(Column kind) const {
 
 // The texts are met in the order the rows were made, which is the order of
 // their memory; each distinct text is compared once.
-LogListModel::Ranks LogListModel::textRanks(Column kind) const {
+LogListModel::Ranks LogListModel::textRanks(Column kind, SortStop& stop) const {
     TextRanks distinct;
     Ranks ranks;
     ranks.ofRow.resize(shown);
@@ -224,8 +231,9 @@ LogListModel::Ranks LogListModel::textRanks(Column kind) const {
         const int count = std::min(static_cast<int>(batch.size()), shown - first);
         for (int i = 0; i < count; ++i) batch[i] = TextOfKind(rows[first + i], kind);
         distinct.add(batch.data(), count, &ranks.ofRow[first]);
+        stop.check();
     }
-    const std::vector<int32_t> rankOf = distinct.ranks();
+    const std::vector<int32_t> rankOf = distinct.ranks(stop);
     for (int32_t& id : ranks.ofRow) id = rankOf[id];
     ranks.count = distinct.count();
     return ranks;
@@ -233,24 +241,31 @@ LogListModel::Ranks LogListModel::textRanks(Column kind) const {
 
 // In one counting pass: equal ranks keep the order of their positions in
 // both directions.
-LogListModel::Indexes LogListModel::orderByRank(const Ranks& ranks, bool ascending) const {
+LogListModel::Indexes LogListModel::orderByRank(const Ranks& ranks, bool ascending, SortStop& stop) const {
     const auto slot = [&](int position) {
         const int32_t rank = ranks.ofRow[rowAt[position]];
         return ascending ? rank : ranks.count - 1 - rank;
     };
     std::vector<int32_t> next(static_cast<size_t>(ranks.count) + 1);
-    for (int position = 0; position < shown; ++position) ++next[slot(position) + 1];
+    for (int position = 0; position < shown; ++position) {
+        stop.check();
+        ++next[slot(position) + 1];
+    }
     std::partial_sum(next.begin(), next.end(), next.begin());
     Indexes order(shown);
-    for (int position = 0; position < shown; ++position) order[next[slot(position)]++] = position;
+    for (int position = 0; position < shown; ++position) {
+        stop.check();
+        order[next[slot(position)]++] = position;
+    }
     return order;
 }
 
 // Keys beside their positions, sorted in place: the position breaks ties.
-LogListModel::Indexes LogListModel::orderByTime(bool ascending) const {
+LogListModel::Indexes LogListModel::orderByTime(bool ascending, SortStop& stop) const {
     std::vector<TimeKey> keyed(shown);
     for (int i = 0; i < shown; ++i) keyed[i] = {item(i).time, i};
-    std::sort(keyed.begin(), keyed.end(), [ascending](const TimeKey& a, const TimeKey& b) {
+    std::sort(keyed.begin(), keyed.end(), [ascending, &stop](const TimeKey& a, const TimeKey& b) {
+        stop.check();
         if (a.time != b.time) return ascending ? a.time < b.time : b.time < a.time;
         return a.position < b.position;
     });
@@ -259,33 +274,48 @@ LogListModel::Indexes LogListModel::orderByTime(bool ascending) const {
     return order;
 }
 
-LogListModel::Indexes LogListModel::orderByCompare(Column kind, bool ascending) const {
+LogListModel::Indexes LogListModel::orderByCompare(Column kind, bool ascending, SortStop& stop) const {
     Indexes order(shown);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+        stop.check();
         return ascending ? item(a).compare(item(b), kind) < 0 : item(b).compare(item(a), kind) < 0;
     });
     return order;
 }
 
-void LogListModel::sort(int column, Qt::SortOrder order) {
-    if (column < 0 || column >= static_cast<int>(columns.size()) || shown == 0) return;
-    // Sorted so already: a stable sort would leave every row where it is.
-    if (sorted.column == column && sorted.order == order) return;
-    sorted = {column, order};
-    PrepareHeapGrowth();  // the sort's keys
+bool LogListModel::sortedBy(int column, Qt::SortOrder order) const {
+    // A stable sort of rows sorted so already would leave every row where it is.
+    return shown == 0 || column < 0 || column >= static_cast<int>(columns.size()) ||
+           (sorted.column == column && sorted.order == order);
+}
+
+std::optional<LogListModel::Indexes> LogListModel::sortOrder(int column, Qt::SortOrder order, SortStop& stop) const {
     const Column kind = columns[column];
     const bool ascending = order == Qt::AscendingOrder;
-    if (kind == Column::LogSource || kind == Column::Class || kind == Column::LogFile) {
-        reorder(orderByRank(tableRanks(kind), ascending));
-    } else if (kind == Column::Partner || kind == Column::Source || kind == Column::Event) {
-        reorder(orderByRank(textRanks(kind), ascending));
-    } else if (kind == Column::Timestamp) {
-        reorder(orderByTime(ascending));
-    } else {
-        reorder(orderByCompare(kind, ascending));
+    try {
+        if (kind == Column::LogSource || kind == Column::Class || kind == Column::LogFile)
+            return orderByRank(tableRanks(kind, stop), ascending, stop);
+        if (kind == Column::Partner || kind == Column::Source || kind == Column::Event)
+            return orderByRank(textRanks(kind, stop), ascending, stop);
+        if (kind == Column::Timestamp) return orderByTime(ascending, stop);
+        return orderByCompare(kind, ascending, stop);
+    } catch (const SortStop::Stopped&) {
+        return std::nullopt;
     }
-    ReturnFreeHeap();
+}
+
+void LogListModel::applySort(const Indexes& order, int column, Qt::SortOrder sortOrder) {
+    reorder(order);
+    sorted = {column, sortOrder};
+    ReturnFreeHeap();  // the sort's keys
+}
+
+void LogListModel::sort(int column, Qt::SortOrder order) {
+    if (sortedBy(column, order)) return;
+    PrepareHeapGrowth();  // the sort's keys
+    SortStop never;
+    applySort(*sortOrder(column, order, never), column, order);
 }
 
 void LogListModel::reorder(const Indexes& order) {

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "LogListViewItem.h"
+#include "SortStop.h"
 #include "foundation/StringC.h"
 #include "sources/EntrySet.h"
 
@@ -87,7 +89,21 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // sortOrder, then applySort, here.
     void sort(int column, Qt::SortOrder order) override;
+
+    // Shown positions, in an order of the rows.
+    using Indexes = std::vector<int32_t>;
+    // True when a sort by the column would move no row.
+    bool sortedBy(int column, Qt::SortOrder order) const;
+    // What a sort of the shown rows takes while it runs.
+    uint64_t sortBytes() const { return static_cast<uint64_t>(shown) * kSortBytesPerRow; }
+    // The shown positions in the order of a sort by the column, of a column
+    // that is; none when stop ended it. It only reads the rows, so it may run
+    // on another thread while nothing changes them.
+    std::optional<Indexes> sortOrder(int column, Qt::SortOrder order, SortStop& stop) const;
+    // Puts the rows in the order that sortOrder gave for the column and order.
+    void applySort(const Indexes& order, int column, Qt::SortOrder sortOrder);
 
 private:
     struct Label {
@@ -103,7 +119,6 @@ private:
     LabelTable& table(Column kind) { return kind == Column::Class ? classLabels : appTypeLabels; }
     const LabelTable& table(Column kind) const { return kind == Column::Class ? classLabels : appTypeLabels; }
     int sourceIndexOf(const StringC& name);
-    using Indexes = std::vector<int32_t>;
     // A rank for each shown row, in the order the rows were made, and how
     // many ranks there are.
     struct Ranks {
@@ -111,13 +126,13 @@ private:
         int32_t count = 0;
     };
     // For the kinds whose texts come from the tables.
-    Ranks tableRanks(Column kind) const;
+    Ranks tableRanks(Column kind, SortStop& stop) const;
     // For the kinds whose texts are the entries'.
-    Ranks textRanks(Column kind) const;
+    Ranks textRanks(Column kind, SortStop& stop) const;
     // The shown positions in their new order.
-    Indexes orderByRank(const Ranks& ranks, bool ascending) const;
-    Indexes orderByTime(bool ascending) const;
-    Indexes orderByCompare(Column kind, bool ascending) const;
+    Indexes orderByRank(const Ranks& ranks, bool ascending, SortStop& stop) const;
+    Indexes orderByTime(bool ascending, SortStop& stop) const;
+    Indexes orderByCompare(Column kind, bool ascending, SortStop& stop) const;
     void reorder(const Indexes& order);
     void append(const LogEntry& entry, const StringC& sourceName);
 

@@ -24,9 +24,12 @@ LogListView::LogListView(QWidget* parent, const char* name, Qt::WindowFlags flag
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     header()->setStretchLastSection(false);
-    header()->setSortIndicator(0, Qt::AscendingOrder);
     setModel(listModel);
-    setSortingEnabled(true);
+    header()->setSortIndicatorShown(true);
+    header()->setSectionsClickable(true);
+    connect(header(), &QHeaderView::sortIndicatorChanged, this, &LogListView::onSortIndicatorChanged);
+    connect(header(), &QHeaderView::sectionClicked, this, &LogListView::onSectionClicked);
+    showSort(0, Qt::AscendingOrder);
 
     copyAction = new QAction(tr("&Copy"), this);
     copyAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
@@ -55,6 +58,20 @@ void LogListView::unblockUpdates() {
 void LogListView::showPendingRows() {
     listModel->flush();
     executeDelayedItemsLayout();
+}
+
+void LogListView::showSort(int column, Qt::SortOrder order) { header()->setSortIndicator(column, order); }
+
+void LogListView::onSortIndicatorChanged(int column, Qt::SortOrder order) {
+    sortBefore = shownSort;
+    shownSort = {column, order};
+}
+
+// The header has turned its indicator already.
+void LogListView::onSectionClicked() {
+    const Sort asked = shownSort;
+    showSort(sortBefore.column, sortBefore.order);
+    emit sortRequested(asked.column, asked.order);
 }
 
 QStringList LogListView::cellTexts(int row) const {

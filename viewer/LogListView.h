@@ -9,7 +9,9 @@ class QMenu;
 
 // The entry list of a log window: a flat, sortable list over a LogListModel,
 // whose rows the user copies to the clipboard with a right-button menu or
-// Ctrl+C, and whose painting can be switched off while a window fills it.
+// Ctrl+C, and whose painting can be switched off while a window fills it. A
+// click on the header asks for a sort, which the window makes as a job of
+// its own, rather than sorting the rows at once.
 class LogListView : public QTreeView {
     Q_OBJECT
 
@@ -25,6 +27,13 @@ public:
     void showPendingRows();
     // The row's texts of the shown columns in the order on screen, joined by "  ,  ".
     QString rowText(int row) const;
+    // The header shows the rows sorted so.
+    void showSort(int column, Qt::SortOrder order);
+
+signals:
+    // A click on the header asked for the rows sorted so; the header shows
+    // how they stand until they are.
+    void sortRequested(int column, Qt::SortOrder order);
 
 public slots:
     void onCopyToClipboard();
@@ -34,11 +43,21 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
+private slots:
+    void onSortIndicatorChanged(int column, Qt::SortOrder order);
+    void onSectionClicked();
+
 private:
+    struct Sort {
+        int column = 0;
+        Qt::SortOrder order = Qt::AscendingOrder;
+    };
     int selectedRow() const;
     QStringList cellTexts(int row) const;
 
     LogListModel* listModel;
     QAction* copyAction;
     QMenu* copyMenu;
+    Sort shownSort;   // of the header
+    Sort sortBefore;  // of the header before its last change
 };

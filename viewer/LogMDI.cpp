@@ -128,6 +128,7 @@ void LogMDI::createActions() {
     printAction = makeAction(IconPrint, tr("&Print"), Qt::Key_F8, &LogMDI::onPrint);
     if (QMenu* menu = contextPopupMenu()) menu->addActions({filterAction, refreshAction, reportAction, printAction});
     runner.attach(*list, {refreshAction, filterAction, reportAction, printAction});
+    connect(list, &LogListView::sortRequested, this, &LogMDI::onSortRequested);
 }
 
 void LogMDI::setMemoryPlaces(const SystemMemory::Places& places) {
@@ -370,6 +371,17 @@ SessionData* LogMDI::execConnectDlg(SessionData& session) {
 void LogMDI::dropShownRows() {
     list->rows()->clear();
     ReturnFreeHeap();
+}
+
+void LogMDI::onSortRequested(int column, Qt::SortOrder order) {
+    startJob([this, column, order] { return sortList(column, order); });
+}
+
+// A sort stopped for memory leaves the rows as they were.
+bool LogMDI::sortList(int column, Qt::SortOrder order) {
+    if (!runner.sort(column, order) && runner.outOfMemory())
+        QMessageBox::critical(this, tr("ERROR"), tr("The sort does not fit in memory and was stopped."));
+    return true;
 }
 
 void LogMDI::onFilter() {

@@ -92,6 +92,9 @@ private:
     // Reads and lists the session in the shown window; false on No or a stop.
     bool showSession(const SessionData& session);
     bool refreshList();
+    // A sort of the list asked for by a click on its header.
+    void onSortRequested(int column, Qt::SortOrder order);
+    bool sortList(int column, Qt::SortOrder order);
     // The filter dialog, then the fill through the filter chosen.
     bool filterList();
     // The report dialog over the list.

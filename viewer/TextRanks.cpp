@@ -49,17 +49,21 @@ struct Run {
 };
 
 void SortRun(std::vector<TextKey>& keys, const Run& run, const std::vector<const char*>& texts,
-             std::vector<Run>& more) {
+             std::vector<Run>& more, SortStop& stop) {
     const auto first = keys.begin() + static_cast<ptrdiff_t>(run.begin);
     const auto last = keys.begin() + static_cast<ptrdiff_t>(run.end);
     if (run.offset >= kChunkedBytes) {
         std::sort(first, last, [&](const TextKey& a, const TextKey& b) {
+            stop.check();
             return std::strcmp(texts[a.id] + run.offset, texts[b.id] + run.offset) < 0;
         });
         return;
     }
     for (auto key = first; key != last; ++key) key->chunk = Chunk(texts[key->id], run.offset);
-    std::sort(first, last, [](const TextKey& a, const TextKey& b) { return a.chunk < b.chunk; });
+    std::sort(first, last, [&stop](const TextKey& a, const TextKey& b) {
+        stop.check();
+        return a.chunk < b.chunk;
+    });
     // Texts that share these 8 bytes too, and go on after them: on to the next 8.
     for (size_t at = run.begin; at < run.end;) {
         size_t next = at + 1;
@@ -71,14 +75,14 @@ void SortRun(std::vector<TextKey>& keys, const Run& run, const std::vector<const
 
 // Distinct texts in byte order, 8 bytes at a time: the comparisons read the
 // keys, and the texts are read once for each 8 bytes that they have in common.
-std::vector<TextKey> SortedKeys(const std::vector<const char*>& texts) {
+std::vector<TextKey> SortedKeys(const std::vector<const char*>& texts, SortStop& stop) {
     std::vector<TextKey> keys(texts.size());
     for (size_t i = 0; i < keys.size(); ++i) keys[i] = {0, static_cast<int32_t>(i)};
     std::vector<Run> runs{{0, keys.size(), 0}};
     while (!runs.empty()) {
         const Run run = runs.back();
         runs.pop_back();
-        SortRun(keys, run, texts, runs);
+        SortRun(keys, run, texts, runs, stop);
     }
     return keys;
 }
@@ -147,8 +151,8 @@ void TextRanks::grow() {
     }
 }
 
-std::vector<int32_t> TextRanks::ranks() const {
-    const std::vector<TextKey> sorted = SortedKeys(texts);
+std::vector<int32_t> TextRanks::ranks(SortStop& stop) const {
+    const std::vector<TextKey> sorted = SortedKeys(texts, stop);
     std::vector<int32_t> rankOf(sorted.size());
     for (size_t i = 0; i < sorted.size(); ++i) rankOf[sorted[i].id] = static_cast<int32_t>(i);
     return rankOf;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "SortStop.h"
 
 // The distinct texts of many rows, each ranked once in byte order (as strcmp
 // orders them): rows then sort by a number, and a text that repeats is never
@@ -17,8 +18,9 @@ public:
     // count up from 0. Null is "".
     void add(const char* const* texts, size_t count, int32_t* ids);
     int32_t count() const { return static_cast<int32_t>(texts.size()); }
-    // The rank of each id: 0 for the smallest text, count() - 1 for the largest.
-    std::vector<int32_t> ranks() const;
+    // The rank of each id: 0 for the smallest text, count() - 1 for the
+    // largest. Checks stop as it goes.
+    std::vector<int32_t> ranks(SortStop& stop) const;
 
 private:
     struct Slot {

@@ -225,6 +225,10 @@ Fehler: %2&#xd;
         <translation>Der Bericht passt nicht in den Speicher und wurde abgebrochen.</translation>
     </message>
     <message>
+        <source>The sort does not fit in memory and was stopped.</source>
+        <translation>Die Sortierung passt nicht in den Speicher und wurde abgebrochen.</translation>
+    </message>
+    <message>
         <source>Number</source>
         <translation>Nummer</translation>
     </message>
