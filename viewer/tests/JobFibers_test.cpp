@@ -1,0 +1,64 @@
+// Jobs on fibers of the GUI thread: inside the event loop each runs until it
+// waits, and the loop takes turns among them; outside it a job runs through.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "JobFibers.h"
+#include "sources/WorkAside.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A job that waits twice on work aside, as a read waits for its query.
+std::function<void()> Waiting(std::vector<std::string>& steps, const std::string& name) {
+    return [&steps, name] {
+        for (int wait = 0; wait < 2; ++wait) {
+            WorkAside aside([] { std::this_thread::sleep_for(30ms); }, {});
+            aside.Start();
+            while (!aside.WaitBack(1000ms)) {
+            }
+            steps.push_back(name + " waited");
+        }
+    };
+}
+
+TEST(JobFibersTest, InsideTheEventLoopJobsThatWaitTakeTurns) {
+    std::vector<std::string> steps;
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        JobFibers::Start(Waiting(steps, "first"));
+        steps.push_back("started the first");
+        JobFibers::Start(Waiting(steps, "second"));
+        steps.push_back("started the second");
+        QTimer::singleShot(0, [&] {
+            EXPECT_TRUE(JobFibers::FinishAll(std::chrono::minutes(1)));
+            loop.quit();
+        });
+    });
+    loop.exec();
+    // Each Start came back at its job's first wait; the loop ran both to their ends.
+    ASSERT_EQ(steps.size(), 6u);
+    EXPECT_EQ(steps[0], "started the first");
+    EXPECT_EQ(steps[1], "started the second");
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "second waited"), 2);
+    EXPECT_EQ(JobFibers::Running(), 0);
+}
+
+TEST(JobFibersTest, OutsideTheEventLoopAJobRunsThrough) {
+    std::vector<std::string> steps;
+    JobFibers::Start(Waiting(steps, "job"));
+    steps.push_back("after Start");
+    EXPECT_EQ(steps, (std::vector<std::string>{"job waited", "job waited", "after Start"}));
+    EXPECT_EQ(JobFibers::Running(), 0);
+}
+
+}  // namespace
