@@ -65,6 +65,23 @@ void VisitSelected(ParamWalkC& walk, const StringC& setName, const UniParamC& pa
     walk.visit(ParamRecordViewC{setName, param, value, codeName});
 }
 
+// The model's error, or the records' own lack of memory, told as the model
+// tells its own.
+void PrintSetReadError(const UniParamsDbC& model, SetRecordsC::Failure failure) {
+    if (failure != SetRecordsC::Failure::memory) {
+        PrintReadError(model);
+        return;
+    }
+    ErrorPrintf("Error reading database\n");
+    ErrorPrintf("%s: out of memory\n", UniParamsErrorName(UERR_DB_ERROR));
+}
+
+// A write, close or read back of the export file failed.
+int WriteError(const StringC& name) {
+    ErrorPrintf("Error writing export file %s\n", name.Length() > 0 ? name.CStr() : "(standard output)");
+    return EXIT_FILE_OPEN;
+}
+
 // ForEachParameter over the values as the back end reads them, without
 // keeping the set: records puts them in the listing order.
 bool ExportSet(ParamWalkC& walk, const StringC& setName, SetRecordsC& records) {
@@ -168,12 +185,11 @@ int ExportParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YReg
         WriteExportRecord(&records.Text(), format, record);
     });
     if (!ForEachSet(walk, [&](const StringC& setName) { return ExportSet(walk, setName, records); })) {
-        PrintReadError(model);
+        if (records.LastFailure() == SetRecordsC::Failure::readBack) return WriteError(name);
+        PrintSetReadError(model, records.LastFailure());
         return EXIT_DB_READ;
     }
-    if (out.Commit()) return EXIT_OK;
-    ErrorPrintf("Error writing export file %s\n", name.Length() > 0 ? name.CStr() : "(standard output)");
-    return EXIT_FILE_OPEN;
+    return out.Commit() ? EXIT_OK : WriteError(name);
 }
 
 int ListParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex& expression) {

@@ -89,13 +89,15 @@ void ForEachInListingOrder(const std::vector<const char*>& names, const Emit& em
 
 void SetRecordsC::Begin() {
     Drop();
+    failure_ = Failure::none;
     mark_ = out_.Mark();
 }
 
 bool SetRecordsC::EndValue(const char* codeName) {
+    // No definition has an empty code name, so such a value wrote no record.
+    if (*codeName == '\0') return true;
     try {
-        if (inOrder_ && !ComesLast(codeName) && !StopInOrder()) return false;
-        if (!inOrder_ && *codeName == '\0') return false;
+        if (inOrder_ && !ComesLast(codeName)) inOrder_ = false;
         lastName_ = names_.size();
         names_.append(codeName).push_back('\0');
         ends_.push_back(Size());
@@ -109,7 +111,7 @@ bool SetRecordsC::EndValue(const char* codeName) {
         }
         return true;
     } catch (const std::bad_alloc&) {
-        return false;
+        return Fail(Failure::memory);
     }
 }
 
@@ -142,12 +144,6 @@ bool SetRecordsC::ComesLast(const char* codeName) {
     return true;
 }
 
-bool SetRecordsC::StopInOrder() {
-    inOrder_ = false;
-    // Only the first of names in order can be empty.
-    return names_[0] != '\0';
-}
-
 bool SetRecordsC::End() {
     FILE* out = out_.File();
     if (inOrder_) {
@@ -159,7 +155,7 @@ bool SetRecordsC::End() {
         // What the set's read needed is free again for the records it wrote.
         if (written_ > 0 && !out_.TakeBack(mark_, kept_)) {
             Drop();
-            return false;
+            return Fail(Failure::readBack);
         }
         kept_.Append(text_);
         std::vector<const char*> names;
@@ -176,10 +172,15 @@ bool SetRecordsC::End() {
         fwrite(piece.data(), 1, piece.size(), out);
     } catch (const std::bad_alloc&) {
         Drop();
-        return false;
+        return Fail(Failure::memory);
     }
     Drop();
     return true;
+}
+
+bool SetRecordsC::Fail(Failure failure) {
+    failure_ = failure;
+    return false;
 }
 
 void SetRecordsC::Drop() {

@@ -20,6 +20,9 @@
 // the order in which they first came there.
 class SetRecordsC {
 public:
+    // Why the last EndValue or End failed.
+    enum class Failure { none, memory, readBack };
+
     explicit SetRecordsC(ExportFileC& out) : out_(out) {}
     SetRecordsC(const SetRecordsC&) = delete;
     SetRecordsC& operator=(const SetRecordsC&) = delete;
@@ -30,14 +33,16 @@ public:
     // record (hidden, not selected, not defined) appends nothing.
     std::string& Text() { return text_; }
     // Ends the value of codeName: its record is what Text() took since the
-    // value before. False without memory, or for an empty name out of order
-    // (no tree takes it).
+    // value before. A value without a code name has neither a record nor a
+    // place: no tree takes it. False without memory.
     bool EndValue(const char* codeName);
     // Writes the set's records that are not written yet, in order; false
     // without memory or when the records written cannot be read back.
     bool End();
     // Forgets the set's records that are not written yet.
     void Drop();
+    // Kept from a failed EndValue or End until the next Begin.
+    Failure LastFailure() const { return failure_; }
 
 private:
     // Where the next record ends, from the set's first.
@@ -45,8 +50,8 @@ private:
     // Whether codeName comes after every name so far in the listing order;
     // keeps branches_ for the next name.
     bool ComesLast(const char* codeName);
-    // False when the first name is empty.
-    bool StopInOrder();
+    // False with the failure kept.
+    bool Fail(Failure failure);
 
     ExportFileC& out_;
     long mark_ = -1;       // where the set starts in a file that can be read back
@@ -65,4 +70,5 @@ private:
     // under the same start, which are all listed before the last name's.
     std::vector<std::bitset<256>> branches_;
     bool inOrder_ = true;
+    Failure failure_ = Failure::none;
 };

@@ -208,7 +208,10 @@ bool UniParamsDbC::StreamSetValues(const StringC& name, const ValueVisitor& visi
 
 UniParamsDbC::NameList* UniParamsDbC::GetSetNames() {
     auto* list = new (std::nothrow) NameList;
-    if (list == nullptr) return nullptr;
+    if (list == nullptr) {
+        SetError(UERR_DB_ERROR, "out of memory");
+        return nullptr;
+    }
     if (loadMode_ & UNIPARAMS_LOAD_ALL_SETS) {
         std::vector<StringC> names;
         sets_.ForEach([&](const char* key, UniParamSetC* set) {
@@ -377,7 +380,10 @@ bool UniParamsDbC::AddSetValue(UniParamSetC* set, const char* codeName, int type
         delete value;
         return UnreadableValue(*set, codeName);
     }
-    return set->Values().Insert(codeName, value);
+    // No tree takes an empty name: such a value, never listed, is dropped.
+    if (set->Values().Insert(codeName, value) || *codeName == '\0') return true;
+    SetError(UERR_DB_ERROR, "out of memory");
+    return false;
 }
 
 bool UniParamsDbC::StreamValue(const UniParamSetC& set, const char* codeName, int kind, const char* text) {

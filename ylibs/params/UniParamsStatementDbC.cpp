@@ -110,7 +110,12 @@ bool UniParamsStatementDbC::ReadSingleSet(StringC name) {
     if (!FindSetId(name, &id)) return false;
     auto* set = new (std::nothrow) UniParamSetC(name, id);
     ReplaceSingleSet(set);
-    const bool ok = set != nullptr && ReadSetValues(set);
+    if (set == nullptr) {
+        // Not a set that does not exist: the code says so.
+        SetError(UERR_DB_ERROR, "out of memory");
+        return false;
+    }
+    const bool ok = ReadSetValues(set);
     if (!ok) ReplaceSingleSet(nullptr);  // a set that was not read whole is not kept
     return ok;
 }

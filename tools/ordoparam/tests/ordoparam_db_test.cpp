@@ -127,6 +127,35 @@ TEST_F(OrdoparamDbTest, ExportKeepsTheListingOrderOfEverySet) {
     EXPECT_NE(ReadFile(Path("all.csv")).find(std::string("GLOBAL,'Blob',Blob,'0a0b'\n") + expected), std::string::npos);
 }
 
+// A parameter in a group that does not exist has no definition; without a
+// code name as well, its values take no place in their set either, read
+// first (GLOBAL), among the others (B) or last (A): every mode shows the
+// rest of the set.
+TEST_F(OrdoparamDbTest, ValuesWithoutACodeNameTakeNoPlaceInTheirSet) {
+    const std::string db = MakeDb(
+        "INSERT INTO parameter VALUES (30, '', '', '', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 9);"
+        "UPDATE param_value SET value_id = 95 WHERE value_id = 14;"
+        "INSERT INTO param_value VALUES (0, 30, 1, 'first', ''), (96, 30, 3, 'among', ''), (97, 3, 3, '7', ''),"
+        " (98, 30, 2, 'last', '');");
+    std::string exported = kExport;
+    const std::string name = "B,'Server name',Name,'B name'\n";
+    exported.insert(exported.find(name) + name.size(), "B,'Max port',MaxPort,'7'\n");
+    const struct {
+        std::vector<std::string> args;
+        std::string out;
+    } cases[] = {
+        {{}, exported},
+        {{"--mode", "list", "--set", "A"}, "Port,"},
+        {{"--mode", "list", "--set", "B"}, "Name,MaxPort,"},
+        {{"--file-format", "plain", "--parameter", "^Level$"}, "2"},
+    };
+    for (const auto& c : cases) {
+        ToolRun run = Tool(db, c.args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(run.out, c.out);
+    }
+}
+
 TEST_F(OrdoparamDbTest, ListPrintsCodeNamesOfOneSet) {
     const std::string db = MakeDb();
     ToolRun run = Tool(db, {"--mode", "list"});

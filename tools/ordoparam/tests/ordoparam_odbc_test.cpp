@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "params/tests/ParamsTestSources.h"
@@ -16,6 +18,7 @@
 
 namespace {
 
+using ordoparamtest::ReadFile;
 using ordoparamtest::RunOptions;
 using ordoparamtest::SortedLines;
 using ordoparamtest::ToolRun;
@@ -313,6 +316,94 @@ TEST_P(OrdoparamOdbcTest, NamesAsLongAsTheSchemaAllowsAreKeptWhole) {
     const std::string listed = File({"--mode", "list"}).out;
     EXPECT_EQ(std::count(listed.begin(), listed.end(), ','), 9) << listed;
     EXPECT_EQ(Odbc({"--mode", "list"}).out, listed);
+}
+
+// The text with each run of 50 or more of one byte written as the byte and
+// its count in braces, so that a failure shows names of thousands of bytes short.
+std::string Runs(const std::string& text) {
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find_first_not_of(text[at], at), text.size());
+        out += end - at >= 50 ? text[at] + ("{" + std::to_string(end - at) + "}") : text.substr(at, end - at);
+        at = end;
+    }
+    return out;
+}
+
+// The lines of an export that belong to one set, in their order, their runs counted.
+std::vector<std::string> LinesOfSet(const std::string& exported, const std::string& set) {
+    std::vector<std::string> lines;
+    std::istringstream in(exported);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind(set + ",", 0) == 0) lines.push_back(Runs(line));
+    }
+    return lines;
+}
+
+// Sets whose first value read has a code name too long for its place in the
+// order to be followed, shown or hidden, then shorter names that branch from
+// it and before it. Each set is exported whole, in the order the name trees
+// give for the order read (the order stored, which is also the parameters'):
+// to standard output as to a file, and as on the file.
+TEST_P(OrdoparamOdbcTest, ASetWhoseFirstCodeNameIsThousandsOfBytesLongIsExportedWhole) {
+    if (source->IsPostgres()) GTEST_SKIP() << "PostgreSQL's schema holds code names of 128 characters at most";
+    const struct {
+        const char* set;
+        char letter;  // of the long name and of the names branching from it
+        size_t length;
+        bool hidden;
+    } cases[] = {{"Long4097", 'L', 4097, false},
+                 {"Hidden4097", 'H', 4097, true},
+                 {"Long10000", 'M', 10000, false},
+                 {"Hidden10000", 'I', 10000, true}};
+    std::string sql;
+    int id = 100;
+    // Per set, with the long name shown and with it hidden: its records in the listing order.
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> expected;
+    for (const auto& c : cases) {
+        const std::string letter(1, c.letter);
+        const std::string stored[] = {std::string(c.length, c.letter), "B" + letter,
+                                      std::string(100, c.letter) + "a", "A" + letter, letter + "b"};
+        const int listing[] = {0, 2, 4, 1, 3};
+        sql += "INSERT INTO param_value_set (param_set_name) VALUES ('" + std::string(c.set) + "');";
+        std::vector<std::string> records;
+        for (int at : listing) {
+            records.push_back(Runs(std::string(c.set) + ",'Shown " + std::to_string(id + at) + "'," + stored[at] +
+                                   ",'" + c.set + " " + std::to_string(at) + "'"));
+        }
+        for (int at = 0; at < 5; ++at) {
+            sql += "INSERT INTO parameter VALUES (" + std::to_string(id + at) + ", '" + stored[at] + "', 'Shown " +
+                   std::to_string(id + at) + "', '', 0, 0, 0, 0, 0, " + (at == 0 && c.hidden ? "1" : "0") +
+                   ", 0, 0, 0, 0, 1, 1);";
+            sql += "INSERT INTO param_value (param_id, param_set_id, param_value, value_index) SELECT " +
+                   std::to_string(id + at) + ", param_set_id, '" + c.set + " " + std::to_string(at) +
+                   "', '' FROM param_value_set WHERE param_set_name = '" + c.set + "';";
+        }
+        id += 5;
+        expected.push_back({std::vector<std::string>(records.begin() + (c.hidden ? 1 : 0), records.end()), records});
+    }
+    for (ParamsTestSource* db : {source.get(), file.get()}) ASSERT_EQ(db->Exec(sql), "");
+
+    for (const bool onFile : {false, true}) {
+        for (const bool forceHidden : {false, true}) {
+            for (const bool toFile : {false, true}) {
+                SCOPED_TRACE(std::string(onFile ? "file" : "ODBC") + (forceHidden ? ", --force-hidden" : "") +
+                             (toFile ? ", --file" : ""));
+                std::vector<std::string> args;
+                if (forceHidden) args.push_back("--force-hidden");
+                if (toFile) args.insert(args.end(), {"--file", Path("export.csv")});
+                ToolRun run = onFile ? File(args) : Odbc(args);
+                EXPECT_EQ(run.exitCode, 0);
+                EXPECT_EQ(Errors(run), "");
+                const std::string exported = toFile ? ReadFile(Path("export.csv")) : run.out;
+                for (size_t i = 0; i < expected.size(); ++i) {
+                    EXPECT_EQ(LinesOfSet(exported, cases[i].set),
+                              forceHidden ? expected[i].second : expected[i].first)
+                        << cases[i].set;
+                }
+            }
+        }
+    }
 }
 
 // A parameter without a code name can be named by no file: a read of the
