@@ -38,9 +38,9 @@ public:
     bool CloseHandle(std::function<void()> closedLate);
     // Seconds the driver may take to log in (SQL_ATTR_LOGIN_TIMEOUT); before Connect.
     bool SetLoginTimeout(int seconds);
-    // These three, and a statement's creation, are refused (the diagnostic
-    // says why) when a cancel is still in flight on the connection after a
-    // moment's wait: the connection is left to it.
+    // Switching auto-commit, a commit and a rollback are refused (the
+    // diagnostic says why) when a cancel is still in flight on the connection
+    // after a moment's wait: the connection is left to it.
     bool SetAutoCommit(bool on);
     bool AutoCommitOff() { return SetAutoCommit(false); }
     // *on is left unchanged on failure.
@@ -59,7 +59,8 @@ public:
     bool GetsDataOfBoundColumns();
 
     // New statements on this connection, owned by the caller; null only when
-    // no object could be allocated. The caller checks IsValid.
+    // no object could be allocated. The caller checks IsValid: a statement is
+    // refused as above.
     ODBCPreparedStatementC* GetPrepared(const char* sql);
     ODBCProcedureC* CreateProcedure(const char* sql);
     ODBCStatementC* CreateStatement(const char* sql);
