@@ -5,15 +5,20 @@
   while, closing the log window or Exit ends within about a second, and a
   login left to itself ends in the source's error box;
 * queries whose cancel the server never answers (a proxy in front of it takes
-  cancel requests and keeps them): 20 log windows closed during their query,
-  then an open and Exit, each within about a second; once the server has
-  finished the queries, none of their connections is left idle in transaction.
+  cancel requests and keeps them), on a server with few connections: log
+  windows closed during their query, each within about a second, until the
+  pool is full: each connection is left to its cancel and counted, so that
+  the program never holds more server sessions than its pool, another client
+  of the server still gets in, and the next open says that all connections
+  are in use. Once the cancels are answered, the connections close and their
+  threads end; an open then starts its query, and Exit ends the program,
+  each within about a second.
 
   dbus-run-session -- /usr/bin/python3 sorvi_odbc_wait_test.py --sorvi <build>/viewer/sorvi
 
-Runs on the PostgreSQL cluster of scripts/test-postgres (its settings in the
-file named by ORDO_TEST_PG_ENV) and on one it makes with that script; without
-them it is skipped with a note, and fails when CI=true.
+Runs on a PostgreSQL cluster of its own that it makes with
+scripts/test-postgres (as root); where that cannot be made or the PostgreSQL
+ODBC driver is missing it is skipped with a note, and fails when CI=true.
 """
 
 import argparse
@@ -33,15 +38,20 @@ import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sorvi_driver import Failure, Sorvi, UserFolders, run_on_display, wait_for  # noqa: E402
-from sorvi_exit_test import (END_BOUND, add_session, check, close_log_window, drop_schema,  # noqa: E402
-                             end_and_time, log_windows, make_slow_table, postgres_settings, psql, seed,
-                             sessions_db)
+from sorvi_exit_test import (END_BOUND, add_session, check, close_log_window, end_and_time,  # noqa: E402
+                             log_windows, make_slow_table, psql, seed, sessions_db)
 
 TAG = "sorvi_wait_%d" % os.getpid()  # schema and application name
 HALTED_SESSION = "Halted server"
 DEAF_SESSION = "Deaf to cancels"
 QUERY_SLEEP = 4  # seconds each query runs on the server
-CLOSES = 20
+POOL = 10  # connections of the program's pool
+# Room for the pool, this test's own psql and one more client, beside the
+# connections the server keeps for its superusers (3).
+MAX_CONNECTIONS = POOL + 2 + 3
+# Threads the program may start beside those of its connections (a query and
+# its cancel each): a login on its way back, the toolkit's own.
+THREAD_SLACK = 4
 CANCEL_REQUEST = 80877102  # the code of PostgreSQL's cancel request
 # The driver's login time-out and some slack: a login left to itself ends in this.
 LOGIN_END = 40
@@ -52,12 +62,14 @@ ANSWER_BOUND = 1.0
 
 class CancelDeafProxy:
     """Forwards every connection to the server, but reads a cancel request,
-    which a client sends on a connection of its own, and never answers it."""
+    which a client sends on a connection of its own, and answers it only
+    when told to."""
 
     def __init__(self, host, port):
         self.target = (host, int(port))
         self.swallowed = 0
         self.held = []
+        self.lock = threading.Lock()  # held and swallowed
         self.listener = socket.create_server(("127.0.0.1", 0))
         self.port = self.listener.getsockname()[1]
         threading.Thread(target=self._accept, daemon=True).start()
@@ -79,8 +91,9 @@ class CancelDeafProxy:
                 return
             head += chunk
         if struct.unpack("!II", head)[1] == CANCEL_REQUEST:
-            self.swallowed += 1
-            self.held.append(client)  # open, unanswered, until the proxy ends
+            with self.lock:
+                self.swallowed += 1
+                self.held.append(client)  # open, unanswered, until told to answer
             return
         server = socket.create_connection(self.target)
         server.sendall(head)
@@ -98,10 +111,17 @@ class CancelDeafProxy:
             client.close()
             server.close()
 
+    def answer_cancels(self):
+        """Closes the cancel connections it keeps: their clients take that as
+        the server's word that the cancel is done."""
+        with self.lock:
+            held, self.held = self.held, []
+        for client in held:
+            client.close()
+
     def close(self):
         self.listener.close()
-        for client in self.held:
-            client.close()
+        self.answer_cancels()
 
 
 class PrivateCluster:
@@ -113,7 +133,7 @@ class PrivateCluster:
 
     def __init__(self):
         self.dir = tempfile.mkdtemp(prefix="sorvi-e2e-pg-")
-        self.env = dict(os.environ, ORDO_TEST_PG_DIR=self.dir)
+        self.env = dict(os.environ, ORDO_TEST_PG_DIR=self.dir, ORDO_PG_MAX_CONNECTIONS=str(MAX_CONNECTIONS))
         self.settings, self.why = None, None
         made = subprocess.run([self.SCRIPT, "start"], env=self.env, capture_output=True, text=True, timeout=180)
         if made.returncode != 0:
@@ -228,12 +248,27 @@ def our_backends(pg, condition="true"):
                         % (TAG, condition)).split())
 
 
+def threads(pid):
+    with open("/proc/%d/status" % pid) as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("Threads:"))
+
+
 def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
     sorvi = Sorvi(program, folders, extra_env=odbc_env)
     try:
         sorvi.find("frame", "Sorvi")
         workspace = sorvi.find("layered pane", "workspace")
         close_item = sorvi.command("Window", "Close Window")  # a search during a query takes long
+        idle_threads = threads(sorvi.process.pid)
+        wait_for(lambda: not our_backends(pg), "the sessions of the program before to end", 30)
+
+        def within_bounds(what, threads_per_connection=2):
+            sessions = len(our_backends(pg))
+            check(sessions <= POOL, "%s: the program holds %d server sessions" % (what, sessions))
+            running = threads(sorvi.process.pid)
+            check(running <= idle_threads + threads_per_connection * POOL + THREAD_SLACK,
+                  "%s: the program runs %d threads, %d when idle" % (what, running, idle_threads))
+            return sessions, running
 
         def open_and_see_query():
             before = our_backends(pg)
@@ -243,7 +278,7 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
                      "the window's query on the server")
             return time.monotonic() - asked
 
-        for number in range(1, CLOSES + 1):
+        for number in range(1, POOL + 1):
             open_and_see_query()
             try:
                 took = close_log_window(sorvi, workspace, close_item)
@@ -253,18 +288,43 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
                 raise Failure("close %d: %s; boxes shown: %r; standard error: %r"
                               % (number, failure, shown, sorvi.stderr()[-2000:]))
             check(took <= END_BOUND, "close %d during a query took %.2f s" % (number, took))
+            within_bounds("after close %d" % number)
         print("%d log windows closed during their query; the server got %d cancel requests"
-              % (CLOSES, proxy.swallowed))
-        check(proxy.swallowed >= CLOSES, "only %d cancel requests came" % proxy.swallowed)
-
+              % (POOL, proxy.swallowed))
+        check(proxy.swallowed >= POOL, "only %d cancel requests came" % proxy.swallowed)
         wait_for(lambda: not our_backends(pg, "state = 'active'"), "the server to finish the queries",
                  QUERY_SLEEP + 30)
         time.sleep(1)  # the program's threads meet the ends of the queries
-        left = our_backends(pg, "state = 'idle in transaction'")
-        check(not left, "%d connections left idle in transaction" % len(left))
 
+        what = "an open with every connection left to its cancel"
+        opened = time.monotonic()
+        open_session(sorvi, DEAF_SESSION)
+
+        def refused():
+            within_bounds(what, 1)  # the queries are over: their cancels are left
+            return error_box(sorvi)
+        box = wait_answering(sorvi, refused, "the source's error box", 60)
+        texts = [label.name for label in sorvi.find_all("label", box)]
+        print("%s: the error box came %.1f s after the open: %r" % (what, time.monotonic() - opened, texts))
+        check(any("All %d database connections are in use." % POOL in text for text in texts),
+              "%s: the error box says %r" % (what, texts))
+        sorvi.click_async(sorvi.find("push button", "No", box))
+        wait_for(lambda: not log_windows(workspace), "the log window to go")
+        sessions, running = within_bounds(what, 1)
+        print("%s: %d server sessions and %d threads (%d when idle)" % (what, sessions, running, idle_threads))
+        another = subprocess.run(["psql", "-X", "-At", "-h", pg["ORDO_PG_HOST"], "-p", pg["ORDO_PG_PORT"],
+                                  "-U", pg["ORDO_PG_USER"], "-d", pg["ORDO_PG_DATABASE"], "-c", "SELECT 1"],
+                                 capture_output=True, text=True, timeout=60,
+                                 env=dict(os.environ, PGPASSWORD=pg["ORDO_PG_PASSWORD"]))
+        check(another.returncode == 0, "another client of the server was refused: %s" % another.stderr.strip())
+
+        proxy.answer_cancels()
+        wait_for(lambda: not our_backends(pg), "the connections left to the cancels to close", 30)
+        wait_for(lambda: threads(sorvi.process.pid) <= idle_threads + THREAD_SLACK,
+                 "the threads of the cancels to end", 30)
+        print("once the cancels were answered: %d threads" % threads(sorvi.process.pid))
         took = open_and_see_query()
-        print("an open after %d closes started its query %.2f s after it was asked" % (CLOSES, took))
+        print("an open then started its query %.2f s after it was asked" % took)
         check(took <= END_BOUND, "the open took %.2f s to start its query" % took)
         took = end_and_time(sorvi, "Exit", None, lambda: None)
         print("Exit during that query ended the program %.2f s after it was asked" % took)
@@ -279,35 +339,31 @@ def main():
     args = parser.parse_args()
 
     def cases():
-        pg, missing = postgres_settings()
-        if pg is None:
-            check(os.environ.get("CI") != "true", missing)
-            print("skipped: " + missing)
+        server = PrivateCluster() if glob.glob("/usr/lib/*/odbc/psqlodbca.so") else None
+        why = server.why if server is not None else "the PostgreSQL ODBC driver is not installed"
+        if server is None or server.settings is None:
+            if server is not None:
+                server.close()
+            check(os.environ.get("CI") != "true", why)
+            print("skipped: " + why)
             return
+        own = server.settings
         folders = UserFolders()
-        proxy = CancelDeafProxy(pg["ORDO_PG_HOST"], pg["ORDO_PG_PORT"])
-        halted = PrivateCluster()
+        proxy = CancelDeafProxy(own["ORDO_PG_HOST"], own["ORDO_PG_PORT"])
         try:
-            make_slow_table(pg, TAG, QUERY_SLEEP)
-            sources = [("sorvi_deaf", pg, proxy.port)]
-            if halted.settings is not None:
-                sources.append(("sorvi_halted", halted.settings, halted.settings["ORDO_PG_PORT"]))
-            odbc_env = write_odbc_ini(folders, sources)
+            make_slow_table(own, TAG, QUERY_SLEEP)
+            odbc_env = write_odbc_ini(folders, [("sorvi_deaf", own, proxy.port),
+                                                ("sorvi_halted", own, own["ORDO_PG_PORT"])])
             seed(args.sorvi, folders)
             with sessions_db(folders) as db:  # no window opens with the program
                 db.execute("UPDATE tel_sessions SET is_default = 0")
-            add_odbc_session(folders, pg, DEAF_SESSION, "sorvi_deaf")
-            if halted.settings is not None:
-                add_odbc_session(folders, halted.settings, HALTED_SESSION, "sorvi_halted")
-                halted_login_cases(args.sorvi, folders, odbc_env, halted.postmaster())
-            else:
-                check(os.environ.get("CI") != "true", halted.why)
-                print("case of a halted server skipped: " + halted.why)
-            deaf_cancel_cases(args.sorvi, folders, pg, odbc_env, proxy)
+            add_odbc_session(folders, own, DEAF_SESSION, "sorvi_deaf")
+            add_odbc_session(folders, own, HALTED_SESSION, "sorvi_halted")
+            halted_login_cases(args.sorvi, folders, odbc_env, server.postmaster())
+            deaf_cancel_cases(args.sorvi, folders, own, odbc_env, proxy)
         finally:
-            halted.close()
             proxy.close()
-            drop_schema(pg, TAG)
+            server.close()
             folders.remove()
     return run_on_display(cases)
 

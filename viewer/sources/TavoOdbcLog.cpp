@@ -71,16 +71,18 @@ DateTimeC Shifted(const DateTimeC& time, time_t by) {
 
 }  // namespace
 
-// The environment holder and the connection it opened, closed when its last
-// user lets it go: the source, its queries, or a login left running.
+// A connection and the environment holder that opened it, closed when its
+// last user lets it go: the source, its queries, or a login left running.
+// The holders of one source share its environment and so its login.
 struct TavoOdbcLog::Holder {
-    explicit Holder(std::unique_ptr<DbEnvironmentC> environment) : environment(std::move(environment)) {}
+    Holder(std::shared_ptr<DbEnvironmentC> environment, DbConnectionC* opened)
+        : environment(std::move(environment)), opened(opened) {}
     ~Holder() { environment->CloseConnection(opened); }
     Holder(const Holder&) = delete;
     Holder& operator=(const Holder&) = delete;
 
-    std::unique_ptr<DbEnvironmentC> environment;
-    DbConnectionC* opened = nullptr;
+    std::shared_ptr<DbEnvironmentC> environment;
+    DbConnectionC* opened;
     bool connected = false;  // by the login's thread, read once it is back
 };
 
@@ -99,25 +101,35 @@ struct TavoOdbcLog::UseMark {
 
 // One read of the table. A query whose read stopped before it was back ends
 // on its own thread as soon as it is back: it rolls back and lets go of the
-// connection then, whatever its cancel waits for.
+// connection then. A cancel aimed at it reaches no later query.
 struct TavoOdbcLog::Query {
     Query(std::shared_ptr<std::atomic<bool>> inUse, std::shared_ptr<Holder> holder, DbConnectionC* connection,
           const DbRequestC& request)
-        : mark(std::move(inUse)), holder(std::move(holder)), cursor(connection), request(request) {}
+        : mark(std::move(inUse)),
+          holder(std::move(holder)),
+          point(connection->CancelPoint()),
+          id(point->BeginQuery()),
+          cursor(connection),
+          request(request) {}
     ~Query() { Close(false); }
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
     // No row count: the rows are fetched to the end in any case.
     void Execute() { cursor.ExecuteRequest(result, request, nullptr, false); }
-    // Ends the transaction and releases the query.
+    // Ends the transaction and releases the query. A cancel still in flight
+    // after a moment keeps the transaction from ending: the connection is
+    // then left to it, and its close ends the transaction.
     void Close(bool commit) {
+        point->EndQuery(id);
         if (result.handle != -1) cursor.CloseQuery(result, commit, true);
         result.handle = -1;
     }
 
     UseMark mark;
     std::shared_ptr<Holder> holder;  // before the cursor: the connection outlives it
+    std::shared_ptr<ODBCCancelPointC> point;
+    ODBCCancelPointC::QueryId id;
     DbEventCursorC cursor;
     DbRequestC request;
     DbResultC result;
@@ -148,19 +160,22 @@ DbConnectionC* TavoOdbcLog::connect(const char* dataSource, const char* user, co
     error = {};
     ClearEntries();  // the checks of the wait below count from here
     if (sharedEnvironment == nullptr) sharedEnvironment = new (std::nothrow) ODBCEnvironmentC();
-    std::unique_ptr<DbEnvironmentC> environment(new (std::nothrow) DbEnvironmentC());
-    if (environment == nullptr || !environment->Init(dataSource, user, password, sharedEnvironment)) {
+    auto environment = std::make_shared<DbEnvironmentC>();
+    if (!environment->Init(dataSource, user, password, sharedEnvironment)) {
         error = SourceError::Id::ConnectFailed;
-        if (environment != nullptr) error.Because({SourceError::Id::DriverMessage, {environment->GetLastErrorText()}});
+        error.Because({SourceError::Id::DriverMessage, {environment->GetLastErrorText()}});
         return nullptr;
     }
+    return login(std::move(environment), error);
+}
+
+DbConnectionC* TavoOdbcLog::login(std::shared_ptr<DbEnvironmentC> environment, SourceError& error) {
     DbConnectionC* made = environment->OpenConnection();
     if (made == nullptr) {
         error = ConnectFailure(environment->GetLastErrorText());
         return nullptr;
     }
-    auto holder = std::make_shared<Holder>(std::move(environment));
-    holder->opened = made;
+    auto holder = std::make_shared<Holder>(std::move(environment), made);
     made->SetConnectLimits(kPoolWaitMs, kLoginTimeoutSeconds);
     // The login may wait for the pool or for a server that does not answer:
     // the window keeps answering meanwhile, and one left running closes what
@@ -252,23 +267,43 @@ DbRequestC TavoOdbcLog::buildConditions(const EntryFilter* filter) {
                       kAllApplications, CategoryMask(filter->eventTypes));
 }
 
+bool TavoOdbcLog::takeFreeConnection() {
+    if (freeConnection() != nullptr) return true;
+    if (!leftToCancels()) {
+        SetError(SourceError::Id::NotConnected);
+        return false;
+    }
+    SourceError error;
+    DbConnectionC* other = login(environmentHolder->environment, error);
+    if (other == nullptr) {
+        SetError(error);
+        return false;
+    }
+    connection = other;
+    return true;
+}
+
+bool TavoOdbcLog::leftToCancels() const {
+    if (connection == nullptr || !environmentHolder || connection != environmentHolder->opened ||
+        connectionInUse->load(std::memory_order_acquire))
+        return false;
+    const std::shared_ptr<ODBCCancelPointC> point = connection->CancelPoint();
+    return point != nullptr && point->Busy();
+}
+
 bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
     ClearEntries();
     errorText = {};
     failed = true;
-    if (freeConnection() == nullptr) {
-        SetError(SourceError::Id::NotConnected);
-        return false;
-    }
+    if (!takeFreeConnection()) return false;
     auto query = std::make_shared<Query>(connectionInUse, environmentHolder, connection, buildConditions(filter));
     // A driver may fetch the whole result before the call returns: the
     // window keeps answering meanwhile, and a stop cancels the query. The
     // cancel holds the cancel point alone, so that a cancel the server never
-    // answers keeps nothing of the query.
+    // answers keeps nothing of the query, and it is aimed at this query: one
+    // made late does nothing.
     const AsideEnd end = RunAside([query] { query->Execute(); },
-                                  [point = connection->CancelPoint()] {
-                                      if (point != nullptr) point->Cancel();
-                                  });
+                                  [point = query->point, id = query->id] { point->Cancel(id); });
     if (end == AsideEnd::LeftRunning) return false;
     // Cut by a stop or by memory: the error is already set.
     bool cut = end == AsideEnd::Stopped;

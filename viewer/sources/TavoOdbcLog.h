@@ -7,6 +7,7 @@
 #include "sources/LogSource.h"
 
 class DbConnectionC;
+class DbEnvironmentC;
 class DbRequestBaseC;
 class ODBCEnvironmentC;
 
@@ -56,16 +57,25 @@ private:
 
     // "Connection to database failed." and the reason, when there is one.
     static SourceError ConnectFailure(const char* reason);
+    // Opens a connection of the environment's login and logs in aside, as
+    // connect says; on success the source holds it.
+    DbConnectionC* login(std::shared_ptr<DbEnvironmentC> environment, SourceError& error);
     // The connection, unless a query that a stop left running still uses it
     // or a cancel is in flight on it.
     DbConnectionC* freeConnection() const;
+    // No query uses the connection any more, but a cancel is still in flight on it.
+    bool leftToCancels() const;
+    // A free connection to read from: one left to its cancels gives way to
+    // another of the same login. False with the error set.
+    bool takeFreeConnection();
     bool readFromDatabase(const EntryFilter* filter);
     void rowToEntry(const DbRequestBaseC& row);
     void releaseHolder();
 
     DbConnectionC* connection = nullptr;
-    // Made by connect. Shared with the queries on its connection: a query
-    // left running keeps the connection until it ends.
+    // Made by connect, or by a read that takes another connection. Shared
+    // with the queries on its connection: a query left running keeps the
+    // connection until it ends.
     std::shared_ptr<Holder> environmentHolder;
     std::shared_ptr<std::atomic<bool>> connectionInUse;  // by a query, until its end is done
     bool failed = false;

@@ -33,13 +33,24 @@ bool ODBCCancelPointC::HeldLocked(void* statementHandle) const {
     return std::find(cancelling_.begin(), cancelling_.end(), statementHandle) != cancelling_.end();
 }
 
+ODBCCancelPointC::QueryId ODBCCancelPointC::BeginQuery() {
+    std::lock_guard<std::mutex> guard(lock_);
+    current_ = ++lastQuery_;
+    return current_;
+}
+
+void ODBCCancelPointC::EndQuery(QueryId query) {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (current_ == query) current_ = 0;
+}
+
 // The lock covers the handle's entry alone: the driver call may wait for a
 // server that never answers, and the end of every call needs the lock.
-bool ODBCCancelPointC::Cancel() {
+bool ODBCCancelPointC::Cancel(QueryId query) {
     void* statement = nullptr;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (running_ == nullptr) return false;
+        if (query != current_ || query == 0 || running_ == nullptr) return false;
         statement = running_;
         try {
             cancelling_.push_back(statement);
@@ -92,16 +103,19 @@ void ODBCCancelPointC::FinishCancel(void* statement) {
     for (void* handle : ready) FreeStatementNow(handle);
     void* connection = nullptr;
     bool connected = false;
+    std::function<void()> closedLate;
     {
         std::lock_guard<std::mutex> guard(lock_);
         freeing_ -= static_cast<int>(ready.size());
         if (IdleLocked()) {
             connection = std::exchange(connectionLeft_, nullptr);
             connected = connectionLeftConnected_;
+            closedLate = std::exchange(connectionClosedLate_, nullptr);
         }
     }
     if (connection != nullptr) CloseConnectionNow(connection, connected);
     idle_.notify_all();
+    if (closedLate) closedLate();
 }
 
 void ODBCCancelPointC::FreeStatement(void* statementHandle) {
@@ -120,17 +134,19 @@ void ODBCCancelPointC::FreeStatement(void* statementHandle) {
     FreeStatementNow(statementHandle);
 }
 
-void ODBCCancelPointC::CloseConnection(void* connectionHandle, bool connected) {
-    if (connectionHandle == nullptr) return;
+bool ODBCCancelPointC::CloseConnection(void* connectionHandle, bool connected, std::function<void()> closedLate) {
+    if (connectionHandle == nullptr) return true;
     {
         std::lock_guard<std::mutex> guard(lock_);
         if (!IdleLocked()) {
             connectionLeft_ = connectionHandle;
             connectionLeftConnected_ = connected;
-            return;
+            connectionClosedLate_ = std::move(closedLate);
+            return false;
         }
     }
     CloseConnectionNow(connectionHandle, connected);
+    return true;
 }
 
 void ODBCCancelPointC::FreeStatementNow(void* statementHandle) {

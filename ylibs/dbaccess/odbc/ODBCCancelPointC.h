@@ -2,6 +2,8 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -9,8 +11,16 @@
 // thread. Shared by the connection, its statements and each cancel in flight,
 // so that a cancel the server never answers holds up none of their steps: the
 // handles such a cancel may still use are freed by whichever ends last.
+// A cancel is aimed at one query on the connection and reaches no other: a
+// canceller that comes late finds that query ended, and the connection takes
+// no further step while a cancel is in flight on it.
 class ODBCCancelPointC {
 public:
+    using QueryId = uint64_t;
+
+    // The diagnostic of a step refused while a cancel is in flight.
+    static constexpr const char* kInFlightText = "A cancel is still in flight on the connection";
+
     ODBCCancelPointC() = default;
     ODBCCancelPointC(const ODBCCancelPointC&) = delete;
     ODBCCancelPointC& operator=(const ODBCCancelPointC&) = delete;
@@ -34,25 +44,33 @@ public:
         bool ended_ = false;
     };
 
-    // From any thread: asks the driver to cancel the call that runs now
-    // (SQLCancel); false when none runs. A call that starts later runs. The
-    // caller keeps this object alive until it returns.
-    bool Cancel();
+    // A query on the connection runs from BeginQuery to EndQuery, one at a
+    // time; the calls made meanwhile are the ones a cancel aimed at it reaches.
+    QueryId BeginQuery();
+    // From now on a cancel aimed at the query does nothing, also one whose
+    // caller was just about to make it. Cancels already in flight go on.
+    void EndQuery(QueryId query);
+    // From any thread: asks the driver to cancel the call that the query runs
+    // now (SQLCancel); false when it runs none or has ended. A call that
+    // starts later runs. The caller keeps this object alive until it returns.
+    bool Cancel(QueryId query);
     // A cancel is in flight, or the handles it held are being freed.
     bool Busy();
     // Waits a moment (kSettleWait) for the cancels in flight and the frees
-    // after them: some drivers' cancel works on the connection's state, and a
-    // statement or transaction end started on it meanwhile races that. False
-    // when one is still in flight; the caller goes on then, as a cancel that
-    // the server never answers must hold nothing for long.
+    // after them: some drivers' cancel works on the connection's state, and
+    // a cancel that reaches the server late may stop whatever runs then.
+    // False when one is still in flight: the connection is then left to it
+    // and takes no further step, as a cancel that the server never answers
+    // must hold nothing for long.
     bool AwaitCancels();
 
     static constexpr std::chrono::milliseconds kSettleWait{250};
     // Frees the statement handle, now or once the cancel that holds it is back.
     void FreeStatement(void* statementHandle);
     // Disconnects (rolling back a transaction that keeps it from that) and
-    // frees the connection handle, now or once no cancel is in flight.
-    void CloseConnection(void* connectionHandle, bool connected);
+    // frees the connection handle, now or once no cancel is in flight; true
+    // when now. Later, closedLate is called after it, on the cancel's thread.
+    bool CloseConnection(void* connectionHandle, bool connected, std::function<void()> closedLate = {});
 
 private:
     // SQLCancel; true when the driver took the request.
@@ -67,10 +85,13 @@ private:
 
     std::mutex lock_;
     std::condition_variable idle_;      // notified when the last cancel in flight and its frees end
+    QueryId lastQuery_ = 0;
+    QueryId current_ = 0;               // the query that runs; 0: none
     void* running_ = nullptr;           // the statement handle of the call that runs
     std::vector<void*> cancelling_;     // a statement handle per cancel in flight
     std::vector<void*> left_;           // statement handles freed while their cancel was in flight
     int freeing_ = 0;                   // handles of left_ a cancel's thread frees now
     void* connectionLeft_ = nullptr;    // closed while a cancel was in flight
     bool connectionLeftConnected_ = false;
+    std::function<void()> connectionClosedLate_;
 };

@@ -10,6 +10,7 @@
 #include <sqlext.h>
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -35,14 +36,15 @@ ODBCConnectionC::ODBCConnectionC(const ODBCEnvironmentC& environment, const char
     }
 }
 
-ODBCConnectionC::~ODBCConnectionC() { Close(); }
+ODBCConnectionC::~ODBCConnectionC() { CloseHandle({}); }
 
 // A cancel still in flight on one of the statements uses the handle: the
 // cancel point closes it once that is back.
-void ODBCConnectionC::Close() {
-    cancelPoint_->CloseConnection(handle_, connected_);
+bool ODBCConnectionC::CloseHandle(std::function<void()> closedLate) {
+    const bool now = cancelPoint_->CloseConnection(handle_, connected_, std::move(closedLate));
     handle_ = nullptr;
     connected_ = false;
+    return now;
 }
 
 bool ODBCConnectionC::Connect() {
@@ -57,6 +59,7 @@ bool ODBCConnectionC::Disconnect() {
     if (!connected_) return true;
     if (cancelPoint_->Busy()) {
         SetErrorWithoutDiag(ODBC_DISCONNECT);
+        SetDiag(ODBCCancelPointC::kInFlightText);
         return false;
     }
     connected_ = !RunDriver(ODBC_DISCONNECT, ODBC_DISCONNECT_EX, [&] { return SQLDisconnect(handle_); });
@@ -70,7 +73,7 @@ bool ODBCConnectionC::SetLoginTimeout(int seconds) {
 }
 
 bool ODBCConnectionC::SetAutoCommit(bool on) {
-    cancelPoint_->AwaitCancels();  // switching it on commits
+    if (!CancelsSettled(ODBC_SET_COMMIT)) return false;  // switching it on commits
     auto value = reinterpret_cast<SQLPOINTER>(static_cast<uintptr_t>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF));
     return RunDriver(ODBC_SET_COMMIT, ODBC_SET_COMMIT_EX,
                      [&] { return SQLSetConnectAttr(handle_, SQL_ATTR_AUTOCOMMIT, value, 0); });
@@ -86,9 +89,16 @@ bool ODBCConnectionC::GetAutoCommit(bool* on) {
 }
 
 bool ODBCConnectionC::EndTransaction(int completion, int32_t code, int32_t exceptionCode) {
-    cancelPoint_->AwaitCancels();
+    if (!CancelsSettled(code)) return false;
     return RunDriver(code, exceptionCode,
                      [&] { return SQLEndTran(SQL_HANDLE_DBC, handle_, static_cast<SQLSMALLINT>(completion)); });
+}
+
+bool ODBCConnectionC::CancelsSettled(int32_t code) {
+    if (cancelPoint_->AwaitCancels()) return true;
+    SetErrorWithoutDiag(code);
+    SetDiag(ODBCCancelPointC::kInFlightText);
+    return false;
 }
 
 bool ODBCConnectionC::Commit() { return EndTransaction(SQL_COMMIT, ODBC_COMMIT, ODBC_COMMIT_EX); }
@@ -139,11 +149,6 @@ bool ODBCConnectionC::GetsDataOfBoundColumns() {
         getDataExtensions_ = Succeeded(rc) ? mask : 0;
     }
     return (getDataExtensions_ & SQL_GD_BOUND) != 0;
-}
-
-bool ODBCConnectionC::CancelRunning() {
-    const std::shared_ptr<ODBCCancelPointC> point = cancelPoint_;  // past this connection's end
-    return point->Cancel();
 }
 
 ODBCPreparedStatementC* ODBCConnectionC::GetPrepared(const char* sql) {

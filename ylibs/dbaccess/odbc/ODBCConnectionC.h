@@ -4,6 +4,7 @@
 #include "dbaccess/odbc/ODBCErrorC.h"
 #include "foundation/CriticalSectionClass.h"
 
+#include <functional>
 #include <memory>
 
 class ODBCEnvironmentC;
@@ -21,7 +22,7 @@ public:
 
     // Longer texts are cut to the limits above.
     ODBCConnectionC(const ODBCEnvironmentC& environment, const char* dsn, const char* user, const char* password);
-    // Disconnects when still connected, then frees the handle.
+    // CloseHandle, unless the pool did.
     ~ODBCConnectionC() override;
 
     bool IsValid() const override { return handle_ != nullptr; }
@@ -31,8 +32,15 @@ public:
     // Refused while a cancel is in flight on one of the connection's
     // statements: the connection disconnects when it is closed.
     bool Disconnect();
+    // Disconnects when still connected and frees the handle: now (true), or,
+    // while a cancel is in flight on the connection, on the cancel's thread
+    // once it is back, which then calls closedLate. Only the pool calls it.
+    bool CloseHandle(std::function<void()> closedLate);
     // Seconds the driver may take to log in (SQL_ATTR_LOGIN_TIMEOUT); before Connect.
     bool SetLoginTimeout(int seconds);
+    // Switching auto-commit, a commit and a rollback are refused (the
+    // diagnostic says why) when a cancel is still in flight on the connection
+    // after a moment's wait: the connection is left to it.
     bool SetAutoCommit(bool on);
     bool AutoCommitOff() { return SetAutoCommit(false); }
     // *on is left unchanged on failure.
@@ -51,23 +59,23 @@ public:
     bool GetsDataOfBoundColumns();
 
     // New statements on this connection, owned by the caller; null only when
-    // no object could be allocated. The caller checks IsValid.
+    // no object could be allocated. The caller checks IsValid: a statement is
+    // refused as above.
     ODBCPreparedStatementC* GetPrepared(const char* sql);
     ODBCProcedureC* CreateProcedure(const char* sql);
     ODBCStatementC* CreateStatement(const char* sql);
     // Deletes a statement made by this connection; null does nothing.
     void ReleaseStatement(ODBCStatementC* statement);
 
-    // From another thread than the statement's: asks the driver to cancel the
-    // execution that runs on a statement of this connection; false when none runs.
-    bool CancelRunning();
-    // Where the statements of this connection run their executions; it
-    // outlives the connection for a cancel that is still in flight.
+    // Where the statements of this connection run their executions and
+    // another thread cancels them, aimed at a query; it outlives the
+    // connection for a cancel that is still in flight.
     std::shared_ptr<ODBCCancelPointC> CancelPoint() const { return cancelPoint_; }
 
 private:
-    void Close();
     bool EndTransaction(int completion, int32_t code, int32_t exceptionCode);
+    // False, with code and the reason kept, when a cancel is still in flight after a moment.
+    bool CancelsSettled(int32_t code);
 
     void* henv_;
     char dsn_[kMaxDsn + 1] = {};

@@ -8,11 +8,34 @@
 #include <sql.h>
 #include <sqlext.h>
 
+#include <mutex>
 #include <new>
 
-ODBCEnvironmentC::ODBCEnvironmentC() : ODBCErrorC(SQL_HANDLE_ENV) { Init(); }
+// Taken before poolLock_: a late close holds it while it counts its slot
+// free, and the pool's end cuts the link under it first.
+struct ODBCEnvironmentC::LinkC {
+    explicit LinkC(ODBCEnvironmentC* pool) : pool(pool) {}
 
-ODBCEnvironmentC::~ODBCEnvironmentC() { ReleaseAll(); }
+    void HandleClosed() {
+        std::lock_guard<std::mutex> guard(lock);
+        if (pool == nullptr) return;
+        CriticalSectionGuardC poolGuard(pool->poolLock_);
+        pool->HandleClosed();
+    }
+
+    std::mutex lock;
+    ODBCEnvironmentC* pool;
+};
+
+ODBCEnvironmentC::ODBCEnvironmentC() : ODBCErrorC(SQL_HANDLE_ENV), link_(std::make_shared<LinkC>(this)) { Init(); }
+
+ODBCEnvironmentC::~ODBCEnvironmentC() {
+    {
+        std::lock_guard<std::mutex> guard(link_->lock);
+        link_->pool = nullptr;
+    }
+    ReleaseAll();
+}
 
 void ODBCEnvironmentC::Init() {
     try {
@@ -134,12 +157,23 @@ void ODBCEnvironmentC::ReleaseConnection(ODBCConnectionC* connection) {
     for (ODBCConnectionC*& slot : slots_) {
         if (slot == nullptr || slot != connection) continue;
         connection->SetBusy(false);
+        bool closed = false;
+        try {
+            closed = connection->CloseHandle([link = link_] { link->HandleClosed(); });
+        } catch (const std::bad_alloc&) {
+            connection->CloseHandle({});
+            closed = true;  // a late close could not tell the pool: counted free now
+        }
         delete connection;
         slot = nullptr;
-        --active_;
-        WakeWaiters();
+        if (closed) HandleClosed();
         return;
     }
+}
+
+void ODBCEnvironmentC::HandleClosed() {
+    --active_;
+    WakeWaiters();
 }
 
 int ODBCEnvironmentC::GetActiveCount() {

@@ -9,7 +9,11 @@
 ODBCStatementC::ODBCStatementC(const ODBCConnectionC& connection, const char* sql)
     : ODBCErrorC(SQL_HANDLE_STMT), sql_(sql), cancelPoint_(connection.CancelPoint()) {
     void* hdbc = HandleOf(connection);
-    cancelPoint_->AwaitCancels();
+    if (!cancelPoint_->AwaitCancels()) {
+        SetErrorWithoutDiag(ODBC_ALLOC_STMT);
+        SetDiag(ODBCCancelPointC::kInFlightText);
+        return;
+    }
     try {
         lastRc_ = SQLAllocHandle(SQL_HANDLE_STMT, hdbc, &handle_);
         if (!Succeeded(lastRc_)) {

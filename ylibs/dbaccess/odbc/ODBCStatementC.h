@@ -13,15 +13,18 @@ class ODBCConnectionC;
 // SQL text run directly on a connection; owns its driver handle and cursor.
 class ODBCStatementC : public ODBCErrorC {
 public:
+    // Not valid, without a handle, when a cancel is still in flight on the
+    // connection after a moment's wait.
     ODBCStatementC(const ODBCConnectionC& connection, const char* sql);
     ~ODBCStatementC() override;
 
     bool IsValid() const override;
     // An UPDATE or DELETE that touches no row succeeds. After success the
     // statement has a cursor (without columns when there is no result).
-    // Another thread may cancel it through the connection (CancelRunning);
-    // an execution that ends while that cancel is still in flight fails
-    // without a diagnostic, and the statement is then only to be deleted.
+    // Another thread may cancel it through the connection's cancel point,
+    // aimed at the query it runs under; an execution that ends while that
+    // cancel is still in flight fails without a diagnostic, and the statement
+    // is then only to be deleted.
     virtual bool Execute();
     virtual ODBCCursorC* GetResultSet() { return cursor_.get(); }
     const char* GetSql() const { return sql_.CStr(); }

@@ -8,6 +8,7 @@
 #include "dbaccess/odbc/ODBCConnectionC.h"
 #include "dbaccess/odbc/ODBCEnvironmentC.h"
 #include "dbaccess/odbc/ODBCPreparedStatementC.h"
+#include "dbaccess/odbc/ODBCStatementC.h"
 
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,10 +28,11 @@ using Clock = std::chrono::steady_clock;
 
 // The cancel waits for the halted postmaster while the query runs its three
 // seconds to the end on the server: the execution comes back then, failed,
-// and the rollback, the ends of the statement and of the connection and its
-// pool slot go on at once. What the cancel still uses is freed when it is
-// back, once the server answers again: its session ends then.
-TEST(ODBCCancelPoint, ACancelTheServerDoesNotAnswerHoldsUpNoStep) {
+// and the ends of the statement and of the connection go on at once. The
+// connection is left to the cancel: after a moment's wait its rollback and a
+// new statement are refused, and it counts against the pool's limit until
+// the cancel is back, once the server answers again: it closes then.
+TEST(ODBCCancelPoint, AConnectionIsLeftToACancelTheServerDoesNotAnswer) {
     ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
     if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
     PrivateServer server;
@@ -51,12 +54,13 @@ TEST(ODBCCancelPoint, ACancelTheServerDoesNotAnswerHoldsUpNoStep) {
         server.Resume();
     });
 
+    const std::shared_ptr<ODBCCancelPointC> point = connection->CancelPoint();
+    const ODBCCancelPointC::QueryId query = point->BeginQuery();
     const Clock::time_point start = Clock::now();
     std::future<bool> executed = std::async(std::launch::async, [statement] { return statement->Execute(); });
     std::this_thread::sleep_for(500ms);
     server.Halt();
-    std::future<bool> cancelled = std::async(std::launch::async, [connection] { return connection->CancelRunning(); });
-    const std::shared_ptr<ODBCCancelPointC> point = connection->CancelPoint();
+    std::future<bool> cancelled = std::async(std::launch::async, [point, query] { return point->Cancel(query); });
 
     // Three seconds on a quiet machine; the bound leaves room for a loaded one.
     const bool back = executed.wait_for(25s) == std::future_status::ready;
@@ -66,21 +70,36 @@ TEST(ODBCCancelPoint, ACancelTheServerDoesNotAnswerHoldsUpNoStep) {
         EXPECT_FALSE(executed.get());
         EXPECT_EQ(statement->GetErrorCode(), ODBC_EXECUTE);
     }
+    point->EndQuery(query);
     ASSERT_NE(cancelled.wait_for(0s), std::future_status::ready) << "the cancel was answered: the test saw nothing";
     EXPECT_TRUE(point->Busy());
 
     const Clock::time_point steps = Clock::now();
-    EXPECT_TRUE(connection->Rollback()) << connection->GetErrorText();
+    EXPECT_FALSE(connection->Rollback()) << "rolled back under the cancel";
+    EXPECT_NE(std::string(connection->GetErrorText()).find(ODBCCancelPointC::kInFlightText), std::string::npos)
+        << connection->GetErrorText();
+    ODBCStatementC* next = connection->CreateStatement("SELECT 1");
+    EXPECT_FALSE(next->IsValid()) << "a statement was made under the cancel";
+    connection->ReleaseStatement(next);
     connection->ReleaseStatement(statement);
     EXPECT_FALSE(connection->Disconnect()) << "disconnected under the cancel";
     environment.ReleaseConnection(connection);
-    EXPECT_EQ(environment.GetActiveCount(), 0);
     EXPECT_LT(Clock::now() - steps, 5s);
+    // Nine more connections are there to take, and then none.
+    std::vector<ODBCConnectionC*> others;
+    bool timedOut = false;
+    for (int i = 1; i < ODBCEnvironmentC::kMaxConnections; ++i)
+        others.push_back(environment.GetConnection(dsn.c_str(), "", "", 0, &timedOut));
+    EXPECT_EQ(environment.GetConnection(dsn.c_str(), "", "", 100, &timedOut), nullptr);
+    EXPECT_TRUE(timedOut) << "the connection left to the cancel was counted free";
+    for (ODBCConnectionC* other : others) environment.ReleaseConnection(other);
+    EXPECT_EQ(environment.GetActiveCount(), 1);
 
     done.set_value();
     resumer.join();
     ASSERT_EQ(cancelled.wait_for(60s), std::future_status::ready) << "the cancel never came back";
     EXPECT_FALSE(point->Busy());
+    EXPECT_EQ(environment.GetActiveCount(), 0) << "the pool did not count the connection free once it was closed";
     // Succeeds once the server has no session of the test's connection left.
     const std::string noSession =
         "SELECT 1 / (1 - LEAST(count(*), 1)) FROM pg_stat_activity WHERE application_name = '" + dsn + "'";

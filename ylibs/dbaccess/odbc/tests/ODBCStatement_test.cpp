@@ -1,6 +1,7 @@
 // Direct, prepared and procedure statements and their cursors, run on every driver.
 
 #include "OdbcDriverTest.h"
+#include "dbaccess/odbc/ODBCCancelPointC.h"
 #include "foundation/Trace.h"
 
 #include <atomic>
@@ -458,9 +459,13 @@ TEST_P(ODBCStatementTest, AnExecutionIsCancelledFromAnotherThread) {
     const std::string slow = IsPostgres() ? "SELECT pg_sleep(40)"
                                           : "WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n "
                                             "WHERE g < 400000000) SELECT count(*) FROM n";
-    EXPECT_FALSE(conn_->CancelRunning());
+    const std::shared_ptr<ODBCCancelPointC> point = conn_->CancelPoint();
+    const ODBCCancelPointC::QueryId idle = point->BeginQuery();
+    EXPECT_FALSE(point->Cancel(idle));
+    point->EndQuery(idle);
     for (bool prepared : {false, true}) {
         SCOPED_TRACE(prepared ? "prepared" : "direct");
+        const ODBCCancelPointC::QueryId query = point->BeginQuery();
         ODBCStatementC* statement =
             prepared ? conn_->GetPrepared(slow.c_str()) : conn_->CreateStatement(slow.c_str());
         ASSERT_TRUE(statement->IsValid()) << statement->GetErrorText();
@@ -471,7 +476,7 @@ TEST_P(ODBCStatementTest, AnExecutionIsCancelledFromAnotherThread) {
         Clock::time_point cancelled{};
         while (executed.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready &&
                Clock::now() - start < std::chrono::seconds(30)) {
-            if (conn_->CancelRunning() && cancelled == Clock::time_point{}) cancelled = Clock::now();
+            if (point->Cancel(query) && cancelled == Clock::time_point{}) cancelled = Clock::now();
         }
         // Well under a second on a quiet machine; the bound leaves room for a loaded one.
         ASSERT_EQ(executed.wait_for(std::chrono::seconds(0)), std::future_status::ready) << "not cancelled";
@@ -479,30 +484,35 @@ TEST_P(ODBCStatementTest, AnExecutionIsCancelledFromAnotherThread) {
         EXPECT_LT(Clock::now() - cancelled, std::chrono::seconds(10));
         EXPECT_FALSE(executed.get());
         EXPECT_NE(statement->GetErrorCode(), ODBC_OK);
-        EXPECT_FALSE(conn_->CancelRunning());
+        EXPECT_FALSE(point->Cancel(query));
+        point->EndQuery(query);
         conn_->ReleaseStatement(statement);
     }
     // The connection still runs statements.
     EXPECT_EQ(Run(conn_, "SELECT 1"), "");
 }
 
-// Cancels that keep coming while statements run and fail: a cancel never
-// meets a failed execution while its diagnostics are read (under the
-// address sanitizer such a meeting is a use after free). The end of an
-// execution does not wait for its cancel, so one still in flight may stop
-// the next statement's preparation too: that fails like any other.
+// Cancels that keep coming while statements run and fail, each round a
+// query of its own: a cancel never meets a failed execution while its
+// diagnostics are read (under the address sanitizer such a meeting is a use
+// after free). The end of an execution does not wait for its cancel, so one
+// still in flight may keep the next statement from being made: that fails
+// like any other.
 TEST_P(ODBCStatementTest, CancelsThatKeepComingNeverMeetAFailureBeingRecorded) {
     if (IsPostgres()) GTEST_SKIP() << "each cancel of the PostgreSQL driver opens a connection to the server";
     const std::string cancellable =
         "WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n WHERE g < 20000) SELECT count(*) FROM n";
+    const std::shared_ptr<ODBCCancelPointC> point = conn_->CancelPoint();
+    std::atomic<ODBCCancelPointC::QueryId> query{0};
     std::atomic<bool> running{true};
     std::thread canceller([&] {
-        while (running) conn_->CancelRunning();
+        while (running) point->Cancel(query);
     });
     int failed = 0;
     for (int round = 0; round < 400; ++round) {
         const bool prepared = round % 4 >= 2;
         const std::string& sql = round % 2 == 0 ? cancellable : std::string("SELECT 1");
+        query = point->BeginQuery();
         ODBCStatementC* statement =
             prepared ? conn_->GetPrepared(sql.c_str()) : conn_->CreateStatement(sql.c_str());
         if (!statement->IsValid() || !statement->Execute()) {
@@ -510,11 +520,41 @@ TEST_P(ODBCStatementTest, CancelsThatKeepComingNeverMeetAFailureBeingRecorded) {
             EXPECT_NE(statement->GetErrorCode(), ODBC_OK);
             EXPECT_NE(std::string(statement->GetErrorText()), "");
         }
+        point->EndQuery(query);
         conn_->ReleaseStatement(statement);
     }
     running = false;
     canceller.join();
     EXPECT_GT(failed, 0) << "no execution was cancelled: the race was never met";
+}
+
+// A canceller that comes late, once its query has ended, reaches nothing:
+// the next query on the connection runs to its end while cancels aimed at
+// the one before keep coming.
+TEST_P(ODBCStatementTest, ACancelAimedAtAnEndedQueryReachesNoLaterOne) {
+    const std::string slow = IsPostgres() ? "SELECT count(*) FROM pg_sleep(1)"
+                                          : "WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n "
+                                            "WHERE g < 3000000) SELECT count(*) FROM n";
+    const std::shared_ptr<ODBCCancelPointC> point = conn_->CancelPoint();
+    const ODBCCancelPointC::QueryId ended = point->BeginQuery();
+    EXPECT_EQ(Run(conn_, "SELECT 1"), "");
+    point->EndQuery(ended);
+
+    const ODBCCancelPointC::QueryId next = point->BeginQuery();
+    ODBCStatementC* statement = conn_->CreateStatement(slow.c_str());
+    ASSERT_TRUE(statement->IsValid()) << statement->GetErrorText();
+    std::future<bool> executed = std::async(std::launch::async, [&] { return statement->Execute(); });
+    int reached = 0;
+    int late = 0;
+    while (executed.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready) {
+        reached += point->Cancel(ended);
+        ++late;
+    }
+    EXPECT_TRUE(executed.get()) << statement->GetErrorText();
+    EXPECT_EQ(reached, 0);
+    EXPECT_GT(late, 10) << "the query ended before the late cancels could meet it";
+    point->EndQuery(next);
+    conn_->ReleaseStatement(statement);
 }
 
 ODBC_INSTANTIATE_FOR_DRIVERS(ODBCStatementTest);
