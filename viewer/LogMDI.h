@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <functional>
 #include <memory>
 
 #include "LogJobRunner.h"
@@ -11,9 +12,10 @@
 
 class LogFilterDlg;
 class LogListView;
+class PrintProgress;
 class QAction;
+class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
 class SessionData;
 class TelSettings;
 
@@ -52,7 +54,7 @@ public:
     // order, the columns in the order the user sees; texts escaped.
     QString listToHtml() const;
     // True when the printer's page ranges hold the page; no range means all pages.
-    static bool pageInRange(int page, const QPrinter& printer);
+    static bool pageInRange(int page, const QPagedPaintDevice& printer);
     // 2 cm in device pixels at the resolution, truncated.
     static int printMargin(int dotsPerInch);
 
@@ -120,8 +122,9 @@ private:
     void addToolButton(QAction* action, const QString& label, const QString& tip, const char* objectName);
     int widenColumns();
     void fitToMainWindow(int columnsWidth);
-    // False when the print was stopped.
-    bool printPages(QPainter& painter, QPrinter& printer);
+    // Prints onto a printer or a PDF writer; false when goesOn stopped it.
+    bool printPages(QPainter& painter, QPagedPaintDevice& printer, PrintProgress& progress,
+                    const std::function<bool()>& goesOn);
 
     int columnWidths[kColumnKinds] = {};
     LogSession logSession;
