@@ -2,6 +2,14 @@
 
 #include <algorithm>
 
+namespace {
+
+// Often enough to follow; rarely enough that a page costs no repaint of its
+// own (the bar repaints at once on each new value).
+constexpr qint64 kShowIntervalMs = 100;
+
+}  // namespace
+
 PrintProgress::PrintProgress(QWidget* window, int rows) : rows(rows), dialog(window) {
     dialog.setObjectName("print_progress");
     dialog.setWindowTitle(tr("Printing"));
@@ -18,11 +26,21 @@ PrintProgress::PrintProgress(QWidget* window, int rows) : rows(rows), dialog(win
 }
 
 void PrintProgress::measuring(int rowsMeasured) {
-    dialog.setLabelText(tr("Measuring the columns: %1 of %2 rows").arg(QString::number(rowsMeasured), QString::number(rows)));
+    if (!due(Pass::Columns)) return;
+    dialog.setLabelText(tr("Measuring the columns: %1 of %2 rows").arg(QString::number(rowsMeasured),
+                                                                        QString::number(rows)));
     dialog.setValue(rowsMeasured);
 }
 
 void PrintProgress::printing(int page, int rowsLaidOut) {
+    if (!due(Pass::Pages)) return;
     dialog.setLabelText(tr("Printing page %1").arg(page));
     dialog.setValue(rows + rowsLaidOut);
+}
+
+bool PrintProgress::due(Pass now) {
+    if (now == shownPass && sinceShown.elapsed() < kShowIntervalMs) return false;
+    shownPass = now;
+    sinceShown.start();
+    return true;
 }

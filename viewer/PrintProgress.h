@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
 
 class QWidget;
@@ -23,6 +24,12 @@ public:
     bool canceled() const { return dialog.wasCanceled(); }
 
 private:
+    enum class Pass { None, Columns, Pages };
+    // The first step of a pass is shown at once, later ones a few times a second.
+    bool due(Pass now);
+
     int rows;
     QProgressDialog dialog;
+    Pass shownPass = Pass::None;
+    QElapsedTimer sinceShown;
 };

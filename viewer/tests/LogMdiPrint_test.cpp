@@ -277,8 +277,9 @@ TEST_F(LogMdiPrintTest, APrintShowsItsProgressWithoutHoldingTheOtherWindows) {
     timer.stop();
     ASSERT_FALSE(labels.empty());
     EXPECT_TRUE(labels.front().startsWith("Measuring the columns: ")) << labels.front().toStdString();
-    EXPECT_EQ(labels.back(), QString("Printing page %1").arg(PageCount(pdf)));
-    EXPECT_TRUE(std::find(labels.begin(), labels.end(), "Printing page 1") != labels.end());
+    const auto pages = std::find(labels.begin(), labels.end(), "Printing page 1");
+    EXPECT_NE(pages, labels.end());
+    for (auto label = pages; label != labels.end(); ++label) EXPECT_TRUE(label->startsWith("Printing page "));
     EXPECT_FALSE(modal);
     EXPECT_EQ(window->findChild<QProgressDialog*>(), nullptr);
     delete window;
