@@ -152,8 +152,9 @@ TEST_F(ReportFileTest, AFullDiskKeepsTheOldFileAndTellsTheErrorNumber) {
         ReportFile file;
         ASSERT_TRUE(file.open(QString::fromStdString(Path("kept"))));
         {
+            // One write that the disk takes only in part: the toolkit's file tells no error of its own.
             const FileSizeLimit limit(16 * 1024);
-            for (int i = 0; i < 4; ++i) writer(file);
+            writer(file);
             EXPECT_FALSE(file.close());
         }
         EXPECT_EQ(file.error(), EFBIG);
