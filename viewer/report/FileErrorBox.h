@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QCoreApplication>
 #include <QString>
 
 class QWidget;
@@ -9,8 +8,6 @@ class QWidget;
 // that says what failed, then the file's name, the error number and the C
 // library's text for it. Its texts are the report creator's.
 class FileErrorBox {
-    Q_DECLARE_TR_FUNCTIONS(RaportCreator)
-
 public:
     static void show(QWidget* parent, const QString& caption, const QString& first, const QString& name, int code);
 };
