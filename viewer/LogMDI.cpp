@@ -426,26 +426,30 @@ bool LogMDI::printList() {
     }
     std::optional<QPdfWriter> pdf;
     if (!name.isEmpty()) MakeLike(pdf.emplace(&file.device()), printer);
-    QPagedPaintDevice& device = pdf ? static_cast<QPagedPaintDevice&>(*pdf) : printer;
+    const bool written = pdf ? printOn(*pdf, &file) : printOn(printer, nullptr);
+    ReturnFreeHeap();  // the pages laid out for printing
+    if (!written) FileErrorBox::show(this, tr("PRINT ERROR"), tr("Error writing file."), name, file.error());
+    if (runner.outOfMemory())
+        QMessageBox::critical(this, tr("ERROR"), tr("The print of the list does not fit in memory and was stopped."));
+    return true;
+}
+
+// The progress goes with the print, before any box that follows it.
+bool LogMDI::printOn(QPagedPaintDevice& printer, ReportFile* file) {
     QPainter painter;
-    if (!painter.begin(&device)) return true;
+    if (!painter.begin(&printer)) return true;
     PrintProgress progress(this, list->rows()->rowCount());
     bool stopped = false;  // by a close, Exit, memory or Cancel
     const auto goesOn = [&] {
         stopped = stopped || progress.canceled() || !runner.goesOn();
-        return !stopped && file.error() == 0;
+        return !stopped && (file == nullptr || file->error() == 0);
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool printed = printPages(painter, device, progress, goesOn);
+    const bool printed = printPages(painter, printer, progress, goesOn);
     QApplication::restoreOverrideCursor();
     const bool ended = painter.end();
-    const bool written = !pdf || (printed && ended && file.close(goesOn));
-    if (!written && !stopped)
-        FileErrorBox::show(this, tr("PRINT ERROR"), tr("Error writing file."), name, file.error());
-    ReturnFreeHeap();  // the pages laid out for printing
-    if (runner.outOfMemory())
-        QMessageBox::critical(this, tr("ERROR"), tr("The print of the list does not fit in memory and was stopped."));
-    return true;
+    const bool written = file == nullptr || (printed && ended && file->close(goesOn));
+    return written || stopped;
 }
 
 bool LogMDI::printPages(QPainter& painter, QPagedPaintDevice& printer, PrintProgress& progress,

@@ -16,6 +16,7 @@ class PrintProgress;
 class QAction;
 class QPagedPaintDevice;
 class QPainter;
+class ReportFile;
 class SessionData;
 class TelSettings;
 
@@ -122,6 +123,9 @@ private:
     void addToolButton(QAction* action, const QString& label, const QString& tip, const char* objectName);
     int widenColumns();
     void fitToMainWindow(int columnsWidth);
+    // Prints onto a printer, or onto a PDF writer into the file, which it
+    // closes; false when the file failed (a stop leaves it as it was).
+    bool printOn(QPagedPaintDevice& printer, ReportFile* file);
     // Prints onto a printer or a PDF writer; false when goesOn stopped it.
     bool printPages(QPainter& painter, QPagedPaintDevice& printer, PrintProgress& progress,
                     const std::function<bool()>& goesOn);

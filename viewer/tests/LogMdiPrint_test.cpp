@@ -297,7 +297,7 @@ TEST_F(LogMdiPrintTest, CancelInTheProgressStopsThePrintAndKeepsTheOldFile) {
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         auto* progress = window->findChild<QProgressDialog*>();
-        if (cancelled || progress == nullptr || progress->labelText() != "Printing page 2") return;
+        if (cancelled || progress == nullptr || !progress->labelText().startsWith("Printing page ")) return;
         cancelled = true;
         progress->findChild<QPushButton*>()->click();
     });
