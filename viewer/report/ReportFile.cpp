@@ -71,9 +71,8 @@ bool FolderRefuses(const QString& target) {
 // where the process may, it keeps the old owner and group too, and the whole
 // mode, which a change of owner may have cut.
 void KeepOwner(int fd, const struct stat& old) {
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) {
-        // Refused: the file stays the user's.
-    }
+    // Refused both: the file stays the user's, with the permission bits.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) return;
     fchmod(fd, old.st_mode & 07777);
 }
 
