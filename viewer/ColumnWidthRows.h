@@ -24,6 +24,8 @@ public:
     bool measure(int rows);
     // The rows found, kHeader first, each once.
     std::vector<int> rows() const;
+    // The rows measured so far.
+    int measured() const { return next < 0 ? 0 : next; }
 
 private:
     // Widest word and widest line, each at word bounds and anywhere.

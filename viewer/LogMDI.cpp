@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QImage>
 #include <QMdiSubWindow>
@@ -10,15 +9,18 @@
 #include <QMessageBox>
 #include <QPageRanges>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
+#include <optional>
 
 #include "LogListModel.h"
 #include "LogListView.h"
+#include "PrintProgress.h"
 #include "PrintedPages.h"
 #include "PrintedTable.h"
 #include "SourceFailureBox.h"
@@ -28,6 +30,7 @@
 #include "dialogs/LogFilterDlg.h"
 #include "dialogs/SharedConnectDlg.h"
 #include "foundation/HugePageHeap.h"
+#include "report/FileErrorBox.h"
 #include "report/RaportCreator.h"
 #include "report/ReportFile.h"
 #include "sources/LogEntry.h"
@@ -46,6 +49,17 @@ const char* const kIconFiles[] = {"iconnection.bmp",    "isession.bmp",  "iactio
                                   "itavo_guest.bmp",    "tb_filter.png", "tb_refresh.png", "tb_raport.bmp",
                                   "tb_print.bmp"};
 static_assert(sizeof kIconFiles / sizeof kIconFiles[0] == 13, "one file per icon of LogMDI");
+
+// The writer makes of a file the pages the printer would have made: the
+// page layout, resolution and page ranges of the printer dialog.
+void MakeLike(QPdfWriter& pdf, const QPrinter& printer) {
+    pdf.setPdfVersion(printer.pdfVersion());
+    pdf.setTitle(printer.docName());
+    pdf.setCreator(printer.creator());
+    pdf.setResolution(printer.resolution());
+    pdf.setPageLayout(printer.pageLayout());
+    pdf.setPageRanges(printer.pageRanges());
+}
 
 }  // namespace
 
@@ -415,41 +429,62 @@ void LogMDI::onPrint() {
     startJob([this] { return printList(); });
 }
 
-// A print into a file is written beside it and takes its name only once
-// complete: a stopped print leaves no partial file.
+// A print into a file is a PDF written through the report's file: it takes
+// the name only once complete, a stop leaves the name as it was, and a
+// failure is told.
 bool LogMDI::printList() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return true;
-    ReportFile file;
     const QString name = printer.outputFileName();
-    if (!name.isEmpty()) {
-        if (!file.open(QFile::encodeName(name).toStdString(), "wb")) return true;
-        printer.setOutputFileName(QFile::decodeName(file.path().c_str()));
+    ReportFile file;
+    if (!name.isEmpty() && !file.open(name)) {
+        FileErrorBox::show(this, tr("PRINT ERROR"), tr("Error opening file."), name, file.error());
+        return true;
     }
-    QPainter painter;
-    if (!painter.begin(&printer)) return true;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool printed = printPages(painter, printer);
-    QApplication::restoreOverrideCursor();
-    const bool ended = painter.end();
-    if (printed && ended && !name.isEmpty()) file.close([this] { return runner.goesOn(); });
+    std::optional<QPdfWriter> pdf;
+    if (!name.isEmpty()) MakeLike(pdf.emplace(&file.device()), printer);
+    const bool written = pdf ? printOn(*pdf, &file) : printOn(printer, nullptr);
     ReturnFreeHeap();  // the pages laid out for printing
+    if (!written) FileErrorBox::show(this, tr("PRINT ERROR"), tr("Error writing file."), name, file.error());
     if (runner.outOfMemory())
         QMessageBox::critical(this, tr("ERROR"), tr("The print of the list does not fit in memory and was stopped."));
     return true;
 }
 
-bool LogMDI::printPages(QPainter& painter, QPrinter& printer) {
+// The progress goes with the print, before any box that follows it.
+bool LogMDI::printOn(QPagedPaintDevice& printer, ReportFile* file) {
+    QPainter painter;
+    if (!painter.begin(&printer)) return true;
+    PrintProgress progress(this, list->rows()->rowCount());
+    bool stopped = false;  // by a close, Exit, memory or Cancel
+    const auto goesOn = [&] {
+        stopped = stopped || progress.canceled() || !runner.goesOn();
+        return !stopped && (file == nullptr || file->error() == 0);
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool printed = printPages(painter, printer, progress, goesOn);
+    QApplication::restoreOverrideCursor();
+    const bool ended = painter.end();
+    const bool written = file == nullptr || (printed && ended && file->close(goesOn));
+    return written || stopped;
+}
+
+bool LogMDI::printPages(QPainter& painter, QPagedPaintDevice& printer, PrintProgress& progress,
+                        const std::function<bool()>& goesOn) {
     // The user may have dragged the columns into another order.
     PrintedPages pages(printer, printMargin(printer.logicalDpiY()), list->font(),
                        PrintedTable(*list->rows(), ShownColumns(*list->header())));
-    pages.setGoesOn([this] { return runner.goesOn(); });
+    pages.setGoesOn([&] {
+        if (pages.rowsLaidOut() == 0) progress.measuring(pages.rowsMeasured());
+        return goesOn();
+    });
     int printed = 0;
     for (int page = 1; pages.layOut(page); ++page) {
         if (!pageInRange(page, printer)) continue;
-        if (!runner.goesOn()) return false;
+        progress.printing(page, pages.rowsLaidOut());
+        if (!goesOn()) return false;
         // A range that starts later leaves no empty sheet before it.
         if (printed++ > 0) printer.newPage();
         pages.draw(painter, page, palette());
@@ -464,7 +499,7 @@ QString LogMDI::listToHtml() const {
     return PrintedTable::table(rows);
 }
 
-bool LogMDI::pageInRange(int page, const QPrinter& printer) {
+bool LogMDI::pageInRange(int page, const QPagedPaintDevice& printer) {
     const QPageRanges ranges = printer.pageRanges();
     return ranges.isEmpty() || ranges.contains(page);
 }

@@ -12,9 +12,11 @@
 
 class LogFilterDlg;
 class LogListView;
+class PrintProgress;
 class QAction;
+class QPagedPaintDevice;
 class QPainter;
-class QPrinter;
+class ReportFile;
 class SessionData;
 class TelSettings;
 
@@ -53,7 +55,7 @@ public:
     // order, the columns in the order the user sees; texts escaped.
     QString listToHtml() const;
     // True when the printer's page ranges hold the page; no range means all pages.
-    static bool pageInRange(int page, const QPrinter& printer);
+    static bool pageInRange(int page, const QPagedPaintDevice& printer);
     // 2 cm in device pixels at the resolution, truncated.
     static int printMargin(int dotsPerInch);
 
@@ -126,8 +128,12 @@ private:
     void addToolButton(QAction* action, const QString& label, const QString& tip, const char* objectName);
     int widenColumns();
     void fitToMainWindow(int columnsWidth);
-    // False when the print was stopped.
-    bool printPages(QPainter& painter, QPrinter& printer);
+    // Prints onto a printer, or onto a PDF writer into the file, which it
+    // closes; false when the file failed (a stop leaves it as it was).
+    bool printOn(QPagedPaintDevice& printer, ReportFile* file);
+    // Prints onto a printer or a PDF writer; false when goesOn stopped it.
+    bool printPages(QPainter& painter, QPagedPaintDevice& printer, PrintProgress& progress,
+                    const std::function<bool()>& goesOn);
 
     int columnWidths[kColumnKinds] = {};
     LogSession logSession;

@@ -1,8 +1,8 @@
 #include "PrintedPages.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
 #include <QPainter>
-#include <QPrinter>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -52,13 +52,13 @@ QString SpacerRow(int columns, double lineHeight) {
 
 }  // namespace
 
-PrintedPages::PrintedPages(QPrinter& printer, int margin, const QFont& font, const PrintedTable& table, int rowsAtOnce)
-    : printer(printer),
-      body(margin, margin, printer.width() - 2 * margin, printer.height() - 2 * margin),
+PrintedPages::PrintedPages(QPaintDevice& device, int margin, const QFont& font, const PrintedTable& table, int rowsAtOnce)
+    : device(device),
+      body(margin, margin, device.width() - 2 * margin, device.height() - 2 * margin),
       font(font),
       table(table),
       rowsAtOnce(rowsAtOnce),
-      widths(this->table, printer, font) {}
+      widths(this->table, device, font) {}
 
 PrintedPages::~PrintedPages() = default;
 
@@ -161,7 +161,7 @@ void PrintedPages::measureGeometry() {
 std::unique_ptr<QTextDocument> PrintedPages::newDocument(const QString& rows) const {
     auto part = std::make_unique<QTextDocument>();
     part->setDefaultFont(font);
-    part->documentLayout()->setPaintDevice(&printer);
+    part->documentLayout()->setPaintDevice(&device);
     // Paged before the text goes in, so that it is never laid out unpaged.
     part->setPageSize(body.size());
     part->setHtml(PrintedTable::table(rows));

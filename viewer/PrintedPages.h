@@ -9,21 +9,21 @@
 #include "ColumnWidthRows.h"
 #include "PrintedTable.h"
 
+class QPaintDevice;
 class QPainter;
 class QPalette;
-class QPrinter;
 class QTextDocument;
 
-// A list's table laid out for a printer's pages inside a margin: each page
-// draws its slice of the table into the body and its number under the body.
-// The pages are those of the whole table laid out as one text, but only a
-// number of rows is laid out at a time, so that a print needs no more memory
-// for a million rows than for a thousand: each part carries the rows that
-// decide the column widths, and starts with its first row where that row
-// stands on its page in the whole table.
+// A list's table laid out for the pages of a printer or a PDF writer inside a
+// margin: each page draws its slice of the table into the body and its
+// number under the body. The pages are those of the whole table laid out as
+// one text, but only a number of rows is laid out at a time, so that a print
+// needs no more memory for a million rows than for a thousand: each part
+// carries the rows that decide the column widths, and starts with its first
+// row where that row stands on its page in the whole table.
 class PrintedPages {
 public:
-    PrintedPages(QPrinter& printer, int margin, const QFont& font, const PrintedTable& table, int rowsAtOnce = 500);
+    PrintedPages(QPaintDevice& device, int margin, const QFont& font, const PrintedTable& table, int rowsAtOnce = 500);
     ~PrintedPages();
 
     PrintedPages(const PrintedPages&) = delete;
@@ -39,6 +39,10 @@ public:
     // stop (stopped).
     bool layOut(int page);
     bool stopped() const { return stop; }
+    // How far the layout is: the rows whose widths were measured in its
+    // first pass, and the rows laid out for pages since.
+    int rowsMeasured() const { return widths.measured(); }
+    int rowsLaidOut() const { return last ? table.rowCount() : next.row; }
     // Draws a page that layOut gave onto the painter's current sheet.
     void draw(QPainter& painter, int page, const QPalette& palette) const;
 
@@ -70,7 +74,7 @@ private:
     // False once a step said stop.
     bool stepGoesOn();
 
-    QPrinter& printer;
+    QPaintDevice& device;
     QRect body;
     QFont font;
     PrintedTable table;

@@ -217,6 +217,30 @@ Fehler: %2&#xd;
         <translation>Der Druck der Liste passt nicht in den Speicher und wurde abgebrochen.</translation>
     </message>
     <message>
+        <source>PRINT ERROR</source>
+        <translation>DRUCKFEHLER</translation>
+    </message>
+    <message>
+        <source>Error opening file.</source>
+        <translation>Fehler beim Öffnen der Datei.</translation>
+    </message>
+    <message>
+        <source>Error writing file.</source>
+        <translation>Fehler beim Schreiben der Datei.</translation>
+    </message>
+    <message>
+        <source>Printing</source>
+        <translation>Druckvorgang</translation>
+    </message>
+    <message>
+        <source>Measuring the columns: %1 of %2 rows</source>
+        <translation>Spalten werden gemessen: %1 von %2 Zeilen</translation>
+    </message>
+    <message>
+        <source>Printing page %1</source>
+        <translation>Seite %1 wird gedruckt</translation>
+    </message>
+    <message>
         <source>The list does not fit in memory and was emptied.</source>
         <translation>Die Liste passt nicht in den Speicher und wurde geleert.</translation>
     </message>

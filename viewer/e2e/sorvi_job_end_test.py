@@ -12,8 +12,10 @@ Exit; it then goes on (SIGCONT), and the time is taken from there.
 """
 
 import argparse
+import fnmatch
 import glob
 import os
+import re
 import signal
 import sqlite3
 import subprocess
@@ -79,6 +81,22 @@ def left_beside(path):
     return glob.glob(glob.escape(path) + ".??????")
 
 
+def writing_beside(pid, path):
+    """The new files that the program holds open beside path: named as the
+    temporary files are, or with no name yet (shown as "<folder>/#<inode>
+    (deleted)") until one replaces the name."""
+    unnamed = re.compile(re.escape(os.path.dirname(path)) + r"/#\d+ \(deleted\)$")
+    found = []
+    for fd in os.listdir("/proc/%d/fd" % pid):
+        try:
+            target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+        except OSError:
+            continue
+        if unnamed.match(target) or fnmatch.fnmatchcase(target, glob.escape(path) + ".??????"):
+            found.append(target)
+    return found
+
+
 def stop(pid):
     """SIGSTOP, and the wait until every thread of the program has stopped."""
     os.kill(pid, signal.SIGSTOP)
@@ -98,20 +116,20 @@ def stop(pid):
 def held_while_writing(sorvi, path):
     """Lets the program run in slices of about a millisecond until its job
     writes the file, and holds it stopped there (SIGSTOP): in the middle of
-    the job, whatever the machine's speed. The job still runs: its file is
-    written beside the name, which is not there yet."""
+    the job, whatever the machine's speed. The job still runs: its new file
+    is open beside the name, which is not there yet."""
     pid = sorvi.process.pid
     deadline = time.monotonic() + 120
     stop(pid)
     # The printer dialog makes and removes the name itself to try it: the job is seen by its file beside.
-    while not left_beside(path):
+    while not writing_beside(pid, path):
         check(time.monotonic() < deadline, "the job did not start writing %s" % path)
         os.kill(pid, signal.SIGCONT)
         time.sleep(0.001)
         stop(pid)
-    check(left_beside(path) and not os.path.exists(path),
+    check(writing_beside(pid, path) and not os.path.exists(path),
           "the job was not writing when it was stopped: beside the name %r, the name %s"
-          % (left_beside(path), "written" if os.path.exists(path) else "absent"))
+          % (writing_beside(pid, path), "written" if os.path.exists(path) else "absent"))
 
 
 def ends(sorvi, how):

@@ -1,7 +1,6 @@
 #include "report/RaportCreator.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -10,7 +9,6 @@
 #include <QPushButton>
 #include <QTreeView>
 #include <algorithm>
-#include <cstring>
 #include <initializer_list>
 #include <optional>
 
@@ -18,6 +16,7 @@
 #include "foundation/ReportTypes.h"
 #include "foundation/StringC.h"
 #include "params/UniParamsDbSQLite.h"
+#include "report/FileErrorBox.h"
 #include "report/ModelReportTable.h"
 #include "report/ReportFile.h"
 #include "report/ReportWriter.h"
@@ -37,8 +36,6 @@ char FirstCharacter(const StringC& text, char fallback) {
     const unsigned char first = static_cast<unsigned char>(text.CStr()[0]);
     return first != 0 && first < 0x80 ? static_cast<char>(first) : fallback;
 }
-
-std::string LocalPath(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
 }  // namespace
 
@@ -141,7 +138,7 @@ QString RaportCreator::targetFileName() {
     if (name.isEmpty()) name = askFileName();
     if (name.isEmpty()) return name;
     if (name.right(4) != extension()) name += extension();
-    // A link is replaced too, also one that points nowhere.
+    // A link is asked about too, also one that points nowhere: its target is written.
     const QFileInfo target(name);
     if (target.exists() || target.isSymLink()) {
         const int answer = showBox(QMessageBox::Question, tr("INFORMATION"),
@@ -215,7 +212,7 @@ bool RaportCreator::writeCsv() {
     const QList<int> columns = reportColumns();
     if (columns.isEmpty()) return false;
     ReportFile file;
-    if (!file.open(LocalPath(name), "wb")) {
+    if (!file.open(name)) {
         showFileError(tr("Error opening file."), tr("APPLICATION ERROR"), name, file.error());
         return false;
     }
@@ -262,7 +259,7 @@ bool RaportCreator::writeTextTable() {
     }
 
     ReportFile file;
-    if (!file.open(LocalPath(name), "w")) {
+    if (!file.open(name)) {
         showFileError(tr("Error opening file."), tr("ERROR"), name, file.error());
         return false;
     }
@@ -297,9 +294,7 @@ int RaportCreator::showBox(QMessageBox::Icon icon, const QString& caption, const
 }
 
 void RaportCreator::showFileError(const QString& first, const QString& caption, const QString& name, int code) {
-    const QString text = first + "\r\n" + tr("File Name: %1").arg(name) + "\r\n" + tr("Error Code:%1").arg(code) +
-                         "\r\n" + tr("Message:   %1").arg(QString::fromLocal8Bit(strerror(code)));
-    showBox(QMessageBox::Critical, caption, text, QMessageBox::Ok);
+    FileErrorBox::show(this, caption, first, name, code);
 }
 
 void RaportCreator::showReportError(const QString& text, int code) {

@@ -3,16 +3,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QSaveFile>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <memory>
 
 #include "sources/WorkAside.h"
 
 namespace {
 
 constexpr std::chrono::milliseconds kWaitStep{40};
+// Links followed before the name counts as a loop: the kernel's own limit.
+constexpr int kMostLinks = 40;
+
+QByteArray LocalName(const QString& name) { return QFile::encodeName(name); }
 
 // fsync on a thread of its own, through a copy of the descriptor that the
 // thread closes: one left to end by itself holds nothing of the file's owner.
@@ -38,70 +45,170 @@ bool SyncToDisk(int fd, const ReportFile::Waiting& waiting) {
     return errno == 0;
 }
 
-}  // namespace
-
-ReportFile::~ReportFile() { discard(); }
-
-bool ReportFile::open(const std::string& path, const char* mode) {
-    discard();
-    struct stat info {};
-    const bool exists = lstat(path.c_str(), &info) == 0;
-    errno = 0;
-    // Devices and pipes cannot be replaced; a folder fails here as before.
-    if (exists && !S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
-        file_ = fopen(path.c_str(), mode);
-        path_ = path;
-        return file_ != nullptr || fail();
+// The file that a name stands for: its links followed to the end, which
+// need not exist yet.
+bool FollowLinks(const QString& name, QString& target) {
+    QFileInfo info(name);
+    for (int followed = 0; info.isSymLink(); ++followed) {
+        if (followed == kMostLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        info.setFile(info.symLinkTarget());
     }
-    if (!replacing_.Open(path.c_str(), mode)) return fail();
-    file_ = replacing_.File();
-    path_ = replacing_.Path();
+    target = info.filePath();
     return true;
 }
 
+// The folder of the file refuses a new file: a user may not write it
+// (EACCES), or nobody may, root included (EPERM: immutable).
+bool FolderRefuses(const QString& target) {
+    return access(LocalName(QFileInfo(target).absolutePath()).constData(), W_OK) != 0 &&
+           (errno == EACCES || errno == EPERM);
+}
+
+// A new file is the writing user's, with the old file's permission bits;
+// where the process may, it keeps the old owner and group too, and the whole
+// mode, which a change of owner may have cut.
+void KeepOwner(int fd, const struct stat& old) {
+    // Refused both: the file stays the user's, with the permission bits.
+    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) return;
+    fchmod(fd, old.st_mode & 07777);
+}
+
+}  // namespace
+
+// What every writer writes through: the writes go to the file, and the
+// first failure's errno is kept.
+class ReportFile::Output : public QIODevice {
+public:
+    Output(QIODevice& file, int& error) : file(file), error(error) { open(QIODevice::WriteOnly); }
+
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        if (error != 0) return -1;
+        errno = 0;
+        // A short write is a failure too: the toolkit's file reports only
+        // the write that failed outright.
+        if (file.write(data, length) == length) return length;
+        error = errno != 0 ? errno : EIO;
+        return -1;
+    }
+
+private:
+    QIODevice& file;
+    int& error;
+};
+
+ReportFile::ReportFile() = default;
+
+ReportFile::~ReportFile() { discard(); }
+
+bool ReportFile::open(const QString& name) {
+    discard();
+    error_ = 0;
+    QString target;
+    if (!FollowLinks(name, target)) return fail();
+    struct stat old {};
+    const bool exists = stat(LocalName(target).constData(), &old) == 0;
+    // Devices and pipes cannot be replaced; a folder fails here.
+    if (exists && !S_ISREG(old.st_mode)) return openInPlace(target);
+    if (openReplacing(target, exists ? &old : nullptr)) return true;
+    if (!exists || !FolderRefuses(target) || access(LocalName(target).constData(), W_OK) != 0) return false;
+    error_ = 0;
+    return openInPlace(target);
+}
+
+bool ReportFile::openReplacing(const QString& target, const struct stat* old) {
+    auto file = std::make_unique<QSaveFile>(target);
+    errno = 0;
+    if (!file->open(QIODevice::WriteOnly)) return fail();
+    if (old != nullptr) KeepOwner(file->handle(), *old);
+    replacing_ = true;
+    regular_ = true;
+    return attach(std::move(file));
+}
+
+bool ReportFile::openInPlace(const QString& target) {
+    auto file = std::make_unique<QFile>(target);
+    errno = 0;
+    if (!file->open(QIODevice::WriteOnly)) return fail();
+    struct stat info {};
+    replacing_ = false;
+    regular_ = fstat(file->handle(), &info) == 0 && S_ISREG(info.st_mode);
+    return attach(std::move(file));
+}
+
+bool ReportFile::attach(std::unique_ptr<QFileDevice> file) {
+    file_ = std::move(file);
+    output_ = std::make_unique<Output>(*file_, error_);
+    cookie_io_functions_t calls{};
+    calls.write = [](void* output, const char* data, size_t size) -> ssize_t {
+        const qint64 written = static_cast<Output*>(output)->write(data, static_cast<qint64>(size));
+        return written > 0 ? written : 0;  // short: the stream's error
+    };
+    errno = 0;
+    stream_ = fopencookie(output_.get(), "w", calls);
+    if (stream_ != nullptr) return true;
+    fail();
+    discard();
+    return false;
+}
+
 bool ReportFile::fail() {
-    // A stream error found late (ferror) may have no errno left behind.
+    // A failure found late may have no errno left behind.
     if (error_ == 0) error_ = errno != 0 ? errno : EIO;
     return false;
 }
 
+QIODevice& ReportFile::device() { return *output_; }
+
 bool ReportFile::write(const char* data, size_t length) {
-    if (file_ == nullptr) return false;
+    if (stream_ == nullptr) return false;
     errno = 0;
-    return fwrite(data, 1, length, file_) == length || fail();
+    return fwrite(data, 1, length, stream_) == length || fail();
 }
 
 bool ReportFile::check() {
-    if (file_ == nullptr) return false;
-    // errno is left as it is: a failure of another writer's last call shows through it.
-    if (fflush(file_) != 0 || ferror(file_)) return fail();
+    if (stream_ == nullptr) return false;
+    errno = 0;
+    if (fflush(stream_) != 0 || ferror(stream_)) return fail();
+    errno = 0;
+    // The device's own buffer goes out too: a full disk shows here.
+    if (!file_->flush()) return fail();
     return error_ == 0;
 }
 
 bool ReportFile::close(const Waiting& waiting) {
-    if (file_ == nullptr) return false;
-    const bool ok = check();
-    if (file_ == replacing_.File()) return closeReplacing(ok, waiting);
+    if (stream_ == nullptr) return false;
+    bool ok = check();
     errno = 0;
-    const bool closed = fclose(file_) == 0 || fail();
-    file_ = nullptr;
-    return ok && closed;
+    // On the disk before it replaces the old file.
+    if (ok && regular_ && !SyncToDisk(file_->handle(), waiting)) ok = fail();
+    if (ok) ok = closeFile();
+    discard();
+    return ok;
 }
 
-bool ReportFile::closeReplacing(bool ok, const Waiting& waiting) {
+bool ReportFile::closeFile() {
+    fclose(stream_);  // empty: check() flushed it
+    stream_ = nullptr;
     errno = 0;
-    // On the disk before it replaces the old report.
-    if (ok && !SyncToDisk(fileno(file_), waiting)) ok = fail();
-    file_ = nullptr;
-    if (!ok) {
-        replacing_.Discard();
-        return false;
-    }
-    return replacing_.Commit() || fail();
+    if (replacing_) return static_cast<QSaveFile&>(*file_).commit() || fail();
+    file_->close();
+    return file_->error() == QFileDevice::NoError || fail();
 }
 
 void ReportFile::discard() {
-    if (file_ != nullptr && file_ != replacing_.File()) fclose(file_);
-    file_ = nullptr;
-    replacing_.Discard();
+    if (stream_ != nullptr) fclose(stream_);
+    stream_ = nullptr;
+    // An open new file is removed with its object.
+    if (replacing_ && file_) static_cast<QSaveFile&>(*file_).cancelWriting();
+    output_.reset();
+    file_.reset();
+    replacing_ = false;
+    regular_ = false;
 }

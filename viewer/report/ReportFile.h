@@ -1,55 +1,67 @@
 #pragma once
 
+#include <QString>
 #include <cstdio>
 #include <functional>
-#include <string>
+#include <memory>
 
-#include "foundation/ReplacingFileC.h"
+class QFileDevice;
+class QIODevice;
+struct stat;
 
-// A report or print file that keeps the error number of its first failure:
-// a write, the flush of the buffered tail, the close or putting it in place.
-// A regular file, a new name or a symbolic link is written to a temporary
-// file beside it, which replaces the name only when close() found no
-// failure: a failed report leaves the old file, or none, and never a partial
-// one; a link is replaced, not followed. Devices and pipes are written
-// directly.
+// The one way of the reports and of a print to a file: a file that keeps the
+// error number of its first failure, be it a write, the flush of a buffered
+// tail, the sync, the close or putting it in place. A regular file or a new
+// name is written as a new file beside it, which takes the name only when
+// close() found no failure: the name holds its old file or the whole new one.
+// A symbolic link is followed, and its target written; a file replaced keeps
+// its mode and, where the process may, its owner and group. Where the folder
+// refuses a new file, an existing file that may be written is written in
+// place; devices and pipes are always written directly.
 class ReportFile {
 public:
-    ReportFile() = default;
-    // Without a successful close() the temporary file is removed.
+    ReportFile();
+    // Without a successful close() a new file is removed.
     ~ReportFile();
 
     ReportFile(const ReportFile&) = delete;
     ReportFile& operator=(const ReportFile&) = delete;
 
-    // mode as for fopen ("wb", "w").
-    bool open(const std::string& path, const char* mode);
+    bool open(const QString& name);
+    // For writers that take a device (a PDF writer): what they write goes
+    // to the file, and its failure is kept.
+    QIODevice& device();
+    // For writers on stdio: what they write goes to device().
+    FILE* stream() const { return stream_; }
     bool write(const char* data, size_t length);
-    // Flushes the stream and tells whether anything written to it failed,
-    // also through stream() by another writer.
+    // Flushes what the writers left buffered and tells whether anything
+    // written so far failed.
     bool check();
-    // Flush, close and put the file in place of the name; false when any of
+    // Flush, sync and put the file in place of the name; false when any of
     // them failed or an earlier write did (the name then keeps what it held).
-    // A file that replaces the name is brought to the disk first, on a
-    // thread of its own: waiting is asked meanwhile, and before, and false
-    // from it leaves the file out of place (error() is ECANCELED).
+    // The file is brought to the disk on a thread of its own: waiting is
+    // asked meanwhile, and before, and false from it leaves the file out of
+    // place (error() is ECANCELED).
     using Waiting = std::function<bool()>;
     bool close(const Waiting& waiting = {});
 
-    FILE* stream() const { return file_; }
-    // The file written: the temporary one beside the name, or the name
-    // itself. Another writer may write to it by name until close().
-    const std::string& path() const { return path_; }
     // errno of the first failure; 0 without one.
     int error() const { return error_; }
 
 private:
+    class Output;
+
+    bool openReplacing(const QString& target, const struct stat* old);
+    bool openInPlace(const QString& target);
+    bool attach(std::unique_ptr<QFileDevice> file);
     bool fail();
-    bool closeReplacing(bool ok, const Waiting& waiting);
+    bool closeFile();
     void discard();
 
-    FILE* file_ = nullptr;  // replacing_'s file, or the name itself when written directly
-    std::string path_;
+    std::unique_ptr<QFileDevice> file_;
+    std::unique_ptr<Output> output_;
+    FILE* stream_ = nullptr;
+    bool replacing_ = false;  // file_ is a new file beside the name
+    bool regular_ = false;    // file_ is a regular file, which a sync brings to the disk
     int error_ = 0;
-    ReplacingFileC replacing_;
 };

@@ -4,7 +4,11 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
+#include <algorithm>
+#include <fstream>
 #include <numeric>
 #include <set>
 #include <sstream>
@@ -12,6 +16,7 @@
 #include "LogMDI.h"
 #include "LogMdiFixture.h"
 #include "ModalAnswerer.h"
+#include "report/tests/FileSizeLimit.h"
 #include "sources/tests/MemoryPlaces.h"
 
 namespace {
@@ -28,6 +33,13 @@ std::string Run(const QString& program, const QStringList& arguments) {
     EXPECT_TRUE(process.waitForFinished(60000)) << program.toStdString();
     EXPECT_EQ(process.exitCode(), 0) << program.toStdString() << ": " << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput().toStdString();
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 int PageCount(const std::string& pdf) {
@@ -73,16 +85,21 @@ protected:
     }
 
     // The Print command as a user gives it: a PDF file and the page choices
-    // in the printer set-up dialog.
-    void Print(LogMDI* window, const std::string& pdf, const Fills& pages = {}) {
+    // in the printer set-up dialog, then the buttons pressed in the boxes
+    // that follow. The boxes seen.
+    std::vector<viewertest::ModalAnswerer::Record> Print(LogMDI* window, const std::string& pdf,
+                                                         const Fills& pages = {},
+                                                         const std::vector<QMessageBox::StandardButton>& boxes = {}) {
         viewertest::ModalAnswerer answerer;
         auto& answer =
             answerer.Next().Fill("printers", "Print to File (PDF)").Fill("filename", QString::fromStdString(pdf));
         for (const auto& [child, value] : pages) answer.Fill(child, value);
         answer.Accept();
+        for (QMessageBox::StandardButton button : boxes) answerer.Next().Press(button);
         window->onPrint();
-        EXPECT_EQ(answerer.Records().size(), 1u);
+        EXPECT_EQ(answerer.Records().size(), 1u + boxes.size());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        return {answerer.Records().begin() + 1, answerer.Records().end()};
     }
 
     std::string Pdf(const std::string& name) { return folder + "/" + name + ".pdf"; }
@@ -175,19 +192,121 @@ TEST_F(LogMdiPrintTest, MarkupInALogTextPrintsAsItStands) {
     delete window;
 }
 
-TEST_F(LogMdiPrintTest, ACancelledDialogOrAnUnwritableFilePrintsNothingAndSaysNothing) {
+TEST_F(LogMdiPrintTest, ACancelledDialogPrintsNothingAndSaysNothing) {
     LogMDI* window = OpenLines(3);
     ASSERT_NE(window, nullptr);
-    const std::string cancelled = Pdf("cancelled"), unwritable = folder + "/missing/folder/print.pdf";
+    const std::string cancelled = Pdf("cancelled");
     {
         viewertest::ModalAnswerer answerer;
         answerer.Next().Fill("filename", QString::fromStdString(cancelled)).Reject();
         window->onPrint();
     }
-    // The painter cannot start on a file it cannot create; no box follows the dialog.
-    Print(window, unwritable);
     EXPECT_FALSE(std::filesystem::exists(cancelled));
-    EXPECT_FALSE(std::filesystem::exists(unwritable));
+    delete window;
+}
+
+// A print's file fails as a report's does: a box names the file and the
+// reason, the name keeps what it held and nothing is left beside it.
+TEST_F(LogMdiPrintTest, AFileThatCannotBeWrittenIsToldAndTheOldFileKept) {
+    LogMDI* window = OpenLines(3000);
+    ASSERT_NE(window, nullptr);
+    const std::string missing = folder + "/missing/print.pdf", full = Pdf("full");
+    std::ofstream(full) << "old";
+    struct Case {
+        std::string path;
+        rlim_t limit;
+        std::string text;
+    };
+    const Case cases[] = {
+        {missing, RLIM_INFINITY,
+         "Error opening file.\r\nFile Name: " + missing + "\r\nError Code:2\r\nMessage:   No such file or directory"},
+        {full, 64 * 1024, "Error writing file.\r\nFile Name: " + full + "\r\nError Code:27\r\nMessage:   File too large"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<viewertest::ModalAnswerer::Record> boxes;
+        {
+            const FileSizeLimit limit(c.limit);
+            boxes = Print(window, c.path, {}, {QMessageBox::Ok});
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].title, "PRINT ERROR");
+        EXPECT_EQ(boxes[0].text.toStdString(), c.text);
+    }
+    EXPECT_EQ(ReadFile(full), "old");
+    EXPECT_EQ(Names(), (std::set<std::string>{"full.pdf", "print.log"}));
+    delete window;
+}
+
+// A print over a link writes the file it points to, which keeps its mode;
+// the link stays.
+TEST_F(LogMdiPrintTest, APrintOverALinkWritesWhatItPointsToAndKeepsTheLink) {
+    LogMDI* window = OpenLines(3);
+    ASSERT_NE(window, nullptr);
+    const std::string target = Pdf("target"), link = Pdf("link");
+    std::ofstream(target) << "old";
+    std::filesystem::permissions(target, std::filesystem::perms(0604));
+    std::filesystem::create_symlink(target, link);
+    Print(window, link);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(PageCount(target), 1);
+    EXPECT_EQ(std::filesystem::status(target).permissions(), std::filesystem::perms(0604));
+    EXPECT_EQ(Names(), (std::set<std::string>{"link.pdf", "print.log", "target.pdf"}));
+    delete window;
+}
+
+// The print shows its progress over the window, the measure of the columns
+// first, then each page it prints, without holding the other windows; the
+// progress goes with the print.
+TEST_F(LogMdiPrintTest, APrintShowsItsProgressWithoutHoldingTheOtherWindows) {
+    NumberAndSourceOnly();
+    LogMDI* window = OpenLines(3000);
+    ASSERT_NE(window, nullptr);
+    std::vector<QString> labels;
+    bool modal = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* progress = window->findChild<QProgressDialog*>();
+        if (progress == nullptr || !progress->isVisible()) return;
+        if (labels.empty() || labels.back() != progress->labelText()) labels.push_back(progress->labelText());
+        modal = modal || QApplication::activeModalWidget() != nullptr;
+    });
+    timer.start(0);
+    const std::string pdf = Pdf("progress");
+    Print(window, pdf);
+    timer.stop();
+    ASSERT_FALSE(labels.empty());
+    EXPECT_TRUE(labels.front().startsWith("Measuring the columns: ")) << labels.front().toStdString();
+    const auto pages = std::find(labels.begin(), labels.end(), "Printing page 1");
+    EXPECT_NE(pages, labels.end());
+    for (auto label = pages; label != labels.end(); ++label) EXPECT_TRUE(label->startsWith("Printing page "));
+    EXPECT_FALSE(modal);
+    EXPECT_EQ(window->findChild<QProgressDialog*>(), nullptr);
+    delete window;
+}
+
+// Cancel in the progress stops the print as a close of the window would:
+// the old file stays, nothing is left beside it, no box comes; the window
+// stays, its commands back.
+TEST_F(LogMdiPrintTest, CancelInTheProgressStopsThePrintAndKeepsTheOldFile) {
+    LogMDI* window = OpenLines(3000);
+    ASSERT_NE(window, nullptr);
+    const std::string kept = Pdf("kept");
+    std::ofstream(kept) << "old";
+    bool cancelled = false;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* progress = window->findChild<QProgressDialog*>();
+        if (cancelled || progress == nullptr || !progress->labelText().startsWith("Printing page ")) return;
+        cancelled = true;
+        progress->findChild<QPushButton*>()->click();
+    });
+    timer.start(0);
+    Print(window, kept);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(ReadFile(kept), "old");
+    EXPECT_EQ(Names(), (std::set<std::string>{"kept.pdf", "print.log"}));
+    for (QAction* command : window->contextPopupMenu()->actions()) EXPECT_TRUE(command->isEnabled());
     delete window;
 }
 

@@ -90,14 +90,14 @@ protected:
     }
     std::string Csv(const ListTable& table, const CsvReportFormat& format) {
         ReportFile file;
-        EXPECT_TRUE(file.open(path, "wb"));
+        EXPECT_TRUE(file.open(QString::fromStdString(path)));
         EXPECT_TRUE(writeCsvReport(table, format, file, Counting()));
         EXPECT_TRUE(file.close());
         return Read();
     }
     std::string Text(const ListTable& table, const TextReportFormat& format) {
         ReportFile file;
-        EXPECT_TRUE(file.open(path, "w"));
+        EXPECT_TRUE(file.open(QString::fromStdString(path)));
         const TextReportResult result =
             writeTextReport(table, format, *fitTextReport(table, format, Counting()), file, Counting());
         EXPECT_EQ(result.code, ERROR_NO);
@@ -176,7 +176,7 @@ TEST_F(ReportWriterTest, ATextReportNeedsLessMemoryThanItsFile) {
     const TextReportFormat format;
     const ReportColumnFit fit = *fitTextReport(table, format, GoOn);
     ReportFile file;
-    ASSERT_TRUE(file.open(path, "w"));
+    ASSERT_TRUE(file.open(QString::fromStdString(path)));
     const uint64_t before = StatusBytes("VmRSS:");
     // From here on the peak is the size now.
     ASSERT_TRUE(static_cast<bool>(std::ofstream("/proc/self/clear_refs") << "5" << std::flush));
@@ -194,13 +194,13 @@ TEST_F(ReportWriterTest, AFailedWriteIsToldWithItsErrorNumber) {
     const ListTable table({"Text"}, rows);
 
     ReportFile csv;
-    ASSERT_TRUE(csv.open(path, "wb"));
+    ASSERT_TRUE(csv.open(QString::fromStdString(path)));
     const bool written = writeCsvReport(table, {}, csv, GoOn);
     EXPECT_FALSE(written && csv.close());
     EXPECT_EQ(csv.error(), ENOSPC);
 
     ReportFile text;
-    ASSERT_TRUE(text.open(path, "w"));
+    ASSERT_TRUE(text.open(QString::fromStdString(path)));
     const TextReportFormat format;
     const TextReportResult result = writeTextReport(table, format, *fitTextReport(table, format, GoOn), text, GoOn);
     EXPECT_FALSE(result.inRow);
@@ -216,7 +216,7 @@ TEST_F(ReportWriterTest, ClosingAsksWhileTheFileGoesToTheDiskAndAStopKeepsTheNam
     for (const bool goOn : {false, true}) {
         SCOPED_TRACE(goOn);
         ReportFile file;
-        ASSERT_TRUE(file.open(path, "wb"));
+        ASSERT_TRUE(file.open(QString::fromStdString(path)));
         ASSERT_TRUE(file.write("new", 3));
         int asked = 0;
         const ReportFile::Waiting waiting = [&] {
@@ -243,14 +243,14 @@ TEST_F(ReportWriterTest, AStopFromTheProgressEndsEachPass) {
 
     steps = 0;
     ReportFile csv;
-    ASSERT_TRUE(csv.open(path, "wb"));
+    ASSERT_TRUE(csv.open(QString::fromStdString(path)));
     EXPECT_FALSE(writeCsvReport(table, {}, csv, stopAtTen));
     EXPECT_EQ(steps, 10);
     EXPECT_EQ(csv.error(), 0);
 
     steps = 0;
     ReportFile text;
-    ASSERT_TRUE(text.open(path, "w"));
+    ASSERT_TRUE(text.open(QString::fromStdString(path)));
     const TextReportResult result = writeTextReport(table, format, *fitTextReport(table, format, GoOn), text, stopAtTen);
     EXPECT_TRUE(result.stopped);
     EXPECT_EQ(result.code, ERROR_NO);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <QHeaderView>
@@ -12,7 +11,6 @@
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QTreeView>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +23,7 @@
 #include "TelTestMain.h"
 #include "app/TELApp.h"
 #include "app/TELAppPaths.h"
+#include "report/tests/FileSizeLimit.h"
 
 namespace {
 
@@ -39,26 +38,6 @@ std::string ReadFile(const std::string& path) {
 }
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// Writes past the limit fail with EFBIG instead of raising SIGXFSZ.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit limit = old_;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-        oldHandler_ = signal(SIGXFSZ, SIG_IGN);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    sighandler_t oldHandler_;
-};
 
 class RaportCreatorTest : public ::testing::Test {
 protected:
@@ -301,7 +280,9 @@ TEST_F(RaportCreatorTest, AFailedWriteKeepsTheOldReportAndLeavesNoPartialFile) {
     }
 }
 
-TEST_F(RaportCreatorTest, ALinkAtTheNameIsReplacedAndWhatItPointsToIsKept) {
+// A report over a link writes what the link points to, also a file that is
+// not there yet; the link stays.
+TEST_F(RaportCreatorTest, AReportOverALinkWritesWhatItPointsToAndKeepsTheLink) {
     Set("REPORT_TYPE", "0");
     const std::string other = folder + "/other.csv";
     std::ofstream(other) << "other";
@@ -314,11 +295,10 @@ TEST_F(RaportCreatorTest, ALinkAtTheNameIsReplacedAndWhatItPointsToIsKept) {
         ASSERT_EQ(boxes.size(), 2u);
         EXPECT_EQ(boxes[0].text.toStdString(), "File already exists. Do you want to replace it? " + path);
         EXPECT_EQ(boxes[1].text, "Data saved successfully");
-        EXPECT_FALSE(fs::is_symlink(path));
-        EXPECT_EQ(ReadFile(path), "1,host-a,started\r\n2,host-b,a <b> & c\r\n");
+        EXPECT_TRUE(fs::is_symlink(path));
+        EXPECT_EQ(ReadFile(target), "1,host-a,started\r\n2,host-b,a <b> & c\r\n");
     }
-    EXPECT_EQ(ReadFile(other), "other");
-    EXPECT_EQ(Files(), (std::set<std::string>{"link.csv", "other.csv"}));
+    EXPECT_EQ(Files(), (std::set<std::string>{"link.csv", "none.csv", "other.csv"}));
 }
 
 TEST_F(RaportCreatorTest, AReportKeepsTheModeOfTheFileItReplacesOrGetsTheModeOfANewFile) {
@@ -327,13 +307,14 @@ TEST_F(RaportCreatorTest, AReportKeepsTheModeOfTheFileItReplacesOrGetsTheModeOfA
     std::ofstream(folder + "/old.csv") << "old";
     fs::permissions(folder + "/old.csv", fs::perms(0604));
     fs::create_symlink(folder + "/old.csv", folder + "/link.csv");
+    // The link's target keeps its mode.
     const std::pair<const char*, fs::perms> cases[] = {
-        {"new.csv", fs::perms(0640)}, {"old.csv", fs::perms(0604)}, {"link.csv", fs::perms(0640)}};
+        {"new.csv", fs::perms(0640)}, {"old.csv", fs::perms(0604)}, {"link.csv", fs::perms(0604)}};
     for (const auto& [name, mode] : cases) {
         SCOPED_TRACE(name);
         const std::string path = folder + "/" + name;
         Export(path, fs::exists(path) ? std::vector{QMessageBox::Yes, QMessageBox::Ok} : std::vector{QMessageBox::Ok});
-        EXPECT_EQ(fs::symlink_status(path).permissions(), mode);
+        EXPECT_EQ(fs::status(path).permissions(), mode);
     }
     umask(mask);
 }
