@@ -4,13 +4,16 @@
 Generates a log of N lines (default 10,000,000, about 534 MB) with the
 generator of tavo_log_bench.py, composes a session of that one file in the
 session dialog of the built program and opens it from the Source menu, each
-run in a fresh process. While the window reads and fills its list, the window
-is pinged every 50 ms over the accessibility bus with calls that its GUI
-thread must answer (the workspace's child count, then the list's row count);
-each answer's latency is recorded. A ping that waits is a pause: its length
-is counted from the moment the ping was sent, so a pause may have begun up to
-one interval earlier. The log counts as listed at the first answer whose row
-count is N. The process's VmRSS and VmHWM are sampled all along.
+run in a fresh process. While the window reads and fills its list, the
+program is pinged every 50 ms over the accessibility bus with calls that its
+GUI thread answers at next to no cost (the workspace's child count, then the
+list's row count; once a second the count of its top-level windows); between
+pings the bench waits. Each call's latency is recorded on its own, those of
+the walk that finds the new window's list too: a call that waits is a pause
+of the program, counted from the moment it was sent, so a pause may have
+begun up to one interval earlier. The log counts as listed at the first
+answer whose row count is N. The process's VmRSS and VmHWM are sampled all
+along.
 
 The listed log is then refreshed from the tool bar, pinged in the same way
 until the Refresh is over (its button's action is answered then).
@@ -65,6 +68,7 @@ SETTLE = 3.0  # seconds of pings after listing
 CLOSED_SETTLE = 1.0  # seconds between closing the window and reading the RSS
 SYSTEM_PYTHON = "/usr/bin/python3"
 INNER = "BIG_LOG_BENCH_ON_OWN_BUS"
+ROOT = "/org/a11y/atspi/accessible/root"  # the program's accessible object, its top-level windows its children
 
 
 def missing_tools():
@@ -147,11 +151,15 @@ class Bus:
             address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
             None, None)
         self.name = bus_name
+        self.answers = []  # (sent, latency) of every call but actions
 
-    def call(self, path, interface, method, args=None, reply=None):
+    def call(self, path, interface, method, args=None, reply=None, timed=True):
+        sent = time.monotonic()
         variant = self.connection.call_sync(self.name, path, interface, method, args,
                                             self.GLib.VariantType(reply) if reply else None,
                                             self.Gio.DBusCallFlags.NONE, CALL_TIMEOUT_MS, None)
+        if timed:
+            self.answers.append((sent, time.monotonic() - sent))
         return variant.unpack() if variant is not None else None
 
     def property(self, path, interface, name):
@@ -175,7 +183,7 @@ class Bus:
 
     def do_action(self, path):
         """Runs the object's first action; the answer comes once the command is over."""
-        self.call(path, "org.a11y.atspi.Action", "DoAction", self.GLib.Variant("(i)", (0,)), "(b)")
+        self.call(path, "org.a11y.atspi.Action", "DoAction", self.GLib.Variant("(i)", (0,)), "(b)", timed=False)
 
     def do_action_in_background(self, path):
         """do_action on a thread of its own; the event is set once it is answered."""
@@ -193,8 +201,7 @@ class Bus:
 
     def box(self):
         """The path of a message box the program shows, or None."""
-        root = "/org/a11y/atspi/accessible/root"
-        for window in self.children(root):
+        for window in self.children(ROOT):
             if self.role(window) in ("alert", "alert message"):  # the program's own name, or the registry's
                 return window
         return None
@@ -218,16 +225,20 @@ class Bus:
 
 class Pinger:
     """Pings at a steady rate and follows the log window: the workspace until the
-    window is there, then the list until it holds every row."""
+    window is there, then the list until it holds every row; once a second it
+    counts the program's top-level windows, which a message box raises. Every
+    call is timed on its own, the walks that find the list or read a box too:
+    one call is one question the GUI thread answers at next to no cost."""
 
     def __init__(self, bus, workspace, frames_before, lines):
         self.bus, self.workspace, self.frames_before, self.lines = bus, workspace, frames_before, lines
         self.window = None
         self.tree = None
-        self.pings = []  # (sent, latency, state after the answer)
+        self.pings = []  # (sent, latency, state after the answer) of each call
         self.listed_at = None
         self.refused = None  # the text of a message box that came instead
         self.box_checked = 0.0
+        self.windows_before = bus.child_count(ROOT)
 
     def state(self, rows=None):
         if self.window is None:
@@ -249,26 +260,36 @@ class Pinger:
                 return found
         return None
 
-    def ping(self):
-        """One call the GUI thread answers; the state it shows."""
-        if self.window is None:
-            if self.bus.child_count(self.workspace) > self.frames_before:
-                self.window = self.bus.children(self.workspace)[-1]
-            return self.state()
+    def ping(self, pings, start):
+        """Asks for the state the window shows, and records each call of it in pings; that state."""
+        first = len(self.bus.answers)
         if self.tree is None:
-            self.tree = self.find_tree(self.window)
-            return self.state()
-        return self.state(self.bus.rows(self.tree))
+            frames = self.bus.child_count(self.workspace)
+            if self.window is None and frames > self.frames_before:
+                self.window = self.bus.children(self.workspace)[-1]
+            if self.window is not None:
+                self.tree = self.find_tree(self.window)
+        state = self.state(self.bus.rows(self.tree) if self.tree is not None else None)
+        self.record(pings, start, first, state)
+        return state
 
-    def answer_box(self):
-        """Once a second: a message box is taken as the answer, told and answered No; True then."""
+    def record(self, pings, start, first, state):
+        pings.extend((sent - start, latency, state) for sent, latency in self.bus.answers[first:])
+        del self.bus.answers[first:]
+
+    def answer_box(self, pings, start):
+        """Once a second: where the program has more top-level windows than
+        before, a message box is taken as the answer, told and answered No;
+        True then."""
         if time.monotonic() - self.box_checked < 1.0:
             return False
         self.box_checked = time.monotonic()
-        box = self.bus.box()
+        first = len(self.bus.answers)
+        box = self.bus.box() if self.bus.child_count(ROOT) > self.windows_before else None
+        text, no = self.bus.box_text_and_no(box) if box is not None else (None, None)
+        self.record(pings, start, first, pings[-1][2] if pings else self.state())
         if box is None:
             return False
-        text, no = self.bus.box_text_and_no(box)
         self.refused = " ".join(text.split())
         if no is not None:
             self.bus.do_action_in_background(no)
@@ -277,13 +298,11 @@ class Pinger:
     def run(self, start, deadline):
         while time.monotonic() < deadline:
             sent = time.monotonic()
-            state = self.ping()
-            answered = time.monotonic()
-            self.pings.append((sent - start, answered - sent, state))
+            state = self.ping(self.pings, start)
             if self.listed_at is None and state == self.state(self.lines):
-                self.listed_at = answered - start
-                deadline = min(deadline, answered + SETTLE)
-            if self.answer_box():
+                self.listed_at = time.monotonic() - start
+                deadline = min(deadline, time.monotonic() + SETTLE)
+            if self.answer_box(self.pings, start):
                 return
             time.sleep(max(0.0, INTERVAL - (time.monotonic() - sent)))
 
@@ -292,10 +311,8 @@ class Pinger:
         pings = []
         while not done.is_set() and time.monotonic() < deadline:
             sent = time.monotonic()
-            state = self.ping()
-            answered = time.monotonic()
-            pings.append((sent - start, answered - sent, state))
-            if self.answer_box():
+            self.ping(pings, start)
+            if self.answer_box(pings, start):
                 break
             time.sleep(max(0.0, INTERVAL - (time.monotonic() - sent)))
         done.wait(max(0.0, deadline - time.monotonic()))

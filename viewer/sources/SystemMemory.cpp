@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,12 +17,17 @@ struct ControllerFiles {
     const char* limit;
     const char* softLimit;  // throttles at this usage; nullptr: none that counts
     const char* usage;
-    const char* reclaimable;  // a key of memory.stat
+    // Keys of memory.stat: the page cache on the file lists, active or not,
+    // clean or still to be written back, which the kernel takes back before a
+    // limit fails an allocation. Shared memory lies on the anonymous lists
+    // and, like kernel memory, stays in the usage.
+    std::array<const char*, 2> reclaimable;
 };
 
 constexpr ControllerFiles kVersion1 = {"memory.limit_in_bytes", nullptr, "memory.usage_in_bytes",
-                                       "total_inactive_file"};
-constexpr ControllerFiles kVersion2 = {"memory.max", "memory.high", "memory.current", "inactive_file"};
+                                       {"total_active_file", "total_inactive_file"}};
+constexpr ControllerFiles kVersion2 = {"memory.max", "memory.high", "memory.current",
+                                       {"active_file", "inactive_file"}};
 
 // The number a cgroup file begins with; "max" (no limit) is the largest.
 bool ReadNumber(const std::string& path, uint64_t& value) {
@@ -37,13 +43,14 @@ bool ReadNumber(const std::string& path, uint64_t& value) {
     return end != word.c_str() && *end == '\0';
 }
 
-uint64_t StatValue(const std::string& path, const char* key) {
+// The sum of the values of the keys in a memory.stat file.
+uint64_t StatSum(const std::string& path, const std::array<const char*, 2>& keys) {
     std::ifstream in(path);
     std::string name;
-    uint64_t value = 0;
+    uint64_t value = 0, sum = 0;
     while (in >> name >> value)
-        if (name == key) return value;
-    return 0;
+        if (std::find(keys.begin(), keys.end(), name) != keys.end()) sum += value;
+    return sum;
 }
 
 uint64_t ResidentOf(const std::string& statmPath) {
@@ -118,7 +125,7 @@ uint64_t LeftByLimits(const CgroupPlace& cgroup, const std::string& statm, uint6
         // A limit at or above the machine's memory is none (v1 writes a huge number).
         if (LimitOf(folder, files, limit) && limit < machine) {
             if (!ReadNumber(folder + "/" + files.usage, usage)) usage = ResidentOf(statm);
-            const uint64_t reclaimable = StatValue(folder + "/memory.stat", files.reclaimable);
+            const uint64_t reclaimable = StatSum(folder + "/memory.stat", files.reclaimable);
             const uint64_t free = limit > usage ? limit - usage : 0;
             left = std::min(left, std::min(limit, free + reclaimable));
             total = std::min(total, limit);

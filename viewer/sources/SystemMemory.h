@@ -20,7 +20,8 @@ struct SystemMemory {
     // False when the machine's figures cannot be read: nothing is then known.
     // Each cgroup from the process's own up to the root that sets a memory
     // limit (v1, or v2 with memory.max or memory.high) leaves its limit less
-    // its usage, plus its reclaimable file cache; the smallest of these and
+    // its usage, plus its page cache of files, active or not, which the
+    // kernel takes back before the limit fails; the smallest of these and
     // the machine's figure counts. A usage that cannot be read is taken as
     // the process's own resident memory, the least the cgroup holds.
     static bool Read(SystemMemory& out, const Places& places);

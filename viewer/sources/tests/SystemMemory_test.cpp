@@ -1,8 +1,11 @@
 // The memory left to the process, read from the machine's figures and from
-// the limits of its cgroups; and a read under a real cgroup limit.
+// the limits of its cgroups; and, under a real cgroup limit, a read and the file cache.
 #include "sources/SystemMemory.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "MemoryPlaces.h"
 #include "foundation/tests/TestFolders.h"
@@ -37,14 +41,16 @@ TEST(SystemMemory, TheSmallestLimitOfTheProcessCgroupsCounts) {
     auto Mib = [](int n) { return std::to_string(n * kMiB); };
     const CgroupCase cases[] = {
         {"no cgroup", free / 1024, "0::/\n", {}, machine, free},
-        {"v1, a limit of its own, less its usage, plus its inactive cache",
+        {"v1, a limit of its own, less its usage, plus the file cache of it and its children",
          free / 1024,
          "4:memory:/a/b\n1:cpu:/\n0::/a/b\n",
          {{"memory/a/b/memory.limit_in_bytes", Mib(300)},
           {"memory/a/b/memory.usage_in_bytes", Mib(200)},
-          {"memory/a/b/memory.stat", "cache 1\ninactive_file 1\ntotal_inactive_file " + Mib(50) + "\n"}},
+          {"memory/a/b/memory.stat", "cache 1\nshmem 1\nactive_file 1\ninactive_file 1\ntotal_cache " + Mib(95) +
+                                         "\ntotal_shmem " + Mib(15) + "\ntotal_active_file " + Mib(30) +
+                                         "\ntotal_inactive_file " + Mib(50) + "\n"}},
          300 * kMiB,
-         150 * kMiB},
+         180 * kMiB},
         {"v1, the parent's limit",
          free / 1024,
          "4:cpu,memory:/a/b\n",
@@ -58,17 +64,21 @@ TEST(SystemMemory, TheSmallestLimitOfTheProcessCgroupsCounts) {
          124 * kMiB},
         {"v2 without a limit", free / 1024, "0::/u\n", {{"u/memory.max", "max"}, {"u/memory.current", Mib(5000)}},
          machine, free},
-        {"v2, a limit less its usage, plus its inactive cache",
+        {"v2, a limit less its usage, plus its file cache but not its shared memory",
          free / 1024,
          "0::/u/v\n",
          {{"u/v/memory.max", Mib(400)},
           {"u/v/memory.current", Mib(380)},
-          {"u/v/memory.stat", "anon 1\nfile 2\nactive_file 3\ninactive_file " + Mib(100) + "\n"}},
+          {"u/v/memory.stat", "anon " + Mib(150) + "\nfile " + Mib(220) + "\nkernel " + Mib(10) + "\nshmem " +
+                                  Mib(60) + "\nfile_dirty " + Mib(20) + "\nactive_anon " + Mib(60) +
+                                  "\ninactive_anon " + Mib(150) + "\nactive_file " + Mib(60) +
+                                  "\ninactive_file " + Mib(100) + "\n"}},
          400 * kMiB,
-         120 * kMiB},
+         180 * kMiB},
         {"v2, usage beyond the limit", free / 1024, "0::/u\n",
-         {{"u/memory.max", Mib(100)}, {"u/memory.current", Mib(120)}, {"u/memory.stat", "inactive_file " + Mib(10)}},
-         100 * kMiB, 10 * kMiB},
+         {{"u/memory.max", Mib(100)}, {"u/memory.current", Mib(120)},
+          {"u/memory.stat", "active_file " + Mib(5) + "\ninactive_file " + Mib(10)}},
+         100 * kMiB, 15 * kMiB},
         {"the machine has less than the limit leaves", 50 * 1024, "0::/u\n",
          {{"u/memory.max", Mib(400)}, {"u/memory.current", "0"}}, 400 * kMiB, 50 * kMiB},
         {"v1 memory beside a unified hierarchy", free / 1024, "4:memory:/m\n0::/x\n",
@@ -243,6 +253,61 @@ TEST(SystemMemory, ALargeLogUnderACgroupLimitIsRefusedAndTheProcessLives) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << " (9: the memory limit's killer)";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "3: could not enter the cgroup, 2: read whole, 4: another error";
+}
+
+// The page cache of a file read twice lies on the active list and fills
+// most of the limit: the kernel takes it back all the same, so it is left
+// to the process, as an inactive one is.
+TEST(SystemMemory, FileCacheUnderACgroupLimitIsLeftToTheProcess) {
+    if (getuid() != 0) GTEST_SKIP() << "making a memory cgroup needs root";
+    testsupport::TempDir dir;
+    struct statfs folder {};
+    if (statfs(dir.Path().c_str(), &folder) == 0 && folder.f_type == TMPFS_MAGIC)
+        GTEST_SKIP() << "the temporary folder lies in memory, whose pages the kernel cannot take back";
+    constexpr uint64_t kLimit = 256 * kMiB, kCached = 160 * kMiB;
+    LimitedCgroup cgroup(kLimit);
+    if (!cgroup.why.empty()) GTEST_SKIP() << "no memory cgroup for the test: " << cgroup.why;
+    const std::string path = dir.File("cached");
+    {
+        const std::string block(kMiB, 'x');
+        std::ofstream file(path, std::ios::binary);
+        for (uint64_t written = 0; written < kCached; written += kMiB) file << block;
+    }
+    // The pages written here are charged to this process's cgroup: the child reads them in again.
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(fdatasync(fd), 0);
+    ASSERT_EQ(posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED), 0);
+    close(fd);
+    int answer[2];
+    ASSERT_EQ(pipe(answer), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(answer[0]);
+        if (!cgroup.Enter()) _exit(3);
+        std::vector<char> buffer(1 << 16);
+        for (int pass = 0; pass < 2; ++pass) {
+            const int in = open(path.c_str(), O_RDONLY);
+            while (in >= 0 && read(in, buffer.data(), buffer.size()) > 0) {
+            }
+            close(in);
+        }
+        SystemMemory memory;
+        if (!SystemMemory::Read(memory, SystemMemory::Places())) _exit(4);
+        const bool written = write(answer[1], &memory.available, sizeof memory.available) == sizeof memory.available;
+        _exit(written ? 0 : 5);
+    }
+    close(answer[1]);
+    uint64_t available = 0;
+    const bool answered = read(answer[0], &available, sizeof available) == sizeof available;
+    close(answer[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && answered)
+        << "3: could not enter the cgroup, 4: no figures, 5: no answer";
+    // The cache less what the child holds besides, some megabytes.
+    EXPECT_GE(available, kLimit - 32 * kMiB) << available / kMiB << " MiB left of " << kLimit / kMiB;
 }
 
 }  // namespace
