@@ -16,7 +16,8 @@ answer whose row count is N. The process's VmRSS and VmHWM are sampled all
 along.
 
 The listed log is then refreshed from the tool bar, pinged in the same way
-until the Refresh is over (its button's action is answered then).
+until the Refresh is over: it runs as a job of the window after its
+button's action has been answered, the button disabled until it ends.
 
 Printed per run and as median (min-max) over --runs: the time until listed,
 the longest pause, every pause over 0.5 s (when, and between which states
@@ -60,6 +61,7 @@ import tavo_log_bench  # noqa: E402
 SKIP = 77
 SESSION = "Big log"
 INTERVAL = 0.05  # seconds between pings
+STATE_ENABLED = 8  # the bit of an enabled object in its accessible state
 LONG_PAUSE = 0.5
 PEAK_TARGET_MB = 2500
 REFRESH_SHARE_TARGET = 10.0  # per cent above the open's peak, under a memory limit
@@ -185,6 +187,11 @@ class Bus:
         """Runs the object's first action; the answer comes once the command is over."""
         self.call(path, "org.a11y.atspi.Action", "DoAction", self.GLib.Variant("(i)", (0,)), "(b)", timed=False)
 
+    def enabled(self, path):
+        """Whether the object is enabled; an untimed call."""
+        states = self.call(path, "org.a11y.atspi.Accessible", "GetState", None, "(au)", timed=False)[0]
+        return bool(states[0] >> STATE_ENABLED & 1)
+
     def do_action_in_background(self, path):
         """do_action on a thread of its own; the event is set once it is answered."""
         answered = threading.Event()
@@ -306,16 +313,15 @@ class Pinger:
                 return
             time.sleep(max(0.0, INTERVAL - (time.monotonic() - sent)))
 
-    def run_until(self, done, start, deadline):
-        """Pings until the event is set; the pings (sent, latency, state)."""
+    def run_until(self, over, start, deadline):
+        """Pings until over() holds; the pings (sent, latency, state)."""
         pings = []
-        while not done.is_set() and time.monotonic() < deadline:
+        while not over() and time.monotonic() < deadline:
             sent = time.monotonic()
             self.ping(pings, start)
             if self.answer_box(pings, start):
                 break
             time.sleep(max(0.0, INTERVAL - (time.monotonic() - sent)))
-        done.wait(max(0.0, deadline - time.monotonic()))
         return pings
 
     def pauses(self, limit):
@@ -350,10 +356,14 @@ def refresh(driver, bus, frame, memory, pinger, limit_seconds):
         raise driver.Failure("no Refresh button in the tool bars")
     memory.reset_peak()
     start = time.monotonic()
-    answered = bus.do_action_in_background(button)  # answered once the Refresh has read and listed the log again
-    pings = pinger.run_until(answered, start, start + limit_seconds)
+    answered = bus.do_action_in_background(button)
+
+    def over():
+        return answered.is_set() and bus.enabled(button)
+    pings = pinger.run_until(over, start, start + limit_seconds)
     took = time.monotonic() - start
-    if not answered.is_set():
+    # A refused Refresh closes the window, and its button with it.
+    if pinger.refused is None and not over():
         raise driver.Failure("the Refresh did not end within %d s" % limit_seconds)
     peak = memory.read().get("VmHWM", 0)
     time.sleep(CLOSED_SETTLE)

@@ -47,11 +47,14 @@ void ShowPendingRows(LogListView& list) {
 int FlushStep(int shown, int most) { return std::min(shown, std::max(most / kFlushParts, 1)); }
 
 // Rows are numbered in the order they come, which is time order as long as
-// no time went back: the sort of a million rows is then spared.
-bool InOrderAfterFill(const LogListModel& rows, int column, Qt::SortOrder order, bool timesAscending) {
-    const LogListViewItem::Column kind = rows.columnKind(column);
-    return order == Qt::AscendingOrder &&
-           (kind == LogListViewItem::Column::Number || (kind == LogListViewItem::Column::Timestamp && timesAscending));
+// no time went back: the sort of a million rows is then spared, and so is
+// the memory of its keys.
+bool SortFollowsFill(const LogListView& list, bool timesAscending) {
+    const int column = list.header()->sortIndicatorSection();
+    if (column < 0 || column >= list.rows()->columnCount()) return false;
+    const LogListViewItem::Column kind = list.rows()->columnKind(column);
+    return list.header()->sortIndicatorOrder() != Qt::AscendingOrder ||
+           !(kind == LogListViewItem::Column::Number || (kind == LogListViewItem::Column::Timestamp && timesAscending));
 }
 
 // A dialog that lies over the window, also through the dialogs over it.
@@ -86,6 +89,11 @@ bool LogJobRunner::run(const std::function<bool()>& work) {
     }
     residentAtStart = SystemMemory::Resident();
     memoryOut = false;
+    // The reads count the list their entries will make, with the keys of the
+    // sort that follows its fill where one will.
+    session.setListBytesPerEntry(LogListModel::kBytesPerRow +
+                                 (SortFollowsFill(*list, true) ? LogListModel::kSortBytesPerRow : 0));
+    session.setListBytesHeld(list->rows()->viewBytesHeld());
     setBusy(true);
     showProgress();
     const bool done = work();
@@ -138,11 +146,12 @@ bool LogJobRunner::fill(int sortColumn, Qt::SortOrder sortOrder, const std::func
     LogListModel* rows = list->rows();
     const int most = session.entryCount();
     bool walking = true;
-    const auto owed = [rows, most, &walking] {
-        return rows->bytesOwed(walking ? most - rows->rowCount() - rows->pendingRows() : 0);
-    };
     time_t lastTime = std::numeric_limits<time_t>::min();
     bool timesAscending = true;
+    const auto owed = [this, rows, most, &walking, &timesAscending] {
+        return rows->bytesOwed(walking ? most - rows->rowCount() - rows->pendingRows() : 0,
+                               SortFollowsFill(*list, timesAscending));
+    };
     std::optional<LogListModel::Filling> filling;  // of the walk that runs
     const bool goOn = session.forEachEntry(
         [&](const LogEntry& entry, const StringC& sourceName) {
@@ -168,11 +177,8 @@ bool LogJobRunner::fill(int sortColumn, Qt::SortOrder sortOrder, const std::func
     walking = false;
     if (!goOn || runsShort(owed())) return false;
     ShowPendingRows(*list);
-    const int column = list->header()->sortIndicatorSection();
-    const Qt::SortOrder order = list->header()->sortIndicatorOrder();
-    if (column < 0 || column >= rows->columnCount() || InOrderAfterFill(*rows, column, order, timesAscending))
-        return true;
-    return sort(column, order);
+    if (!SortFollowsFill(*list, timesAscending)) return true;
+    return sort(list->header()->sortIndicatorSection(), list->header()->sortIndicatorOrder());
 }
 
 // The order is found on a thread aside, reading the rows, which nothing

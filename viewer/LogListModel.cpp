@@ -98,14 +98,17 @@ void LogListModel::flush() {
     PrepareHeapGrowth();
     beginInsertRows(QModelIndex(), shown, static_cast<int>(rows.size()) - 1);
     shown = static_cast<int>(rows.size());
+    viewRowsHeld = std::max(viewRowsHeld, shown);
     sorted = {};
     endInsertRows();
 }
 
-uint64_t LogListModel::bytesOwed(int rowsToCome) const {
+uint64_t LogListModel::bytesOwed(int rowsToCome, bool sortFollows) const {
     const auto count = [](int n) { return static_cast<uint64_t>(std::max(n, 0)); };
-    return count(rowsToCome) * kBytesPerRow + count(pendingRows()) * kViewBytesPerRow +
-           count(static_cast<int>(rows.size())) * kSortBytesPerRow;
+    const int rowsAtEnd = static_cast<int>(rows.size()) + std::max(rowsToCome, 0);
+    const uint64_t sortBytes = sortFollows ? count(rowsAtEnd) * kSortBytesPerRow : 0;
+    return count(rowsToCome) * kRowBytes + count(rowsAtEnd - std::max(shown, viewRowsHeld)) * kViewBytesPerRow +
+           sortBytes;
 }
 
 int LogListModel::sourceIndexOf(const StringC& name) {

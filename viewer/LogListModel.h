@@ -29,12 +29,12 @@ public:
     using Column = LogListViewItem::Column;
 
     // What the list takes for each row beyond the entry it shows: the row
-    // and its place in the order, the view's item for it, and the keys of a
-    // sort while it runs.
+    // and its place in the order and the view's item for it; a sort takes
+    // its keys while it runs.
     static constexpr uint64_t kRowBytes = sizeof(LogListViewItem) + sizeof(int32_t);
     static constexpr uint64_t kViewBytesPerRow = 40;
     static constexpr uint64_t kSortBytesPerRow = 16;
-    static constexpr uint64_t kBytesPerRow = kRowBytes + kViewBytesPerRow + kSortBytesPerRow;
+    static constexpr uint64_t kBytesPerRow = kRowBytes + kViewBytesPerRow;
 
     explicit LogListModel(QObject* parent);
 
@@ -74,8 +74,12 @@ public:
     void flush();
     int pendingRows() const { return static_cast<int>(rows.size()) - shown; }
     // What the list will still take with so many rows to come: those whole,
-    // the view's items of the rows not shown, and a sort of them all.
-    uint64_t bytesOwed(int rowsToCome) const;
+    // the view's items of the rows not shown, and a sort of them all where
+    // one is to follow.
+    uint64_t bytesOwed(int rowsToCome, bool sortFollows) const;
+    // The view keeps the room of its items for the most rows it has shown
+    // (the toolkit's list of them never shrinks): the next rows take it again.
+    uint64_t viewBytesHeld() const { return static_cast<uint64_t>(viewRowsHeld) * kViewBytesPerRow; }
 
     const LogListViewItem& item(int row) const { return rows[rowAt[row]]; }
     // The row's text in a column, as the list shows it.
@@ -139,6 +143,7 @@ private:
     std::vector<LogListViewItem> rows;  // in the order they were made
     Indexes rowAt;                                                            // by position in the list
     int shown = 0;
+    int viewRowsHeld = 0;  // the most rows shown
     std::shared_ptr<const EntryGeneration> entries;  // what the rows' texts lie in
     // The last sort, until rows, columns or labels change. Qt's sortByColumn
     // asks twice when it moves the sort indicator.

@@ -90,7 +90,6 @@ void LogMDI::init() {
     setAppTypeTexts();
     createActions();
     logSession.setDropShown([this] { dropShownRows(); });
-    logSession.setListBytesPerEntry(LogListModel::kBytesPerRow);
     // Once the window and its list are gone, the memory of their rows goes back to the system.
     connect(this, &QObject::destroyed, qApp, [] { QTimer::singleShot(0, qApp, &ReturnFreeHeap); });
 }

@@ -24,11 +24,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sorvi_driver import Failure, MemoryCgroup, Sorvi, wait_for  # noqa: E402
 from sorvi_exit_test import BIG_SESSION, write_log  # noqa: E402
-from sorvi_refresh_test import alert_text, listed, open_log, refresh_button, run_on_big_session  # noqa: E402
+from sorvi_refresh_test import (RESERVE, alert_text, listed, open_log, refresh_button,  # noqa: E402
+                                run_on_big_session)
 
 MIB = 1 << 20
-# What a read leaves to the system at least (the reserve of a machine or limit under 5 GiB).
-RESERVE = 256 * MIB
 # The entries' part of what an open takes, at most; the rest is their list.
 ENTRIES_SHARE = 0.6
 # The room beside a listed log, in what its open took, for a Refresh after it grew by half.

@@ -25,19 +25,30 @@ from sorvi_exit_test import BIG_SESSION, add_session, reading_window, seed, writ
 SKIP = 77
 MIB = 1 << 20
 READ_WAIT = 120.0  # seconds for a read and fill of the log
+# What a read leaves to the system at least (the reserve of a machine or limit under 5 GiB).
+RESERVE = 256 * MIB
+# Room beyond the reserve for each row listed, in the tight case: half of
+# what the view's items and a sort's keys would take again.
+TIGHT_BYTES_PER_ROW = 28
 
 
 
 def cases(lines):
     """(what, lines at the open, lines at the Refresh, memory left beside the
-    listed log in what the open took: the entries and their list)"""
+    listed log, from what the open took (the entries and their list) and the
+    lines listed)"""
     return (
         # An open of the log does not fit beside the rows (its read would
         # stop at about three quarters of its size), one fits without them.
-        ("the Refresh", lines, lines, 1.5),
+        ("the Refresh", lines, lines, lambda taken, listed: int(taken * 1.5)),
         # The log doubled: an open of it as it was fits beside the rows, of
         # the grown one not (its read would stop at about 0.85 of its size).
-        ("the Refresh of a log that doubled", lines // 2, lines, 3.5),
+        ("the Refresh of a log that doubled", lines // 2, lines, lambda taken, listed: int(taken * 3.5)),
+        # The reserve and a little more: a Refresh needs what the open took,
+        # since the view keeps the room of its rows and a list in time order
+        # takes no sort, and the read counts neither again.
+        ("the Refresh with the reserve beside the log", 2 * lines, 2 * lines,
+         lambda taken, listed: RESERVE + listed * TIGHT_BYTES_PER_ROW),
     )
 
 
@@ -108,7 +119,7 @@ def open_log(sorvi, cgroup):
 
 
 def refresh_case(program, folders, log, case):
-    what, open_lines, refresh_lines, left = case
+    what, open_lines, refresh_lines, room = case
     write_log(log, open_lines)
     cgroup = MemoryCgroup()
     sorvi = None
@@ -118,14 +129,19 @@ def refresh_case(program, folders, log, case):
         tree, before_open = open_log(sorvi, cgroup)
         listed(sorvi, tree, open_lines, "the open")
         held = cgroup.usage()
-        limit = held + int((held - before_open) * left)
+        limit = held + room(held - before_open, open_lines)
         cgroup.set_limit(limit)
         before = sample_cells(tree, open_lines)
         if refresh_lines > open_lines:
             write_log(log, refresh_lines)
-        answered = sorvi.click_in_background(refresh_button(sorvi))
-        wait_for(lambda: answered.is_set() or sorvi.process.poll() is not None or alert_text(sorvi) is not None,
-                 "the Refresh to end", READ_WAIT)
+        button = refresh_button(sorvi)
+        answered = sorvi.click_in_background(button)
+
+        def refreshed():
+            # The Refresh runs on after its action was answered, its button disabled until it ends.
+            enabled = answered.is_set() and button.getState().contains(sorvi.pyatspi.STATE_ENABLED)
+            return enabled or sorvi.process.poll() is not None or alert_text(sorvi) is not None
+        wait_for(refreshed, "the Refresh to end", READ_WAIT)
         listed(sorvi, tree, refresh_lines, what)
         after = sample_cells(tree, refresh_lines)
         if refresh_lines == open_lines:

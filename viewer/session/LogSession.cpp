@@ -153,7 +153,8 @@ uint64_t LogSession::listBytes(const LogSource* reading) const {
         counted = counted || one.source.get() == reading;
     }
     if (!counted && reading != nullptr) entries += static_cast<uint64_t>(reading->EntryCount());
-    return entries * listBytesPerEntry;
+    const uint64_t bytes = entries * listBytesPerEntry;
+    return bytes > listBytesHeld ? bytes - listBytesHeld : 0;
 }
 
 void LogSession::letShownGo() {

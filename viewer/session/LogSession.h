@@ -106,6 +106,9 @@ public:
     // entries fit but whose list would not stops as its read. 0, the
     // default, counts nothing.
     void setListBytesPerEntry(uint64_t bytes) { listBytesPerEntry = bytes; }
+    // What the list holds already of what its entries would take: room that
+    // its last rows left and its next ones take again. 0 by default.
+    void setListBytesHeld(uint64_t bytes) { listBytesHeld = bytes; }
     // Asked from a progress or slice callback: the read or walk that runs
     // stops at its next check, without questions, and returns false.
     void requestStop() { stopRequested = true; }
@@ -175,5 +178,6 @@ private:
     uint64_t memoryReserve = 0;
     SystemMemory::Places memoryPlaces;
     uint64_t listBytesPerEntry = 0;
+    uint64_t listBytesHeld = 0;
     bool stopRequested = false;
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/HugePageHeap.h"
 #include "foundation/Trace.h"
 #include "sources/WorkAside.h"
 
@@ -87,7 +88,11 @@ ArenaTextC LogSource::FilledText(const std::vector<std::string_view>& parts, con
 }
 
 void LogSource::ClearEntries() {
+    const bool lastHolder = readSet.use_count() == 1;
     readSet = std::make_shared<EntrySet>();
+    // What the last read held goes back to the system before the memory left
+    // is measured: the room it leaves counts for this read.
+    if (lastHolder) ReturnFreeHeap();
     position = -1;
     walkEnded = true;
     sinceCheck = 0;
