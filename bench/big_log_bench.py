@@ -409,7 +409,7 @@ def one_run(driver, program, folders, lines, limit_seconds, session=SESSION, cgr
         time.sleep(0.5)
         baseline = memory.read()["VmRSS"]
         start = time.monotonic()
-        sorvi.click_async(item)  # answered only when the read and fill are over
+        sorvi.click_async(item)  # the open reads and fills after its action was answered
         pinger.run(start, start + limit_seconds)
         memory.stop()
         end_rss = memory.read()
