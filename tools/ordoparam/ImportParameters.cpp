@@ -55,7 +55,7 @@ int ImportRecordToNewSet(UniParamsDbC& model, const ParamRecordC& record, int li
 int ImportRecord(UniParamsDbC& model, const ParamRecordC& record, int line, bool createSets) {
     if (!model.HasSet(record.setName)) {
         // A lookup that failed says nothing about the set.
-        if (model.LastError() != UERR_NONE) {
+        if (model.LastError() != UERR_SET_NOT_FOUND) {
             PrintImportError(Format("error line %d: failed to look up parameter set %s", line, record.setName.CStr()),
                              model);
             return EXIT_DB_ACCESS;
@@ -191,7 +191,7 @@ int ImportPlain(FILE* in, UniParamsDbC& model, const StringC& setName, const Str
     if (!ReadPlainFile(in, &value)) return EXIT_FILE_OPEN;
     value = ImportedValue(value, expand);
     if (!model.HasSet(setName)) {
-        if (model.LastError() != UERR_NONE) {
+        if (model.LastError() != UERR_SET_NOT_FOUND) {
             PrintImportError(Format("Failed to look up parameter set %s", setName.CStr()), model);
             return EXIT_DB_ACCESS;
         }

@@ -135,13 +135,14 @@ bool UniParamsDbC::FindParam(const StringC& codeName, UniParamC& out) const {
 }
 
 UniParamSetC* UniParamsDbC::FindSet(const StringC& name) {
-    if (name.Length() == 0) return nullptr;
-    if (loadMode_ & UNIPARAMS_LOAD_ALL_SETS) {
-        UniParamSetC* set = sets_.Find(name.CStr());
-        return (set && !set->IsDeleted()) ? set : nullptr;
+    if (name.Length() > 0 && !(loadMode_ & UNIPARAMS_LOAD_ALL_SETS)) {
+        if (singleSet_ && !singleSet_->IsDeleted() && singleSet_->GetName() == name) return singleSet_.get();
+        return ReadSingleSet(name) ? singleSet_.get() : nullptr;
     }
-    if (singleSet_ && !singleSet_->IsDeleted() && singleSet_->GetName() == name) return singleSet_.get();
-    return ReadSingleSet(name) ? singleSet_.get() : nullptr;
+    UniParamSetC* set = name.Length() > 0 ? sets_.Find(name.CStr()) : nullptr;
+    if (set != nullptr && !set->IsDeleted()) return set;
+    SetError(UERR_SET_NOT_FOUND);  // as a back end's lookup that finds no set
+    return nullptr;
 }
 
 bool UniParamsDbC::HasSet(const StringC& name) {
@@ -153,7 +154,13 @@ bool UniParamsDbC::HasSet(const StringC& name) {
 bool UniParamsDbC::FindReadableSet(const StringC& name, UniParamSetC** set) {
     SetError(UERR_NONE);
     *set = FindSet(name);
-    return *set != nullptr || lastError_ == UERR_NONE;
+    return *set != nullptr || IsMissingSet();
+}
+
+bool UniParamsDbC::IsMissingSet() {
+    if (lastError_ != UERR_SET_NOT_FOUND) return false;
+    SetError(UERR_NONE);
+    return true;
 }
 
 UniParamsDbC::ValueList* UniParamsDbC::GetSetValues(const StringC& name) {
@@ -203,7 +210,7 @@ bool UniParamsDbC::StreamSetValues(const StringC& name, const ValueVisitor& visi
     const bool read = ReadSingleSet(setName);
     streaming_ = nullptr;
     ReplaceSingleSet(nullptr);  // the set read holds none of its values
-    return read || lastError_ == UERR_NONE;
+    return read || IsMissingSet();
 }
 
 UniParamsDbC::NameList* UniParamsDbC::GetSetNames() {

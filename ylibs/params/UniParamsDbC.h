@@ -76,10 +76,12 @@ public:
     StringC GetErrorText() const { return errorText_; }
     int LastError() const { return lastError_; }
     bool FindParam(const StringC& codeName, UniParamC& out) const;
-    // The set, or null; in the default mode the returned set stays valid
-    // until another set is read or added.
+    // The set, or null: with UERR_SET_NOT_FOUND when there is no such set,
+    // else with the failure's code. In the default mode the returned set
+    // stays valid until another set is read or added.
     UniParamSetC* FindSet(const StringC& name);
-    // Clears the last error first: false with a code when the lookup failed.
+    // Clears the last error first: false with UERR_SET_NOT_FOUND when there
+    // is no such set, else with the failure's code.
     bool HasSet(const StringC& name);
     // Values of a set (empty name: the current set) whose parameter is
     // defined; none for a set that does not exist. Null when the set could
@@ -150,6 +152,10 @@ protected:
     // Whether the set being read goes to StreamSetValues's visitor, which
     // keeps none of its values.
     bool IsStreaming() const { return streaming_ != nullptr; }
+    // FindSet with the last error cleared first: false when the set could
+    // not be read (the code says why), else true with *set null for a set
+    // that does not exist.
+    bool FindReadableSet(const StringC& name, UniParamSetC** set);
 
     StringC currentSetName_;
     StringC database_;
@@ -168,10 +174,10 @@ protected:
     uint8_t loaded_ = 0;
 
 private:
-    // FindSet with the last error cleared first: false when the set could
-    // not be read (the code says why), else true with *set null for a set
-    // that does not exist.
-    bool FindReadableSet(const StringC& name, UniParamSetC** set);
+    // After a lookup that gave no set: whether it found that there is none
+    // (UERR_SET_NOT_FOUND, cleared again, since that is no failure). Any
+    // other code, none included, is a lookup that failed.
+    bool IsMissingSet();
     // UERR_DB_PARAM_READ_ERROR for a stored value that does not parse; false.
     bool UnreadableValue(const UniParamSetC& set, const char* codeName);
     // The four setters: `payload` points to a value of `kind`.

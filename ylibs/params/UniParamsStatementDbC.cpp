@@ -8,7 +8,12 @@ using namespace uniparams_sql;
 
 const char* UniParamsStatementDbC::DeleteValueSql() const { return kDeleteValue; }
 
-bool UniParamsStatementDbC::Enter(Access) { return IsOpen(); }
+bool UniParamsStatementDbC::Enter(Access) { return IsOpen() || NotOpen(); }
+
+bool UniParamsStatementDbC::NotOpen() {
+    SetError(UERR_DB_OPEN_ERROR, "the database is not open");
+    return false;
+}
 
 bool UniParamsStatementDbC::LastSetId(const StringC& name, int32_t* id) { return FindSetId(name, id); }
 
@@ -76,7 +81,7 @@ bool UniParamsStatementDbC::ReadSets(NameList* list) {
 }
 
 bool UniParamsStatementDbC::ReadSetValues(UniParamSetC* set) {
-    if (!IsOpen()) return false;
+    if (!IsOpen()) return NotOpen();
     UniParamsRowBufferC row = UniParamsRowBufferC::Values();
     bool ok = true;
     const int rows =
@@ -125,9 +130,11 @@ bool UniParamsStatementDbC::GetSetId(StringC name, int32_t* id) {
     return operation.Entered() && FindSetId(name, id);
 }
 
-// A set that is not there leaves the error code alone; a failed lookup does not.
+// A set that is not there says so with its own code, so that no failure,
+// whatever code it left, can pass for it.
 bool UniParamsStatementDbC::FindSetId(const StringC& name, int32_t* id) {
     const int found = FirstId(kSelectSetId, {name}, id, Lookup::mayReconnect);
+    if (found == 0) SetError(UERR_SET_NOT_FOUND);
     if (found < 0) lastError_ = UERR_DB_SETS_READ_ERROR;
     return found > 0;
 }
@@ -219,7 +226,8 @@ bool UniParamsStatementDbC::AddSet(StringC name) {
 // rows go in one write step. The set when the step was committed, else null.
 UniParamSetC* UniParamsStatementDbC::DeleteInStep(const StringC& setName,
                                                   const std::function<bool(const UniParamSetC*)>& deleteRows) {
-    UniParamSetC* set = FindSet(setName);
+    UniParamSetC* set = nullptr;
+    if (!FindReadableSet(setName, &set)) return nullptr;
     if (set == nullptr) {
         SetError(UERR_SET_NOT_FOUND);
         return nullptr;

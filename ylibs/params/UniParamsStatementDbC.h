@@ -44,7 +44,8 @@ protected:
     virtual bool IsOpen() const = 0;
     // One storage operation starts (Enter) and ends (Leave): a back end that
     // opens its database per operation does so here. False when the database
-    // cannot be used; an open that fails is UERR_DB_OPEN_ERROR.
+    // cannot be used: an open that fails, or no open database, is
+    // UERR_DB_OPEN_ERROR.
     virtual bool Enter(Access access);
     virtual void Leave() {}
     // Runs a statement that returns no rows.
@@ -85,7 +86,10 @@ private:
     int FirstId(const char* format, Args args, int32_t* id, Lookup lookup = Lookup::once);
     bool FillCaches();
     bool ReadParams();
-    // The set's id (Q8); a failed lookup is UERR_DB_SETS_READ_ERROR.
+    // UERR_DB_OPEN_ERROR for an operation without an open database; false.
+    bool NotOpen();
+    // The set's id (Q8); no such set is UERR_SET_NOT_FOUND, a failed lookup
+    // UERR_DB_SETS_READ_ERROR.
     bool FindSetId(const StringC& name, int32_t* id);
     UniParamSetC* DeleteInStep(const StringC& setName, const std::function<bool(const UniParamSetC*)>& deleteRows);
     bool DeleteSetRows(const UniParamSetC* set);

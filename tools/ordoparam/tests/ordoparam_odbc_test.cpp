@@ -9,6 +9,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -456,6 +457,54 @@ TEST_F(OrdoparamPostgresTest, WrongPasswordIsAReadError) {
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.err.find("UERR_DB_OPEN_ERROR: Connection to database error:"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("password authentication failed"), std::string::npos) << run.err;
+}
+
+// The server ends the tool's session while the values of the last set are
+// read. Whether the sets are exported, checked for the plain format or
+// listed, the run ends with the read error and its cause, never as if the
+// set were not there: no export file is written, and standard output holds
+// only the sets read before.
+TEST_F(OrdoparamPostgresTest, ASessionEndedWhileASetIsReadEndsTheRunWithItsCause) {
+    ASSERT_EQ(source->Exec("ALTER TABLE param_value RENAME TO param_value_rows"), "");
+    ASSERT_EQ(source->Exec("CREATE FUNCTION held() RETURNS boolean LANGUAGE plpgsql AS "
+                           "$$BEGIN PERFORM pg_sleep(120); RETURN true; END$$"),
+              "");
+    ASSERT_EQ(source->Exec("CREATE VIEW param_value AS SELECT * FROM param_value_rows "
+                           "WHERE CASE WHEN param_set_id = 3 THEN held() ELSE true END"),
+              "");
+    // Ends the tool's session once it waits in the view of SiteSouth (set 3).
+    auto endSessionWhenHeld = [this] {
+        const std::string held = "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = '" +
+                                 source->Name() + "' AND wait_event = 'PgSleep'";
+        for (int attempt = 0; attempt < 3000; ++attempt) {
+            if (!source->Rows(held).empty()) return true;
+            usleep(20000);
+        }
+        return false;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"export", {}},
+        {"export to a file", {"--file", Path("export.csv")}},
+        {"plain export", {"--file-format", "plain", "--parameter", "^LogPath$"}},
+        {"list", {"--mode", "list", "--set", "SiteSouth"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool ended = false;
+        std::thread killer([&] { ended = endSessionWhenHeld(); });
+        ToolRun run = Odbc(c.args);
+        killer.join();
+        EXPECT_TRUE(ended);
+        EXPECT_EQ(run.exitCode, 3);
+        const std::string err = Errors(run);
+        EXPECT_EQ(err.rfind("Error reading database\nUERR_DB_GROUP_READ_ERROR: ", 0), 0u) << err;
+        EXPECT_NE(err.find("terminating connection due to administrator command"), std::string::npos) << err;
+        EXPECT_EQ(run.out.find("SiteSouth"), std::string::npos) << run.out;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("export.csv")));
 }
 
 TEST_F(OrdoparamPostgresTest, FailedCommitIsReported) {

@@ -83,18 +83,18 @@ bool UniParamsDbOAP::Run(const char* format, Args args) {
     return true;
 }
 
-// A later Load only makes a new API object when SetEnvironment dropped the old one.
 // The remote form of Q16, as the server has always been sent it.
 const char* UniParamsDbOAP::DeleteValueSql() const { return uniparams_sql::kDeleteValueRemote; }
 
+// A later Load only makes a new API object when SetEnvironment dropped the
+// old one; it fails as the first one does when that cannot be made.
 bool UniParamsDbOAP::Load(int mode) {
-    if (loaded_) return api_ != nullptr || OpenApi();
-    loadMode_ = mode;
+    if (!loaded_) loadMode_ = mode;
     if (environment_ == nullptr || (api_ == nullptr && !OpenApi())) {
         SetError(UERR_DB_OPEN_ERROR, "");
         return false;
     }
-    return LoadTables();
+    return loaded_ || LoadTables();
 }
 
 bool UniParamsDbOAP::OpenApi() {

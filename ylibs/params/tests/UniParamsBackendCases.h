@@ -382,10 +382,12 @@ TEST_P(BackendTest, AFailedValueReadIsNoEmptySet) {
     EXPECT_EQ(db->LastError(), UERR_DB_GROUP_READ_ERROR);
     EXPECT_NE(std::string(db->GetErrorText().CStr()).find("param_value"), std::string::npos)
         << db->GetErrorText().CStr();
-    // An update of the set names the failed read, not a missing set.
+    // An update or a delete in the set names the failed read, not a missing set.
     EXPECT_FALSE(db->SetParamValue("SiteNorth", "LogLevel", "1"));
     EXPECT_EQ(db->LastError(), UERR_DB_GROUP_READ_ERROR);
     EXPECT_FALSE(db->AddParamValue("SiteNorth", "ListenPort", "1"));
+    EXPECT_EQ(db->LastError(), UERR_DB_GROUP_READ_ERROR);
+    EXPECT_FALSE(db->DeleteParamValue("SiteNorth", "LogLevel"));
     EXPECT_EQ(db->LastError(), UERR_DB_GROUP_READ_ERROR);
 
     UniParamsDbC::ValueList* none = db->GetSetValues("NoSuchSet");
@@ -414,7 +416,7 @@ TEST_P(BackendTest, HasSetTellsAFailedLookup) {
     ASSERT_TRUE(db->Load(0));
     Access().PresetError(UERR_DB_WRITE_ERROR);
     EXPECT_FALSE(db->HasSet("Elsewhere"));
-    EXPECT_EQ(db->LastError(), UERR_NONE);
+    EXPECT_EQ(db->LastError(), UERR_SET_NOT_FOUND);
     ASSERT_EQ(source->Exec("ALTER TABLE param_value_set RENAME TO sets_away"), "");
     EXPECT_FALSE(db->HasSet("SiteNorth"));
     EXPECT_EQ(db->LastError(), UERR_DB_SETS_READ_ERROR);

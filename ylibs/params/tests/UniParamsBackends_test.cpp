@@ -5,6 +5,7 @@
 
 #include "ParamsTestSources.h"
 #include "UniParamsBackendCases.h"
+#include "dbaccess/odbc/tests/PrivateServer.h"
 #include "params/UniParamsDbODBC.h"
 #include "params/UniParamsDbSQLite.h"
 
@@ -46,12 +47,21 @@ TEST_F(OdbcBackendTest, UnknownDataSourceIsAnOpenError) {
     std::string text = db->GetErrorText().CStr();
     EXPECT_EQ(text.rfind("Connection to database error:", 0), 0u) << text;
     EXPECT_NE(text.find("Data source name not found"), std::string::npos) << text;
-    // Nothing was loaded: every later operation fails without a connection.
+    // Nothing was loaded: every later operation fails without a connection,
+    // and a read says so; none passes for a set that does not exist.
     EXPECT_FALSE(db->BeginUpdate());
     EXPECT_FALSE(db->EndUpdate());
     EXPECT_EQ(db->FindSet("GLOBAL"), nullptr);
     EXPECT_EQ(db->LastError(), UERR_DB_OPEN_ERROR);
     EXPECT_FALSE(db->HasSet("GLOBAL"));
+    EXPECT_EQ(db->LastError(), UERR_DB_OPEN_ERROR);
+    EXPECT_EQ(db->GetSetValues("GLOBAL"), nullptr);
+    EXPECT_EQ(db->LastError(), UERR_DB_OPEN_ERROR);
+    EXPECT_FALSE(db->StreamSetValues("GLOBAL", [](const StringC&, const UniParamValueC&, const UniParamC*) {}));
+    EXPECT_EQ(db->LastError(), UERR_DB_OPEN_ERROR);
+    UniParamSetC global("GLOBAL", 1);
+    EXPECT_FALSE(db->ReadSetValues(&global));
+    EXPECT_EQ(db->LastError(), UERR_DB_OPEN_ERROR);
 }
 
 TEST_F(OdbcBackendTest, WrongPasswordIsAnOpenError) {
@@ -114,4 +124,44 @@ TEST_F(OdbcBackendTest, NoReconnectionInsideAnUpdate) {
     EXPECT_EQ(source.One("SELECT param_value FROM param_value WHERE param_id=4 AND param_set_id=1"), "4900");
     // Outside the update the next read reconnects.
     EXPECT_TRUE(db->HasSet("SiteNorth")) << db->GetErrorText().CStr();
+}
+
+// The server goes away under a back end that holds its connection: every
+// read tries a new connection, and while none connects it fails naming that
+// failure, never as a set that does not exist; once the server is back, the
+// next read connects again.
+TEST_F(OdbcBackendTest, ReadsAfterAFailedReconnectionFailWithItsCause) {
+    ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
+    if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
+    PrivateServer server;
+    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
+    const std::string dsn = "private_pg_params";
+    OdbcTestSources::Get().AddDsn(dsn, server.DsnBody());
+    {
+        ODBCEnvironmentC environment;
+        ODBCConnectionC* setup = environment.GetConnection(dsn.c_str(), server.User().c_str(), server.Password().c_str());
+        ASSERT_TRUE(setup->Connect()) << setup->GetErrorText();
+        for (const std::string& sql : SplitSql(PostgresSchemaSql() + ExampleRowsSql())) {
+            ODBCStatementC* statement = setup->CreateStatement(sql.c_str());
+            EXPECT_TRUE(statement->Execute()) << statement->GetErrorText();
+            DeleteAndClear(statement);
+        }
+        environment.ReleaseConnection(setup);
+    }
+    auto db = Backend(dsn, server.User(), server.Password());
+    ASSERT_TRUE(db->Load(0)) << db->GetErrorText().CStr();
+
+    server.Stop();
+    for (const char* read : {"the read that finds the connection dead", "the read after it"}) {
+        SCOPED_TRACE(read);
+        EXPECT_EQ(db->GetSetValues("SiteNorth"), nullptr);
+        EXPECT_EQ(db->LastError(), UERR_DB_SETS_READ_ERROR);
+        const std::string text = db->GetErrorText().CStr();
+        EXPECT_EQ(text.rfind("Connection to database error:", 0), 0u) << text;
+        EXPECT_NE(text.find("Connection refused"), std::string::npos) << text;
+        EXPECT_FALSE(db->StreamSetValues("SiteSouth", [](const StringC&, const UniParamValueC&, const UniParamC*) {}));
+        EXPECT_EQ(db->LastError(), UERR_DB_SETS_READ_ERROR);
+    }
+    server.Start();
+    EXPECT_EQ(Values(*db, "SiteNorth"), (Strings{"ServerName=Ordo North", "MaxSessions=250", "LogLevel=3"}));
 }

@@ -155,7 +155,7 @@ TEST_F(OapBackEndTest, FailuresLeaveTheirOwnCodes) {
     ASSERT_EQ(road.Exec("ALTER TABLE values_away RENAME TO param_value"), "");
 
     EXPECT_FALSE(db->HasSet("Nowhere"));
-    EXPECT_EQ(db->LastError(), UERR_NONE) << "a set that is not there is no failure";
+    EXPECT_EQ(db->LastError(), UERR_SET_NOT_FOUND) << "a set that is not there is no failed lookup";
     ASSERT_EQ(road.Exec("ALTER TABLE param_value_set RENAME TO sets_away"), "");
     EXPECT_FALSE(db->HasSet("SiteNorth"));
     EXPECT_EQ(db->LastError(), UERR_DB_SETS_READ_ERROR);
@@ -252,6 +252,30 @@ TEST_F(OapBackEndTest, SetEnvironmentDropsTheApiObject) {
         const std::string bytes(later[i].parameters.begin(), later[i].parameters.end());
         EXPECT_EQ(bytes.find("param_range"), std::string::npos) << "no second load";
     }
+}
+
+// A new Load on an environment that gives no API object fails as the first
+// one does, and the reads after it fail with its code: none passes for a set
+// that does not exist.
+TEST_F(OapBackEndTest, AFailedNewLoadFailsTheReadsAfterIt) {
+    ASSERT_TRUE(db->Load(0));
+    PeerRoadC otherRoad;
+    ASSERT_TRUE(otherRoad.Connect());
+    OapDBEnvironment unauthenticated;
+    ASSERT_TRUE(unauthenticated.Init(otherRoad.Link(), 0, 0, true));
+    db->SetEnvironment(&unauthenticated);
+    EXPECT_FALSE(db->Load(0));
+    EXPECT_EQ(db->LastError(), UERR_DB_OPEN_ERROR);
+    EXPECT_EQ(db->GetSetValues("SiteNorth"), nullptr);
+    EXPECT_EQ(db->LastError(), UERR_DB_OPEN_ERROR);
+    EXPECT_FALSE(db->StreamSetValues("SiteNorth", [](const StringC&, const UniParamValueC&, const UniParamC*) {}));
+    EXPECT_EQ(db->LastError(), UERR_DB_OPEN_ERROR);
+    EXPECT_FALSE(db->HasSet("SiteNorth"));
+    EXPECT_EQ(db->LastError(), UERR_DB_OPEN_ERROR);
+
+    db->SetEnvironment(&environment);
+    ASSERT_TRUE(db->Load(0)) << db->GetErrorText().CStr();
+    EXPECT_EQ(Values(*db, "SiteNorth"), (Strings{"ServerName=Ordo North", "MaxSessions=250", "LogLevel=3"}));
 }
 
 class OapBackEndDropTest : public OapBackEndTest {
