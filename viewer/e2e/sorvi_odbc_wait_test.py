@@ -248,9 +248,27 @@ def our_backends(pg, condition="true"):
                         % (TAG, condition)).split())
 
 
+# The toolkit's thread pool, which it keeps to the number of processors and
+# grows with its own work (images, the accessibility bus), not with ours.
+TOOLKIT_POOL = "Thread (pooled)"
+
+
 def threads(pid):
-    with open("/proc/%d/status" % pid) as status:
-        return next(int(line.split()[1]) for line in status if line.startswith("Threads:"))
+    """The program's threads beside the toolkit's pool."""
+    return sum(count for name, count in thread_names(pid).items() if name != TOOLKIT_POOL)
+
+
+def thread_names(pid):
+    """The names of the program's threads, with how many bear each."""
+    names = {}
+    for task in glob.glob("/proc/%d/task/*/comm" % pid):
+        try:
+            with open(task) as comm:
+                name = comm.read().strip()
+        except OSError:
+            continue  # the thread ended meanwhile
+        names[name] = names.get(name, 0) + 1
+    return names
 
 
 def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
@@ -260,6 +278,7 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
         workspace = sorvi.find("layered pane", "workspace")
         close_item = sorvi.command("Window", "Close Window")  # a search during a query takes long
         idle_threads = threads(sorvi.process.pid)
+        idle_names = thread_names(sorvi.process.pid)
         wait_for(lambda: not our_backends(pg), "the sessions of the program before to end", 30)
 
         def within_bounds(what, threads_per_connection=2):
@@ -267,7 +286,8 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
             check(sessions <= POOL, "%s: the program holds %d server sessions" % (what, sessions))
             running = threads(sorvi.process.pid)
             check(running <= idle_threads + threads_per_connection * POOL + THREAD_SLACK,
-                  "%s: the program runs %d threads, %d when idle" % (what, running, idle_threads))
+                  "%s: the program runs %d threads (%r), %d when idle (%r)"
+                  % (what, running, thread_names(sorvi.process.pid), idle_threads, idle_names))
             return sessions, running
 
         def open_and_see_query():
