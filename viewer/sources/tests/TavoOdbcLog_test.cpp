@@ -545,7 +545,7 @@ TEST(TavoOdbcLogPrivateServer, AServerStoppedDuringAReadLeavesNoPartOfIt) {
     ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
     if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
     PrivateServer server;
-    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
+    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server: " << server.Why();
     ASSERT_EQ(server.Psql("CREATE TABLE RZEVNT (ID integer, Created timestamp, EventType varchar(20), "
                           "SerialNo integer, Host varchar(100), Description varchar(1000)); "
                           "INSERT INTO RZEVNT SELECT g, timestamp '2016-01-01' + g * interval '1 second', 'HCON+', g, "
@@ -586,7 +586,7 @@ TEST(TavoOdbcLogPrivateServer, AStopThatTheServerDoesNotAnswerLeavesTheQueryRunn
     ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
     if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
     PrivateServer server;
-    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
+    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server: " << server.Why();
     ASSERT_EQ(CreateSleepingEvents(server, 30), 0);
     const std::string dsn = "private_pg_halted";
     OdbcTestSources::Get().AddDsn(dsn, server.DsnBody());
@@ -637,7 +637,7 @@ TEST(TavoOdbcLogPrivateServer, TheConnectionIsFreeAgainOnlyOnceTheQueryLeftRunni
     ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
     if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
     PrivateServer server;
-    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
+    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server: " << server.Why();
     ASSERT_EQ(CreateSleepingEvents(server, 1), 0);
     const std::string dsn = "private_pg_left";
     OdbcTestSources::Get().AddDsn(dsn, server.DsnBody());
@@ -683,7 +683,7 @@ TEST(TavoOdbcLogPrivateServer, ALoginTheServerDoesNotAnswerEndsAtAStopOrItsTimeO
     ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
     if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
     PrivateServer server;
-    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
+    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server: " << server.Why();
     const std::string dsn = "private_pg_login";
     OdbcTestSources::Get().AddDsn(dsn, server.DsnBody());
     const int before = WorkAside::Running();

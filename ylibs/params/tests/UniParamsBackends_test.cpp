@@ -134,7 +134,7 @@ TEST_F(OdbcBackendTest, ReadsAfterAFailedReconnectionFailWithItsCause) {
     ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
     if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
     PrivateServer server;
-    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
+    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server: " << server.Why();
     const std::string dsn = "private_pg_params";
     OdbcTestSources::Get().AddDsn(dsn, server.DsnBody());
     {

@@ -36,7 +36,7 @@ TEST(ODBCCancelPoint, AConnectionIsLeftToACancelTheServerDoesNotAnswer) {
     ODBC_REQUIRE_SOURCE(OdbcTestSources::Get().Source("postgres"));
     if (getuid() != 0) GTEST_SKIP() << "making a server of its own needs root";
     PrivateServer server;
-    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server";
+    ASSERT_TRUE(server.Running()) << "scripts/test-postgres could not make a server: " << server.Why();
     const std::string dsn = "cancel_point_pg";
     OdbcTestSources::Get().AddDsn(dsn, server.DsnBody() + "ConnSettings=SET application_name TO '" + dsn + "'\n");
 

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -23,7 +24,13 @@ public:
         dir = pattern;
         const std::string script =
             (std::filesystem::path(__FILE__).parent_path() / "../../../../scripts/test-postgres").string();
-        if (std::system(("ORDO_TEST_PG_DIR=" + dir + " " + script + " start >/dev/null 2>&1").c_str()) != 0) return;
+        // The script makes the folder anew: what it says is kept beside it.
+        const std::string said = dir + ".log";
+        const int status = std::system(("ORDO_TEST_PG_DIR=" + dir + " " + script + " start >" + said + " 2>&1").c_str());
+        std::ifstream saidIn(said);
+        why.assign(std::istreambuf_iterator<char>(saidIn), std::istreambuf_iterator<char>());
+        std::filesystem::remove(said);
+        if (status != 0) return;
         std::ifstream in(dir + "/env");
         for (std::string line; std::getline(in, line);) {
             const size_t eq = line.find('=');
@@ -38,6 +45,8 @@ public:
     PrivateServer& operator=(const PrivateServer&) = delete;
 
     bool Running() const { return !settings.empty(); }
+    // What scripts/test-postgres said as it made the server.
+    const std::string& Why() const { return why; }
 
     // Stops the server at once: its connections break without a word.
     void Stop() { EXPECT_EQ(PgCtl("-m immediate -w stop"), 0); }
@@ -83,4 +92,5 @@ private:
     }
 
     std::string dir;
+    std::string why;
 };
