@@ -88,7 +88,7 @@ ArenaTextC LogSource::FilledText(const std::vector<std::string_view>& parts, con
 }
 
 void LogSource::ClearEntries() {
-    const bool lastHolder = readSet.use_count() == 1;
+    const bool lastHolder = readSet.use_count() == 1 && readSet->entries.Count() > 0;
     readSet = std::make_shared<EntrySet>();
     // What the last read held goes back to the system before the memory left
     // is measured: the room it leaves counts for this read.
