@@ -438,6 +438,7 @@ def one_run(driver, program, folders, lines, limit_seconds, session=SESSION, cgr
             "refresh_took": took,
             "refresh_longest": max([latency for _, latency, _ in refresh_pings] or [0.0]),
             "refresh_pings": len(refresh_pings),
+            "refresh_trace": refresh_pings,
             "refresh_refused": pinger.refused,
             "closed": (closed_rss or {}).get("VmRSS", 0) / 1024.0,
             "at_listed": memory.rss_at(start + pinger.listed_at) / 1024.0,
@@ -481,10 +482,13 @@ def refresh_share(run):
 
 
 def write_trace(path, run):
-    """Every ping (seconds since the click, latency, state) and RSS sample (seconds, MB)."""
+    """Every ping (seconds since the click, latency, state), those of the Refresh
+    (seconds since its click), and RSS sample (seconds, MB)."""
     with open(path, "w") as trace:
         for sent, latency, state in run["trace"]:
             trace.write("ping {:.3f} {:.3f} {}\n".format(sent, latency, state))
+        for sent, latency, state in run["refresh_trace"]:
+            trace.write("refresh-ping {:.3f} {:.3f} {}\n".format(sent, latency, state))
         for when, rss in run["timeline"]:
             trace.write("rss {:.3f} {:.0f}\n".format(when, rss))
 

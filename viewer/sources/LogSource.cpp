@@ -88,11 +88,7 @@ ArenaTextC LogSource::FilledText(const std::vector<std::string_view>& parts, con
 }
 
 void LogSource::ClearEntries() {
-    const bool lastHolder = readSet.use_count() == 1 && readSet->entries.Count() > 0;
     readSet = std::make_shared<EntrySet>();
-    // What the last read held goes back to the system before the memory left
-    // is measured: the room it leaves counts for this read.
-    if (lastHolder) ReturnFreeHeap();
     position = -1;
     walkEnded = true;
     sinceCheck = 0;
@@ -156,10 +152,16 @@ bool LogSource::MemoryRunsOut() const {
     return SystemMemory::RunsOut(residentAtStart, memoryReserve, memoryPlaces, owed ? owed() : 0);
 }
 
+// What earlier reads freed goes back to the system first: the trim of a
+// large heap takes a while, so it waits until the room is needed.
 bool LogSource::RoomMade() {
-    if (!makeRoom) return false;
+    if (RoomMadeBy(ReturnFreeHeap)) return true;
+    return makeRoom && RoomMadeBy(makeRoom);
+}
+
+bool LogSource::RoomMadeBy(const std::function<void()>& make) {
     const uint64_t before = SystemMemory::Resident();
-    makeRoom();
+    make();
     const uint64_t after = SystemMemory::Resident();
     if (after < before) residentAtStart -= std::min(residentAtStart, before - after);
     return !MemoryRunsOut();

@@ -160,9 +160,10 @@ private:
     bool advanceMatching(const LogEntry** out);
     bool CheckRead();
     bool MemoryRunsOut() const;
-    // makeRoom, then whether the read fits; its growth counts from what the
-    // process then holds.
+    // Gives back the free heap, then makeRoom, until the read fits; its
+    // growth counts from what the process then holds.
     bool RoomMade();
+    bool RoomMadeBy(const std::function<void()>& make);
 
     TextIndexC<const EventDef*> eventIndex;
     std::unique_ptr<EntryFilter> filter;
