@@ -27,7 +27,7 @@ from sorvi_driver import Failure, MemoryCgroup, Sorvi, wait_for  # noqa: E402
 from sorvi_exit_test import write_log  # noqa: E402
 from sorvi_job_end_test import dialog, start_report  # noqa: E402
 from sorvi_list_memory_test import RESERVE, end_normally  # noqa: E402
-from sorvi_refresh_test import SKIP, alert_text, listed, open_log, run_on_big_session  # noqa: E402
+from sorvi_refresh_test import SKIP, box_after, listed, open_log, run_on_big_session  # noqa: E402
 
 MIB = 1 << 20
 SLACK = 16 * MIB  # of the limit left free once the cache is filled
@@ -79,19 +79,6 @@ def close_windows(sorvi):
     sorvi.click(sorvi.menu_item("Window", "Close All Windows"))
     workspace = sorvi.find("layered pane", "workspace")
     wait_for(lambda: workspace.childCount == 0 or None, "the log window to close")
-
-
-def box_after(sorvi, what, seconds):
-    """The text of the next message box; the program must live meanwhile."""
-    deadline = time.monotonic() + seconds
-    while True:
-        if sorvi.process.poll() is not None:
-            raise Failure("%s: sorvi ended with %s (-9: the memory limit's killer)" % (what, sorvi.process.returncode))
-        text = alert_text(sorvi)
-        if text is not None:
-            return text
-        check(time.monotonic() < deadline, "%s: no message within %.0f s" % (what, seconds))
-        time.sleep(0.2)
 
 
 def limit_after_first_open(sorvi, cgroup, log, lines):

@@ -19,12 +19,11 @@ import glob
 import os
 import sqlite3
 import sys
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sorvi_driver import Failure, MemoryCgroup, Sorvi, wait_for  # noqa: E402
 from sorvi_exit_test import BIG_SESSION, write_log  # noqa: E402
-from sorvi_refresh_test import (RESERVE, alert_text, listed, open_log, refresh_button,  # noqa: E402
+from sorvi_refresh_test import (RESERVE, box_after, listed, open_log, refresh_button,  # noqa: E402
                                 run_on_big_session)
 
 MIB = 1 << 20
@@ -62,18 +61,7 @@ def evict_storage_cache(folders):
 def answered_too_big(sorvi, what):
     """Waits for the box that says the log does not fit in memory and answers
     No (to a question) or OK; the program must live meanwhile."""
-    deadline = time.monotonic() + ANSWER_WAIT
-    while True:
-        try:
-            text = alert_text(sorvi)
-        except Exception:  # the program went while it was asked
-            text = None
-        if sorvi.process.poll() is not None:
-            raise Failure("%s: sorvi ended with %s (-9: the memory limit's killer)" % (what, sorvi.process.returncode))
-        if text is not None:
-            break
-        check(time.monotonic() < deadline, "%s: no message within %.0f s" % (what, ANSWER_WAIT))
-        time.sleep(0.2)
+    text = box_after(sorvi, what, ANSWER_WAIT)
     check("does not fit in memory" in text, "%s: the program said: %s" % (what, text))
     app = sorvi.application()
     box = next(app.getChildAtIndex(index) for index in range(app.childCount)

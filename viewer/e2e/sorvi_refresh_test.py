@@ -67,6 +67,22 @@ def alert_text(sorvi):
     return None
 
 
+def box_after(sorvi, what, seconds):
+    """The text of the next message box; the program must live meanwhile."""
+    deadline = time.monotonic() + seconds
+    while True:
+        try:
+            text = alert_text(sorvi)
+        except Exception:  # the program went while it was asked
+            text = None
+        if sorvi.process.poll() is not None:
+            raise Failure("%s: sorvi ended with %s (-9: the memory limit's killer)" % (what, sorvi.process.returncode))
+        if text is not None:
+            return text
+        check(time.monotonic() < deadline, "%s: no message within %.0f s" % (what, seconds))
+        time.sleep(0.2)
+
+
 def refresh_button(sorvi):
     """The Refresh button of the log window's tool bar, looked for among the main
     window's own children: a search of the whole program would walk the list."""
