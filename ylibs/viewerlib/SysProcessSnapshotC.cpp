@@ -4,7 +4,6 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <unordered_map>
@@ -21,7 +20,10 @@ struct ProcessStat {
 // The parent and start time from /proc/<pid>/stat; false when the process is gone.
 bool ReadStat(int pid, ProcessStat* stat) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // A process reaped after the open fails the read (ESRCH); getline, unlike
+    // a stream buffer iterator, turns that into a failed stream.
+    std::string text;
+    std::getline(file, text, '\0');
     // The command name may hold blanks and parentheses; the fields follow its last ')'.
     const size_t end = text.rfind(')');
     if (end == std::string::npos) return false;

@@ -9,7 +9,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,9 +19,13 @@ namespace proctest {
 
 inline const char* Helper() { return YPROC_HELPER; }
 
+// Empty when the file cannot be read, as a /proc entry of a process reaped
+// after the open.
 inline std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    std::getline(in, text, '\0');
+    return text;
 }
 
 inline void WriteFile(const std::string& path, const std::string& text) {

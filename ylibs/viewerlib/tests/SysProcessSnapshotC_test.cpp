@@ -4,6 +4,10 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "ProcessTestSupport.h"
 
 extern char** environ;
@@ -42,6 +46,29 @@ TEST(SysProcessSnapshotCTest, ChildListIsDepthFirstAndRecursiveOnRequest) {
 
     for (int pid : pids) kill(pid, SIGKILL);
     waitpid(helper, nullptr, 0);
+}
+
+// A process that is reaped between the open and the read of its /proc
+// entry makes the read fail: it counts as gone.
+TEST(SysProcessSnapshotCTest, AProcessReapedWhileItIsReadCountsAsGone) {
+    std::atomic<pid_t> last{-1};
+    std::atomic<bool> stop{false};
+    std::thread churn([&] {
+        while (!stop) {
+            const pid_t pid = fork();
+            if (pid == 0) _exit(0);
+            if (pid < 0) continue;
+            last = pid;
+            usleep(50);
+            waitpid(pid, nullptr, 0);
+        }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < end) {
+        EXPECT_NO_THROW(SysProcessSnapshotC::GetParentPID(last));
+    }
+    stop = true;
+    churn.join();
 }
 
 }  // namespace
