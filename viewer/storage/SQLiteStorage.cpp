@@ -1,6 +1,7 @@
 #include "storage/SQLiteStorage.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -8,6 +9,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "foundation/PathFunctions.h"
 #include "foundation/TextIndexC.h"
@@ -90,13 +93,28 @@ long long Milliseconds() {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The last close of a large removed file frees its blocks, which takes a good
+// part of a second: it happens on a thread of its own.
+void CloseAside(int descriptor) {
+    if (descriptor < 0) return;
+    try {
+        std::thread([descriptor] { close(descriptor); }).detach();
+    } catch (const std::system_error&) {
+        close(descriptor);
+    }
+}
+
 }  // namespace
 
 SQLiteStorage::SQLiteStorage() : path(TempFileName("TELSTORAGE")) {}
 
+// The name goes first, so that nothing is left of the file whenever the
+// process ends; the descriptor kept until then takes the last close aside.
 SQLiteStorage::~SQLiteStorage() {
-    db.Close();
+    const int last = path.Length() > 0 ? ::open(path.CStr(), O_RDONLY | O_CLOEXEC) : -1;
     if (path.Length() > 0) unlink(path.CStr());
+    db.Close();
+    CloseAside(last);
 }
 
 bool SQLiteStorage::init() { return open() && createTables(); }

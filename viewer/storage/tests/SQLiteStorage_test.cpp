@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ListSource.h"
+#include "foundation/tests/Eventually.h"
 #include "StorageTestDb.h"
 
 using namespace storagetest;
@@ -25,12 +26,23 @@ protected:
     ScopedEnv tmpdir{"TMPDIR", folder.Path()};
 };
 
+// True while a descriptor of this process refers to the file, removed or not.
+bool HeldOpen(const std::string& path) {
+    for (const auto& item : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(item.path(), error);
+        if (!error && target.rfind(path, 0) == 0) return true;
+    }
+    return false;
+}
+
 TEST_F(SQLiteStorageTest, StoreIsAPrivateTempFileRemovedWithTheStorage) {
     ListSource source("S");
     source.add({1, "a"});
+    std::string path;
     {
         SQLiteStorage storage;
-        const std::string path = storage.filePath().CStr();
+        path = storage.filePath().CStr();
         EXPECT_EQ(path.rfind(folder.Path() + "/TELSTORAGE", 0), 0u) << path;
         ASSERT_TRUE(storage.init()) << storage.lastError().CStr();
         ASSERT_TRUE(storage.RegisterSource(&source));
@@ -40,8 +52,11 @@ TEST_F(SQLiteStorageTest, StoreIsAPrivateTempFileRemovedWithTheStorage) {
         ASSERT_EQ(stat(path.c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 0777, 0600u);
         EXPECT_FALSE(storage.init()) << "a second init on the open store";
+        EXPECT_TRUE(HeldOpen(path));
     }
     EXPECT_TRUE(FilesIn(folder.Path()).empty());
+    // Its last close happens aside, and does happen.
+    EXPECT_TRUE(Eventually([&] { return !HeldOpen(path); }));
 }
 
 TEST_F(SQLiteStorageTest, WithoutATempFolderInitFailsAndNothingElseBreaks) {
