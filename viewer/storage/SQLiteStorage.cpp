@@ -9,14 +9,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <system_error>
-#include <thread>
 
 #include "foundation/PathFunctions.h"
 #include "foundation/TextIndexC.h"
 #include "foundation/Trace.h"
 #include "sources/EntryFilter.h"
 #include "sources/LogSource.h"
+#include "sources/WorkAside.h"
 #include "storage/SqlTrace.h"
 
 namespace {
@@ -94,14 +93,10 @@ long long Milliseconds() {
 }
 
 // The last close of a large removed file frees its blocks, which takes a good
-// part of a second: it happens on a thread of its own.
+// part of a second: it happens on a thread of its own (here without one).
 void CloseAside(int descriptor) {
     if (descriptor < 0) return;
-    try {
-        std::thread([descriptor] { close(descriptor); }).detach();
-    } catch (const std::system_error&) {
-        close(descriptor);
-    }
+    WorkAside([descriptor] { close(descriptor); }, nullptr).Start();
 }
 
 }  // namespace
