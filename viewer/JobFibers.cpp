@@ -1,7 +1,9 @@
 #include "JobFibers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -11,6 +13,19 @@
 #include "sources/JobFiber.h"
 
 namespace {
+
+// How often the boxes are answered once the wait for the jobs is over.
+constexpr std::chrono::milliseconds kBoxEndStep{20};
+
+// Answers the innermost modal box or dialog as Escape would.
+void EndModalBox() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        dialog->reject();
+    } else if (modal != nullptr) {
+        modal->close();
+    }
+}
 
 // The GUI thread's event loop as the fibers' loop. A fiber is resumed by a
 // timer of its own: one of 0 ms fires once the events pending have been
@@ -89,10 +104,16 @@ void JobFibers::Run(const std::function<void()>& job) {
 
 int JobFibers::Running() { return EventLoopFibers::Instance().Running(); }
 
+// A job that shows a box runs the box's event loop on its own stack, beneath
+// this wait: from the deadline on, the boxes are answered until the job
+// gives the thread back.
 bool JobFibers::FinishAll(std::chrono::milliseconds most) {
     const QDeadlineTimer deadline(most);
-    QTimer wake;  // ends the last wait for events at the deadline
-    wake.setSingleShot(true);
+    QTimer wake;  // ends the last wait for events at the deadline, then the boxes
+    QObject::connect(&wake, &QTimer::timeout, [&wake] {
+        wake.setInterval(kBoxEndStep);
+        EndModalBox();
+    });
     wake.start(std::max<qint64>(deadline.remainingTime(), 0));
     while (Running() > 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return Running() == 0;

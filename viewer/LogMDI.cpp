@@ -16,7 +16,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
-#include <optional>
 
 #include "LogListModel.h"
 #include "LogListView.h"
@@ -428,28 +427,41 @@ void LogMDI::onPrint() {
     startJob([this] { return printList(); });
 }
 
-// A print into a file is a PDF written through the report's file: it takes
-// the name only once complete, a stop leaves the name as it was, and a
-// failure is told.
 bool LogMDI::printList() {
     QPrinter printer(QPrinter::HighResolution);
     printer.setFullPage(true);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted) return true;
     const QString name = printer.outputFileName();
-    ReportFile file;
-    if (!name.isEmpty() && !file.open(name)) {
-        FileErrorBox::show(this, tr("PRINT ERROR"), tr("Error opening file."), name, file.error());
-        return true;
+    if (name.isEmpty()) {
+        printOn(printer, nullptr);
+        ReturnFreeHeap();  // the pages laid out for printing
+    } else {
+        printToFile(printer, name);
     }
-    std::optional<QPdfWriter> pdf;
-    if (!name.isEmpty()) MakeLike(pdf.emplace(&file.device()), printer);
-    const bool written = pdf ? printOn(*pdf, &file) : printOn(printer, nullptr);
-    ReturnFreeHeap();  // the pages laid out for printing
-    if (!written) FileErrorBox::show(this, tr("PRINT ERROR"), tr("Error writing file."), name, file.error());
     if (runner.outOfMemory())
         QMessageBox::critical(this, tr("ERROR"), tr("The print of the list does not fit in memory and was stopped."));
     return true;
+}
+
+// A print into a file is a PDF written through the report's file: it takes
+// the name only once complete, a stop leaves the name as it was, and a
+// failure is told.
+void LogMDI::printToFile(const QPrinter& printer, const QString& name) {
+    ReportFile file;
+    if (!file.open(name)) {
+        FileErrorBox::show(this, tr("PRINT ERROR"), tr("Error opening file."), name, file);
+        return;
+    }
+    bool written = false;
+    {
+        // Gone before the box lets go of the file it writes to.
+        QPdfWriter pdf(&file.device());
+        MakeLike(pdf, printer);
+        written = printOn(pdf, &file);
+    }
+    ReturnFreeHeap();  // the pages laid out for printing
+    if (!written) FileErrorBox::show(this, tr("PRINT ERROR"), tr("Error writing file."), name, file);
 }
 
 // The progress goes with the print, before any box that follows it.

@@ -15,6 +15,7 @@ class LogListView;
 class PrintProgress;
 class QAction;
 class QPagedPaintDevice;
+class QPrinter;
 class QPainter;
 class ReportFile;
 class SessionData;
@@ -103,6 +104,8 @@ private:
     bool reportList();
     // The printer dialog, then the print of the list.
     bool printList();
+    // The print as a PDF into the file of that name; a failure is told.
+    void printToFile(const QPrinter& printer, const QString& name);
     // Empties the list, so that a read that needs its memory reads on.
     void dropShownRows();
     bool rebuildSources(const SessionData& session);

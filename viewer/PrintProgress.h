@@ -9,7 +9,8 @@ class QWidget;
 // The progress of a log window's print, in a dialog over the window: the
 // first pass, which measures the columns over every row, then the pages as
 // they are laid out and drawn. It leaves the other windows free, and goes
-// with the object. Its Cancel stops the print as a close of the window
+// with the object. However it goes away before (its Cancel, Escape, its
+// title bar's close, a hide), the print stops as a close of the window
 // would. Its texts are the window's own.
 class PrintProgress {
     Q_DECLARE_TR_FUNCTIONS(LogMDI)
@@ -21,7 +22,7 @@ public:
     void measuring(int rowsMeasured);
     // The page is drawn next; the rows before rowsLaidOut are laid out.
     void printing(int page, int rowsLaidOut);
-    bool canceled() const { return dialog.wasCanceled(); }
+    bool canceled() const { return dialog.wasCanceled() || dialog.isHidden(); }
 
 private:
     enum class Pass { None, Columns, Pages };

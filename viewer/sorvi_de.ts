@@ -1343,6 +1343,10 @@ Möchten Sie fortfahren?</translation>
         <translation>Meldung:   %1</translation>
     </message>
     <message>
+        <source>The old file is kept as %1.</source>
+        <translation>Die alte Datei ist als %1 aufbewahrt.</translation>
+    </message>
+    <message>
         <source>RAPORT MODULE ERROR</source>
         <translation>FEHLER IM BERICHTSMODUL</translation>
     </message>

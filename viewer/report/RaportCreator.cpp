@@ -213,7 +213,7 @@ bool RaportCreator::writeCsv() {
     if (columns.isEmpty()) return false;
     ReportFile file;
     if (!file.open(name)) {
-        showFileError(tr("Error opening file."), tr("APPLICATION ERROR"), name, file.error());
+        showFileError(tr("Error opening file."), tr("APPLICATION ERROR"), name, file);
         return false;
     }
     const ModelReportTable table(*list->model(), columns);
@@ -223,7 +223,7 @@ bool RaportCreator::writeCsv() {
         writeCsvReport(table, format, file, [this] { return rowDone(); }) && file.close([this] { return goesOn(); });
     if (stopped) return false;
     if (!written) {
-        showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file.error());
+        showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file);
         return false;
     }
     showSaved();
@@ -260,7 +260,7 @@ bool RaportCreator::writeTextTable() {
 
     ReportFile file;
     if (!file.open(name)) {
-        showFileError(tr("Error opening file."), tr("ERROR"), name, file.error());
+        showFileError(tr("Error opening file."), tr("ERROR"), name, file);
         return false;
     }
     const TextReportResult result = writeTextReport(table, format, fit, file, [this] { return rowDone(); });
@@ -270,7 +270,7 @@ bool RaportCreator::writeTextTable() {
         return false;
     }
     if (result.code != ERROR_NO && !file.check()) {
-        showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file.error());
+        showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file);
         return false;
     }
     if (result.code != ERROR_NO) {
@@ -280,7 +280,7 @@ bool RaportCreator::writeTextTable() {
     const bool closed = file.close([this] { return goesOn(); });
     if (stopped) return false;
     if (!closed) {
-        showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file.error());
+        showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file);
         return false;
     }
     showSaved();
@@ -293,8 +293,9 @@ int RaportCreator::showBox(QMessageBox::Icon icon, const QString& caption, const
     return box.exec();
 }
 
-void RaportCreator::showFileError(const QString& first, const QString& caption, const QString& name, int code) {
-    FileErrorBox::show(this, caption, first, name, code);
+void RaportCreator::showFileError(const QString& first, const QString& caption, const QString& name,
+                                  ReportFile& file) {
+    FileErrorBox::show(this, caption, first, name, file);
 }
 
 void RaportCreator::showReportError(const QString& text, int code) {

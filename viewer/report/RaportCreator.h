@@ -66,7 +66,7 @@ private:
     bool goesOn();
     int showBox(QMessageBox::Icon icon, const QString& caption, const QString& text,
                 QMessageBox::StandardButtons buttons);
-    void showFileError(const QString& first, const QString& caption, const QString& name, int code);
+    void showFileError(const QString& first, const QString& caption, const QString& name, ReportFile& file);
     void showReportError(const QString& text, int code);
     void showSaved();
 

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "report/StagedCopy.h"
 #include "sources/WorkAside.h"
 
 namespace {
@@ -110,16 +111,17 @@ ReportFile::~ReportFile() { discard(); }
 bool ReportFile::open(const QString& name) {
     discard();
     error_ = 0;
+    keptOld_.clear();
     QString target;
     if (!FollowLinks(name, target)) return fail();
     struct stat old {};
     const bool exists = stat(LocalName(target).constData(), &old) == 0;
     // Devices and pipes cannot be replaced; a folder fails here.
-    if (exists && !S_ISREG(old.st_mode)) return openInPlace(target);
+    if (exists && !S_ISREG(old.st_mode)) return openDirect(target);
     if (openReplacing(target, exists ? &old : nullptr)) return true;
     if (!exists || !FolderRefuses(target) || access(LocalName(target).constData(), W_OK) != 0) return false;
     error_ = 0;
-    return openInPlace(target);
+    return openStaged(target);
 }
 
 bool ReportFile::openReplacing(const QString& target, const struct stat* old) {
@@ -127,24 +129,33 @@ bool ReportFile::openReplacing(const QString& target, const struct stat* old) {
     errno = 0;
     if (!file->open(QIODevice::WriteOnly)) return fail();
     if (old != nullptr) KeepOwner(file->handle(), *old);
-    replacing_ = true;
-    regular_ = true;
-    return attach(std::move(file));
+    file_ = std::move(file);
+    return attach(*file_, Way::Replacing);
 }
 
-bool ReportFile::openInPlace(const QString& target) {
+bool ReportFile::openStaged(const QString& target) {
+    auto staged = std::make_unique<StagedCopy>();
+    errno = 0;
+    if (!staged->open(target)) return fail();
+    staged_ = std::move(staged);
+    return attach(staged_->staging(), Way::Staged);
+}
+
+bool ReportFile::openDirect(const QString& target) {
     auto file = std::make_unique<QFile>(target);
     errno = 0;
     if (!file->open(QIODevice::WriteOnly)) return fail();
-    struct stat info {};
-    replacing_ = false;
-    regular_ = fstat(file->handle(), &info) == 0 && S_ISREG(info.st_mode);
-    return attach(std::move(file));
+    file_ = std::move(file);
+    return attach(*file_, Way::Direct);
 }
 
-bool ReportFile::attach(std::unique_ptr<QFileDevice> file) {
-    file_ = std::move(file);
-    output_ = std::make_unique<Output>(*file_, error_);
+bool ReportFile::attach(QFileDevice& file, Way way) {
+    written_ = &file;
+    way_ = way;
+    struct stat info {};
+    // The staged bytes need no sync: the copy syncs the file itself.
+    regular_ = way != Way::Staged && fstat(file.handle(), &info) == 0 && S_ISREG(info.st_mode);
+    output_ = std::make_unique<Output>(file, error_);
     cookie_io_functions_t calls{};
     calls.write = [](void* output, const char* data, size_t size) -> ssize_t {
         const qint64 written = static_cast<Output*>(output)->write(data, static_cast<qint64>(size));
@@ -178,7 +189,7 @@ bool ReportFile::check() {
     if (fflush(stream_) != 0 || ferror(stream_)) return fail();
     errno = 0;
     // The device's own buffer goes out too: a full disk shows here.
-    if (!file_->flush()) return fail();
+    if (!written_->flush()) return fail();
     return error_ == 0;
 }
 
@@ -187,17 +198,26 @@ bool ReportFile::close(const Waiting& waiting) {
     bool ok = check();
     errno = 0;
     // On the disk before it replaces the old file.
-    if (ok && regular_ && !SyncToDisk(file_->handle(), waiting)) ok = fail();
-    if (ok) ok = closeFile();
+    if (ok && regular_ && !SyncToDisk(written_->handle(), waiting)) ok = fail();
+    if (ok) ok = closeFile(waiting);
     discard();
     return ok;
 }
 
-bool ReportFile::closeFile() {
+bool ReportFile::closeFile(const Waiting& waiting) {
     fclose(stream_);  // empty: check() flushed it
     stream_ = nullptr;
     errno = 0;
-    if (replacing_) return static_cast<QSaveFile&>(*file_).commit() || fail();
+    switch (way_) {
+    case Way::Replacing:
+        return static_cast<QSaveFile&>(*file_).commit() || fail();
+    case Way::Staged:
+        if (staged_->commit(waiting)) return true;
+        keptOld_ = staged_->keptOld();
+        return fail();
+    case Way::Direct:
+        break;
+    }
     file_->close();
     return file_->error() == QFileDevice::NoError || fail();
 }
@@ -206,9 +226,11 @@ void ReportFile::discard() {
     if (stream_ != nullptr) fclose(stream_);
     stream_ = nullptr;
     // An open new file is removed with its object.
-    if (replacing_ && file_) static_cast<QSaveFile&>(*file_).cancelWriting();
+    if (way_ == Way::Replacing && file_) static_cast<QSaveFile&>(*file_).cancelWriting();
     output_.reset();
+    written_ = nullptr;
     file_.reset();
-    replacing_ = false;
+    staged_.reset();
+    way_ = Way::Direct;
     regular_ = false;
 }

@@ -6,6 +6,7 @@
 #include <memory>
 
 class QFileDevice;
+class StagedCopy;
 class QIODevice;
 struct stat;
 
@@ -16,8 +17,9 @@ struct stat;
 // close() found no failure: the name holds its old file or the whole new one.
 // A symbolic link is followed, and its target written; a file replaced keeps
 // its mode and, where the process may, its owner and group. Where the folder
-// refuses a new file, an existing file that may be written is written in
-// place; devices and pipes are always written directly.
+// refuses a new file, an existing file that may be written gets the new
+// bytes once they are complete (StagedCopy); devices and pipes are always
+// written directly.
 class ReportFile {
 public:
     ReportFile();
@@ -45,23 +47,40 @@ public:
     using Waiting = std::function<bool()>;
     bool close(const Waiting& waiting = {});
 
+    // Lets go of the file without putting it in place: a new file is
+    // removed, and gives back the room it took.
+    void discard();
+
     // errno of the first failure; 0 without one.
     int error() const { return error_; }
+    // Where the old bytes of a file written in place are kept, when a failed
+    // copy could not put them back; empty otherwise.
+    const QString& keptOld() const { return keptOld_; }
 
 private:
     class Output;
 
-    bool openReplacing(const QString& target, const struct stat* old);
-    bool openInPlace(const QString& target);
-    bool attach(std::unique_ptr<QFileDevice> file);
-    bool fail();
-    bool closeFile();
-    void discard();
+    // How file_ reaches the name.
+    enum class Way {
+        Direct,     // file_ is the name's own file
+        Replacing,  // file_ is a new file beside the name, which takes its place
+        Staged,     // file_ is staged_'s, copied into the name's own file
+    };
 
-    std::unique_ptr<QFileDevice> file_;
+    bool openReplacing(const QString& target, const struct stat* old);
+    bool openStaged(const QString& target);
+    bool openDirect(const QString& target);
+    bool attach(QFileDevice& file, Way way);
+    bool fail();
+    bool closeFile(const Waiting& waiting);
+
+    std::unique_ptr<QFileDevice> file_;  // of the Direct and Replacing ways
+    std::unique_ptr<StagedCopy> staged_;
+    QFileDevice* written_ = nullptr;     // what the writers' bytes go to
     std::unique_ptr<Output> output_;
     FILE* stream_ = nullptr;
-    bool replacing_ = false;  // file_ is a new file beside the name
-    bool regular_ = false;    // file_ is a regular file, which a sync brings to the disk
+    Way way_ = Way::Direct;
+    bool regular_ = false;  // written_ is a regular file, which a sync brings to the disk
     int error_ = 0;
+    QString keptOld_;
 };

@@ -10,6 +10,13 @@
 // that waits gives the thread back to the event loop rather than running the
 // loop inside itself: the jobs of several windows then never hold one another
 // up, as loops nested in one another's waits would.
+//
+// A job must never let an exception out: nothing on its stack handles it,
+// and the process ends. Nor may it pause, or show a box (whose event loop
+// resumes the other jobs), inside a catch block or a destructor run while an
+// exception unwinds: the runtime keeps the exceptions being handled per
+// thread, not per fiber, and two jobs that leave their catch blocks out of
+// order free each other's exception.
 class JobFiber {
 public:
     // The thread's event loop, which resumes paused fibers.

@@ -30,6 +30,10 @@ constexpr time_t kBoundSlack = 3600;
 constexpr int kPoolWaitMs = 5000;
 constexpr int kLoginTimeoutSeconds = 10;
 constexpr std::chrono::milliseconds kConnectWait{20000};
+// The read only reads: it runs in auto-commit, so that a connection left to
+// a cancel that the server never answers holds no transaction, no snapshot
+// and no lock once its query is back.
+constexpr DbTxOptionsC kReadOptions = {0, 1};
 
 // The cursor hands out texts decoded and cut to what the viewer keeps.
 StringC Text(const char* column) { return column != nullptr ? StringC(column) : StringC(); }
@@ -100,8 +104,8 @@ struct TavoOdbcLog::UseMark {
 };
 
 // One read of the table. A query whose read stopped before it was back ends
-// on its own thread as soon as it is back: it rolls back and lets go of the
-// connection then. A cancel aimed at it reaches no later query.
+// on its own thread as soon as it is back, and lets go of the connection
+// then. A cancel aimed at it reaches no later query.
 struct TavoOdbcLog::Query {
     Query(std::shared_ptr<std::atomic<bool>> inUse, std::shared_ptr<Holder> holder, DbConnectionC* connection,
           const DbRequestC& request)
@@ -111,18 +115,16 @@ struct TavoOdbcLog::Query {
           id(point->BeginQuery()),
           cursor(connection),
           request(request) {}
-    ~Query() { Close(false); }
+    ~Query() { Close(); }
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
 
     // No row count: the rows are fetched to the end in any case.
-    void Execute() { cursor.ExecuteRequest(result, request, nullptr, false); }
-    // Ends the transaction and releases the query. A cancel still in flight
-    // after a moment keeps the transaction from ending: the connection is
-    // then left to it, and its close ends the transaction.
-    void Close(bool commit) {
+    void Execute() { cursor.ExecuteRequest(result, request, &kReadOptions, false); }
+    // Releases the query; in auto-commit there is no transaction to end.
+    void Close() {
         point->EndQuery(id);
-        if (result.handle != -1) cursor.CloseQuery(result, commit, true);
+        if (result.handle != -1) cursor.CloseQuery(result, true, true);
         result.handle = -1;
     }
 
@@ -323,7 +325,7 @@ bool TavoOdbcLog::readFromDatabase(const EntryFilter* filter) {
             SourceError(SourceError::Id::DatabaseReadFailed, {DbResultText(result.status), result.message.CStr()});
         DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "%s\n", errorText.English().CStr());
     }
-    query->Close(ok);
+    query->Close();
     return ok;
 }
 

@@ -2,8 +2,10 @@
 // waits, and the loop takes turns among them; outside it a job runs through.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "JobFibers.h"
+#include "sources/JobFiber.h"
 #include "sources/WorkAside.h"
 
 namespace {
@@ -50,6 +53,37 @@ TEST(JobFibersTest, InsideTheEventLoopJobsThatWaitTakeTurns) {
     EXPECT_EQ(steps[0], "started the first");
     EXPECT_EQ(steps[1], "started the second");
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "second waited"), 2);
+    EXPECT_EQ(JobFibers::Running(), 0);
+}
+
+// A box's event loop runs on the stack of the job that shows it, beneath
+// the wait for the jobs: at the deadline the box ends, and so does the wait.
+TEST(JobFibersTest, TheWaitForTheJobsEndsAtItsDeadlineAlsoWhileAJobShowsABox) {
+    bool boxEnded = false;
+    double waited = -1;
+    // Only where the wait does not end by itself: no test hangs.
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) box->close();
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        JobFibers::Start([&] {
+            JobFiber::Pause(0ms);
+            QMessageBox box(QMessageBox::Question, "Question", "Go on?", QMessageBox::Yes | QMessageBox::No);
+            box.exec();
+            boxEnded = true;
+        });
+        rescue.start(60s);
+        const auto asked = std::chrono::steady_clock::now();
+        JobFibers::FinishAll(300ms);
+        waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(boxEnded);
+    EXPECT_LT(waited, 30.0);
     EXPECT_EQ(JobFibers::Running(), 0);
 }
 

@@ -6,9 +6,11 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <numeric>
 #include <set>
 #include <sstream>
@@ -285,28 +287,39 @@ TEST_F(LogMdiPrintTest, APrintShowsItsProgressWithoutHoldingTheOtherWindows) {
     delete window;
 }
 
-// Cancel in the progress stops the print as a close of the window would:
-// the old file stays, nothing is left beside it, no box comes; the window
-// stays, its commands back.
-TEST_F(LogMdiPrintTest, CancelInTheProgressStopsThePrintAndKeepsTheOldFile) {
+// However the progress goes away (Cancel, Escape, its title bar's close, a
+// hide), the print stops as a close of the window would: the old file
+// stays, nothing is left beside it, no box comes; the window stays, its
+// commands back.
+TEST_F(LogMdiPrintTest, TheProgressGoneStopsThePrintAndKeepsTheOldFile) {
+    using Away = std::function<void(QProgressDialog&)>;
+    const std::pair<const char*, Away> ways[] = {
+        {"Cancel", [](QProgressDialog& progress) { progress.findChild<QPushButton*>()->click(); }},
+        {"Escape", [](QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Escape); }},
+        {"close", [](QProgressDialog& progress) { progress.close(); }},
+        {"hide", [](QProgressDialog& progress) { progress.hide(); }},
+    };
     LogMDI* window = OpenLines(3000);
     ASSERT_NE(window, nullptr);
     const std::string kept = Pdf("kept");
     std::ofstream(kept) << "old";
-    bool cancelled = false;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* progress = window->findChild<QProgressDialog*>();
-        if (cancelled || progress == nullptr || !progress->labelText().startsWith("Printing page ")) return;
-        cancelled = true;
-        progress->findChild<QPushButton*>()->click();
-    });
-    timer.start(0);
-    Print(window, kept);
-    EXPECT_TRUE(cancelled);
-    EXPECT_EQ(ReadFile(kept), "old");
-    EXPECT_EQ(Names(), (std::set<std::string>{"kept.pdf", "print.log"}));
-    for (QAction* command : window->contextPopupMenu()->actions()) EXPECT_TRUE(command->isEnabled());
+    for (const auto& [name, away] : ways) {
+        SCOPED_TRACE(name);
+        bool gone = false;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&, away = away] {
+            auto* progress = window->findChild<QProgressDialog*>();
+            if (gone || progress == nullptr || !progress->labelText().startsWith("Printing page ")) return;
+            gone = true;
+            away(*progress);
+        });
+        timer.start(0);
+        Print(window, kept);
+        EXPECT_TRUE(gone);
+        EXPECT_TRUE(ReadFile(kept) == "old") << "the print replaced the old file";
+        EXPECT_EQ(Names(), (std::set<std::string>{"kept.pdf", "print.log"}));
+        for (QAction* command : window->contextPopupMenu()->actions()) EXPECT_TRUE(command->isEnabled());
+    }
     delete window;
 }
 

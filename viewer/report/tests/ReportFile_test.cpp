@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "report/tests/FileSizeLimit.h"
+#include "report/tests/RefusingFolder.h"
 
 namespace {
 
@@ -36,49 +37,16 @@ mode_t Mode(const std::string& path) {
     return info.st_mode & 07777;
 }
 
-// A folder in which no new file can be made, while its files may still be
-// written: immutable for root (EPERM), read-only for a user (EACCES).
-class RefusingFolder {
-public:
-    explicit RefusingFolder(const std::string& path) : path_(path) {
-        if (geteuid() == 0) {
-            const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY);
-            int flags = 0;
-            if (fd >= 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags |= FS_IMMUTABLE_FL;
-                immutable_ = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-            }
-            if (fd >= 0) ::close(fd);
-        } else {
-            chmod(path.c_str(), 0555);
-        }
-        const std::string probe = path + "/probe";
-        const int made = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-        refuses_ = made < 0;
-        if (made >= 0) {
-            ::close(made);
-            unlink(probe.c_str());
-        }
+// Files of the folder that this process holds open, a new file without a name included.
+int FilesOpenIn(const std::string& folder) {
+    int open = 0;
+    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = fs::read_symlink(fd.path(), error).string();
+        if (!error && target.rfind(folder + "/", 0) == 0) ++open;
     }
-    ~RefusingFolder() {
-        if (immutable_) {
-            const int fd = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY);
-            int flags = 0;
-            if (ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
-                flags &= ~FS_IMMUTABLE_FL;
-                ioctl(fd, FS_IOC_SETFLAGS, &flags);
-            }
-            ::close(fd);
-        }
-        chmod(path_.c_str(), 0755);
-    }
-    bool refuses() const { return refuses_; }
-
-private:
-    std::string path_;
-    bool immutable_ = false;
-    bool refuses_ = false;
-};
+    return open;
+}
 
 class ReportFileTest : public ::testing::Test {
 protected:
@@ -88,8 +56,22 @@ protected:
                      .string();
         fs::remove_all(folder);
         fs::create_directories(folder);
+        // The temporary folder of the bytes staged for a file written in place.
+        temporary = folder + "_tmp";
+        fs::remove_all(temporary);
+        fs::create_directories(temporary);
+        oldTemporary = getenv("TMPDIR") != nullptr ? getenv("TMPDIR") : "";
+        setenv("TMPDIR", temporary.c_str(), 1);
     }
-    void TearDown() override { fs::remove_all(folder); }
+    void TearDown() override {
+        if (oldTemporary.empty()) {
+            unsetenv("TMPDIR");
+        } else {
+            setenv("TMPDIR", oldTemporary.c_str(), 1);
+        }
+        fs::remove_all(folder);
+        fs::remove_all(temporary);
+    }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }
 
@@ -102,13 +84,16 @@ protected:
         return written;
     }
 
-    std::set<std::string> Names() const {
+    static std::set<std::string> Names(const std::string& of) {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(of)) names.insert(entry.path().filename().string());
         return names;
     }
+    std::set<std::string> Names() const { return Names(folder); }
 
     std::string folder;
+    std::string temporary;
+    std::string oldTemporary;
 };
 
 // The name holds the old file until the close; a new file gets the mode a
@@ -191,26 +176,95 @@ TEST_F(ReportFileTest, ALinkIsFollowedAndItsTargetWritten) {
     EXPECT_TRUE(fs::is_symlink(Path("loop1")));
 }
 
-// Where the folder refuses a new file, a file in it that may be written is
-// written in place; a new name there fails with the folder's refusal.
-TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileTheFileIsWrittenInPlace) {
+// Where the folder refuses a new file, a file in it that may be written gets
+// the new bytes, but only once they are complete: until then, and whatever
+// stops or fails before, it holds its old bytes. A new name there fails with
+// the folder's refusal. Nothing is left in the temporary folder.
+TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileTheFileGetsTheNewBytesOnlyOnceComplete) {
     const std::string inner = Path("inner");
     fs::create_directories(inner);
     std::ofstream(inner + "/report") << "old";
     std::ofstream(inner + "/other") << "other";
     fs::create_symlink("report", inner + "/link");
+    chmod((inner + "/report").c_str(), 0604);
     const RefusingFolder refusing(inner);
     if (!refusing.refuses()) GTEST_SKIP() << "no folder that refuses new files can be made here";
-    EXPECT_TRUE(Write(inner + "/report", "new"));
-    EXPECT_EQ(Read(inner + "/report"), "new");
+    const QString report = QString::fromStdString(inner + "/report");
+    const std::string longer(300 * 1024, 'n');
+
+    EXPECT_TRUE(Write(inner + "/report", longer));
+    EXPECT_EQ(Read(inner + "/report"), longer);
     EXPECT_TRUE(Write(inner + "/link", "linked"));
     EXPECT_EQ(Read(inner + "/report"), "linked");
+    EXPECT_EQ(Mode(inner + "/report"), 0604u);
+
+    using Stop = std::function<bool(ReportFile&)>;
+    const std::pair<const char*, Stop> stops[] = {
+        {"dropped before the close", [](ReportFile&) { return false; }},
+        {"stopped at the close", [](ReportFile& file) { return file.close([] { return false; }); }},
+        {"let go of after a check", [](ReportFile& file) { return !file.check(); }},
+    };
+    for (const auto& [name, stop] : stops) {
+        SCOPED_TRACE(name);
+        {
+            ReportFile file;
+            ASSERT_TRUE(file.open(report));
+            ASSERT_TRUE(file.write(longer.data(), longer.size()));
+            EXPECT_EQ(Read(inner + "/report"), "linked");
+            EXPECT_FALSE(stop(file));
+        }
+        EXPECT_EQ(Read(inner + "/report"), "linked");
+        EXPECT_EQ(Names(temporary), std::set<std::string>{});
+    }
+
     int error = 0;
     EXPECT_FALSE(Write(inner + "/none", "x", &error));
     EXPECT_EQ(error, geteuid() == 0 ? EPERM : EACCES);
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(inner)) names.insert(entry.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"link", "other", "report"}));
+    EXPECT_EQ(Names(inner), (std::set<std::string>{"link", "other", "report"}));
+    EXPECT_EQ(Names(temporary), std::set<std::string>{});
+}
+
+// In a folder that refuses new files, a file that the disk has no room for
+// keeps its old bytes, whether the staged bytes or the file itself ran out
+// of room, and the close tells the error; the staged bytes are gone at once.
+TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileAFullDiskKeepsTheOldBytes) {
+    const std::string inner = Path("inner");
+    fs::create_directories(inner);
+    std::ofstream(inner + "/report") << "old";
+    const RefusingFolder refusing(inner);
+    if (!refusing.refuses()) GTEST_SKIP() << "no folder that refuses new files can be made here";
+    const std::string block(64 * 1024, 'x');
+    for (const bool limitedWhileWriting : {true, false}) {
+        SCOPED_TRACE(limitedWhileWriting ? "no room for the staged bytes" : "no room in the file");
+        ReportFile file;
+        ASSERT_TRUE(file.open(QString::fromStdString(inner + "/report")));
+        {
+            const FileSizeLimit limit(limitedWhileWriting ? 16 * 1024 : RLIM_INFINITY);
+            file.write(block.data(), block.size());
+        }
+        {
+            const FileSizeLimit limit(16 * 1024);
+            EXPECT_FALSE(file.close());
+        }
+        EXPECT_EQ(file.error(), EFBIG);
+        EXPECT_EQ(Read(inner + "/report"), "old");
+        EXPECT_EQ(Names(temporary), std::set<std::string>{});
+    }
+}
+
+// A failure's box lets go of the new file: a full disk gets its room back
+// while the box waits.
+TEST_F(ReportFileTest, ADiscardedFileGivesBackItsRoom) {
+    std::ofstream(Path("kept")) << "old";
+    ReportFile file;
+    ASSERT_TRUE(file.open(QString::fromStdString(Path("kept"))));
+    ASSERT_TRUE(file.write("new", 3));
+    ASSERT_TRUE(file.check());
+    EXPECT_EQ(FilesOpenIn(folder), 1);
+    file.discard();
+    EXPECT_EQ(FilesOpenIn(folder), 0);
+    EXPECT_EQ(Names(), std::set<std::string>{"kept"});
+    EXPECT_EQ(Read(Path("kept")), "old");
 }
 
 // Where the process may, a replaced file keeps its owner and group. The

@@ -346,10 +346,11 @@ TEST_P(TavoOdbcLogTest, AStopCancelsTheRunningQuery) {
 }
 
 // A stop whose cancel the server never answers (a proxy takes it): the query
-// runs to its end on the server, but its connection is left to the cancel,
-// its transaction open, and the next read logs in on another connection of
-// the same login. Once the cancel is answered, the first connection closes
-// and the cancel's thread ends.
+// runs to its end on the server, and its connection is left to the cancel,
+// holding no transaction and so no lock on the table, which another client
+// may alter; the next read logs in on another connection of the same login.
+// Once the cancel is answered, the first connection closes and the cancel's
+// thread ends.
 TEST_P(TavoOdbcLogTest, AConnectionLeftToItsCancelGivesWayToAnother) {
     if (!IsPostgres()) GTEST_SKIP() << "a cancel of the SQLite driver is never held up by a server";
     std::map<std::string, std::string> pg = OdbcTestSources::PostgresSettings();
@@ -384,7 +385,8 @@ TEST_P(TavoOdbcLogTest, AConnectionLeftToItsCancelGivesWayToAnother) {
         ASSERT_TRUE(Eventually([&] { return proxy.Swallowed() > 0; })) << "no cancel came";
         // The query's thread ends a second later; the cancel's stays.
         EXPECT_TRUE(Eventually([&] { return WorkAside::Running() == before + 1; }, 30000));
-        EXPECT_EQ(sessions("idle in transaction"), "1\n");
+        EXPECT_EQ(sessions("idle"), "1\n");
+        EXPECT_EQ(RunOn(dsn_, {"SET lock_timeout = '5s'", "ALTER TABLE rzevnt_rows ADD COLUMN later integer"}), "");
 
         source.setKeepReading({});
         EXPECT_TRUE(source.first(&entry)) << source.lastError().CStr();
