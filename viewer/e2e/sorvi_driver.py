@@ -159,6 +159,10 @@ class UserFolders:
         env.update(extra or {})
         return env
 
+    def temporary(self):
+        """The program's temporary folder (TMPDIR)."""
+        return os.path.join(self.root, "tmp")
+
     def remove(self):
         shutil.rmtree(self.root, ignore_errors=True)
 

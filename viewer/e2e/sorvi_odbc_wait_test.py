@@ -271,6 +271,19 @@ def thread_names(pid):
     return names
 
 
+def holding_nothing(pg, what):
+    """No session of the program holds a transaction, and so no lock: the
+    log's table can be altered."""
+    held = our_backends(pg, "state = 'idle in transaction'")
+    check(not held, "%s: %d sessions of the program are idle in transaction" % (what, len(held)))
+    try:
+        psql(pg, "SET lock_timeout = '5s'; ALTER TABLE %s.events ADD COLUMN later_%d integer;"
+                 % (TAG, int(time.monotonic() * 1000)))
+    except subprocess.CalledProcessError as error:
+        raise Failure("%s: the log's table could not be altered: %s" % (what, error.stderr.strip()))
+    print("%s: no session in a transaction, and the log's table was altered" % what)
+
+
 def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
     sorvi = Sorvi(program, folders, extra_env=odbc_env)
     try:
@@ -315,6 +328,7 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
         wait_for(lambda: not our_backends(pg, "state = 'active'"), "the server to finish the queries",
                  QUERY_SLEEP + 30)
         time.sleep(1)  # the program's threads meet the ends of the queries
+        holding_nothing(pg, "the connections left to their cancels")
 
         what = "an open with every connection left to its cancel"
         opened = time.monotonic()
