@@ -208,7 +208,7 @@ int ListParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex
         PrintReadError(model);
         return EXIT_DB_READ;
     }
-    return out.Commit() ? EXIT_OK : EXIT_FILE_OPEN;
+    return out.Commit() ? EXIT_OK : WriteError(StringC(options.file));
 }
 
 void WriteExportRecord(std::string* out, int fileFormat, const ParamRecordViewC& record) {
