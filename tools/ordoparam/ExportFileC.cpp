@@ -25,14 +25,18 @@ bool ExportFileC::Open(const StringC& name) {
     return true;
 }
 
+bool ExportFileC::Write(const char* data, size_t length) {
+    return fwrite(data, 1, length, out_) == length && ferror(out_) == 0;
+}
+
 long ExportFileC::Mark() const { return out_ != nullptr && out_ == replacing_.File() ? ftell(out_) : -1; }
 
 // The temporary file's descriptor reads as well as writes (mkstemp). It is
 // read in pieces: the text never stands twice in memory.
-bool ExportFileC::TakeBack(long mark, TextBlocksC& text) {
-    if (mark < 0 || out_ == nullptr || fflush(out_) != 0) return false;
+bool ExportFileC::TakeBack(long mark, size_t length, TextBlocksC& text) {
+    if (mark < 0 || out_ == nullptr || fflush(out_) != 0 || ferror(out_) != 0) return false;
     const long end = ftell(out_);
-    if (end < mark) return false;
+    if (end < mark || static_cast<size_t>(end - mark) != length) return false;
     char piece[TextBlocksC::kBlockBytes];
     for (long at = mark; at < end;) {
         const ssize_t read = pread(fileno(out_), piece, std::min(sizeof piece, static_cast<size_t>(end - at)), at);

@@ -23,13 +23,17 @@ public:
     bool Open(const StringC& name);
     FILE* File() const { return out_; }
     bool IsStdout() const { return out_ == stdout; }
+    // False once any write to the stream has failed: stdio drops the bytes
+    // it could not write, so nothing after them can be trusted.
+    bool Write(const char* data, size_t length);
     // Where the next write goes, for TakeBack; -1 when what is written
     // cannot be read back (anything but the temporary file).
     long Mark() const;
-    // Moves what was written after the mark to the end of text, dropping it
-    // from the file; false when it could not be read or dropped. Throws
-    // std::bad_alloc.
-    bool TakeBack(long mark, TextBlocksC& text);
+    // Moves the length bytes written after the mark to the end of text,
+    // dropping them from the file; false when a write failed, when the file
+    // does not hold exactly that many, or when they could not be read or
+    // dropped. Throws std::bad_alloc.
+    bool TakeBack(long mark, size_t length, TextBlocksC& text);
     // Flushes, closes and puts the file in place; false when any write, the
     // close or the rename failed (the name then keeps what it held).
     bool Commit();

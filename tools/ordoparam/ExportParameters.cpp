@@ -168,13 +168,13 @@ int ExportParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YReg
         if (unique != EXIT_OK) return unique;
     }
     StringC name;
+    // Fewer, larger writes to a file; the buffer outlives it, on every return.
+    std::vector<char> buffer;
     ExportFileC out;
     if (!ExportFileName(options, matchedName, &name) || !out.Open(name)) {
         ErrorPrintf("Error opening export file %s\n", name.CStr());
         return EXIT_FILE_OPEN;
     }
-    // Fewer, larger writes to a file; the buffer outlives it.
-    std::vector<char> buffer;
     if (!out.IsStdout()) {
         buffer.resize(kExportBuffer);
         setvbuf(out.File(), buffer.data(), _IOFBF, buffer.size());
@@ -185,7 +185,7 @@ int ExportParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YReg
         WriteExportRecord(&records.Text(), format, record);
     });
     if (!ForEachSet(walk, [&](const StringC& setName) { return ExportSet(walk, setName, records); })) {
-        if (records.LastFailure() == SetRecordsC::Failure::readBack) return WriteError(name);
+        if (records.LastFailure() == SetRecordsC::Failure::output) return WriteError(name);
         PrintSetReadError(model, records.LastFailure());
         return EXIT_DB_READ;
     }
@@ -208,7 +208,7 @@ int ListParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex
         PrintReadError(model);
         return EXIT_DB_READ;
     }
-    return out.Commit() ? EXIT_OK : EXIT_FILE_OPEN;
+    return out.Commit() ? EXIT_OK : WriteError(StringC(options.file));
 }
 
 void WriteExportRecord(std::string* out, int fileFormat, const ParamRecordViewC& record) {

@@ -102,7 +102,7 @@ bool SetRecordsC::EndValue(const char* codeName) {
         names_.append(codeName).push_back('\0');
         ends_.push_back(Size());
         if (mark_ >= 0 && text_.size() >= kWriteBytes) {
-            fwrite(text_.data(), 1, text_.size(), out_.File());
+            if (!out_.Write(text_.data(), text_.size())) return Fail(Failure::output);
             written_ += text_.size();
             text_.clear();
         } else if (mark_ < 0 && !inOrder_) {
@@ -145,37 +145,35 @@ bool SetRecordsC::ComesLast(const char* codeName) {
 }
 
 bool SetRecordsC::End() {
-    FILE* out = out_.File();
-    if (inOrder_) {
-        fwrite(text_.data(), 1, text_.size(), out);
-        Drop();
-        return true;
-    }
+    bool written = false;
     try {
-        // What the set's read needed is free again for the records it wrote.
-        if (written_ > 0 && !out_.TakeBack(mark_, kept_)) {
-            Drop();
-            return Fail(Failure::readBack);
-        }
-        kept_.Append(text_);
-        std::vector<const char*> names;
-        names.reserve(ends_.size());
-        for (size_t at = 0; at < names_.size(); at += strlen(names_.c_str() + at) + 1) names.push_back(&names_[at]);
-        std::string piece;
-        ForEachInListingOrder(names, [&](uint32_t index) {
-            kept_.AppendTo(piece, index == 0 ? 0 : ends_[index - 1], ends_[index]);
-            if (piece.size() >= kWriteBytes) {
-                fwrite(piece.data(), 1, piece.size(), out);
-                piece.clear();
-            }
-        });
-        fwrite(piece.data(), 1, piece.size(), out);
+        written = inOrder_ ? out_.Write(text_.data(), text_.size()) : WriteSorted();
     } catch (const std::bad_alloc&) {
         Drop();
         return Fail(Failure::memory);
     }
     Drop();
-    return true;
+    return written || Fail(Failure::output);
+}
+
+bool SetRecordsC::WriteSorted() {
+    // What the set's read needed is free again for the records it wrote.
+    if (written_ > 0 && !out_.TakeBack(mark_, written_, kept_)) return false;
+    kept_.Append(text_);
+    std::vector<const char*> names;
+    names.reserve(ends_.size());
+    for (size_t at = 0; at < names_.size(); at += strlen(names_.c_str() + at) + 1) names.push_back(&names_[at]);
+    std::string piece;
+    bool written = true;
+    ForEachInListingOrder(names, [&](uint32_t index) {
+        if (!written) return;
+        kept_.AppendTo(piece, index == 0 ? 0 : ends_[index - 1], ends_[index]);
+        if (piece.size() >= kWriteBytes) {
+            written = out_.Write(piece.data(), piece.size());
+            piece.clear();
+        }
+    });
+    return written && out_.Write(piece.data(), piece.size());
 }
 
 bool SetRecordsC::Fail(Failure failure) {

@@ -20,8 +20,9 @@
 // the order in which they first came there.
 class SetRecordsC {
 public:
-    // Why the last EndValue or End failed.
-    enum class Failure { none, memory, readBack };
+    // Why the last EndValue or End failed: output, the records could not
+    // be written or read back.
+    enum class Failure { none, memory, output };
 
     explicit SetRecordsC(ExportFileC& out) : out_(out) {}
     SetRecordsC(const SetRecordsC&) = delete;
@@ -34,10 +35,11 @@ public:
     std::string& Text() { return text_; }
     // Ends the value of codeName: its record is what Text() took since the
     // value before. A value without a code name has neither a record nor a
-    // place: no tree takes it. False without memory.
+    // place: no tree takes it. False without memory or when a write failed.
     bool EndValue(const char* codeName);
     // Writes the set's records that are not written yet, in order; false
-    // without memory or when the records written cannot be read back.
+    // without memory, when a write failed or when the records written cannot
+    // be read back.
     bool End();
     // Forgets the set's records that are not written yet.
     void Drop();
@@ -50,6 +52,9 @@ private:
     // Whether codeName comes after every name so far in the listing order;
     // keeps branches_ for the next name.
     bool ComesLast(const char* codeName);
+    // The set's records in the listing order, those written taken back
+    // first; false when a write or the take-back failed. Throws std::bad_alloc.
+    bool WriteSorted();
     // False with the failure kept.
     bool Fail(Failure failure);
 

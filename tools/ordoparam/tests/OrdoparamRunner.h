@@ -49,6 +49,7 @@ inline std::string FixtureSql() {
 
 struct ToolRun {
     int exitCode = -1;
+    int signal = 0;  // the signal that ended the program, if one did
     std::string out;
     std::string err;
     double seconds = 0;
@@ -101,7 +102,10 @@ protected:
         }
         ToolRun run;
         int status = 0;
-        if (pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+        if (pid > 0 && waitpid(pid, &status, 0) == pid) {
+            if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
+            if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
+        }
         run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (options.output.empty()) run.out = ReadFile(outPath);
         run.err = ReadFile(errPath);

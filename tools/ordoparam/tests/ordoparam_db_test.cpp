@@ -172,11 +172,14 @@ TEST_F(OrdoparamDbTest, ListPrintsCodeNamesOfOneSet) {
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.out, "");
 
-    // A list file that cannot be opened or written: exit code 4, no message.
-    for (const std::string& file : {Path("no/such/list.txt"), std::string("/dev/full")}) {
+    // A list file that cannot be opened: exit code 4, no message; one that cannot be written says so.
+    const std::pair<std::string, std::string> failures[] = {
+        {Path("no/such/list.txt"), ""}, {"/dev/full", "Error writing export file /dev/full\n"}};
+    for (const auto& [file, message] : failures) {
         run = Tool(db, {"--mode", "list", "--file", file});
         EXPECT_EQ(run.exitCode, 4) << file;
         EXPECT_EQ(run.out, "") << file;
+        EXPECT_EQ(run.err, message) << file;
     }
 }
 
