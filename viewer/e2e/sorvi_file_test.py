@@ -26,7 +26,6 @@ import argparse
 import os
 import pwd
 import shutil
-import signal
 import sqlite3
 import subprocess
 import sys
@@ -36,7 +35,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sorvi_driver import Failure, Sorvi, UserFolders, WAIT, close_window, run_on_display, wait_for  # noqa: E402
 from sorvi_exit_test import BIG_SESSION, END_BOUND, add_session, make_default, seed, write_log  # noqa: E402
-from sorvi_job_end_test import dialog, listed, stop, writing_beside  # noqa: E402
+from sorvi_job_end_test import dialog, ends, held_until, listed, writing_beside  # noqa: E402
 
 JOBS = ("print", "csv", "text")
 NAMES = {job: "out." + ("pdf" if job == "print" else "csv" if job == "csv" else "txt") for job in JOBS}
@@ -140,7 +139,7 @@ def written(sorvi, job, path, rows):
     """Waits for the job's success; false when its file does not hold the whole list."""
     if job == "print":
         pages = wait_for(lambda: printed(path), "the print into %s" % path, 120)
-        wait_for(lambda: not showing_progress(sorvi), "the print's progress to go")
+        wait_for(lambda: not progress_dialog(sorvi), "the print's progress to go")
         return pages > 0
     box, _, _ = alert(sorvi, ["Data saved successfully"])
     answer(sorvi, box, "OK")
@@ -151,14 +150,15 @@ def written(sorvi, job, path, rows):
     return "\n|1 " in text and "\n|%d " % rows in text
 
 
-def showing_progress(sorvi):
+def progress_dialog(sorvi):
+    """The print's progress, when it shows."""
     app = sorvi.application()
     for index in range(app.childCount):
         window = app.getChildAtIndex(index)
         if (window is not None and window.getRoleName() == "dialog" and window.name == "Printing"
                 and window.getState().contains(sorvi.pyatspi.STATE_SHOWING)):
-            return True
-    return False
+            return window
+    return None
 
 
 def failure_box(sorvi, job, path, code, reason, while_shown=lambda: None):
@@ -316,17 +316,6 @@ def refusing_case(sorvi, folders, rows, refusing):
         print("%s in a folder that refuses new files: written in place" % job)
 
 
-def progress_dialog(sorvi):
-    """The print's progress, when it shows."""
-    app = sorvi.application()
-    for index in range(app.childCount):
-        window = app.getChildAtIndex(index)
-        if (window is not None and window.getRoleName() == "dialog" and window.name == "Printing"
-                and window.getState().contains(sorvi.pyatspi.STATE_SHOWING)):
-            return window
-    return None
-
-
 def any_box(sorvi):
     app = sorvi.application()
     return any(window is not None and window.getRoleName() == "alert"
@@ -362,21 +351,11 @@ def print_stopped_case(sorvi, folders, path, how):
 
 
 def held_while_writing(sorvi, folders, path):
-    """Lets the program run in slices of about a millisecond until its job
-    holds the file or a staged copy of its new bytes, and holds it stopped
-    there (SIGSTOP): in the middle of the job, whatever the machine's speed."""
+    """Holds the program stopped while its job holds the file or a staged
+    copy of its new bytes."""
     pid = sorvi.process.pid
-    temporary = folders.temporary()
-    deadline = time.monotonic() + 120
-
-    def writing():
-        return staged(pid, temporary) or path in staged(pid, os.path.dirname(path))
-    stop(pid)
-    while not writing():
-        check(time.monotonic() < deadline, "the job did not start writing %s" % path)
-        os.kill(pid, signal.SIGCONT)
-        time.sleep(0.001)
-        stop(pid)
+    held_until(pid, lambda: staged(pid, folders.temporary()) or path in staged(pid, os.path.dirname(path)),
+               "the job to start writing %s" % path)
 
 
 def report_exit_case(sorvi, folders, path):
@@ -388,14 +367,7 @@ def report_exit_case(sorvi, folders, path):
     # Held as soon as the report may start: a short one would be over before the question has gone.
     start_job(sorvi, folders, "csv", path, lambda: held_while_writing(sorvi, folders, path))
     sorvi.click_async(exit_item)
-    asked = time.monotonic()
-    os.kill(sorvi.process.pid, signal.SIGCONT)
-    try:
-        code = sorvi.process.wait(END_BOUND + 60)
-    except subprocess.TimeoutExpired:
-        raise Failure("%s: sorvi still runs %.0f s later" % (what, time.monotonic() - asked))
-    took = time.monotonic() - asked
-    check(code == 0, "%s: exit code %d\n%s" % (what, code, sorvi.stderr()[-2000:]))
+    took = ends(sorvi, what)
     check(read(path) == old, "%s: the old file was replaced (%d bytes)" % (what, len(read(path))))
     check(not os.listdir(folders.temporary()), "%s: left %r in the temporary folder"
           % (what, os.listdir(folders.temporary())))

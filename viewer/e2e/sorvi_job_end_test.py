@@ -113,20 +113,25 @@ def stop(pid):
         time.sleep(0.001)
 
 
-def held_while_writing(sorvi, path):
-    """Lets the program run in slices of about a millisecond until its job
-    writes the file, and holds it stopped there (SIGSTOP): in the middle of
-    the job, whatever the machine's speed. The job still runs: its new file
-    is open beside the name, which is not there yet."""
-    pid = sorvi.process.pid
+def held_until(pid, condition, what):
+    """Lets the program run in slices of about a millisecond until condition()
+    holds, and holds it stopped there (SIGSTOP): in the middle of a job,
+    whatever the machine's speed."""
     deadline = time.monotonic() + 120
     stop(pid)
-    # The printer dialog makes and removes the name itself to try it: the job is seen by its file beside.
-    while not writing_beside(pid, path):
-        check(time.monotonic() < deadline, "the job did not start writing %s" % path)
+    while not condition():
+        check(time.monotonic() < deadline, "timed out waiting for " + what)
         os.kill(pid, signal.SIGCONT)
         time.sleep(0.001)
         stop(pid)
+
+
+def held_while_writing(sorvi, path):
+    """Holds the program stopped while its job writes the file. The job still
+    runs: its new file is open beside the name, which is not there yet."""
+    pid = sorvi.process.pid
+    # The printer dialog makes and removes the name itself to try it: the job is seen by its file beside.
+    held_until(pid, lambda: writing_beside(pid, path), "the job to start writing %s" % path)
     check(writing_beside(pid, path) and not os.path.exists(path),
           "the job was not writing when it was stopped: beside the name %r, the name %s"
           % (writing_beside(pid, path), "written" if os.path.exists(path) else "absent"))

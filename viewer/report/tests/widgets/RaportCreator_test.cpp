@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -23,7 +25,10 @@
 #include "TelTestMain.h"
 #include "app/TELApp.h"
 #include "app/TELAppPaths.h"
+#include "report/FileErrorBox.h"
+#include "report/ReportFile.h"
 #include "report/tests/FileSizeLimit.h"
+#include "report/tests/RefusingFolder.h"
 
 namespace {
 
@@ -107,11 +112,12 @@ protected:
         return seen;
     }
 
-    std::set<std::string> Files() const {
+    static std::set<std::string> NamesIn(const std::string& of) {
         std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(of)) names.insert(entry.path().filename().string());
         return names;
     }
+    std::set<std::string> Files() const { return NamesIn(folder); }
 
     QString settingsPath;
     std::string folder;
@@ -278,6 +284,49 @@ TEST_F(RaportCreatorTest, AFailedWriteKeepsTheOldReportAndLeavesNoPartialFile) {
         fs::remove(path);
         EXPECT_TRUE(Files().empty());
     }
+}
+
+// A file written in place whose old bytes could not be put back: the box
+// says where they are kept, and the staged bytes are gone before it shows.
+TEST_F(RaportCreatorTest, TheErrorBoxTellsWhereTheOldBytesAreKeptWhenTheyCouldNotBePutBack) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may make a file immutable";
+    const std::string refusingFolder = folder + "/refusing";
+    fs::create_directories(refusingFolder);
+    const std::string report = refusingFolder + "/report.csv";
+    std::ofstream(report) << "old";
+    const std::string temporary = QDir::tempPath().toStdString();
+    const std::set<std::string> temporaryBefore = NamesIn(temporary);
+    std::string kept;
+    {
+        const RefusingFolder refusing(refusingFolder);
+        if (!refusing.refuses()) GTEST_SKIP() << "no folder that refuses new files can be made here";
+        ReportFile file;
+        ASSERT_TRUE(file.open(QString::fromStdString(report)));
+        ASSERT_TRUE(file.write("new bytes", 9));
+        // Neither the new bytes nor the old go in any more.
+        ASSERT_TRUE(SetImmutable(report, true));
+        EXPECT_FALSE(file.close());
+        SetImmutable(report, false);
+        EXPECT_EQ(file.error(), EPERM);
+        kept = file.keptOld().toStdString();
+        ASSERT_FALSE(kept.empty());
+        EXPECT_EQ(ReadFile(kept), "old");
+
+        std::set<std::string> temporaryShown;
+        ModalAnswerer answerer;
+        answerer.Next().Do([&](QWidget*) { temporaryShown = NamesIn(temporary); }).Press(QMessageBox::Ok);
+        FileErrorBox::show(nullptr, "APPLICATION ERROR", "Error writing file.", QString::fromStdString(report), file);
+        ASSERT_EQ(answerer.Records().size(), 1u);
+        EXPECT_EQ(answerer.Records()[0].text.toStdString(),
+                  "Error writing file.\r\nFile Name: " + report +
+                      "\r\nError Code:1\r\nMessage:   Operation not permitted" + "\r\nThe old file is kept as " +
+                      kept + ".");
+        std::set<std::string> expected = temporaryBefore;
+        expected.insert(fs::path(kept).filename().string());
+        EXPECT_EQ(temporaryShown, expected);
+    }
+    EXPECT_EQ(ReadFile(report), "old");
+    fs::remove(kept);
 }
 
 // A report over a link writes what the link points to, also a file that is
