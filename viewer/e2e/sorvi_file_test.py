@@ -35,7 +35,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sorvi_driver import Failure, Sorvi, UserFolders, WAIT, close_window, run_on_display, wait_for  # noqa: E402
 from sorvi_exit_test import BIG_SESSION, END_BOUND, add_session, make_default, seed, write_log  # noqa: E402
-from sorvi_job_end_test import dialog, ends, held_until, listed, writing_beside  # noqa: E402
+from sorvi_job_end_test import dialog, ends, held_until, listed, open_files, writing_beside  # noqa: E402
 
 JOBS = ("print", "csv", "text")
 NAMES = {job: "out." + ("pdf" if job == "print" else "csv" if job == "csv" else "txt") for job in JOBS}
@@ -173,15 +173,7 @@ def failure_box(sorvi, job, path, code, reason, while_shown=lambda: None):
 
 def staged(pid, temporary):
     """The files that the program holds open in the temporary folder."""
-    found = []
-    for fd in os.listdir("/proc/%d/fd" % pid):
-        try:
-            target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
-        except OSError:
-            continue
-        if target.startswith(temporary + "/"):
-            found.append(target)
-    return found
+    return [target for target in open_files(pid) if target.startswith(temporary + "/")]
 
 
 def holds_no_new_file(sorvi, folders, path, what):

@@ -86,14 +86,18 @@ def writing_beside(pid, path):
     temporary files are, or with no name yet (shown as "<folder>/#<inode>
     (deleted)") until one replaces the name."""
     unnamed = re.compile(re.escape(os.path.dirname(path)) + r"/#\d+ \(deleted\)$")
+    return [target for target in open_files(pid)
+            if unnamed.match(target) or fnmatch.fnmatchcase(target, glob.escape(path) + ".??????")]
+
+
+def open_files(pid):
+    """What the program's file descriptors stand for."""
     found = []
     for fd in os.listdir("/proc/%d/fd" % pid):
         try:
-            target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+            found.append(os.readlink("/proc/%d/fd/%s" % (pid, fd)))
         except OSError:
-            continue
-        if unnamed.match(target) or fnmatch.fnmatchcase(target, glob.escape(path) + ".??????"):
-            found.append(target)
+            continue  # closed meanwhile
     return found
 
 
