@@ -9,6 +9,7 @@
 
 #include <QIODevice>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -222,6 +223,35 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileTheFileGetsTheNewBytesOnlyOn
     EXPECT_EQ(error, geteuid() == 0 ? EPERM : EACCES);
     EXPECT_EQ(Names(inner), (std::set<std::string>{"link", "other", "report"}));
     EXPECT_EQ(Names(temporary), std::set<std::string>{});
+}
+
+// A stop at any moment of the copy into a file of such a folder leaves the
+// old bytes or the whole new ones, never a mix; the copy's temporary files
+// go, also where the stop left the copy to end by itself.
+TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileAStopDuringTheCopyLeavesOldOrWholeNewBytes) {
+    const std::string inner = Path("inner");
+    fs::create_directories(inner);
+    const std::string oldBytes(8 << 20, 'o');
+    const std::string newBytes(12 << 20, 'n');
+    std::ofstream(inner + "/report") << oldBytes;
+    const RefusingFolder refusing(inner);
+    if (!refusing.refuses()) GTEST_SKIP() << "no folder that refuses new files can be made here";
+    for (int asks = 1; asks <= 4; ++asks) {
+        SCOPED_TRACE(asks);
+        {
+            ReportFile file;
+            ASSERT_TRUE(file.open(QString::fromStdString(inner + "/report")));
+            ASSERT_TRUE(file.write(newBytes.data(), newBytes.size()));
+            int asked = 0;
+            file.close([&] { return ++asked < asks; });
+        }
+        const std::string now = Read(inner + "/report");
+        EXPECT_TRUE(now == oldBytes || now == newBytes) << now.size() << " bytes, neither the old nor the new";
+        for (int wait = 0; wait < 600 && !Names(temporary).empty(); ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(Names(temporary), std::set<std::string>{});
+        std::ofstream(inner + "/report", std::ios::trunc) << oldBytes;
+    }
 }
 
 // In a folder that refuses new files, a file that the disk has no room for
