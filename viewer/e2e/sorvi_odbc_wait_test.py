@@ -5,7 +5,9 @@
   while, closing the log window or Exit ends within about a second, and a
   login left to itself ends in the source's error box;
 * queries whose cancel the server never answers (a proxy in front of it takes
-  cancel requests and keeps them), on a server with few connections: log
+  cancel requests and keeps them), on a server with few connections, with the
+  driver's default fetch and with a data source that fetches through a cursor
+  of the server: log
   windows closed during their query, each within about a second, until the
   pool is full: each connection is left to its cancel and counted, so that
   the program never holds more server sessions than its pool, another client
@@ -43,7 +45,12 @@ from sorvi_exit_test import (END_BOUND, add_session, check, close_log_window, en
 
 TAG = "sorvi_wait_%d" % os.getpid()  # schema and application name
 HALTED_SESSION = "Halted server"
-DEAF_SESSION = "Deaf to cancels"
+# Sessions of a source whose server is deaf to cancels, each with its data
+# source's fetch settings: the driver's default reads the whole result within
+# the query, the other fetches it through a cursor of the server, in a
+# transaction that the driver opens itself.
+DEAF_SESSIONS = {"Deaf to cancels": ("sorvi_deaf", ""),
+                 "Deaf to cancels, server cursor": ("sorvi_deaf_cursor", "UseDeclareFetch=1\nFetch=100\n")}
 QUERY_SLEEP = 4  # seconds each query runs on the server
 POOL = 10  # connections of the program's pool
 # Room for the pool, this test's own psql and one more client, beside the
@@ -152,14 +159,14 @@ class PrivateCluster:
 
 
 def write_odbc_ini(folders, sources):
-    """The user's own ODBC ini files with a data source per (name, settings, port)."""
+    """The user's own ODBC ini files with a data source per (name, settings, port, more settings)."""
     with open(os.path.join(folders.root, "odbcinst.ini"), "w") as ini:
         ini.write("[PostgreSQL]\nDriver=%s\n" % glob.glob("/usr/lib/*/odbc/psqlodbca.so")[0])
     with open(os.path.join(folders.root, "odbc.ini"), "w") as ini:
-        for name, pg, port in sources:
-            ini.write("[%s]\nDriver=PostgreSQL\nServername=%s\nPort=%s\nDatabase=%s\n"
+        for name, pg, port, more in sources:
+            ini.write("[%s]\nDriver=PostgreSQL\nServername=%s\nPort=%s\nDatabase=%s\n%s"
                       "ConnSettings=SET search_path TO %s;SET application_name TO '%s'\n\n"
-                      % (name, pg["ORDO_PG_HOST"], port, pg["ORDO_PG_DATABASE"], TAG, TAG))
+                      % (name, pg["ORDO_PG_HOST"], port, pg["ORDO_PG_DATABASE"], more, TAG, TAG))
     return {"ODBCSYSINI": folders.root, "ODBCINI": os.path.join(folders.root, "odbc.ini")}
 
 
@@ -284,7 +291,9 @@ def holding_nothing(pg, what):
     print("%s: no session in a transaction, and the log's table was altered" % what)
 
 
-def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
+def deaf_cancel_cases(program, folders, pg, odbc_env, proxy, session):
+    print("%s:" % session)
+    swallowed_before = proxy.swallowed
     sorvi = Sorvi(program, folders, extra_env=odbc_env)
     try:
         sorvi.find("frame", "Sorvi")
@@ -306,7 +315,7 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
         def open_and_see_query():
             before = our_backends(pg)
             asked = time.monotonic()
-            open_session(sorvi, DEAF_SESSION)
+            open_session(sorvi, session)
             wait_for(lambda: our_backends(pg, "state = 'active' AND query ILIKE '%rzevnt%'") - before,
                      "the window's query on the server")
             return time.monotonic() - asked
@@ -322,9 +331,9 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
                               % (number, failure, shown, sorvi.stderr()[-2000:]))
             check(took <= END_BOUND, "close %d during a query took %.2f s" % (number, took))
             within_bounds("after close %d" % number)
-        print("%d log windows closed during their query; the server got %d cancel requests"
-              % (POOL, proxy.swallowed))
-        check(proxy.swallowed >= POOL, "only %d cancel requests came" % proxy.swallowed)
+        swallowed = proxy.swallowed - swallowed_before
+        print("%d log windows closed during their query; the server got %d cancel requests" % (POOL, swallowed))
+        check(swallowed >= POOL, "only %d cancel requests came" % swallowed)
         wait_for(lambda: not our_backends(pg, "state = 'active'"), "the server to finish the queries",
                  QUERY_SLEEP + 30)
         time.sleep(1)  # the program's threads meet the ends of the queries
@@ -332,7 +341,7 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy):
 
         what = "an open with every connection left to its cancel"
         opened = time.monotonic()
-        open_session(sorvi, DEAF_SESSION)
+        open_session(sorvi, session)
 
         def refused():
             within_bounds(what, 1)  # the queries are over: their cancels are left
@@ -386,15 +395,17 @@ def main():
         proxy = CancelDeafProxy(own["ORDO_PG_HOST"], own["ORDO_PG_PORT"])
         try:
             make_slow_table(own, TAG, QUERY_SLEEP)
-            odbc_env = write_odbc_ini(folders, [("sorvi_deaf", own, proxy.port),
-                                                ("sorvi_halted", own, own["ORDO_PG_PORT"])])
+            odbc_env = write_odbc_ini(folders, [(dsn, own, proxy.port, more) for dsn, more in DEAF_SESSIONS.values()]
+                                      + [("sorvi_halted", own, own["ORDO_PG_PORT"], "")])
             seed(args.sorvi, folders)
             with sessions_db(folders) as db:  # no window opens with the program
                 db.execute("UPDATE tel_sessions SET is_default = 0")
-            add_odbc_session(folders, own, DEAF_SESSION, "sorvi_deaf")
+            for session, (dsn, _) in DEAF_SESSIONS.items():
+                add_odbc_session(folders, own, session, dsn)
             add_odbc_session(folders, own, HALTED_SESSION, "sorvi_halted")
             halted_login_cases(args.sorvi, folders, odbc_env, server.postmaster())
-            deaf_cancel_cases(args.sorvi, folders, own, odbc_env, proxy)
+            for session in DEAF_SESSIONS:
+                deaf_cancel_cases(args.sorvi, folders, own, odbc_env, proxy, session)
         finally:
             proxy.close()
             server.close()

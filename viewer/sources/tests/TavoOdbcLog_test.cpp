@@ -348,56 +348,67 @@ TEST_P(TavoOdbcLogTest, AStopCancelsTheRunningQuery) {
 // A stop whose cancel the server never answers (a proxy takes it): the query
 // runs to its end on the server, and its connection is left to the cancel,
 // holding no transaction and so no lock on the table, which another client
-// may alter; the next read logs in on another connection of the same login.
-// Once the cancel is answered, the first connection closes and the cancel's
-// thread ends.
+// may alter, also where the driver fetches through a cursor of the server,
+// which it keeps in a transaction of its own; the next read logs in on
+// another connection of the same login. Once the cancel is answered, the
+// first connection closes and the cancel's thread ends.
 TEST_P(TavoOdbcLogTest, AConnectionLeftToItsCancelGivesWayToAnother) {
     if (!IsPostgres()) GTEST_SKIP() << "a cancel of the SQLite driver is never held up by a server";
     std::map<std::string, std::string> pg = OdbcTestSources::PostgresSettings();
-    CancelDeafProxy proxy(pg["ORDO_PG_HOST"], std::stoi(pg["ORDO_PG_PORT"]));
-    ASSERT_NE(proxy.Port(), 0);
     ASSERT_EQ(RunOn(dsn_, {"ALTER TABLE RZEVNT RENAME TO rzevnt_rows",
                            "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN pg_sleep(1)"}),
               "");
-    const std::string deaf = "deaf_" + Schema();
-    OdbcTestSources::Get().AddDsn(deaf, "Driver=PostgreSQL\nServername=127.0.0.1\nPort=" +
-                                            std::to_string(proxy.Port()) + "\nDatabase=" + pg["ORDO_PG_DATABASE"] +
-                                            "\nConnSettings=SET search_path TO " + Schema() +
-                                            ";SET application_name TO '" + deaf + "'\n");
-    const auto sessions = [&deaf](const char* state) {
-        return OdbcTestSources::Psql("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + deaf +
-                                     "' AND state LIKE '" + state + "'");
-    };
-    const int before = WorkAside::Running();
-    {
-        TavoOdbcLog source(1);
-        SourceError error;
-        DbConnectionC* first = source.connect(deaf.c_str(), user_.c_str(), password_.c_str(), error);
-        ASSERT_NE(first, nullptr) << error.English().CStr();
-        source.setConnection(first);
-        ASSERT_TRUE(source.Init() && source.Read());
-        using Clock = std::chrono::steady_clock;
-        const Clock::time_point start = Clock::now();
-        source.setKeepReading([&] { return Clock::now() - start < std::chrono::milliseconds(300); });
-        const LogEntry* entry = nullptr;
-        EXPECT_FALSE(source.first(&entry));
-        EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
-        ASSERT_TRUE(Eventually([&] { return proxy.Swallowed() > 0; })) << "no cancel came";
-        // The query's thread ends a second later; the cancel's stays.
-        EXPECT_TRUE(Eventually([&] { return WorkAside::Running() == before + 1; }, 30000));
-        EXPECT_EQ(sessions("idle"), "1\n");
-        EXPECT_EQ(RunOn(dsn_, {"SET lock_timeout = '5s'", "ALTER TABLE rzevnt_rows ADD COLUMN later integer"}), "");
+    const std::pair<const char*, const char*> fetches[] = {{"plain", ""},
+                                                           {"cursor", "UseDeclareFetch=1\nFetch=100\n"}};
+    for (const auto& [form, settings] : fetches) {
+        SCOPED_TRACE(form);
+        CancelDeafProxy proxy(pg["ORDO_PG_HOST"], std::stoi(pg["ORDO_PG_PORT"]));
+        ASSERT_NE(proxy.Port(), 0);
+        const std::string deaf = "deaf_" + std::string(form) + "_" + Schema();
+        OdbcTestSources::Get().AddDsn(deaf, "Driver=PostgreSQL\nServername=127.0.0.1\nPort=" +
+                                                std::to_string(proxy.Port()) + "\nDatabase=" +
+                                                pg["ORDO_PG_DATABASE"] + "\n" + settings +
+                                                "ConnSettings=SET search_path TO " + Schema() +
+                                                ";SET application_name TO '" + deaf + "'\n");
+        const auto sessions = [&deaf](const char* state) {
+            return OdbcTestSources::Psql("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + deaf +
+                                         "' AND state LIKE '" + state + "'");
+        };
+        const int before = WorkAside::Running();
+        {
+            TavoOdbcLog source(1);
+            SourceError error;
+            DbConnectionC* first = source.connect(deaf.c_str(), user_.c_str(), password_.c_str(), error);
+            ASSERT_NE(first, nullptr) << error.English().CStr();
+            source.setConnection(first);
+            ASSERT_TRUE(source.Init() && source.Read());
+            using Clock = std::chrono::steady_clock;
+            const Clock::time_point start = Clock::now();
+            source.setKeepReading([&] { return Clock::now() - start < std::chrono::milliseconds(300); });
+            const LogEntry* entry = nullptr;
+            EXPECT_FALSE(source.first(&entry));
+            EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
+            ASSERT_TRUE(Eventually([&] { return proxy.Swallowed() > 0; })) << "no cancel came";
+            // The query's thread ends a second later; the cancel's stays.
+            EXPECT_TRUE(Eventually([&] { return WorkAside::Running() == before + 1; }, 30000));
+            EXPECT_EQ(sessions("idle"), "1\n");
+            EXPECT_EQ(RunOn(dsn_, {"SET lock_timeout = '5s'",
+                                   "ALTER TABLE rzevnt_rows ADD COLUMN later_" + std::string(form) + " integer"}),
+                      "");
 
-        source.setKeepReading({});
-        EXPECT_TRUE(source.first(&entry)) << source.lastError().CStr();
-        EXPECT_EQ(source.EntryCount(), static_cast<int>(kViewerRows.size()) - 1);
-        EXPECT_EQ(sessions("%"), "2\n");
+            source.setKeepReading({});
+            EXPECT_TRUE(source.first(&entry)) << source.lastError().CStr();
+            EXPECT_EQ(source.EntryCount(), static_cast<int>(kViewerRows.size()) - 1);
+            EXPECT_EQ(sessions("%"), "2\n");
 
-        proxy.AnswerCancels();
-        EXPECT_TRUE(Eventually([&] { return sessions("%") == "1\n"; }, 30000)) << "the first connection stayed open";
-        EXPECT_TRUE(Eventually([&] { return WorkAside::Running() == before; }, 30000)) << "the cancel's thread stayed";
+            proxy.AnswerCancels();
+            EXPECT_TRUE(Eventually([&] { return sessions("%") == "1\n"; }, 30000))
+                << "the first connection stayed open";
+            EXPECT_TRUE(Eventually([&] { return WorkAside::Running() == before; }, 30000))
+                << "the cancel's thread stayed";
+        }
+        EXPECT_TRUE(Eventually([&] { return sessions("%") == "0\n"; }, 30000));
     }
-    EXPECT_TRUE(Eventually([&] { return sessions("%") == "0\n"; }, 30000));
 }
 
 TEST_P(TavoOdbcLogTest, NamesUserAndDataSource) {

@@ -149,6 +149,13 @@ bool ODBCCancelPointC::CloseConnection(void* connectionHandle, bool connected, s
     return true;
 }
 
+void ODBCCancelPointC::CloseHeldCursor(void* statementHandle) {
+    try {
+        SQLFreeStmt(statementHandle, SQL_CLOSE);
+    } catch (...) {
+    }
+}
+
 void ODBCCancelPointC::FreeStatementNow(void* statementHandle) {
     try {
         SQLFreeHandle(SQL_HANDLE_STMT, statementHandle);

@@ -48,6 +48,7 @@ int ODBCStatementC::RunCancellable(const std::function<int()>& call) {
     ODBCCancelPointC::CallC running(*cancelPoint_, handle_);
     const int rc = call();
     heldByCancel_ = running.End();
+    if (heldByCancel_) ODBCCancelPointC::CloseHeldCursor(handle_);
     return heldByCancel_ ? kHeldByCancel : rc;
 }
 
