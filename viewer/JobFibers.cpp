@@ -16,6 +16,8 @@ namespace {
 
 // How often the boxes are answered once the wait for the jobs is over.
 constexpr std::chrono::milliseconds kBoxEndStep{20};
+// What a job held past the deadline has left to end once the hold is over.
+constexpr std::chrono::milliseconds kAfterHold{1000};
 
 // Answers the innermost modal box or dialog as Escape would.
 void EndModalBox() {
@@ -106,15 +108,27 @@ int JobFibers::Running() { return EventLoopFibers::Instance().Running(); }
 
 // A job that shows a box runs the box's event loop on its own stack, beneath
 // this wait: from the deadline on, the boxes are answered until the job
-// gives the thread back.
-bool JobFibers::FinishAll(std::chrono::milliseconds most) {
-    const QDeadlineTimer deadline(most);
+// gives the thread back. A job that was held past the deadline has a moment
+// more to end once the hold is over.
+bool JobFibers::FinishAll(std::chrono::milliseconds most, const std::function<bool()>& holds) {
+    QDeadlineTimer deadline(most);
     QTimer wake;  // ends the last wait for events at the deadline, then the boxes
     QObject::connect(&wake, &QTimer::timeout, [&wake] {
         wake.setInterval(kBoxEndStep);
         EndModalBox();
     });
     wake.start(std::max<qint64>(deadline.remainingTime(), 0));
-    while (Running() > 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    bool held = false;
+    while (Running() > 0) {
+        if (holds && holds()) {
+            held = true;
+        } else if (held) {
+            held = false;
+            if (deadline.remainingTimeAsDuration() < kAfterHold) deadline.setRemainingTime(kAfterHold);
+        } else if (deadline.hasExpired()) {
+            break;
+        }
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     return Running() == 0;
 }

@@ -461,7 +461,13 @@ void LogMDI::printToFile(const QPrinter& printer, const QString& name) {
         written = printOn(pdf, &file);
     }
     ReturnFreeHeap();  // the pages laid out for printing
-    if (!written) FileErrorBox::show(this, tr("PRINT ERROR"), tr("Error writing file."), name, file);
+    // A stop that came while the file was written over in place waited for
+    // that copy, whose end is told.
+    if (file.stoppedInCopy() && file.error() == 0) {
+        FileErrorBox::showReplacedDespiteStop(this, name);
+    } else if (!written || file.stoppedInCopy()) {
+        FileErrorBox::show(this, tr("PRINT ERROR"), tr("Error writing file."), name, file);
+    }
 }
 
 // The progress goes with the print, before any box that follows it.

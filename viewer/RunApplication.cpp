@@ -8,13 +8,15 @@
 #include "JobFibers.h"
 #include "MainWindow.h"
 #include "app/TELApp.h"
+#include "report/StagedCopy.h"
 #include "sources/TavoOdbcLog.h"
 #include "sources/WorkAside.h"
 
 namespace {
 
 // Exit closed the log windows, which stopped their jobs: their fibers end
-// here, before the windows go.
+// here, before the windows go. A copy that writes over a file is waited for
+// however long it takes: cut, it would leave the file broken.
 constexpr std::chrono::seconds kJobsEndWait{10};
 
 // False when a job did not end: its window is left as it is.
@@ -23,7 +25,7 @@ bool RunMainWindow() {
     TELApp::setMainWidget(window.get());
     window->show();
     QApplication::exec();
-    if (JobFibers::FinishAll(kJobsEndWait)) return true;
+    if (JobFibers::FinishAll(kJobsEndWait, [] { return StagedCopy::Replacing() > 0; })) return true;
     (void)window.release();
     return false;
 }

@@ -1347,6 +1347,26 @@ Möchten Sie fortfahren?</translation>
         <translation>Die alte Datei ist als %1 aufbewahrt.</translation>
     </message>
     <message>
+        <source>The old bytes were put back.</source>
+        <translation>Die alten Bytes wurden zurückgeschrieben.</translation>
+    </message>
+    <message>
+        <source>The folder of the file takes no new file, so the new bytes go to the temporary folder %1 first. That folder failed.</source>
+        <translation>Der Ordner der Datei nimmt keine neue Datei auf, daher gehen die neuen Bytes zuerst in den temporären Ordner %1. Dieser Ordner hat versagt.</translation>
+    </message>
+    <message>
+        <source>The disk has no room for the new file. The file was not changed.</source>
+        <translation>Auf dem Datenträger ist kein Platz für die neue Datei. Die Datei wurde nicht verändert.</translation>
+    </message>
+    <message>
+        <source>The folder of the file takes no new file, so the file is written over in place, which it must allow to be read as well as written.</source>
+        <translation>Der Ordner der Datei nimmt keine neue Datei auf, daher wird die Datei an ihrem Ort überschrieben; dazu muss sie sich lesen und schreiben lassen.</translation>
+    </message>
+    <message>
+        <source>The stop came while %1 was being written over: that was finished, and the file holds the new data.</source>
+        <translation>Der Abbruch kam, während %1 überschrieben wurde: Das wurde zu Ende geführt, und die Datei enthält die neuen Daten.</translation>
+    </message>
+    <message>
         <source>RAPORT MODULE ERROR</source>
         <translation>FEHLER IM BERICHTSMODUL</translation>
     </message>
@@ -1357,6 +1377,17 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>Data saved successfully</source>
         <translation>Daten erfolgreich gespeichert</translation>
+    </message>
+</context>
+<context>
+    <name>CopyProgress</name>
+    <message>
+        <source>Finishing the File</source>
+        <translation>Die Datei wird fertiggestellt</translation>
+    </message>
+    <message>
+        <source>%1 is being written over with its new bytes. This is finished before the stop.</source>
+        <translation>%1 wird mit ihren neuen Bytes überschrieben. Das wird vor dem Abbruch zu Ende geführt.</translation>
     </message>
 </context>
 <context>

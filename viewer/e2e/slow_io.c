@@ -1,8 +1,11 @@
-/* Preloaded into a program under test: slows its reads of one file, so that a
- * test can act while the program reads it, however fast the machine is.
- *   SLOW_READ_FILE               the file (matched by device and inode)
- *   SLOW_READ_BYTES_PER_SECOND   the pace; each read returns at most 16 KiB
- * Other files read at full speed. */
+/* Preloaded into a program under test: slows its reads of one file and its
+ * writes of another, so that a test can act while the program reads or
+ * writes them, however fast the machine is.
+ *   SLOW_READ_FILE               the file read slowly (matched by device and inode)
+ *   SLOW_READ_BYTES_PER_SECOND   its pace; each read returns at most 16 KiB
+ *   SLOW_WRITE_FILE              the file written slowly (matched the same way)
+ *   SLOW_WRITE_BYTES_PER_SECOND  its pace; each write takes at most 16 KiB
+ * Other files are read and written at full speed. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -15,40 +18,79 @@
 enum { kMaxPiece = 16 * 1024 };
 
 typedef ssize_t (*ReadFunction)(int, void*, size_t);
+typedef ssize_t (*WriteFunction)(int, const void*, size_t);
+typedef ssize_t (*PwriteFunction)(int, const void*, size_t, off_t);
+
+struct SlowFile {
+    dev_t device;
+    ino_t inode;
+    long long bytesPerSecond;
+};
 
 static ReadFunction realRead;
-static dev_t slowDevice;
-static ino_t slowInode;
-static long long bytesPerSecond;
+static WriteFunction realWrite;
+static PwriteFunction realPwrite;
+static struct SlowFile slowRead;
+static struct SlowFile slowWrite;
 
-__attribute__((constructor)) static void Arm(void) {
-    realRead = (ReadFunction)dlsym(RTLD_NEXT, "read");
-    const char* path = getenv("SLOW_READ_FILE");
-    const char* pace = getenv("SLOW_READ_BYTES_PER_SECOND");
+static void Find(void) {
+    if (realRead == NULL) realRead = (ReadFunction)dlsym(RTLD_NEXT, "read");
+    if (realWrite == NULL) realWrite = (WriteFunction)dlsym(RTLD_NEXT, "write");
+    if (realPwrite == NULL) realPwrite = (PwriteFunction)dlsym(RTLD_NEXT, "pwrite");
+}
+
+static void Arm(struct SlowFile* slow, const char* fileVariable, const char* paceVariable) {
+    const char* path = getenv(fileVariable);
+    const char* pace = getenv(paceVariable);
     struct stat status;
     if (path == NULL || pace == NULL || stat(path, &status) != 0) return;
-    slowDevice = status.st_dev;
-    slowInode = status.st_ino;
-    bytesPerSecond = atoll(pace);
+    slow->device = status.st_dev;
+    slow->inode = status.st_ino;
+    slow->bytesPerSecond = atoll(pace);
 }
 
-static int IsSlowFile(int fd) {
+__attribute__((constructor)) static void ArmAll(void) {
+    Find();
+    Arm(&slowRead, "SLOW_READ_FILE", "SLOW_READ_BYTES_PER_SECOND");
+    Arm(&slowWrite, "SLOW_WRITE_FILE", "SLOW_WRITE_BYTES_PER_SECOND");
+}
+
+static int IsSlow(const struct SlowFile* slow, int fd) {
     struct stat status;
-    return bytesPerSecond > 0 && fstat(fd, &status) == 0 && status.st_dev == slowDevice &&
-           status.st_ino == slowInode;
+    return slow->bytesPerSecond > 0 && fstat(fd, &status) == 0 && status.st_dev == slow->device &&
+           status.st_ino == slow->inode;
 }
 
-static void Pause(ssize_t bytes) {
-    const long long nanoseconds = (long long)bytes * 1000000000LL / bytesPerSecond;
+static size_t Piece(size_t count) { return count < kMaxPiece ? count : kMaxPiece; }
+
+static void Pause(const struct SlowFile* slow, ssize_t bytes) {
+    if (bytes <= 0) return;
+    const long long nanoseconds = (long long)bytes * 1000000000LL / slow->bytesPerSecond;
     struct timespec left = {nanoseconds / 1000000000LL, nanoseconds % 1000000000LL};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
-    if (realRead == NULL) realRead = (ReadFunction)dlsym(RTLD_NEXT, "read");
-    if (!IsSlowFile(fd)) return realRead(fd, buffer, count);
-    const ssize_t got = realRead(fd, buffer, count < kMaxPiece ? count : kMaxPiece);
-    if (got > 0) Pause(got);
+    Find();
+    if (!IsSlow(&slowRead, fd)) return realRead(fd, buffer, count);
+    const ssize_t got = realRead(fd, buffer, Piece(count));
+    Pause(&slowRead, got);
     return got;
 }
+
+ssize_t write(int fd, const void* buffer, size_t count) {
+    Find();
+    if (!IsSlow(&slowWrite, fd)) return realWrite(fd, buffer, count);
+    Pause(&slowWrite, (ssize_t)Piece(count));
+    return realWrite(fd, buffer, Piece(count));
+}
+
+ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
+    Find();
+    if (!IsSlow(&slowWrite, fd)) return realPwrite(fd, buffer, count, offset);
+    Pause(&slowWrite, (ssize_t)Piece(count));
+    return realPwrite(fd, buffer, Piece(count), offset);
+}
+
+ssize_t pwrite64(int fd, const void* buffer, size_t count, off_t offset) { return pwrite(fd, buffer, count, offset); }

@@ -6,7 +6,7 @@ query that the database answers slowly, also when the server takes no cancel
 window stands at its size inside the workspace, its commands disabled.
 
   dbus-run-session -- /usr/bin/python3 sorvi_exit_test.py --sorvi <build>/viewer/sorvi \
-      --slow-read <build>/viewer/libsorvi_slow_read.so
+      --slow-io <build>/viewer/libsorvi_slow_io.so
 
 The log file is read slowly (the library given is preloaded into the program):
 its read lasts minutes, longer than the test needs, however fast the machine.
@@ -343,7 +343,7 @@ def slow_read_env(library, log):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sorvi", required=True)
-    parser.add_argument("--slow-read", required=True, help="the library that slows the read of the large log")
+    parser.add_argument("--slow-io", required=True, help="the library that slows the read of the large log")
     args = parser.parse_args()
 
     def cases():
@@ -351,7 +351,7 @@ def main():
         try:
             log = os.path.join(folders.root, "big.log")
             write_log(log, LINES)
-            slow = slow_read_env(os.path.abspath(args.slow_read), log)
+            slow = slow_read_env(os.path.abspath(args.slow_io), log)
             seed(args.sorvi, folders)
             add_session(folders, BIG_SESSION, "tavo_file_source", log)
             make_default(folders, BIG_SESSION)

@@ -2,16 +2,28 @@
 
 #include <QString>
 
+#include "report/FileFailure.h"
+
 class QWidget;
 class ReportFile;
 
-// The box that tells a failure of a report's or a print's file: the line
-// that says what failed, then the file's name, the error number and the C
-// library's text for it, and where the old bytes are kept when they could
-// not be put back. The file is let go of first, so that a new file gives
-// back its room while the box waits. Its texts are the report creator's.
+// The boxes that tell how a report's or a print's file ended, where it did
+// not simply succeed. The failure's box: the line that says what failed,
+// then the file's name, what beside the file failed, the error number and
+// the C library's text for it, and what became of the old bytes of a file
+// written in place. The file is let go of first, so that a new file gives
+// back its room while the box waits. Their texts are the report creator's.
 class FileErrorBox {
 public:
     static void show(QWidget* parent, const QString& caption, const QString& first, const QString& name,
                      ReportFile& file);
+    // A stop that came while the file was being written over in place: the
+    // copy was finished, and the file holds the new bytes.
+    static void showReplacedDespiteStop(QWidget* parent, const QString& name);
+
+private:
+    // What failed beside the file itself; empty where the file did.
+    static QString failedPart(FileFailure failure);
+    // What became of the old bytes of a file written over in place.
+    static QString oldBytes(const ReportFile& file);
 };

@@ -221,12 +221,22 @@ bool RaportCreator::writeCsv() {
     const CsvReportFormat format{csvSeparator, csvQuote};
     const bool written =
         writeCsvReport(table, format, file, [this] { return rowDone(); }) && file.close([this] { return goesOn(); });
-    if (stopped) return false;
-    if (!written) {
+    return closedReport(written, name, file);
+}
+
+// A stop that came while the file was written over in place is told with
+// what that copy did.
+bool RaportCreator::closedReport(bool closed, const QString& name, ReportFile& file) {
+    if (stopped && !file.stoppedInCopy()) return false;
+    if (!closed) {
         showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file);
         return false;
     }
-    showSaved();
+    if (file.stoppedInCopy()) {
+        FileErrorBox::showReplacedDespiteStop(this, name);
+    } else {
+        showSaved();
+    }
     return true;
 }
 
@@ -266,6 +276,7 @@ bool RaportCreator::writeTextTable() {
     const TextReportResult result = writeTextReport(table, format, fit, file, [this] { return rowDone(); });
     if (result.stopped) return false;
     if (result.inRow) {
+        file.discard();  // no new file waits with the box
         showReportError(tr("Error parsing data.") + "\r\n", result.code);
         return false;
     }
@@ -274,17 +285,11 @@ bool RaportCreator::writeTextTable() {
         return false;
     }
     if (result.code != ERROR_NO) {
+        file.discard();
         showReportError(tr("Error writing data."), result.code);
         return false;
     }
-    const bool closed = file.close([this] { return goesOn(); });
-    if (stopped) return false;
-    if (!closed) {
-        showFileError(tr("Error writing file."), tr("APPLICATION ERROR"), name, file);
-        return false;
-    }
-    showSaved();
-    return true;
+    return closedReport(file.close([this] { return goesOn(); }), name, file);
 }
 
 int RaportCreator::showBox(QMessageBox::Icon icon, const QString& caption, const QString& text,

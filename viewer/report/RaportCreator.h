@@ -51,6 +51,8 @@ private:
     QString targetFileName();
     bool writeCsv();
     bool writeTextTable();
+    // Tells how the report's file ended: closed is the result of its close.
+    bool closedReport(bool closed, const QString& name, ReportFile& file);
     TextReportFormat textFormat() const;
 
     QString extension() const;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "report/CopyProgress.h"
 #include "report/StagedCopy.h"
 #include "sources/WorkAside.h"
 
@@ -80,10 +81,13 @@ void KeepOwner(int fd, const struct stat& old) {
 }  // namespace
 
 // What every writer writes through: the writes go to the file, and the
-// first failure's errno is kept.
+// first failure's errno is kept, with what failed.
 class ReportFile::Output : public QIODevice {
 public:
-    Output(QIODevice& file, int& error) : file(file), error(error) { open(QIODevice::WriteOnly); }
+    Output(QIODevice& file, int& error, FileFailure& failure, FileFailure failing)
+        : file(file), error(error), failure(failure), failing(failing) {
+        open(QIODevice::WriteOnly);
+    }
 
     bool isSequential() const override { return true; }
 
@@ -96,12 +100,15 @@ protected:
         // the write that failed outright.
         if (file.write(data, length) == length) return length;
         error = errno != 0 ? errno : EIO;
+        failure = failing;
         return -1;
     }
 
 private:
     QIODevice& file;
     int& error;
+    FileFailure& failure;
+    const FileFailure failing;  // what a failed write is a failure of
 };
 
 ReportFile::ReportFile() = default;
@@ -111,9 +118,13 @@ ReportFile::~ReportFile() { discard(); }
 bool ReportFile::open(const QString& name) {
     discard();
     error_ = 0;
+    failure_ = FileFailure::File;
+    stoppedInCopy_ = false;
+    oldBytesPutBack_ = false;
     keptOld_.clear();
     QString target;
     if (!FollowLinks(name, target)) return fail();
+    target_ = target;
     struct stat old {};
     const bool exists = stat(LocalName(target).constData(), &old) == 0;
     // Devices and pipes cannot be replaced; a folder fails here.
@@ -136,7 +147,11 @@ bool ReportFile::openReplacing(const QString& target, const struct stat* old) {
 bool ReportFile::openStaged(const QString& target) {
     auto staged = std::make_unique<StagedCopy>();
     errno = 0;
-    if (!staged->open(target)) return fail();
+    if (!staged->open(target)) {
+        fail();
+        failure_ = staged->failure();
+        return false;
+    }
     staged_ = std::move(staged);
     return attach(staged_->staging(), Way::Staged);
 }
@@ -155,7 +170,9 @@ bool ReportFile::attach(QFileDevice& file, Way way) {
     struct stat info {};
     // The staged bytes need no sync: the copy syncs the file itself.
     regular_ = way != Way::Staged && fstat(file.handle(), &info) == 0 && S_ISREG(info.st_mode);
-    output_ = std::make_unique<Output>(file, error_);
+    // The staged bytes are written to the temporary folder.
+    output_ = std::make_unique<Output>(file, error_, failure_,
+                                       way == Way::Staged ? FileFailure::TemporaryFolder : FileFailure::File);
     cookie_io_functions_t calls{};
     calls.write = [](void* output, const char* data, size_t size) -> ssize_t {
         const qint64 written = static_cast<Output*>(output)->write(data, static_cast<qint64>(size));
@@ -170,8 +187,10 @@ bool ReportFile::attach(QFileDevice& file, Way way) {
 }
 
 bool ReportFile::fail() {
+    if (error_ != 0) return false;
     // A failure found late may have no errno left behind.
-    if (error_ == 0) error_ = errno != 0 ? errno : EIO;
+    error_ = errno != 0 ? errno : EIO;
+    failure_ = way_ == Way::Staged ? FileFailure::TemporaryFolder : FileFailure::File;
     return false;
 }
 
@@ -212,14 +231,26 @@ bool ReportFile::closeFile(const Waiting& waiting) {
     case Way::Replacing:
         return static_cast<QSaveFile&>(*file_).commit() || fail();
     case Way::Staged:
-        if (staged_->commit(waiting)) return true;
-        keptOld_ = staged_->keptOld();
-        return fail();
+        return commitStaged(waiting);
     case Way::Direct:
         break;
     }
     file_->close();
     return file_->error() == QFileDevice::NoError || fail();
+}
+
+// A stop that comes during the copy waits for it; its progress shows meanwhile.
+bool ReportFile::commitStaged(const Waiting& waiting) {
+    CopyProgress progress(target_);
+    const bool copied =
+        staged_->commit(waiting, [&progress](qint64 done, qint64 total) { progress.show(done, total); });
+    stoppedInCopy_ = staged_->stoppedInCopy();
+    if (copied) return true;
+    error_ = errno != 0 ? errno : EIO;
+    failure_ = staged_->failure();
+    oldBytesPutBack_ = staged_->putBack();
+    keptOld_ = staged_->keptOld();
+    return false;
 }
 
 void ReportFile::discard() {

@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 
+#include "report/FileFailure.h"
+
 class QFileDevice;
 class StagedCopy;
 class QIODevice;
@@ -17,9 +19,9 @@ struct stat;
 // close() found no failure: the name holds its old file or the whole new one.
 // A symbolic link is followed, and its target written; a file replaced keeps
 // its mode and, where the process may, its owner and group. Where the folder
-// refuses a new file, an existing file that may be written gets the new
-// bytes once they are complete (StagedCopy); devices and pipes are always
-// written directly.
+// refuses a new file, an existing file that may be written and read gets
+// the new bytes once they are complete (StagedCopy); devices and pipes are
+// always written directly.
 class ReportFile {
 public:
     ReportFile();
@@ -43,7 +45,10 @@ public:
     // them failed or an earlier write did (the name then keeps what it held).
     // The file is brought to the disk on a thread of its own: waiting is
     // asked meanwhile, and before, and false from it leaves the file out of
-    // place (error() is ECANCELED).
+    // place (error() is ECANCELED). A stop that comes while a file is being
+    // written over in place waits for that copy, whose progress shows
+    // meanwhile (CopyProgress): stoppedInCopy() then tells it, and the
+    // result is the copy's.
     using Waiting = std::function<bool()>;
     bool close(const Waiting& waiting = {});
 
@@ -53,6 +58,12 @@ public:
 
     // errno of the first failure; 0 without one.
     int error() const { return error_; }
+    // What failed, with error().
+    FileFailure failure() const { return failure_; }
+    // A stop came while the file was being written over in place.
+    bool stoppedInCopy() const { return stoppedInCopy_; }
+    // A copy in place failed after it had written over old bytes, which are back.
+    bool oldBytesPutBack() const { return oldBytesPutBack_; }
     // Where the old bytes of a file written in place are kept, when a failed
     // copy could not put them back; empty otherwise.
     const QString& keptOld() const { return keptOld_; }
@@ -73,6 +84,7 @@ private:
     bool attach(QFileDevice& file, Way way);
     bool fail();
     bool closeFile(const Waiting& waiting);
+    bool commitStaged(const Waiting& waiting);
 
     std::unique_ptr<QFileDevice> file_;  // of the Direct and Replacing ways
     std::unique_ptr<StagedCopy> staged_;
@@ -81,6 +93,10 @@ private:
     FILE* stream_ = nullptr;
     Way way_ = Way::Direct;
     bool regular_ = false;  // written_ is a regular file, which a sync brings to the disk
+    QString target_;        // the file that the name stands for
     int error_ = 0;
+    FileFailure failure_ = FileFailure::File;
+    bool stoppedInCopy_ = false;
+    bool oldBytesPutBack_ = false;
     QString keptOld_;
 };

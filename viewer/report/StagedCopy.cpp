@@ -6,10 +6,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <string>
 #include <vector>
 
 #include "sources/WorkAside.h"
@@ -18,13 +21,41 @@ namespace {
 
 constexpr std::chrono::milliseconds kWaitStep{40};
 constexpr size_t kPieceBytes = 256 * 1024;
+// Of the file's own name in the name of its old bytes' copy: with the rest,
+// within the 255 bytes a name may have.
+constexpr int kNamePartBytes = 200;
 
-QString TemporaryName(const char* what) { return QDir::tempPath() + "/sorvi-" + what + "-XXXXXX"; }
+std::atomic<int> replacing{0};
+
+// The copy of the old bytes is named after the file, so that one left by a
+// crash tells whose bytes it holds.
+std::string AsideTemplate(const QString& target) {
+    const QByteArray name = QFile::encodeName(QFileInfo(target).fileName()).left(kNamePartBytes);
+    return (QFile::encodeName(QDir::tempPath()) + "/sorvi-old-" + name + "-XXXXXX").toStdString();
+}
 
 off_t SizeOf(int fd) {
     struct stat info {};
     return fstat(fd, &info) == 0 ? info.st_size : -1;
 }
+
+bool SyncFolder(const QString& folder) {
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return synced;
+}
+
+bool NoRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+// Why a copy of bytes ended.
+enum class CopyEnd { Done, Stopped, ReadFailed, WriteFailed };
+
+// Before each piece is written: false stops the copy.
+using BeforePiece = std::function<bool(off_t at, size_t length)>;
 
 bool WriteAll(int fd, const char* data, size_t length, off_t at) {
     while (length > 0) {
@@ -41,118 +72,220 @@ bool WriteAll(int fd, const char* data, size_t length, off_t at) {
     return true;
 }
 
-// The first length bytes of from into to, from their starts; stop is asked
-// before each piece. False with errno set.
-bool CopyBytes(int from, int to, off_t length, const std::atomic<bool>* stop = nullptr) {
+// The bytes from begin to end of from into the same places of to; errno set
+// where it failed.
+CopyEnd CopyBytes(int from, int to, off_t begin, off_t end, const BeforePiece& before) {
     std::vector<char> piece(kPieceBytes);
-    for (off_t at = 0; at < length;) {
-        if (stop != nullptr && stop->load()) {
-            errno = ECANCELED;
-            return false;
-        }
-        const ssize_t read = pread(from, piece.data(), std::min<off_t>(piece.size(), length - at), at);
+    for (off_t at = begin; at < end;) {
+        const ssize_t read = pread(from, piece.data(), std::min<off_t>(piece.size(), end - at), at);
         if (read < 0 && errno == EINTR) continue;
         if (read <= 0) {
             if (read == 0) errno = EIO;  // shorter than its size said
-            return false;
+            return CopyEnd::ReadFailed;
         }
-        if (!WriteAll(to, piece.data(), static_cast<size_t>(read), at)) return false;
+        if (before && !before(at, static_cast<size_t>(read))) {
+            errno = ECANCELED;
+            return CopyEnd::Stopped;
+        }
+        if (!WriteAll(to, piece.data(), static_cast<size_t>(read), at)) return CopyEnd::WriteFailed;
         at += read;
     }
-    return true;
+    return CopyEnd::Done;
+}
+
+// The first length bytes of from into to, which is as long already: only
+// where from holds data, so that the holes of a sparse file take no room.
+CopyEnd CopyData(int from, int to, off_t length, const BeforePiece& before) {
+    for (off_t at = 0; at < length;) {
+        const off_t data = lseek(from, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) return CopyEnd::Done;  // holes to the end
+        if (data < 0) return CopyBytes(from, to, at, length, before);
+        off_t hole = lseek(from, data, SEEK_HOLE);
+        if (hole < 0) hole = length;
+        const CopyEnd end = CopyBytes(from, to, data, std::min(hole, length), before);
+        if (end != CopyEnd::Done) return end;
+        at = hole;
+    }
+    return CopyEnd::Done;
 }
 
 }  // namespace
 
-// What the copy's thread uses, held by it and by the job that waits for it:
-// a job that stops waiting leaves the thread to end by itself.
+// What the copy's thread uses, held by it and by the job that waits for it.
 struct StagedCopy::Copy {
-    enum class Phase { KeepingOld, Replacing, Syncing };
-
-    Copy(int target, int staged) : target(target), staged(staged) {}
+    Copy(int target, int staged, std::string asideTemplate)
+        : target(target), staged(staged), asidePath(std::move(asideTemplate)) {}
     ~Copy() {
-        if (target >= 0) ::close(target);
-        if (staged >= 0) ::close(staged);
+        ::close(target);
+        ::close(staged);
     }
     Copy(const Copy&) = delete;
     Copy& operator=(const Copy&) = delete;
 
     void Run() {
-        const off_t oldSize = SizeOf(target);
-        const off_t newSize = SizeOf(staged);
-        QTemporaryFile old(TemporaryName("old"));
-        if (oldSize < 0 || newSize < 0 || !old.open() || !CopyBytes(target, old.handle(), oldSize, &stop)) {
-            error = errno != 0 ? errno : EIO;
+        oldSize = SizeOf(target);
+        newSize = SizeOf(staged);
+        if (oldSize < 0 || newSize < 0) {
+            Fail(FileFailure::File);
             return;
         }
-        phase = Phase::Replacing;
-        // A full disk shows here, before any old byte is written over.
-        if (newSize > 0) error = posix_fallocate(target, 0, newSize);
-        if (error == 0 && !Replace(newSize)) error = errno != 0 ? errno : EIO;
-        if (error == 0) return;
-        if (!PutBack(old.handle(), oldSize)) {
-            old.setAutoRemove(false);
-            kept = old.fileName();
+        if (!KeepOld() || !StartReplacing()) return;
+        Replace();
+        --replacing;
+    }
+
+    // The old bytes in a named file of the temporary folder, on the disk
+    // with its name before any of them is written over.
+    bool KeepOld() {
+        aside = mkostemp(asidePath.data(), O_CLOEXEC);
+        if (aside < 0) return Fail(FileFailure::TemporaryFolder);
+        const CopyEnd end = ftruncate(aside, oldSize) != 0
+                                ? CopyEnd::WriteFailed
+                                : CopyData(target, aside, oldSize, [this](off_t, size_t) { return !stop.load(); });
+        if (end == CopyEnd::Done && fsync(aside) == 0 && SyncFolder(QDir::tempPath())) return true;
+        const bool asideFailed = end == CopyEnd::Done || end == CopyEnd::WriteFailed;
+        Fail(asideFailed ? FileFailure::TemporaryFolder : FileFailure::File);
+        DropAside();
+        return false;
+    }
+
+    bool StartReplacing() {
+        if (stop) {
+            DropAside();
+            errno = ECANCELED;
+            return Fail(FileFailure::File);
         }
+        ++replacing;
+        replaced = true;
+        return true;
     }
 
-    bool Replace(off_t newSize) {
-        if (!CopyBytes(staged, target, newSize) || ftruncate(target, newSize) != 0) return false;
-        phase = Phase::Syncing;
-        return fsync(target) == 0;
+    void Replace() {
+        // A full disk shows here, before any old byte is written over.
+        const int reserved = newSize > 0 ? posix_fallocate(target, 0, newSize) : 0;
+        if (reserved != 0) {
+            if (SizeOf(target) != oldSize) ftruncate(target, oldSize);
+            errno = reserved;
+            Fail(NoRoom(reserved) ? FileFailure::NoRoom : FileFailure::File);
+        } else if (CopyBytes(staged, target, 0, newSize,
+                             [this](off_t at, size_t length) {
+                                 Overwrite(at + static_cast<off_t>(length));
+                                 return true;
+                             }) == CopyEnd::Done &&
+                   Truncate() && fsync(target) == 0) {
+            copied = newSize;
+        } else {
+            Fail(FileFailure::File);
+            putBack = PutBack();
+            if (!putBack) {
+                kept = QFile::decodeName(asidePath.c_str());
+                return;  // the copy of the old bytes stays
+            }
+        }
+        DropAside();
     }
 
-    bool PutBack(int old, off_t oldSize) {
-        return CopyBytes(old, target, oldSize) && ftruncate(target, oldSize) == 0 && fsync(target) == 0;
+    // The old bytes up to end are about to be written over.
+    void Overwrite(off_t end) {
+        overwritten = std::max(overwritten, end);
+        copied = std::min(end, newSize);
+    }
+
+    bool Truncate() {
+        Overwrite(oldSize);  // a shorter file loses the old bytes past its end
+        return ftruncate(target, newSize) == 0;
+    }
+
+    // Only the old bytes written over go back, the file's holes staying holes.
+    bool PutBack() {
+        return CopyBytes(aside, target, 0, std::min(overwritten, oldSize), {}) == CopyEnd::Done &&
+               ftruncate(target, oldSize) == 0 && fsync(target) == 0;
+    }
+
+    void DropAside() {
+        if (aside < 0) return;
+        unlink(asidePath.c_str());
+        ::close(aside);
+        aside = -1;
+    }
+
+    bool Fail(FileFailure what) {
+        error = errno != 0 ? errno : EIO;
+        failure = what;
+        return false;
     }
 
     const int target;
     const int staged;
+    std::string asidePath;
+    int aside = -1;
+    off_t oldSize = 0;
+    off_t newSize = 0;
+    off_t overwritten = 0;  // the old bytes before this offset may be written over
     std::atomic<bool> stop{false};
-    std::atomic<Phase> phase{Phase::KeepingOld};
-    int error = 0;  // read once the thread is back
+    std::atomic<off_t> copied{0};
+    std::atomic<bool> replaced{false};  // the old bytes are being written over
+    // Read once the thread is back.
+    int error = 0;
+    FileFailure failure = FileFailure::File;
+    bool putBack = false;
     QString kept;
 };
 
 StagedCopy::StagedCopy() = default;
 
 StagedCopy::~StagedCopy() {
-    if (target_ >= 0) ::close(target_);
+    if (fd_ >= 0) ::close(fd_);
 }
 
+int StagedCopy::Replacing() { return replacing.load(); }
+
+// A file replaced in place is read too: its old bytes are kept aside.
 bool StagedCopy::open(const QString& target) {
-    target_ = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC);
-    if (target_ < 0) return false;
-    staged_ = std::make_unique<QTemporaryFile>(TemporaryName("report"));
+    target_ = target;
+    failure_ = FileFailure::File;
+    fd_ = ::open(QFile::encodeName(target).constData(), O_RDWR | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int error = errno;
+        if (error == EACCES && access(QFile::encodeName(target).constData(), W_OK) == 0)
+            failure_ = FileFailure::Unreadable;
+        errno = error;
+        return false;
+    }
+    staged_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/sorvi-report-XXXXXX");
     errno = 0;
     if (staged_->open()) return true;
+    failure_ = FileFailure::TemporaryFolder;
     if (errno == 0) errno = EIO;
     return false;
 }
 
 QFileDevice& StagedCopy::staging() { return *staged_; }
 
-bool StagedCopy::commit(const std::function<bool()>& waiting) {
+bool StagedCopy::commit(const std::function<bool()>& waiting, const Finishing& finishing) {
+    failure_ = FileFailure::File;
     if (waiting && !waiting()) {
         errno = ECANCELED;
         return false;
     }
-    const int target = dup(target_);
+    const int target = dup(fd_);
     const int staged = target >= 0 ? dup(staged_->handle()) : -1;
     if (staged < 0) {
         if (target >= 0) ::close(target);
         return false;
     }
-    auto copy = std::make_shared<Copy>(target, staged);
+    auto copy = std::make_shared<Copy>(target, staged, AsideTemplate(target_));
     WorkAside aside([copy] { copy->Run(); }, {});
     aside.Start();
+    const qint64 total = staged_->size();
     while (!aside.WaitBack(kWaitStep)) {
+        // Asked all along, for the events it takes.
         if (waiting && !waiting()) copy->stop = true;
-        if (copy->stop && copy->phase == Copy::Phase::Syncing) {
-            errno = ECANCELED;
-            return false;
-        }
+        if (copy->stop && copy->replaced && finishing) finishing(copy->copied, total);
     }
+    stoppedInCopy_ = copy->stop && copy->replaced;
+    failure_ = copy->failure;
+    putBack_ = copy->putBack;
     keptOld_ = copy->kept;
     errno = copy->error;
     return errno == 0;

@@ -87,6 +87,30 @@ TEST(JobFibersTest, TheWaitForTheJobsEndsAtItsDeadlineAlsoWhileAJobShowsABox) {
     EXPECT_EQ(JobFibers::Running(), 0);
 }
 
+// A hold keeps the wait going past its deadline (a copy that writes over a
+// file): the job that held it ends then, and the wait with it.
+TEST(JobFibersTest, TheWaitForTheJobsGoesOnPastItsDeadlineWhileHeld) {
+    using Clock = std::chrono::steady_clock;
+    bool ended = false;
+    bool finished = false;
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        const Clock::time_point started = Clock::now();
+        // Busy for a second, five times the deadline, taking turns meanwhile.
+        const auto holding = [started] { return Clock::now() - started < 1s; };
+        JobFibers::Start([&] {
+            while (holding()) JobFiber::Pause(20ms);
+            ended = true;
+        });
+        finished = JobFibers::FinishAll(200ms, holding);
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(JobFibers::Running(), 0);
+}
+
 TEST(JobFibersTest, OutsideTheEventLoopAJobRunsThrough) {
     std::vector<std::string> steps;
     JobFibers::Start(Waiting(steps, "job"));

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QIODevice>
@@ -30,6 +32,12 @@ std::string Read(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+blkcnt_t Blocks(const std::string& path) {
+    struct stat info {};
+    stat(path.c_str(), &info);
+    return info.st_blocks;
 }
 
 mode_t Mode(const std::string& path) {
@@ -226,8 +234,8 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileTheFileGetsTheNewBytesOnlyOn
 }
 
 // A stop at any moment of the copy into a file of such a folder leaves the
-// old bytes or the whole new ones, never a mix; the copy's temporary files
-// go, also where the stop left the copy to end by itself.
+// old bytes or the whole new ones, never a mix: once the old bytes are being
+// written over, the stop waits for the copy. The copy's temporary files go.
 TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileAStopDuringTheCopyLeavesOldOrWholeNewBytes) {
     const std::string inner = Path("inner");
     fs::create_directories(inner);
@@ -243,12 +251,15 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileAStopDuringTheCopyLeavesOldO
             ASSERT_TRUE(file.open(QString::fromStdString(inner + "/report")));
             ASSERT_TRUE(file.write(newBytes.data(), newBytes.size()));
             int asked = 0;
-            file.close([&] { return ++asked < asks; });
+            const bool closed = file.close([&] { return ++asked < asks; });
+            const std::string now = Read(inner + "/report");
+            EXPECT_TRUE(now == oldBytes || now == newBytes) << now.size() << " bytes, neither the old nor the new";
+            // A stop that came too late for the copy waited for it, and says so.
+            EXPECT_EQ(closed, now == newBytes);
+            if (file.stoppedInCopy()) {
+                EXPECT_EQ(now, newBytes);
+            }
         }
-        const std::string now = Read(inner + "/report");
-        EXPECT_TRUE(now == oldBytes || now == newBytes) << now.size() << " bytes, neither the old nor the new";
-        for (int wait = 0; wait < 600 && !Names(temporary).empty(); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
         EXPECT_EQ(Names(temporary), std::set<std::string>{});
         std::ofstream(inner + "/report", std::ios::trunc) << oldBytes;
     }
@@ -277,9 +288,68 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileAFullDiskKeepsTheOldBytes) {
             EXPECT_FALSE(file.close());
         }
         EXPECT_EQ(file.error(), EFBIG);
+        EXPECT_EQ(file.failure(), limitedWhileWriting ? FileFailure::TemporaryFolder : FileFailure::NoRoom);
+        EXPECT_FALSE(file.oldBytesPutBack());
+        EXPECT_TRUE(file.keptOld().isEmpty()) << file.keptOld().toStdString();
         EXPECT_EQ(Read(inner + "/report"), "old");
         EXPECT_EQ(Names(temporary), std::set<std::string>{});
     }
+}
+
+// A temporary folder that takes no new file fails the open of a file that
+// is to be replaced in place, and the failure is the temporary folder's.
+TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileATemporaryFolderThatRefusesOneFailsTheOpen) {
+    const std::string inner = Path("inner");
+    fs::create_directories(inner);
+    std::ofstream(inner + "/report") << "old";
+    const RefusingFolder refusing(inner);
+    const RefusingFolder refusingTemporary(temporary);
+    if (!refusing.refuses() || !refusingTemporary.refuses())
+        GTEST_SKIP() << "no folder that refuses new files can be made here";
+    ReportFile file;
+    EXPECT_FALSE(file.open(QString::fromStdString(inner + "/report")));
+    EXPECT_EQ(file.error(), geteuid() == 0 ? EPERM : EACCES);
+    EXPECT_EQ(file.failure(), FileFailure::TemporaryFolder);
+    EXPECT_EQ(Read(inner + "/report"), "old");
+}
+
+// A sparse old file on a disk that has no room for the new bytes: the file
+// is not touched, its holes stay holes (no byte of it was written over, so
+// none is put back), and nothing is left in the temporary folder.
+TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileASparseFileOnAFullDiskIsNotTouched) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small disk needs root";
+    const std::string disk = Path("disk");
+    fs::create_directories(disk);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=1m") != 0) GTEST_SKIP() << "no tmpfs could be mounted";
+    const std::string report = disk + "/report";
+    {
+        std::ofstream sparse(report);
+        sparse << "head";
+        sparse.seekp(4 << 20);
+        sparse << "tail";
+    }
+    struct statvfs room {};
+    statvfs(disk.c_str(), &room);
+    std::ofstream(disk + "/filler") << std::string(room.f_bavail * room.f_frsize - 16 * 1024, 'f');
+    const std::string oldBytes = Read(report);
+    const blkcnt_t oldBlocks = Blocks(report);
+    {
+        const RefusingFolder refusing(disk);
+        ASSERT_TRUE(refusing.refuses());
+        ReportFile file;
+        ASSERT_TRUE(file.open(QString::fromStdString(report)));
+        const std::string newBytes(64 * 1024, 'n');
+        ASSERT_TRUE(file.write(newBytes.data(), newBytes.size()));
+        EXPECT_FALSE(file.close());
+        EXPECT_EQ(file.error(), ENOSPC);
+        EXPECT_EQ(file.failure(), FileFailure::NoRoom);
+        EXPECT_FALSE(file.oldBytesPutBack());
+        EXPECT_TRUE(file.keptOld().isEmpty()) << file.keptOld().toStdString();
+    }
+    EXPECT_EQ(Read(report), oldBytes);
+    EXPECT_EQ(Blocks(report), oldBlocks);
+    EXPECT_EQ(Names(temporary), std::set<std::string>{});
+    umount(disk.c_str());
 }
 
 // A failure's box lets go of the new file: a full disk gets its room back

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -25,8 +27,6 @@
 #include "TelTestMain.h"
 #include "app/TELApp.h"
 #include "app/TELAppPaths.h"
-#include "report/FileErrorBox.h"
-#include "report/ReportFile.h"
 #include "report/tests/FileSizeLimit.h"
 #include "report/tests/RefusingFolder.h"
 
@@ -286,47 +286,53 @@ TEST_F(RaportCreatorTest, AFailedWriteKeepsTheOldReportAndLeavesNoPartialFile) {
     }
 }
 
-// A file written in place whose old bytes could not be put back: the box
-// says where they are kept, and the staged bytes are gone before it shows.
-TEST_F(RaportCreatorTest, TheErrorBoxTellsWhereTheOldBytesAreKeptWhenTheyCouldNotBePutBack) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root may make a file immutable";
-    const std::string refusingFolder = folder + "/refusing";
-    fs::create_directories(refusingFolder);
-    const std::string report = refusingFolder + "/report.csv";
+// Where the folder of the file takes no new file, the box of a failure says
+// what failed beside the file: the temporary folder, which holds the new
+// bytes first, or the disk, which has no room for them; the file keeps its
+// old bytes.
+TEST_F(RaportCreatorTest, TheErrorBoxSaysWhatFailedBesideTheFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may mount a small disk and make a folder immutable";
+    Set("REPORT_TYPE", "0");
+    std::vector<QStringList> rows;  // more than the old file's block
+    for (int row = 1; row <= 1000; ++row) rows.push_back({QString::number(row), "host", "started"});
+    SetRows({"Number", "Partner", "Event"}, rows);
+    const std::string disk = folder + "/disk";
+    fs::create_directories(disk);
+    ASSERT_EQ(mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k"), 0);
+    const std::string report = disk + "/report.csv";
     std::ofstream(report) << "old";
-    const std::string temporary = QDir::tempPath().toStdString();
-    const std::set<std::string> temporaryBefore = NamesIn(temporary);
-    std::string kept;
     {
-        const RefusingFolder refusing(refusingFolder);
-        if (!refusing.refuses()) GTEST_SKIP() << "no folder that refuses new files can be made here";
-        ReportFile file;
-        ASSERT_TRUE(file.open(QString::fromStdString(report)));
-        ASSERT_TRUE(file.write("new bytes", 9));
-        // Neither the new bytes nor the old go in any more.
-        ASSERT_TRUE(SetImmutable(report, true));
-        EXPECT_FALSE(file.close());
-        SetImmutable(report, false);
-        EXPECT_EQ(file.error(), EPERM);
-        kept = file.keptOld().toStdString();
-        ASSERT_FALSE(kept.empty());
-        EXPECT_EQ(ReadFile(kept), "old");
+        struct statvfs room {};
+        statvfs(disk.c_str(), &room);
+        std::ofstream(disk + "/filler") << std::string(room.f_bavail * room.f_frsize, 'f');
+    }
+    const std::string temporary = QDir::tempPath().toStdString();
+    {
+        const RefusingFolder refusing(disk);
+        ASSERT_TRUE(refusing.refuses());
+        std::vector<ModalAnswerer::Record> boxes;
+        {
+            const RefusingFolder refusingTemporary(temporary);
+            ASSERT_TRUE(refusingTemporary.refuses());
+            boxes = Export(report, {QMessageBox::Yes, QMessageBox::Ok});
+        }
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text.toStdString(), "File already exists. Do you want to replace it? " + report);
+        EXPECT_EQ(boxes[1].text.toStdString(),
+                  "Error opening file.\r\nFile Name: " + report +
+                      "\r\nThe folder of the file takes no new file, so the new bytes go to the temporary folder " +
+                      temporary + " first. That folder failed.\r\nError Code:1\r\nMessage:   Operation not permitted");
 
-        std::set<std::string> temporaryShown;
-        ModalAnswerer answerer;
-        answerer.Next().Do([&](QWidget*) { temporaryShown = NamesIn(temporary); }).Press(QMessageBox::Ok);
-        FileErrorBox::show(nullptr, "APPLICATION ERROR", "Error writing file.", QString::fromStdString(report), file);
-        ASSERT_EQ(answerer.Records().size(), 1u);
-        EXPECT_EQ(answerer.Records()[0].text.toStdString(),
+        boxes = Export(report, {QMessageBox::Yes, QMessageBox::Ok});
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text.toStdString(),
                   "Error writing file.\r\nFile Name: " + report +
-                      "\r\nError Code:1\r\nMessage:   Operation not permitted" + "\r\nThe old file is kept as " +
-                      kept + ".");
-        std::set<std::string> expected = temporaryBefore;
-        expected.insert(fs::path(kept).filename().string());
-        EXPECT_EQ(temporaryShown, expected);
+                      "\r\nThe disk has no room for the new file. The file was not changed.\r\nError Code:28"
+                      "\r\nMessage:   No space left on device");
     }
     EXPECT_EQ(ReadFile(report), "old");
-    fs::remove(kept);
+    EXPECT_EQ(NamesIn(temporary), std::set<std::string>{});
+    umount(disk.c_str());
 }
 
 // A report over a link writes what the link points to, also a file that is

@@ -1,0 +1,10 @@
+#pragma once
+
+// What failed when a report's or a print's file could not be written, for
+// the box that tells it.
+enum class FileFailure {
+    File,             // the file itself, or its folder
+    TemporaryFolder,  // the temporary folder, which holds the bytes of a file replaced in place
+    NoRoom,           // no room for the new bytes in the file replaced in place, which is unchanged
+    Unreadable,       // a file replaced in place, which must be readable too
+};
