@@ -24,6 +24,17 @@ class Failure(Exception):
     pass
 
 
+def slow_io_env(library, settings):
+    """The environment that preloads the library of viewer/e2e/slow_io.c with
+    its settings (SLOW_READ_FILE, SLOW_WRITE_FILE and their paces)."""
+    sanitizer = os.environ.get("ASAN_OPTIONS", "")
+    env = {"LD_PRELOAD": library,
+           # the library comes before a sanitizer's runtime
+           "ASAN_OPTIONS": (sanitizer + ":" if sanitizer else "") + "verify_asan_link_order=0"}
+    env.update(settings)
+    return env
+
+
 def require_tools():
     missing = [tool for tool in ("Xvfb", "xdotool", "import") if shutil.which(tool) is None]
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):

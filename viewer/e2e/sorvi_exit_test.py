@@ -28,7 +28,8 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sorvi_driver import Failure, Sorvi, UserFolders, close_window, run_on_display, wait_for  # noqa: E402
+from sorvi_driver import (Failure, Sorvi, UserFolders, close_window, run_on_display, slow_io_env,  # noqa: E402
+                          wait_for)
 
 # A user expects about a second; the margin is for a machine busy with other work.
 END_BOUND = 2.0
@@ -334,10 +335,7 @@ def odbc_cases(program, folders):
 
 def slow_read_env(library, log):
     """The environment that makes the program read the log at READ_PACE."""
-    sanitizer = os.environ.get("ASAN_OPTIONS", "")
-    return {"LD_PRELOAD": library, "SLOW_READ_FILE": log, "SLOW_READ_BYTES_PER_SECOND": str(READ_PACE),
-            # the library comes before a sanitizer's runtime
-            "ASAN_OPTIONS": (sanitizer + ":" if sanitizer else "") + "verify_asan_link_order=0"}
+    return slow_io_env(library, {"SLOW_READ_FILE": log, "SLOW_READ_BYTES_PER_SECOND": str(READ_PACE)})
 
 
 def main():

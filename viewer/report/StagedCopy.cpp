@@ -167,22 +167,26 @@ struct StagedCopy::Copy {
             if (SizeOf(target) != oldSize) ftruncate(target, oldSize);
             errno = reserved;
             Fail(NoRoom(reserved) ? FileFailure::NoRoom : FileFailure::File);
-        } else if (CopyBytes(staged, target, 0, newSize,
-                             [this](off_t at, size_t length) {
-                                 Overwrite(at + static_cast<off_t>(length));
-                                 return true;
-                             }) == CopyEnd::Done &&
-                   Truncate() && fsync(target) == 0) {
-            copied = newSize;
-        } else {
-            Fail(FileFailure::File);
-            putBack = PutBack();
-            if (!putBack) {
-                kept = QFile::decodeName(asidePath.c_str());
-                return;  // the copy of the old bytes stays
-            }
+            DropAside();
+            return;
         }
-        DropAside();
+        const CopyEnd end = CopyBytes(staged, target, 0, newSize, [this](off_t at, size_t length) {
+            Overwrite(at + static_cast<off_t>(length));
+            return true;
+        });
+        if (end == CopyEnd::Done && Truncate() && fsync(target) == 0) {
+            copied = newSize;
+            DropAside();
+            return;
+        }
+        // The staged bytes are read from the temporary folder.
+        Fail(end == CopyEnd::ReadFailed ? FileFailure::TemporaryFolder : FileFailure::File);
+        putBack = PutBack();
+        if (putBack) {
+            DropAside();
+        } else {
+            kept = QFile::decodeName(asidePath.c_str());  // the copy of the old bytes stays
+        }
     }
 
     // The old bytes up to end are about to be written over.
