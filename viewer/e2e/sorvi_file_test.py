@@ -61,8 +61,10 @@ PLAIN_USER = "nobody"  # the user of the plain user's cases
 STOP_SESSION = "Long log"
 WRITE_ONLY = "write-only.csv"  # a file of the plain user that it may write but not read
 # Bytes a second of the slow storage: a copy over a file of the small list's
-# report or print (a few hundred KB) lasts a few seconds.
+# report or print (a few hundred KB) lasts a few seconds; for Exit, longer
+# than the wait for the jobs at Exit (10 s).
 SLOW_PACE = 80000
+EXIT_PACE = 20000
 OLD_LINES = 4000  # of an old file that a copy writes over: more than a piece of the copy
 
 
@@ -474,8 +476,19 @@ def stop_in_copy(sorvi, how, path, items):
         sorvi.click_async(items["close"])
     finishing_window(sorvi, path, how)
     if how == "Exit":
-        code = sorvi.process.wait(120)
+        asked = time.monotonic()
+        # The window stays as long as the program runs.
+        while sorvi.process.poll() is None:
+            shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Finishing the File$"],
+                                   capture_output=True, timeout=WAIT).returncode == 0
+            check(shown or sorvi.process.poll() is not None, "Exit during the copy: the program runs without "
+                  "the window that names the file, %.1f s after Exit" % (time.monotonic() - asked))
+            check(time.monotonic() - asked < 120, "Exit during the copy: the program still runs")
+            time.sleep(0.2)
+        code = sorvi.process.returncode
         check(code == 0, "%s during the copy: exit code %d\n%s" % (how, code, sorvi.stderr()[-2000:]))
+        print("Exit during the copy: the program ended %.1f s later, with the window until then"
+              % (time.monotonic() - asked))
         return
     box, _, text = alert(sorvi, ["The stop came while", path, "holds the new data"])
     answer(sorvi, box, "OK")
@@ -512,7 +525,8 @@ def slow_copy_case(program, folders, slow_io, rows, refusing, case):
     path = os.path.join(refusing.folder, NAMES[job])
     old = b"".join(b"old bytes, line %d\n" % line for line in range(OLD_LINES))
     set_old_bytes(path, old)
-    slow = slow_io_env(slow_io, {"SLOW_WRITE_FILE": path, "SLOW_WRITE_BYTES_PER_SECOND": str(SLOW_PACE)})
+    pace = EXIT_PACE if how == "Exit" else SLOW_PACE
+    slow = slow_io_env(slow_io, {"SLOW_WRITE_FILE": path, "SLOW_WRITE_BYTES_PER_SECOND": str(pace)})
     sorvi = Sorvi(program, folders, extra_env=slow)
     try:
         sorvi.find("frame", "Sorvi")
