@@ -149,7 +149,11 @@ bool ODBCCancelPointC::CloseConnection(void* connectionHandle, bool connected, s
     return true;
 }
 
-void ODBCCancelPointC::CloseHeldCursor(void* statementHandle) {
+void ODBCCancelPointC::CloseCursorLeftToCancel(void* statementHandle) {
+    {
+        std::unique_lock<std::mutex> guard(lock_);
+        if (idle_.wait_for(guard, kSettleWait, [&] { return !HeldLocked(statementHandle); })) return;
+    }
     try {
         SQLFreeStmt(statementHandle, SQL_CLOSE);
     } catch (...) {

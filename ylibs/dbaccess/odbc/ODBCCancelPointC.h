@@ -36,7 +36,7 @@ public:
         // Leaves, without waiting for anything; true when a cancel of this
         // call is still in flight: the handle is then that cancel's until it
         // is back, and takes no driver call, not even for its diagnostics,
-        // but the close of its cursor (CloseHeldCursor).
+        // but the close of its cursor (CloseCursorLeftToCancel).
         bool End();
 
     private:
@@ -68,14 +68,18 @@ public:
     static constexpr std::chrono::milliseconds kSettleWait{250};
     // Frees the statement handle, now or once the cancel that holds it is back.
     void FreeStatement(void* statementHandle);
-    // Closes the cursor of a statement whose execution came back while its
-    // cancel is in flight: the one driver call such a handle takes. A driver
-    // may fetch through a cursor of the server, in a transaction it opened
-    // itself even in auto-commit, and ends both with the cursor: the
-    // connection then holds nothing on the server while it is left to the
-    // cancel. A cancel that reaches the server late can stop only this end
-    // of the query it was aimed at, which has nothing to keep.
-    static void CloseHeldCursor(void* statementHandle);
+    // For a statement whose execution came back while its cancel is in
+    // flight: waits a moment (kSettleWait) for that cancel, and where it is
+    // still in flight, held up by a server, closes the statement's cursor,
+    // the one driver call such a handle takes. A driver may fetch through a
+    // cursor of the server, in a transaction it opened itself even in
+    // auto-commit, and ends both with the cursor: the connection then holds
+    // nothing on the server while it is left to the cancel. A cancel that
+    // reaches the server late can stop only this end of the query it was
+    // aimed at, which has nothing to keep. A cancel that comes back within
+    // the moment (a driver whose cancel works on the statement's own state)
+    // is never met by the close.
+    void CloseCursorLeftToCancel(void* statementHandle);
     // Disconnects (rolling back a transaction that keeps it from that) and
     // frees the connection handle, now or once no cancel is in flight; true
     // when now. Later, closedLate is called after it, on the cancel's thread.

@@ -48,7 +48,7 @@ int ODBCStatementC::RunCancellable(const std::function<int()>& call) {
     ODBCCancelPointC::CallC running(*cancelPoint_, handle_);
     const int rc = call();
     heldByCancel_ = running.End();
-    if (heldByCancel_) ODBCCancelPointC::CloseHeldCursor(handle_);
+    if (heldByCancel_) cancelPoint_->CloseCursorLeftToCancel(handle_);
     return heldByCancel_ ? kHeldByCancel : rc;
 }
 
