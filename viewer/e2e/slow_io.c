@@ -18,6 +18,7 @@
 enum { kMaxPiece = 16 * 1024 };
 
 typedef ssize_t (*ReadFunction)(int, void*, size_t);
+typedef ssize_t (*PreadFunction)(int, void*, size_t, off_t);
 typedef ssize_t (*WriteFunction)(int, const void*, size_t);
 typedef ssize_t (*PwriteFunction)(int, const void*, size_t, off_t);
 
@@ -28,6 +29,7 @@ struct SlowFile {
 };
 
 static ReadFunction realRead;
+static PreadFunction realPread;
 static WriteFunction realWrite;
 static PwriteFunction realPwrite;
 static struct SlowFile slowRead;
@@ -35,6 +37,7 @@ static struct SlowFile slowWrite;
 
 static void Find(void) {
     if (realRead == NULL) realRead = (ReadFunction)dlsym(RTLD_NEXT, "read");
+    if (realPread == NULL) realPread = (PreadFunction)dlsym(RTLD_NEXT, "pread");
     if (realWrite == NULL) realWrite = (WriteFunction)dlsym(RTLD_NEXT, "write");
     if (realPwrite == NULL) realPwrite = (PwriteFunction)dlsym(RTLD_NEXT, "pwrite");
 }
@@ -78,6 +81,16 @@ ssize_t read(int fd, void* buffer, size_t count) {
     Pause(&slowRead, got);
     return got;
 }
+
+ssize_t pread(int fd, void* buffer, size_t count, off_t offset) {
+    Find();
+    if (!IsSlow(&slowRead, fd)) return realPread(fd, buffer, count, offset);
+    const ssize_t got = realPread(fd, buffer, Piece(count), offset);
+    Pause(&slowRead, got);
+    return got;
+}
+
+ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) { return pread(fd, buffer, count, offset); }
 
 ssize_t write(int fd, const void* buffer, size_t count) {
     Find();

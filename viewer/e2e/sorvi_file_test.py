@@ -458,12 +458,13 @@ def finishing_window(sorvi, path, what):
     check(path in labels, "%s: the window that finishes the copy says %r" % (what, labels))
 
 
-def kept_old(folders, job):
-    """The copies of the old bytes in the temporary folder."""
-    return glob.glob(os.path.join(folders.temporary(), "sorvi-old-%s-*" % NAMES[job]))
+def kept_old(folders, job, end=""):
+    """The whole copies of the old bytes in the temporary folder; with end
+    ".part", the unfinished ones."""
+    return glob.glob(os.path.join(folders.temporary(), "sorvi-old-%s-??????%s" % (NAMES[job], end)))
 
 
-def stop_in_copy(sorvi, how, path, items):
+def stop_in_copy(sorvi, how, job, path, rows, items):
     """Stops the job while it writes over the file: by Exit, a close of the
     log window or the print's Cancel. Each waits for the copy, with the window
     that names the file, and a close or a Cancel then says the file was
@@ -477,15 +478,15 @@ def stop_in_copy(sorvi, how, path, items):
     finishing_window(sorvi, path, how)
     if how == "Exit":
         asked = time.monotonic()
-        # The window stays as long as the program runs.
-        while sorvi.process.poll() is None:
-            shown = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Finishing the File$"],
-                                   capture_output=True, timeout=WAIT).returncode == 0
-            check(shown or sorvi.process.poll() is not None, "Exit during the copy: the program runs without "
-                  "the window that names the file, %.1f s after Exit" % (time.monotonic() - asked))
-            check(time.monotonic() - asked < 120, "Exit during the copy: the program still runs")
+        # The window stays as long as the copy runs; the program ends soon after.
+        while subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Finishing the File$"],
+                             capture_output=True, timeout=WAIT).returncode == 0:
+            check(time.monotonic() - asked < 120, "Exit during the copy: the copy still runs")
             time.sleep(0.2)
-        code = sorvi.process.returncode
+        gone = time.monotonic()
+        check(sorvi.process.poll() is not None or whole(job, path, rows),
+              "Exit during the copy: the window went %.1f s after Exit, before the copy ended" % (gone - asked))
+        code = sorvi.process.wait(END_BOUND + 60)
         check(code == 0, "%s during the copy: exit code %d\n%s" % (how, code, sorvi.stderr()[-2000:]))
         print("Exit during the copy: the program ended %.1f s later, with the window until then"
               % (time.monotonic() - asked))
@@ -514,6 +515,7 @@ SLOW_CASES = (
     ("a close of the log window", "csv", None),
     ("Cancel", "print", None),
     ("kill -9", "csv", None),
+    ("kill -9 while the old bytes are copied aside", "csv", None),
     ("a failed read of the staged bytes", "csv", ["Error Code:5", "The old bytes were put back."]),
     ("a failed copy whose put-back fails", "csv", ["Error Code:1", "The old file is kept as "]),
 )
@@ -525,16 +527,27 @@ def slow_copy_case(program, folders, slow_io, rows, refusing, case):
     path = os.path.join(refusing.folder, NAMES[job])
     old = b"".join(b"old bytes, line %d\n" % line for line in range(OLD_LINES))
     set_old_bytes(path, old)
-    pace = EXIT_PACE if how == "Exit" else SLOW_PACE
-    slow = slow_io_env(slow_io, {"SLOW_WRITE_FILE": path, "SLOW_WRITE_BYTES_PER_SECOND": str(pace)})
+    pace = str(EXIT_PACE if how == "Exit" else SLOW_PACE)
+    aside = how == "kill -9 while the old bytes are copied aside"
+    slow = slow_io_env(slow_io, {"SLOW_READ_FILE" if aside else "SLOW_WRITE_FILE": path,
+                                 "SLOW_READ_BYTES_PER_SECOND" if aside else "SLOW_WRITE_BYTES_PER_SECOND": pace})
     sorvi = Sorvi(program, folders, extra_env=slow)
     try:
         sorvi.find("frame", "Sorvi")
         workspace = listed(sorvi, rows)
         # Found before the job: a report's dialog is modal.
         items = {"exit": sorvi.menu_item("Source", "Exit"), "close": sorvi.command("Window", "Close Window")}
-        creator = start_job(sorvi, folders, job, path,
-                            lambda: wait_for(lambda: copy_begun(path, old), "%s: the copy to begin" % what, 120))
+        begun = (lambda: kept_old(folders, job, ".part")) if aside else (lambda: copy_begun(path, old))
+        creator = start_job(sorvi, folders, job, path, lambda: wait_for(begun, "%s: the copy to begin" % what, 120))
+        if aside:
+            os.kill(sorvi.process.pid, signal.SIGKILL)
+            sorvi.process.wait(WAIT)
+            check(read(path) == old and kept_old(folders, job) == [],
+                  "%s: the file changed, or the copy of its old bytes has the name of a whole one" % what)
+            print("%s: the file untouched, the copy of its old bytes named as unfinished" % what)
+            for left in os.listdir(folders.temporary()):
+                os.remove(os.path.join(folders.temporary(), left))
+            return
         if how == "kill -9":
             os.kill(sorvi.process.pid, signal.SIGKILL)
             sorvi.process.wait(WAIT)
@@ -547,7 +560,7 @@ def slow_copy_case(program, folders, slow_io, rows, refusing, case):
                 os.remove(os.path.join(folders.temporary(), left))
             return
         if said is None:
-            stop_in_copy(sorvi, how, path, items)
+            stop_in_copy(sorvi, how, job, path, rows, items)
             if how == "a close of the log window":
                 wait_for(lambda: not log_windows(workspace), "%s: the log window to close" % what)
             check(whole(job, path, rows), "%s: the file does not hold the whole new bytes" % what)

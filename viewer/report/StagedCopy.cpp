@@ -28,10 +28,13 @@ constexpr int kNamePartBytes = 200;
 std::atomic<int> replacing{0};
 
 // The copy of the old bytes is named after the file, so that one left by a
-// crash tells whose bytes it holds.
+// crash tells whose bytes it holds. It is made under this name with kPart
+// after it, which it loses once whole.
+constexpr char kPart[] = ".part";
+
 std::string AsideTemplate(const QString& target) {
     const QByteArray name = QFile::encodeName(QFileInfo(target).fileName()).left(kNamePartBytes);
-    return (QFile::encodeName(QDir::tempPath()) + "/sorvi-old-" + name + "-XXXXXX").toStdString();
+    return (QFile::encodeName(QDir::tempPath()) + "/sorvi-old-" + name + "-XXXXXX" + kPart).toStdString();
 }
 
 off_t SizeOf(int fd) {
@@ -135,18 +138,26 @@ struct StagedCopy::Copy {
     }
 
     // The old bytes in a named file of the temporary folder, on the disk
-    // with its name before any of them is written over.
+    // with its name before any of them is written over; the name comes once
+    // the copy is whole.
     bool KeepOld() {
-        aside = mkostemp(asidePath.data(), O_CLOEXEC);
+        aside = mkostemps(asidePath.data(), static_cast<int>(sizeof kPart - 1), O_CLOEXEC);
         if (aside < 0) return Fail(FileFailure::TemporaryFolder);
         const CopyEnd end = ftruncate(aside, oldSize) != 0
                                 ? CopyEnd::WriteFailed
                                 : CopyData(target, aside, oldSize, [this](off_t, size_t) { return !stop.load(); });
-        if (end == CopyEnd::Done && fsync(aside) == 0 && SyncFolder(QDir::tempPath())) return true;
+        if (end == CopyEnd::Done && fsync(aside) == 0 && NameWhole() && SyncFolder(QDir::tempPath())) return true;
         const bool asideFailed = end == CopyEnd::Done || end == CopyEnd::WriteFailed;
         Fail(asideFailed ? FileFailure::TemporaryFolder : FileFailure::File);
         DropAside();
         return false;
+    }
+
+    bool NameWhole() {
+        std::string whole = asidePath.substr(0, asidePath.size() - (sizeof kPart - 1));
+        if (rename(asidePath.c_str(), whole.c_str()) != 0) return false;
+        asidePath = std::move(whole);
+        return true;
     }
 
     bool StartReplacing() {
