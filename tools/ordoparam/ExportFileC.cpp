@@ -5,6 +5,42 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+
+namespace {
+
+// Links followed before the name counts as a loop: the kernel's own limit.
+constexpr int kMostLinks = 40;
+
+// The file that name stands for: its links followed to the end, each text
+// read from its link's own folder; the file need not exist. False for a
+// loop (ELOOP) or a link that cannot be read.
+bool FollowLinks(const char* name, std::string& target) {
+    target = name;
+    struct stat info {};
+    for (int followed = 0; lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++followed) {
+        if (followed == kMostLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        char text[PATH_MAX];  // a link's text is shorter
+        const ssize_t length = readlink(target.c_str(), text, sizeof text);
+        if (length <= 0) return false;
+        // An absolute text replaces the whole name, a relative one the link's own name.
+        const size_t kept = text[0] == '/' ? 0 : target.rfind('/') + 1;
+        target.replace(kept, std::string::npos, text, static_cast<size_t>(length));
+    }
+    return true;
+}
+
+// The links' texts lead to the file that the kernel reaches through them.
+// Those of /proc (/dev/stdout) name open files, which may have no path left.
+bool SameFile(const struct stat& reached, const std::string& target) {
+    struct stat info {};
+    return stat(target.c_str(), &info) == 0 && info.st_dev == reached.st_dev && info.st_ino == reached.st_ino;
+}
+
+}  // namespace
 
 ExportFileC::~ExportFileC() { Discard(); }
 
@@ -14,15 +50,22 @@ bool ExportFileC::Open(const StringC& name) {
         out_ = stdout;
         return true;
     }
-    struct stat info {};
-    // Devices, pipes and links are written through, as before.
-    if (lstat(name.CStr(), &info) == 0 && !S_ISREG(info.st_mode)) {
-        out_ = fopen(name.CStr(), "w");
-        return out_ != nullptr;
-    }
-    if (!replacing_.Open(name.CStr(), "w")) return false;
+    struct stat reached {};
+    const bool exists = stat(name.CStr(), &reached) == 0;
+    std::string target;
+    // Devices and pipes are written through, as are files the links' texts
+    // do not lead to; a folder fails here.
+    if (exists && !S_ISREG(reached.st_mode)) return OpenDirect(name.CStr());
+    if (!FollowLinks(name.CStr(), target)) return false;
+    if (exists && !SameFile(reached, target)) return OpenDirect(name.CStr());
+    if (!replacing_.Open(target.c_str(), "w")) return false;
     out_ = replacing_.File();
     return true;
+}
+
+bool ExportFileC::OpenDirect(const char* name) {
+    out_ = fopen(name, "w");
+    return out_ != nullptr;
 }
 
 bool ExportFileC::Write(const char* data, size_t length) {

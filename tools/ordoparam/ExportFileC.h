@@ -10,7 +10,9 @@
 // The output of an export or a listing. A regular file (or a new name) is
 // written to a temporary file beside it and renamed over the name only by
 // Commit, so that a failed run leaves the old file, or none, and never a
-// partial one. Standard output, devices and pipes are written directly.
+// partial one. A symbolic link is followed and the file it leads to replaced
+// in the same way; the link stays. Standard output, devices and pipes are
+// written directly.
 class ExportFileC {
 public:
     ExportFileC() = default;
@@ -39,6 +41,7 @@ public:
     bool Commit();
 
 private:
+    bool OpenDirect(const char* name);
     void Discard();
 
     FILE* out_ = nullptr;  // replacing_'s file, standard output or the name itself
