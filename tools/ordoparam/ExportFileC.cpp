@@ -58,7 +58,13 @@ bool ExportFileC::Open(const StringC& name) {
     if (exists && !S_ISREG(reached.st_mode)) return OpenDirect(name.CStr());
     if (!FollowLinks(name.CStr(), target)) return false;
     if (exists && !SameFile(reached, target)) return OpenDirect(name.CStr());
+    return OpenReplacing(target);
+}
+
+bool ExportFileC::OpenReplacing(const std::string& target) {
+    const SignalCleanupC::Held held;
     if (!replacing_.Open(target.c_str(), "w")) return false;
+    cleanup_.Arm(replacing_.Path());
     out_ = replacing_.File();
     return true;
 }
@@ -101,13 +107,16 @@ bool ExportFileC::Commit() {
         const bool closed = fclose(out) == 0;
         return written && closed;
     }
-    if (written) return replacing_.Commit();
-    replacing_.Discard();
-    return false;
+    const bool committed = written && replacing_.Commit();
+    // Disarmed only once the file is renamed or removed: a signal meanwhile
+    // finds no file of its name.
+    Discard();
+    return committed;
 }
 
 void ExportFileC::Discard() {
     if (out_ != nullptr && out_ != stdout && out_ != replacing_.File()) fclose(out_);
     out_ = nullptr;
     replacing_.Discard();
+    cleanup_.Disarm();
 }
