@@ -1,6 +1,8 @@
 #include "ExportFileC.h"
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,9 +14,17 @@ namespace {
 // Links followed before the name counts as a loop: the kernel's own limit.
 constexpr int kMostLinks = 40;
 
+// The links of /proc (/dev/stdout leads to one) name open files, which
+// may have no path left: they are written through, as standard output is.
+bool InProc(const std::string& link) {
+    const size_t folder = link.rfind('/') + 1;
+    struct statfs info {};
+    return statfs(folder > 0 ? link.substr(0, folder).c_str() : ".", &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
+}
+
 // The file that name stands for: its links followed to the end, each text
-// read from its link's own folder; the file need not exist. False for a
-// loop (ELOOP) or a link that cannot be read.
+// read from its link's own folder; the file need not exist. Empty when a
+// link of /proc is met. False for a loop (ELOOP) or a link that cannot be read.
 bool FollowLinks(const char* name, std::string& target) {
     target = name;
     struct stat info {};
@@ -22,6 +32,10 @@ bool FollowLinks(const char* name, std::string& target) {
         if (followed == kMostLinks) {
             errno = ELOOP;
             return false;
+        }
+        if (InProc(target)) {
+            target.clear();
+            return true;
         }
         char text[PATH_MAX];  // a link's text is shorter
         const ssize_t length = readlink(target.c_str(), text, sizeof text);
@@ -31,13 +45,6 @@ bool FollowLinks(const char* name, std::string& target) {
         target.replace(kept, std::string::npos, text, static_cast<size_t>(length));
     }
     return true;
-}
-
-// The links' texts lead to the file that the kernel reaches through them.
-// Those of /proc (/dev/stdout) name open files, which may have no path left.
-bool SameFile(const struct stat& reached, const std::string& target) {
-    struct stat info {};
-    return stat(target.c_str(), &info) == 0 && info.st_dev == reached.st_dev && info.st_ino == reached.st_ino;
 }
 
 }  // namespace
@@ -50,15 +57,12 @@ bool ExportFileC::Open(const StringC& name) {
         out_ = stdout;
         return true;
     }
-    struct stat reached {};
-    const bool exists = stat(name.CStr(), &reached) == 0;
+    struct stat info {};
     std::string target;
-    // Devices and pipes are written through, as are files the links' texts
-    // do not lead to; a folder fails here.
-    if (exists && !S_ISREG(reached.st_mode)) return OpenDirect(name.CStr());
+    // Devices and pipes are written through; a folder fails here.
+    if (stat(name.CStr(), &info) == 0 && !S_ISREG(info.st_mode)) return OpenDirect(name.CStr());
     if (!FollowLinks(name.CStr(), target)) return false;
-    if (exists && !SameFile(reached, target)) return OpenDirect(name.CStr());
-    return OpenReplacing(target);
+    return target.empty() ? OpenDirect(name.CStr()) : OpenReplacing(target);
 }
 
 bool ExportFileC::OpenReplacing(const std::string& target) {
