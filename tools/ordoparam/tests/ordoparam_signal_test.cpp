@@ -67,7 +67,7 @@ protected:
         options.env = {{"LD_PRELOAD", HOLD_RENAME_LIBRARY},
                        {"HOLD_RENAME_FD", std::to_string(sockets[1])},
                        // The library comes before the sanitizer's runtime.
-                       {"ASAN_OPTIONS", std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0"}};
+                       {"ASAN_OPTIONS", (sanitizer ? std::string(sanitizer) + ":" : "") + "verify_asan_link_order=0"}};
         fcntl(sockets[1], F_SETFD, 0);
         const pid_t pid = Start(args, options);
         close(sockets[1]);
