@@ -6,31 +6,25 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
 
-class SignalCleanupCTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/signal_cleanup_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir = pattern;
-        file = dir + "/export.XXXXXX";
-        std::ofstream(file) << "partial";
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    std::string dir;
-    std::string file;
-};
+// A new file, as the export's temporary file would be.
+std::string MakeFile() {
+    char name[] = "/tmp/signal_cleanup_XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    return fd >= 0 ? name : "";
+}
 
 volatile sig_atomic_t gCaught = 0;
 void Catch(int) { gCaught = 1; }
 
-TEST_F(SignalCleanupCTest, EachSignalRemovesTheFileThenEndsTheProcessAsItWould) {
+TEST(SignalCleanupCTest, EachSignalRemovesTheFileThenEndsTheProcessAsItWould) {
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const std::string file = MakeFile();
+        ASSERT_FALSE(file.empty());
         EXPECT_EXIT(
             {
                 SignalCleanupC cleanup;
@@ -40,13 +34,15 @@ TEST_F(SignalCleanupCTest, EachSignalRemovesTheFileThenEndsTheProcessAsItWould) 
             ::testing::KilledBySignal(signal), "")
             << signal;
         EXPECT_FALSE(std::filesystem::exists(file)) << signal;
-        std::ofstream(file) << "partial";
+        std::filesystem::remove(file);
     }
 }
 
 // Run with nohup, a program keeps ignoring SIGHUP; disarmed, it has its
 // own handlers back.
-TEST_F(SignalCleanupCTest, AnIgnoredSignalStaysIgnoredAndDisarmPutsTheHandlersBack) {
+TEST(SignalCleanupCTest, AnIgnoredSignalStaysIgnoredAndDisarmPutsTheHandlersBack) {
+    const std::string file = MakeFile();
+    ASSERT_FALSE(file.empty());
     EXPECT_EXIT(
         {
             signal(SIGHUP, SIG_IGN);
@@ -59,6 +55,7 @@ TEST_F(SignalCleanupCTest, AnIgnoredSignalStaysIgnoredAndDisarmPutsTheHandlersBa
             exit(std::filesystem::exists(file) && gCaught == 1 ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+    std::filesystem::remove(file);
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +13,7 @@
 
 namespace {
 
+using ordoparamtest::FileNames;
 using ordoparamtest::ReadFile;
 using ordoparamtest::RunOptions;
 using ordoparamtest::ToolRun;
@@ -52,16 +52,6 @@ protected:
         remove(db.c_str());
         Shell(db, ordoparamtest::FixtureSql() + extraSql);
         return db;
-    }
-
-    // The names in a folder of dir, sorted.
-    std::vector<std::string> Names(const std::string& folder) const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Path(folder))) {
-            names.push_back(entry.path().filename());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
     }
 
     std::string Dump(const std::string& db) { return Shell(db, ".dump\n"); }
@@ -345,7 +335,7 @@ TEST_F(OrdoparamDbTest, AnExportThroughLinksReplacesTheFileTheyLeadTo) {
         const ToolRun run = Tool(failing, {"--file", Path(name)});
         EXPECT_EQ(run.exitCode, 3) << name;
         EXPECT_EQ(ReadFile(Path("real/target.csv")), "old export\n") << name;
-        EXPECT_EQ(Names("real"), std::vector<std::string>{"target.csv"}) << name;
+        EXPECT_EQ(FileNames(Path("real")), std::vector<std::string>{"target.csv"}) << name;
     }
     const ToolRun loop = Tool(failing, {"--file", Path("links/loop.csv")});
     EXPECT_EQ(loop.exitCode, 4);
@@ -365,7 +355,7 @@ TEST_F(OrdoparamDbTest, AnExportThroughLinksReplacesTheFileTheyLeadTo) {
         EXPECT_EQ(info.st_uid, 4321u);
         EXPECT_EQ(info.st_gid, 4322u);
     }
-    EXPECT_EQ(Names("real"), (std::vector<std::string>{"new.csv", "target.csv"}));
+    EXPECT_EQ(FileNames(Path("real")), (std::vector<std::string>{"new.csv", "target.csv"}));
     for (const auto& [name, text] : links) {
         std::error_code error;
         EXPECT_EQ(std::filesystem::read_symlink(Path(name), error), text) << name;
@@ -381,7 +371,7 @@ TEST_F(OrdoparamDbTest, AnExportThroughLinksReplacesTheFileTheyLeadTo) {
     written.resize(std::max<ssize_t>(pread(fd, written.data(), written.size(), 0), 0));
     close(fd);
     EXPECT_EQ(written, whole);
-    EXPECT_EQ(Names("real"), (std::vector<std::string>{"new.csv", "target.csv"}));
+    EXPECT_EQ(FileNames(Path("real")), (std::vector<std::string>{"new.csv", "target.csv"}));
 }
 
 // Editors put a byte-order mark before the first set name.

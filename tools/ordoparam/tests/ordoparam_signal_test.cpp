@@ -8,9 +8,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +16,7 @@
 
 namespace {
 
+using ordoparamtest::FileNames;
 using ordoparamtest::ReadFile;
 using ordoparamtest::RunOptions;
 using ordoparamtest::ToolRun;
@@ -83,15 +82,6 @@ protected:
         return OrdoparamTest::Finish(pid);
     }
 
-    std::vector<std::string> OutFiles() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(Path("out"))) {
-            names.push_back(entry.path().filename());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
     int sockets[2] = {-1, -1};
 };
 
@@ -102,7 +92,7 @@ TEST_P(SignalTest, TheSignalRemovesTheTemporaryFileAndEndsTheProgramAsItWould) {
     const bool held = Readable(sockets[0]) && read(sockets[0], &byte, 1) == 1;
     if (!held) kill(pid, SIGKILL);
     ASSERT_TRUE(held) << "no rename: " << FinishBounded(pid).err;
-    const std::vector<std::string> during = OutFiles();
+    const std::vector<std::string> during = FileNames(Path("out"));
     ASSERT_EQ(during.size(), 2u);
     EXPECT_TRUE(during[1].starts_with("export.")) << during[1];
 
@@ -110,7 +100,7 @@ TEST_P(SignalTest, TheSignalRemovesTheTemporaryFileAndEndsTheProgramAsItWould) {
     const ToolRun run = FinishBounded(pid);
     EXPECT_EQ(run.signal, GetParam().signal) << "exit code " << run.exitCode << ": " << run.err;
     EXPECT_EQ(ReadFile(Path("out/export")), kOldFile);
-    EXPECT_EQ(OutFiles(), std::vector<std::string>{"export"});
+    EXPECT_EQ(FileNames(Path("out")), std::vector<std::string>{"export"});
 }
 
 const std::vector<std::string> kList{"--mode", "list"};
