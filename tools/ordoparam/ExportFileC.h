@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "SignalCleanupC.h"
 #include "TextBlocksC.h"
 #include "foundation/ReplacingFileC.h"
 #include "foundation/StringC.h"
@@ -10,7 +11,10 @@
 // The output of an export or a listing. A regular file (or a new name) is
 // written to a temporary file beside it and renamed over the name only by
 // Commit, so that a failed run leaves the old file, or none, and never a
-// partial one. Standard output, devices and pipes are written directly.
+// partial one. A symbolic link is followed and the file it leads to replaced
+// in the same way; the link stays. SIGINT, SIGTERM and SIGHUP remove the
+// temporary file before they end the process. Standard output, devices and
+// pipes are written directly.
 class ExportFileC {
 public:
     ExportFileC() = default;
@@ -39,8 +43,11 @@ public:
     bool Commit();
 
 private:
+    bool OpenDirect(const char* name);
+    bool OpenReplacing(const std::string& target);
     void Discard();
 
     FILE* out_ = nullptr;  // replacing_'s file, standard output or the name itself
     ReplacingFileC replacing_;
+    SignalCleanupC cleanup_;  // armed with replacing_'s temporary file
 };

@@ -26,6 +26,12 @@ mode_t CreationMode() {
     return 0666 & ~mask;
 }
 
+// Where the process may, the new file takes the old one's owner and group,
+// or its group alone; false when refused both: it stays the writing user's.
+bool KeepOwner(int fd, const struct stat& old) {
+    return fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+}
+
 }  // namespace
 
 ReplacingFileC::~ReplacingFileC() { Discard(); }
@@ -41,7 +47,9 @@ bool ReplacingFileC::Open(const char* target, const char* mode) {
     if (fd < 0) return false;
     target_ = target;
     temporary_ = pattern;
-    // mkstemp makes it private.
+    // mkstemp makes it private. The mode comes after the owner: a change of
+    // owner may clear the set-user and set-group bits.
+    if (regular) KeepOwner(fd, info);
     if (fchmod(fd, regular ? info.st_mode & 07777 : CreationMode()) == 0) file_ = fdopen(fd, mode);
     if (file_ != nullptr) return true;
     const int error = errno;

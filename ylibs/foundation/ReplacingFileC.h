@@ -6,8 +6,8 @@
 // A file written under a temporary name beside its target, which replaces the
 // target only by Commit: a failed write leaves the old file, or none, and
 // never a partial one. The new file keeps the permissions of the regular file
-// it replaces, or gets those a new file would get. A failing call leaves its
-// errno behind.
+// it replaces, and where the process may its owner and group, or gets those
+// a new file would get. A failing call leaves its errno behind.
 class ReplacingFileC {
 public:
     ReplacingFileC() = default;

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,6 +34,14 @@ inline std::string ReadFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// The names of what a folder holds, sorted.
+inline std::vector<std::string> FileNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 inline void WriteFile(const std::string& path, const std::string& text) {
@@ -78,9 +87,15 @@ protected:
     std::string Path(const std::string& name) const { return dir + "/" + name; }
 
     ToolRun Run(const std::vector<std::string>& args, const RunOptions& options = {}) {
+        return Finish(Start(args, options), options);
+    }
+
+    // Starts the program, with the default actions of the signals that end
+    // it whatever the test's own are; Finish waits for it.
+    pid_t Start(const std::vector<std::string>& args, const RunOptions& options = {}) {
         const std::string outPath = options.output.empty() ? Path("stdout") : options.output;
         const std::string errPath = Path("stderr");
-        const auto start = std::chrono::steady_clock::now();
+        start_ = std::chrono::steady_clock::now();
         pid_t pid = fork();
         if (pid == 0) {
             int in = open(options.input.c_str(), O_RDONLY);
@@ -94,25 +109,37 @@ protected:
                 unsetenv("YTRACE_FILE");
             }
             for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+            sigset_t none;
+            sigemptyset(&none);
+            sigprocmask(SIG_SETMASK, &none, nullptr);
+            for (int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
             std::vector<char*> argv{const_cast<char*>(ORDOPARAM_BINARY)};
             for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);
             execv(ORDOPARAM_BINARY, argv.data());
             _exit(127);
         }
+        return pid;
+    }
+
+    // Waits for the program Start started and collects what it wrote.
+    ToolRun Finish(pid_t pid, const RunOptions& options = {}) {
         ToolRun run;
         int status = 0;
         if (pid > 0 && waitpid(pid, &status, 0) == pid) {
             if (WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
             if (WIFSIGNALED(status)) run.signal = WTERMSIG(status);
         }
-        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (options.output.empty()) run.out = ReadFile(outPath);
-        run.err = ReadFile(errPath);
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        if (options.output.empty()) run.out = ReadFile(Path("stdout"));
+        run.err = ReadFile(Path("stderr"));
         return run;
     }
 
     std::string dir;
+
+private:
+    std::chrono::steady_clock::time_point start_;
 };
 
 }  // namespace ordoparamtest

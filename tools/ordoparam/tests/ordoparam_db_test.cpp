@@ -1,8 +1,11 @@
 // End-to-end tests of export, list and import: the built ordoparam on
 // parameter databases made by the sqlite3 shell from fixture.sql.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 
 namespace {
 
+using ordoparamtest::FileNames;
 using ordoparamtest::ReadFile;
 using ordoparamtest::RunOptions;
 using ordoparamtest::ToolRun;
@@ -307,6 +311,67 @@ TEST_F(OrdoparamDbTest, AFailedExportKeepsItsErrorOutOfTheDataAndTheFileAsItWas)
     struct stat info {};
     ASSERT_EQ(stat(Path("old.csv").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// --file through links, each read from its own folder: the file at the end
+// of them is replaced as any regular file, and the links stay.
+TEST_F(OrdoparamDbTest, AnExportThroughLinksReplacesTheFileTheyLeadTo) {
+    ASSERT_EQ(mkdir(Path("real").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(Path("links").c_str(), 0700), 0);
+    const std::pair<const char*, const char*> links[] = {{"links/link.csv", "../real/target.csv"},
+                                                         {"links/hop.csv", "link.csv"},
+                                                         {"links/dangling.csv", "../real/new.csv"},
+                                                         {"links/loop.csv", "loop.csv"},
+                                                         {"links/null", "/dev/null"}};
+    for (const auto& [name, text] : links) ASSERT_EQ(symlink(text, Path(name).c_str()), 0);
+    WriteFile(Path("real/target.csv"), "old export\n");
+    ASSERT_EQ(chmod(Path("real/target.csv").c_str(), 0640), 0);
+    // Only root may give a file away.
+    const bool owned = geteuid() == 0 && chown(Path("real/target.csv").c_str(), 4321, 4322) == 0;
+
+    // Set B holds a value that cannot be read: the export fails after GLOBAL's records.
+    const std::string failing = MakeDb("INSERT INTO param_value VALUES (99, 3, 3, 'not a number', '');");
+    for (const char* name : {"links/link.csv", "links/hop.csv", "links/dangling.csv"}) {
+        const ToolRun run = Tool(failing, {"--file", Path(name)});
+        EXPECT_EQ(run.exitCode, 3) << name;
+        EXPECT_EQ(ReadFile(Path("real/target.csv")), "old export\n") << name;
+        EXPECT_EQ(FileNames(Path("real")), std::vector<std::string>{"target.csv"}) << name;
+    }
+    const ToolRun loop = Tool(failing, {"--file", Path("links/loop.csv")});
+    EXPECT_EQ(loop.exitCode, 4);
+    EXPECT_EQ(loop.err, "Error opening export file " + Path("links/loop.csv") + "\n");
+
+    const std::string good = MakeDb();
+    const std::string whole = Tool(good, {}).out;
+    for (const char* name : {"links/link.csv", "links/hop.csv", "links/dangling.csv", "links/null"}) {
+        const ToolRun run = Tool(good, {"--file", Path(name)});
+        EXPECT_EQ(run.exitCode, 0) << name << run.err;
+    }
+    for (const char* name : {"real/target.csv", "real/new.csv"}) EXPECT_EQ(ReadFile(Path(name)), whole) << name;
+    struct stat info {};
+    ASSERT_EQ(stat(Path("real/target.csv").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    if (owned) {
+        EXPECT_EQ(info.st_uid, 4321u);
+        EXPECT_EQ(info.st_gid, 4322u);
+    }
+    EXPECT_EQ(FileNames(Path("real")), (std::vector<std::string>{"new.csv", "target.csv"}));
+    for (const auto& [name, text] : links) {
+        std::error_code error;
+        EXPECT_EQ(std::filesystem::read_symlink(Path(name), error), text) << name;
+    }
+
+    // A link of /proc onto an open file that has no name left is written through.
+    const int fd = open(Path("real/gone.csv").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(unlink(Path("real/gone.csv").c_str()), 0);
+    const ToolRun run = Tool(good, {"--file", "/proc/self/fd/" + std::to_string(fd)});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    std::string written(whole.size() + 1, '\0');
+    written.resize(std::max<ssize_t>(pread(fd, written.data(), written.size(), 0), 0));
+    close(fd);
+    EXPECT_EQ(written, whole);
+    EXPECT_EQ(FileNames(Path("real")), (std::vector<std::string>{"new.csv", "target.csv"}));
 }
 
 // Editors put a byte-order mark before the first set name.

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -33,7 +34,8 @@ constexpr size_t kValues = 1500;
 const char kOldFile[] = "old export\n";
 
 enum class Data { nameOrder, reverseOrder, randomOrder, longFirstName, bigValue };
-enum class Output { file, autoFile, standardOutput };
+// link: --file is a link onto the file; linkToLink: a link onto such a link.
+enum class Output { file, autoFile, standardOutput, link, linkToLink };
 
 struct FillCase {
     const char* name;
@@ -124,14 +126,44 @@ protected:
             case Output::standardOutput:
                 options.output = folder + "/" + TargetName();
                 break;
+            case Output::link:
+            case Output::linkToLink:
+                MakeLinks(folder);
+                args.insert(args.end(), {"--file", Path("links/export")});
+                break;
         }
         return Run(args, options);
     }
+
+    // The links folder's links by name and text, onto the target in folder.
+    // Their texts are relative: each is read from its own folder, not from
+    // the program's current one.
+    std::map<std::string, std::string> Links(const std::string& folder) const {
+        const std::string target = "../" + std::filesystem::relative(folder, dir).string() + "/" + TargetName();
+        if (GetParam().output == Output::link) return {{"export", target}};
+        return {{"export", "hop"}, {"hop", target}};
+    }
+    void MakeLinks(const std::string& folder) {
+        std::filesystem::remove_all(Path("links"));
+        std::filesystem::create_directory(Path("links"));
+        for (const auto& [name, text] : Links(folder)) std::filesystem::create_symlink(text, Path("links/" + name));
+    }
+    // What the links folder holds: names and the texts of links (empty for
+    // anything else).
+    std::map<std::string, std::string> LinksFound() const {
+        std::map<std::string, std::string> links;
+        for (const auto& entry : std::filesystem::directory_iterator(Path("links"))) {
+            links[entry.path().filename()] = entry.is_symlink() ? std::filesystem::read_symlink(entry).string() : "";
+        }
+        return links;
+    }
+    bool ThroughLinks() const { return GetParam().output == Output::link || GetParam().output == Output::linkToLink; }
 
     std::string TargetName() const { return GetParam().output == Output::autoFile ? "Big" : "export"; }
 
     std::string WriteErrorMessage() const {
         const std::string name = GetParam().output == Output::standardOutput ? "(standard output)"
+                                 : ThroughLinks()                            ? Path("links/export")
                                                                               : disk + "/" + TargetName();
         return "Error writing export file " + name + "\n";
     }
@@ -165,6 +197,10 @@ TEST_P(FullDiskTest, EveryFillLevelEndsWithTheWholeFileOrAWriteError) {
     const std::string db = MakeDb(GetParam().data);
     const ToolRun roomy = Export(db, dir);
     ASSERT_EQ(roomy.exitCode, 0) << roomy.err;
+    // A link onto a file not yet made makes it.
+    if (ThroughLinks()) {
+        EXPECT_EQ(LinksFound(), Links(dir));
+    }
     const std::string whole = ReadFile(Path(TargetName()));
     ASSERT_GT(whole.size(), 16 * 1024u);
 
@@ -190,6 +226,9 @@ TEST_P(FullDiskTest, EveryFillLevelEndsWithTheWholeFileOrAWriteError) {
             }
         }
         EXPECT_EQ(DiskFiles(), (std::set<std::string>{"fill", TargetName()}));
+        if (ThroughLinks()) {
+            EXPECT_EQ(LinksFound(), Links(disk));
+        }
     }
     // Both ends were reached.
     EXPECT_GT(completed, 0);
@@ -207,7 +246,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"CsvLongFirstName", Data::longFirstName, {}, Output::file},
                       FillCase{"CsvRandomOrderToStandardOutput", Data::randomOrder, {}, Output::standardOutput},
                       FillCase{"PlainAutoFile", Data::bigValue, kPlainBig, Output::autoFile},
-                      FillCase{"ListRandomOrder", Data::randomOrder, kListPlain, Output::file}),
+                      FillCase{"ListRandomOrder", Data::randomOrder, kListPlain, Output::file},
+                      FillCase{"CsvThroughALink", Data::randomOrder, {}, Output::link},
+                      FillCase{"CsvThroughALinkToALink", Data::nameOrder, {}, Output::linkToLink},
+                      FillCase{"ListThroughALinkToALink", Data::randomOrder, kListPlain, Output::linkToLink}),
     [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -53,6 +53,24 @@ TEST(ReplacingFileCTest, CommitReplacesTheTargetKeepingItsModeAndNothingElseIsLe
     EXPECT_EQ(Entries(dir.Path()), 1u);
 }
 
+// Only root may give a file away, and keep a set-user bit through it.
+TEST(ReplacingFileCTest, CommitKeepsTheOwnerAndGroupOfTheTarget) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    testsupport::TempDir dir;
+    const std::string target = dir.File("out.txt");
+    WriteText(target, "old");
+    ASSERT_EQ(chown(target.c_str(), 4321, 4322), 0);
+    ASSERT_EQ(chmod(target.c_str(), 04750), 0);
+    ReplacingFileC file;
+    ASSERT_TRUE(file.Open(target.c_str(), "w"));
+    EXPECT_TRUE(file.Commit());
+    struct stat info {};
+    ASSERT_EQ(stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 4321u);
+    EXPECT_EQ(info.st_gid, 4322u);
+    EXPECT_EQ(info.st_mode & 07777, 04750u);
+}
+
 TEST(ReplacingFileCTest, ANewFileGetsTheModeFopenWouldGive) {
     testsupport::TempDir dir;
     const std::pair<mode_t, mode_t> cases[] = {{022, 0644}, {027, 0640}, {077, 0600}, {002, 0664}, {0, 0666}};
