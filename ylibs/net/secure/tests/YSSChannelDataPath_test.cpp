@@ -24,12 +24,15 @@ TEST(YSSDataPath, DataArrivingWithTheLastHandshakeFrameIsDecipheredOnce) {
     pair.ForceRandom(10, 20);  // A client: the server's last frame goes to A
     MemoryTransportC* toClient = &pair.transportA;
     // From the server's last handshake frame on, hold what reaches the client.
-    pair.transportB.SetSendHook([toClient](Bytes& bytes) {
-        if (!bytes.empty() && bytes[0] == YFC_STREAMTESTOK) toClient->Hold(true);
+    // Only once: enciphered data sent later may begin with the same byte.
+    auto armed = std::make_shared<std::atomic<bool>>(true);
+    pair.transportB.SetSendHook([toClient, armed](Bytes& bytes) {
+        if (!bytes.empty() && bytes[0] == YFC_STREAMTESTOK && armed->exchange(false)) toClient->Hold(true);
         return true;
     });
     pair.Open();
     ASSERT_TRUE(pair.userB->WaitOpened());
+    ASSERT_FALSE(armed->load());  // the client's end is held
     const Bytes early = Pattern(1500, 5);
     SendAll(*pair.b, early);
     ASSERT_TRUE(Eventually([&] { return pair.transportB.Wire().size() >= 1500; }, kHandshakeMs));
