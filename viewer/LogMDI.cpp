@@ -413,11 +413,11 @@ void LogMDI::onReport() {
 
 bool LogMDI::reportList() {
     RaportCreator creator(list, TELApp::exportSettingsPath());  // gone when it returns
-    creator.setKeepWriting([this, &creator] {
-        if (runner.goesOn()) return true;
+    creator.setKeepWriting([this] { return runner.goesOn(); });
+    // Once the report's file is gone: no new file holds the disk while the box waits.
+    creator.setStopped([this, &creator] {
         if (runner.outOfMemory())
             QMessageBox::critical(&creator, tr("ERROR"), tr("The report does not fit in memory and was stopped."));
-        return false;
     });
     creator.exec();
     return true;

@@ -165,6 +165,7 @@ void RaportCreator::onExport() {
     }
     progressBar->hide();
     setBusy(false);
+    if (stopped && stoppedTold) stoppedTold();
 }
 
 void RaportCreator::setBusy(bool busy) {

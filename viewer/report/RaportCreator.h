@@ -38,6 +38,10 @@ public:
     // and goes on.
     using KeepWriting = std::function<bool()>;
     void setKeepWriting(KeepWriting ask) { keepWriting = std::move(ask); }
+    // Called after an export that stopped, once it has let go of its file:
+    // where the stop has a reason to tell, its box shows then.
+    using Stopped = std::function<void()>;
+    void setStopped(Stopped tell) { stoppedTold = std::move(tell); }
 
 public slots:
     void onExport() override;
@@ -91,6 +95,7 @@ private:
     bool exporting = false;
     bool stopped = false;  // the export that runs is to stop
     KeepWriting keepWriting;
+    Stopped stoppedTold;
     int progress = 0;
     QElapsedTimer sinceEvents;
 };

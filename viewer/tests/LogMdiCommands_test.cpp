@@ -14,6 +14,7 @@
 #include "ModalAnswerer.h"
 #include "params/UniParamsDbSQLite.h"
 #include "report/RaportCreator.h"
+#include "report/tests/OpenFiles.h"
 #include "sources/tests/MemoryPlaces.h"
 
 namespace {
@@ -156,12 +157,14 @@ TEST_F(LogMdiCommandsTest, AReportOrListThatWouldLeaveTheSystemShortStopsWithIts
     const std::string csv = folder + "/short.csv";
     {
         viewertest::ModalAnswerer answerer;
+        int heldWhileShown = -1;  // files of the folder open while the box shows
         answerer.Next().Fill("fName", QString::fromStdString(csv)).Press("ybExport");
-        answerer.Next().Press(QMessageBox::Ok);
+        answerer.Next().Do([&](QWidget*) { heldWhileShown = FilesOpenIn(folder); }).Press(QMessageBox::Ok);
         answerer.Next().Press("ybClose");
         window->onReport();
         ASSERT_EQ(answerer.Records().size(), 3u);
         EXPECT_EQ(answerer.Records()[1].text, "The report does not fit in memory and was stopped.");
+        EXPECT_EQ(heldWhileShown, 0);
     }
     EXPECT_FALSE(std::filesystem::exists(csv));
     {

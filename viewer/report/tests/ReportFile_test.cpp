@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "report/tests/FileSizeLimit.h"
+#include "report/tests/OpenFiles.h"
 #include "report/tests/RefusingFolder.h"
 
 namespace {
@@ -44,17 +45,6 @@ mode_t Mode(const std::string& path) {
     struct stat info {};
     stat(path.c_str(), &info);
     return info.st_mode & 07777;
-}
-
-// Files of the folder that this process holds open, a new file without a name included.
-int FilesOpenIn(const std::string& folder) {
-    int open = 0;
-    for (const auto& fd : fs::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        const std::string target = fs::read_symlink(fd.path(), error).string();
-        if (!error && target.rfind(folder + "/", 0) == 0) ++open;
-    }
-    return open;
 }
 
 class ReportFileTest : public ::testing::Test {
