@@ -158,14 +158,11 @@ void RaportCreator::onExport() {
     }
     setBusy(true);
     progressBar->show();
-    if (reportType) {
-        writeTextTable();
-    } else {
-        writeCsv();
-    }
+    // A stop that came too late for a copy in place did not stop it.
+    const bool written = reportType ? writeTextTable() : writeCsv();
     progressBar->hide();
     setBusy(false);
-    if (stopped && stoppedTold) stoppedTold();
+    if (stopped && !written && stoppedTold) stoppedTold();
 }
 
 void RaportCreator::setBusy(bool busy) {
