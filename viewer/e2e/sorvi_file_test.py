@@ -38,6 +38,7 @@ import argparse
 import glob
 import os
 import pwd
+import re
 import shutil
 import signal
 import sqlite3
@@ -478,9 +479,14 @@ def stop_in_copy(sorvi, how, job, path, rows, items):
     finishing_window(sorvi, path, how)
     if how == "Exit":
         asked = time.monotonic()
-        # The window stays as long as the copy runs; the program ends soon after.
-        while subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Finishing the File$"],
-                             capture_output=True, timeout=WAIT).returncode == 0:
+
+        def shown():
+            return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Finishing the File$"],
+                                  capture_output=True, timeout=WAIT).returncode == 0
+        # Seen on the bus, the window may not be on the screen yet.
+        wait_for(shown, "Exit during the copy: the window that names the file on the screen")
+        # It stays as long as the copy runs; the program ends soon after.
+        while shown():
             check(time.monotonic() - asked < 120, "Exit during the copy: the copy still runs")
             time.sleep(0.2)
         gone = time.monotonic()
@@ -498,15 +504,20 @@ def stop_in_copy(sorvi, how, job, path, rows, items):
 def fail_in_copy(sorvi, folders, how, path):
     """Makes the copy over the file fail: the staged bytes cut short (their
     read fails), or the file made immutable (the put-back fails too)."""
-    if how == "a failed read of the staged bytes":
-        # Unnamed, or named as the toolkit's temporary files are; not the copy of the old bytes.
-        fds = "/proc/%d/fd" % sorvi.process.pid
-        staged_fds = [fd for fd in os.listdir(fds) if os.readlink(os.path.join(fds, fd)).startswith(
-            folders.temporary() + "/") and "/sorvi-old-" not in os.readlink(os.path.join(fds, fd))]
-        check(staged_fds, "the staged bytes are not open")
-        os.truncate(os.path.join(fds, staged_fds[0]), 0)
-    else:
+    if how != "a failed read of the staged bytes":
         check(immutable(path, True), "%s could not be made immutable" % path)
+        return
+    # Unnamed ("#<inode> (deleted)"), or with the name the program gives it.
+    staged = re.compile(re.escape(folders.temporary()) + r"/(#\d+ \(deleted\)|sorvi-report-.*)$")
+    fds = "/proc/%d/fd" % sorvi.process.pid
+    for fd in os.listdir(fds):
+        try:
+            if staged.match(os.readlink(os.path.join(fds, fd))):
+                os.truncate(os.path.join(fds, fd), 0)
+                return
+        except OSError:
+            continue  # closed meanwhile
+    raise Failure("the staged bytes are not open")
 
 
 SLOW_CASES = (
