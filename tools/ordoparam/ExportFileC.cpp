@@ -7,12 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
+
+#include "foundation/PathFunctions.h"
 
 namespace {
-
-// Links followed before the name counts as a loop: the kernel's own limit.
-constexpr int kMostLinks = 40;
 
 // The links of /proc (/dev/stdout leads to one) name open files, which
 // may have no path left: they are written through, as standard output is.
@@ -20,31 +18,6 @@ bool InProc(const std::string& link) {
     const size_t folder = link.rfind('/') + 1;
     struct statfs info {};
     return statfs(folder > 0 ? link.substr(0, folder).c_str() : ".", &info) == 0 && info.f_type == PROC_SUPER_MAGIC;
-}
-
-// The file that name stands for: its links followed to the end, each text
-// read from its link's own folder; the file need not exist. Empty when a
-// link of /proc is met. False for a loop (ELOOP) or a link that cannot be read.
-bool FollowLinks(const char* name, std::string& target) {
-    target = name;
-    struct stat info {};
-    for (int followed = 0; lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++followed) {
-        if (followed == kMostLinks) {
-            errno = ELOOP;
-            return false;
-        }
-        if (InProc(target)) {
-            target.clear();
-            return true;
-        }
-        char text[PATH_MAX];  // a link's text is shorter
-        const ssize_t length = readlink(target.c_str(), text, sizeof text);
-        if (length <= 0) return false;
-        // An absolute text replaces the whole name, a relative one the link's own name.
-        const size_t kept = text[0] == '/' ? 0 : target.rfind('/') + 1;
-        target.replace(kept, std::string::npos, text, static_cast<size_t>(length));
-    }
-    return true;
 }
 
 }  // namespace
@@ -61,8 +34,10 @@ bool ExportFileC::Open(const StringC& name) {
     std::string target;
     // Devices and pipes are written through; a folder fails here.
     if (stat(name.CStr(), &info) == 0 && !S_ISREG(info.st_mode)) return OpenDirect(name.CStr());
-    if (!FollowLinks(name.CStr(), target)) return false;
-    return target.empty() ? OpenDirect(name.CStr()) : OpenReplacing(target);
+    bool inProc = false;
+    if (!FollowLinks(name.CStr(), target, [&inProc](const std::string& link) { return inProc = InProc(link); }))
+        return false;
+    return inProc ? OpenDirect(name.CStr()) : OpenReplacing(target);
 }
 
 bool ExportFileC::OpenReplacing(const std::string& target) {

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "foundation/PathFunctions.h"
 #include "report/CopyProgress.h"
 #include "report/StagedCopy.h"
 #include "sources/WorkAside.h"
@@ -18,8 +19,6 @@
 namespace {
 
 constexpr std::chrono::milliseconds kWaitStep{40};
-// Links followed before the name counts as a loop: the kernel's own limit.
-constexpr int kMostLinks = 40;
 
 QByteArray LocalName(const QString& name) { return QFile::encodeName(name); }
 
@@ -45,21 +44,6 @@ bool SyncToDisk(int fd, const ReportFile::Waiting& waiting) {
     } while (!aside.WaitBack(kWaitStep));
     errno = *failure;
     return errno == 0;
-}
-
-// The file that a name stands for: its links followed to the end, which
-// need not exist yet.
-bool FollowLinks(const QString& name, QString& target) {
-    QFileInfo info(name);
-    for (int followed = 0; info.isSymLink(); ++followed) {
-        if (followed == kMostLinks) {
-            errno = ELOOP;
-            return false;
-        }
-        info.setFile(info.symLinkTarget());
-    }
-    target = info.filePath();
-    return true;
 }
 
 // The folder of the file refuses a new file: a user may not write it
@@ -122,8 +106,9 @@ bool ReportFile::open(const QString& name) {
     stoppedInCopy_ = false;
     oldBytesPutBack_ = false;
     keptOld_.clear();
-    QString target;
-    if (!FollowLinks(name, target)) return fail();
+    std::string followed;
+    if (!FollowLinks(LocalName(name).toStdString(), followed)) return fail();
+    const QString target = QFile::decodeName(followed.c_str());
     target_ = target;
     struct stat old {};
     const bool exists = stat(LocalName(target).constData(), &old) == 0;

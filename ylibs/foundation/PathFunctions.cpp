@@ -55,3 +55,24 @@ bool MakePath(StringC path) {
         if (mkdir(built.CStr(), 0700) != 0 && !(errno == EEXIST && FileExists(built.CStr()))) return false;
     }
 }
+
+bool FollowLinks(const std::string& name, std::string& target,
+                 const std::function<bool(const std::string& link)>& stopAt) {
+    constexpr int kMostLinks = 40;
+    target = name;
+    struct stat info {};
+    for (int followed = 0; lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++followed) {
+        if (followed == kMostLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        if (stopAt && stopAt(target)) return true;
+        char text[PATH_MAX];  // a link's text is shorter
+        const ssize_t length = readlink(target.c_str(), text, sizeof text);
+        if (length <= 0) return false;
+        // An absolute text replaces the whole name, a relative one the link's own name.
+        const size_t kept = text[0] == '/' ? 0 : target.rfind('/') + 1;
+        target.replace(kept, std::string::npos, text, static_cast<size_t>(length));
+    }
+    return true;
+}

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <string>
+
 #include "foundation/StringC.h"
 
 // $TMPDIR, else $TMP, else "/tmp" (an empty variable counts as unset).
@@ -11,3 +14,9 @@ StringC TempFileName(const char* prefix);
 // Existing levels are left as they are; false at the first level that cannot
 // be made, which keeps the levels already made.
 bool MakePath(StringC path);
+// The file that name stands for: its symbolic links followed to the end,
+// each text read from its link's own folder; the file need not exist. A link
+// for which stopAt holds ends the walk there. False for a loop (ELOOP, past
+// the kernel's own 40 links) or a link that cannot be read, errno set.
+bool FollowLinks(const std::string& name, std::string& target,
+                 const std::function<bool(const std::string& link)>& stopAt = {});

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -103,4 +104,32 @@ TEST_F(PathFunctionsTest, MakePathCreatesTheMissingLevels) {
     EXPECT_TRUE(std::filesystem::is_directory(dir_ + "/rel/sub"));
     EXPECT_TRUE(MakePath(StringC("")));
     EXPECT_TRUE(MakePath(StringC("/")));
+}
+
+// Each link's text is read from its own folder, through a chain to a file
+// that need not exist; a loop is an error, and a link may stop the walk.
+TEST_F(PathFunctionsTest, FollowLinksReadsEachLinkFromItsOwnFolder) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir_ + "/a/b");
+    fs::create_symlink("b/target", dir_ + "/a/relative");
+    fs::create_symlink(dir_ + "/a/relative", dir_ + "/chain");
+    fs::create_symlink("loop2", dir_ + "/loop1");
+    fs::create_symlink("loop1", dir_ + "/loop2");
+    struct Case {
+        std::string name;
+        std::string target;
+    };
+    for (const Case& c : {Case{dir_ + "/chain", dir_ + "/a/b/target"}, Case{dir_ + "/a/relative", dir_ + "/a/b/target"},
+                          Case{dir_ + "/a/b", dir_ + "/a/b"}}) {
+        std::string target;
+        EXPECT_TRUE(FollowLinks(c.name, target)) << c.name;
+        EXPECT_EQ(target, c.target);
+    }
+    std::string target;
+    errno = 0;
+    EXPECT_FALSE(FollowLinks(dir_ + "/loop1", target));
+    EXPECT_EQ(errno, ELOOP);
+    EXPECT_TRUE(FollowLinks(dir_ + "/chain", target,
+                            [&](const std::string& link) { return link == dir_ + "/a/relative"; }));
+    EXPECT_EQ(target, dir_ + "/a/relative");
 }
