@@ -336,7 +336,10 @@ def deaf_cancel_cases(program, folders, pg, odbc_env, proxy, session):
         check(swallowed >= POOL, "only %d cancel requests came" % swallowed)
         wait_for(lambda: not our_backends(pg, "state = 'active'"), "the server to finish the queries",
                  QUERY_SLEEP + 30)
-        time.sleep(1)  # the program's threads meet the ends of the queries
+        # The program's threads meet the ends of the queries, and close the cursors left to their cancels.
+        wait_for(lambda: not our_backends(pg, "state = 'idle in transaction'"),
+                 "the sessions of the program to end their transactions", 30)
+        time.sleep(1)  # and their threads end
         holding_nothing(pg, "the connections left to their cancels")
 
         what = "an open with every connection left to its cancel"

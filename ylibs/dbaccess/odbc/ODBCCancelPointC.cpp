@@ -152,7 +152,7 @@ bool ODBCCancelPointC::CloseConnection(void* connectionHandle, bool connected, s
 void ODBCCancelPointC::CloseCursorLeftToCancel(void* statementHandle) {
     {
         std::unique_lock<std::mutex> guard(lock_);
-        if (idle_.wait_for(guard, kSettleWait, [&] { return !HeldLocked(statementHandle); })) return;
+        if (idle_.wait_for(guard, kCloseWait, [&] { return !HeldLocked(statementHandle); })) return;
     }
     try {
         SQLFreeStmt(statementHandle, SQL_CLOSE);

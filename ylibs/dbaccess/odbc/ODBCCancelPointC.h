@@ -66,10 +66,13 @@ public:
     bool AwaitCancels();
 
     static constexpr std::chrono::milliseconds kSettleWait{250};
+    // Longer than any cancel that works on the statement's own state takes,
+    // also on a busy machine: only a cancel held up by a server outlasts it.
+    static constexpr std::chrono::milliseconds kCloseWait{1000};
     // Frees the statement handle, now or once the cancel that holds it is back.
     void FreeStatement(void* statementHandle);
     // For a statement whose execution came back while its cancel is in
-    // flight: waits a moment (kSettleWait) for that cancel, and where it is
+    // flight: waits a while (kCloseWait) for that cancel, and where it is
     // still in flight, held up by a server, closes the statement's cursor,
     // the one driver call such a handle takes. A driver may fetch through a
     // cursor of the server, in a transaction it opened itself even in
@@ -77,7 +80,7 @@ public:
     // nothing on the server while it is left to the cancel. A cancel that
     // reaches the server late can stop only this end of the query it was
     // aimed at, which has nothing to keep. A cancel that comes back within
-    // the moment (a driver whose cancel works on the statement's own state)
+    // that while (a driver whose cancel works on the statement's own state)
     // is never met by the close.
     void CloseCursorLeftToCancel(void* statementHandle);
     // Disconnects (rolling back a transaction that keeps it from that) and
