@@ -108,14 +108,14 @@ int JobFibers::Running() { return EventLoopFibers::Instance().Running(); }
 
 // A job that shows a box runs the box's event loop on its own stack, beneath
 // this wait: from the deadline on, the boxes are answered until the job
-// gives the thread back. A job that was held past the deadline has a moment
-// more to end once the hold is over.
+// gives the thread back, but for as long as the hold lasts. A job that was
+// held past the deadline has a moment more to end once the hold is over.
 bool JobFibers::FinishAll(std::chrono::milliseconds most, const std::function<bool()>& holds) {
     QDeadlineTimer deadline(most);
     QTimer wake;  // ends the last wait for events at the deadline, then the boxes
-    QObject::connect(&wake, &QTimer::timeout, [&wake] {
+    QObject::connect(&wake, &QTimer::timeout, [&wake, &holds] {
         wake.setInterval(kBoxEndStep);
-        EndModalBox();
+        if (!holds || !holds()) EndModalBox();
     });
     wake.start(std::max<qint64>(deadline.remainingTime(), 0));
     bool held = false;

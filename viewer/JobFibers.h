@@ -21,6 +21,7 @@ public:
     // Takes the events until every job has ended, at most for the time
     // given, and beyond it for as long as holds() is true; false when some
     // have not. From the deadline on, the boxes that jobs show are answered
-    // as by Escape, so that the bound holds while a job waits in one.
+    // as by Escape while nothing holds, so that the bound holds while a job
+    // waits in one.
     static bool FinishAll(std::chrono::milliseconds most, const std::function<bool()>& holds = {});
 };

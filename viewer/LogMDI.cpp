@@ -448,7 +448,7 @@ bool LogMDI::printList() {
 // the name only once complete, a stop leaves the name as it was, and a
 // failure is told.
 void LogMDI::printToFile(const QPrinter& printer, const QString& name) {
-    ReportFile file;
+    ReportFile file(this);
     if (!file.open(name)) {
         FileErrorBox::show(this, tr("PRINT ERROR"), tr("Error opening file."), name, file);
         return;
@@ -484,7 +484,9 @@ bool LogMDI::printOn(QPagedPaintDevice& printer, ReportFile* file) {
     const bool printed = printPages(painter, printer, progress, goesOn);
     QApplication::restoreOverrideCursor();
     const bool ended = painter.end();
-    const bool written = file == nullptr || (printed && ended && file->close(goesOn));
+    // A copy over the old bytes shows its own window: the print's would only offer a Cancel that stops nothing.
+    const bool written =
+        file == nullptr || (printed && ended && file->close(goesOn, [&progress] { progress.handOver(); }));
     return written || stopped;
 }
 

@@ -38,6 +38,11 @@ void PrintProgress::printing(int page, int rowsLaidOut) {
     dialog.setValue(rows + rowsLaidOut);
 }
 
+void PrintProgress::handOver() {
+    handedOver = true;
+    dialog.hide();
+}
+
 bool PrintProgress::due(Pass now) {
     if (now == shownPass && sinceShown.elapsed() < kShowIntervalMs) return false;
     shownPass = now;

@@ -22,7 +22,10 @@ public:
     void measuring(int rowsMeasured);
     // The page is drawn next; the rows before rowsLaidOut are laid out.
     void printing(int page, int rowsLaidOut);
-    bool canceled() const { return dialog.wasCanceled() || dialog.isHidden(); }
+    // Hides the dialog for another window that follows the print's end; its
+    // hiding then stops nothing.
+    void handOver();
+    bool canceled() const { return dialog.wasCanceled() || (!handedOver && dialog.isHidden()); }
 
 private:
     enum class Pass { None, Columns, Pages };
@@ -32,5 +35,6 @@ private:
     int rows;
     QProgressDialog dialog;
     Pass shownPass = Pass::None;
+    bool handedOver = false;
     QElapsedTimer sinceShown;
 };

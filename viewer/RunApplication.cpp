@@ -8,6 +8,8 @@
 #include "JobFibers.h"
 #include "MainWindow.h"
 #include "app/TELApp.h"
+#include "report/FileErrorBox.h"
+#include "report/KeptOldBytesBox.h"
 #include "report/StagedCopy.h"
 #include "sources/TavoOdbcLog.h"
 #include "sources/WorkAside.h"
@@ -16,16 +18,20 @@ namespace {
 
 // Exit closed the log windows, which stopped their jobs: their fibers end
 // here, before the windows go. A copy that writes over a file is waited for
-// however long it takes: cut, it would leave the file broken.
+// however long it takes: cut, it would leave the file broken. So is the
+// answer to a box that tells of a file left broken.
 constexpr std::chrono::seconds kJobsEndWait{10};
+
+bool JobsHold() { return StagedCopy::Replacing() > 0 || FileErrorBox::brokenFileShown(); }
 
 // False when a job did not end: its window is left as it is.
 bool RunMainWindow() {
     auto window = std::make_unique<MainWindow>(nullptr, "Main Window", Qt::Window, true);
     TELApp::setMainWidget(window.get());
     window->show();
+    KeptOldBytesBox::offerAll(window.get());
     QApplication::exec();
-    if (JobFibers::FinishAll(kJobsEndWait, [] { return StagedCopy::Replacing() > 0; })) return true;
+    if (JobFibers::FinishAll(kJobsEndWait, JobsHold)) return true;
     (void)window.release();
     return false;
 }

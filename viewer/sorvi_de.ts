@@ -1343,8 +1343,20 @@ Möchten Sie fortfahren?</translation>
         <translation>Meldung:   %1</translation>
     </message>
     <message>
-        <source>The old file is kept as %1.</source>
-        <translation>Die alte Datei ist als %1 aufbewahrt.</translation>
+        <source>The old file is kept as %1. The file may be part written: the next start offers to put the old bytes back.</source>
+        <translation>Die alte Datei ist als %1 aufbewahrt. Die Datei ist vielleicht nur zum Teil geschrieben: beim nächsten Start wird angeboten, die alten Bytes zurückzuschreiben.</translation>
+    </message>
+    <message>
+        <source>The folder of the file takes no new file, so the new bytes go to the temporary folder %1 first. That folder does not exist.</source>
+        <translation>Der Ordner der Datei nimmt keine neue Datei auf, daher gehen die neuen Bytes zuerst in den temporären Ordner %1. Dieser Ordner existiert nicht.</translation>
+    </message>
+    <message>
+        <source>The folder of the file takes no new file, so the file is written over in place, and its old bytes are kept in %1 first. That folder failed.</source>
+        <translation>Der Ordner der Datei nimmt keine neue Datei auf, daher wird die Datei an ihrem Ort überschrieben, und ihre alten Bytes werden zuerst in %1 aufbewahrt. Dieser Ordner hat versagt.</translation>
+    </message>
+    <message>
+        <source>The new file would be larger than a limit allows (the file system&apos;s largest file, or the size limit of the process). The file was not changed.</source>
+        <translation>Die neue Datei wäre größer, als eine Grenze erlaubt (die größte Datei des Dateisystems oder die Größengrenze des Prozesses). Die Datei wurde nicht verändert.</translation>
     </message>
     <message>
         <source>The old bytes were put back.</source>
@@ -1388,6 +1400,69 @@ Möchten Sie fortfahren?</translation>
     <message>
         <source>%1 is being written over with its new bytes. This is finished before the stop.</source>
         <translation>%1 wird mit ihren neuen Bytes überschrieben. Das wird vor dem Abbruch zu Ende geführt.</translation>
+    </message>
+    <message>
+        <source>%1 is being written over with its new bytes.</source>
+        <translation>%1 wird mit ihren neuen Bytes überschrieben.</translation>
+    </message>
+    <message>
+        <source>The old bytes of %1 are being put back.</source>
+        <translation>Die alten Bytes von %1 werden zurückgeschrieben.</translation>
+    </message>
+    <message>
+        <source>The copy into %1 has not moved on for %2 seconds: its disk may not answer. The old bytes of the file are kept in %3. End Sorvi to leave the file as it is now, maybe part written; the next start offers to put the old bytes back.</source>
+        <translation>Das Kopieren nach %1 kommt seit %2 Sekunden nicht voran: ihr Datenträger antwortet vielleicht nicht. Die alten Bytes der Datei sind in %3 aufbewahrt. Beenden Sie Sorvi, um die Datei so zu lassen, wie sie jetzt ist, vielleicht nur zum Teil geschrieben; beim nächsten Start wird angeboten, die alten Bytes zurückzuschreiben.</translation>
+    </message>
+    <message>
+        <source>End Sorvi</source>
+        <translation>Sorvi beenden</translation>
+    </message>
+</context>
+<context>
+    <name>KeptOldBytesBox</name>
+    <message>
+        <source>File Left Part Written</source>
+        <translation>Datei nur zum Teil geschrieben</translation>
+    </message>
+    <message>
+        <source>Sorvi ended while it wrote over %1, which may hold part of its new bytes. Its old bytes are kept in %2.
+Put Back writes them over the file again; Delete Copy keeps the file as it is now; Later asks again at the next start.</source>
+        <translation>Sorvi wurde beendet, während es %1 überschrieb; die Datei enthält vielleicht einen Teil ihrer neuen Bytes. Ihre alten Bytes sind in %2 aufbewahrt.
+Zurückschreiben schreibt sie wieder über die Datei; Kopie löschen lässt die Datei, wie sie jetzt ist; Später fragt beim nächsten Start erneut.</translation>
+    </message>
+    <message>
+        <source>Sorvi ended while it wrote over a file whose name is lost. Its old bytes are kept in %1.
+Delete Copy removes them; Later asks again at the next start.</source>
+        <translation>Sorvi wurde beendet, während es eine Datei überschrieb, deren Name verloren ist. Ihre alten Bytes sind in %1 aufbewahrt.
+Kopie löschen entfernt sie; Später fragt beim nächsten Start erneut.</translation>
+    </message>
+    <message>
+        <source>Put Back</source>
+        <translation>Zurückschreiben</translation>
+    </message>
+    <message>
+        <source>Delete Copy</source>
+        <translation>Kopie löschen</translation>
+    </message>
+    <message>
+        <source>Later</source>
+        <translation>Später</translation>
+    </message>
+    <message>
+        <source>The old bytes of %1 were put back.</source>
+        <translation>Die alten Bytes von %1 wurden zurückgeschrieben.</translation>
+    </message>
+    <message>
+        <source>The old bytes could not be put back into %1.</source>
+        <translation>Die alten Bytes konnten nicht nach %1 zurückgeschrieben werden.</translation>
+    </message>
+    <message>
+        <source>The copy could not be deleted.</source>
+        <translation>Die Kopie konnte nicht gelöscht werden.</translation>
+    </message>
+    <message>
+        <source>The old bytes stay kept in %1; the next start offers them again.</source>
+        <translation>Die alten Bytes bleiben in %1 aufbewahrt; beim nächsten Start werden sie wieder angeboten.</translation>
     </message>
 </context>
 <context>

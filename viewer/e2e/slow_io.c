@@ -5,6 +5,10 @@
  *   SLOW_READ_BYTES_PER_SECOND   its pace; each read returns at most 16 KiB
  *   SLOW_WRITE_FILE              the file written slowly (matched the same way)
  *   SLOW_WRITE_BYTES_PER_SECOND  its pace; each write takes at most 16 KiB
+ *   SLOW_WRITE_HOLD              while a file of this name exists, a write of
+ *                                the slow file waits: a storage that stopped
+ *                                answering
+ *   SLOW_SYNC_SECONDS            a sync of the slow file takes this long more
  * Other files are read and written at full speed. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -21,6 +25,7 @@ typedef ssize_t (*ReadFunction)(int, void*, size_t);
 typedef ssize_t (*PreadFunction)(int, void*, size_t, off_t);
 typedef ssize_t (*WriteFunction)(int, const void*, size_t);
 typedef ssize_t (*PwriteFunction)(int, const void*, size_t, off_t);
+typedef int (*SyncFunction)(int);
 
 struct SlowFile {
     dev_t device;
@@ -32,6 +37,8 @@ static ReadFunction realRead;
 static PreadFunction realPread;
 static WriteFunction realWrite;
 static PwriteFunction realPwrite;
+static SyncFunction realFsync;
+static SyncFunction realFdatasync;
 static struct SlowFile slowRead;
 static struct SlowFile slowWrite;
 
@@ -40,6 +47,8 @@ static void Find(void) {
     if (realPread == NULL) realPread = (PreadFunction)dlsym(RTLD_NEXT, "pread");
     if (realWrite == NULL) realWrite = (WriteFunction)dlsym(RTLD_NEXT, "write");
     if (realPwrite == NULL) realPwrite = (PwriteFunction)dlsym(RTLD_NEXT, "pwrite");
+    if (realFsync == NULL) realFsync = (SyncFunction)dlsym(RTLD_NEXT, "fsync");
+    if (realFdatasync == NULL) realFdatasync = (SyncFunction)dlsym(RTLD_NEXT, "fdatasync");
 }
 
 static void Arm(struct SlowFile* slow, const char* fileVariable, const char* paceVariable) {
@@ -66,12 +75,38 @@ static int IsSlow(const struct SlowFile* slow, int fd) {
 
 static size_t Piece(size_t count) { return count < kMaxPiece ? count : kMaxPiece; }
 
-static void Pause(const struct SlowFile* slow, ssize_t bytes) {
-    if (bytes <= 0) return;
-    const long long nanoseconds = (long long)bytes * 1000000000LL / slow->bytesPerSecond;
+static void Sleep(long long nanoseconds) {
     struct timespec left = {nanoseconds / 1000000000LL, nanoseconds % 1000000000LL};
     while (nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+}
+
+static void Pause(const struct SlowFile* slow, ssize_t bytes) {
+    if (bytes <= 0) return;
+    Sleep((long long)bytes * 1000000000LL / slow->bytesPerSecond);
+}
+
+// A write waits while the hold's file exists.
+static void Held(void) {
+    const char* hold = getenv("SLOW_WRITE_HOLD");
+    struct stat status;
+    while (hold != NULL && stat(hold, &status) == 0) Sleep(50000000LL);
+}
+
+static int SyncLater(int fd, SyncFunction sync) {
+    const char* seconds = getenv("SLOW_SYNC_SECONDS");
+    if (seconds != NULL && IsSlow(&slowWrite, fd)) Sleep(atoll(seconds) * 1000000000LL);
+    return sync(fd);
+}
+
+int fsync(int fd) {
+    Find();
+    return SyncLater(fd, realFsync);
+}
+
+int fdatasync(int fd) {
+    Find();
+    return SyncLater(fd, realFdatasync);
 }
 
 ssize_t read(int fd, void* buffer, size_t count) {
@@ -95,6 +130,7 @@ ssize_t pread64(int fd, void* buffer, size_t count, off_t offset) { return pread
 ssize_t write(int fd, const void* buffer, size_t count) {
     Find();
     if (!IsSlow(&slowWrite, fd)) return realWrite(fd, buffer, count);
+    Held();
     Pause(&slowWrite, (ssize_t)Piece(count));
     return realWrite(fd, buffer, Piece(count));
 }
@@ -102,6 +138,7 @@ ssize_t write(int fd, const void* buffer, size_t count) {
 ssize_t pwrite(int fd, const void* buffer, size_t count, off_t offset) {
     Find();
     if (!IsSlow(&slowWrite, fd)) return realPwrite(fd, buffer, count, offset);
+    Held();
     Pause(&slowWrite, (ssize_t)Piece(count));
     return realPwrite(fd, buffer, Piece(count), offset);
 }

@@ -12,22 +12,14 @@ from outside on the built sorvi, each over an old file of the chosen name:
   or by its title bar's close stops the print, and the old file stays;
 - over a symbolic link the link stays, and the file it points to gets the
   new bytes and keeps its mode;
-- in a folder that refuses new files on slow storage (a preloaded library
-  slows the writes of the file): Exit, a close of the log window or the
-  print's Cancel while the old bytes are being written over wait for the
-  copy, with a window that names the file, and the file holds the whole
-  new bytes; a kill leaves the old bytes in a named file of the temporary
-  folder; a copy that fails puts the old bytes back, or says where they are
-  kept when that fails too;
-- a temporary folder that is full, takes no new file, or has room for the
-  new bytes but not for the old ones beside them: the box names it, and the
-  old file stays; a write-only file in such a folder (the plain user) is
-  told as one that must be readable too.
+- a write-only file in such a folder (the plain user) is told as one that
+  must be readable too, and a temporary folder of root as the temporary
+  folder's failure. The copy over a file in place is tried on slow storage
+  by sorvi_copy_test.py.
 
 Nothing else is ever left in the folder, nor in the temporary folder.
 
-  dbus-run-session -- /usr/bin/python3 sorvi_file_test.py --sorvi <build>/viewer/sorvi \
-      --slow-io <build>/viewer/libsorvi_slow_io.so [--rows N]
+  dbus-run-session -- /usr/bin/python3 sorvi_file_test.py --sorvi <build>/viewer/sorvi [--rows N]
 
 The full file system is a small tmpfs, which only root can mount; the folder
 that refuses new files is immutable (chattr +i) for root, read-only for a
@@ -35,12 +27,9 @@ user. A case that cannot be made here is skipped, and its reason printed.
 """
 
 import argparse
-import glob
 import os
 import pwd
-import re
 import shutil
-import signal
 import sqlite3
 import subprocess
 import sys
@@ -48,10 +37,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from sorvi_driver import (Failure, Sorvi, UserFolders, WAIT, close_window, run_on_display, slow_io_env,  # noqa: E402
+from sorvi_driver import (Failure, Sorvi, UserFolders, WAIT, close_window, run_on_display,  # noqa: E402
                           wait_for)
-from sorvi_exit_test import (BIG_SESSION, END_BOUND, add_session, log_windows, make_default, seed,  # noqa: E402
-                             write_log)
+from sorvi_exit_test import BIG_SESSION, END_BOUND, add_session, make_default, seed, write_log  # noqa: E402
 from sorvi_job_end_test import dialog, ends, held_until, listed, open_files, writing_beside  # noqa: E402
 
 JOBS = ("print", "csv", "text")
@@ -61,12 +49,6 @@ STOP_ROWS = 40000  # of the list whose print or report is stopped: it lasts long
 PLAIN_USER = "nobody"  # the user of the plain user's cases
 STOP_SESSION = "Long log"
 WRITE_ONLY = "write-only.csv"  # a file of the plain user that it may write but not read
-# Bytes a second of the slow storage: a copy over a file of the small list's
-# report or print (a few hundred KB) lasts a few seconds; for Exit, longer
-# than the wait for the jobs at Exit (10 s).
-SLOW_PACE = 80000
-EXIT_PACE = 20000
-OLD_LINES = 4000  # of an old file that a copy writes over: more than a piece of the copy
 
 
 def check(condition, text):
@@ -431,233 +413,6 @@ def link_case(sorvi, folders, rows, root):
         print("%s over a link: the link kept, the file it points to written with its mode" % job)
 
 
-def set_old_bytes(path, old):
-    """The old bytes of a file in a folder that takes no new file (it is written in place)."""
-    with open(path, "r+b") as file:
-        file.write(old)
-        file.truncate()
-
-
-def whole(job, path, rows):
-    """Whether the file holds the whole new bytes of the job over the list."""
-    if job == "print":
-        return printed(path) is not None
-    with open(path, encoding="utf-8", newline="") as report:
-        text = report.read()
-    return text.count("\r\n") == rows and "\0" not in text
-
-
-def copy_begun(path, old):
-    """The job has begun to write over the old bytes of the file."""
-    return read(path)[:64] != old[:64]
-
-
-def finishing_window(sorvi, path, what):
-    """The window that names the file being finished shows."""
-    window = dialog(sorvi, "Finishing the File")
-    labels = " ".join(label.name for label in sorvi.find_all("label", window)).replace("\u200b", "")
-    check(path in labels, "%s: the window that finishes the copy says %r" % (what, labels))
-
-
-def kept_old(folders, job, end=""):
-    """The whole copies of the old bytes in the temporary folder; with end
-    ".part", the unfinished ones."""
-    return glob.glob(os.path.join(folders.temporary(), "sorvi-old-%s-??????%s" % (NAMES[job], end)))
-
-
-def stop_in_copy(sorvi, how, job, path, rows, items):
-    """Stops the job while it writes over the file: by Exit, a close of the
-    log window or the print's Cancel. Each waits for the copy, with the window
-    that names the file, and a close or a Cancel then says the file was
-    replaced."""
-    if how == "Exit":
-        sorvi.click_async(items["exit"])
-    elif how == "Cancel":
-        sorvi.click_async(sorvi.find("push button", "Cancel", progress_dialog(sorvi)))
-    else:
-        sorvi.click_async(items["close"])
-    finishing_window(sorvi, path, how)
-    if how == "Exit":
-        asked = time.monotonic()
-
-        def shown():
-            return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Finishing the File$"],
-                                  capture_output=True, timeout=WAIT).returncode == 0
-        # Seen on the bus, the window may not be on the screen yet.
-        wait_for(shown, "Exit during the copy: the window that names the file on the screen")
-        # It stays as long as the copy runs; the program ends soon after.
-        while shown():
-            check(time.monotonic() - asked < 120, "Exit during the copy: the copy still runs")
-            time.sleep(0.2)
-        gone = time.monotonic()
-        check(sorvi.process.poll() is not None or whole(job, path, rows),
-              "Exit during the copy: the window went %.1f s after Exit, before the copy ended" % (gone - asked))
-        code = sorvi.process.wait(END_BOUND + 60)
-        check(code == 0, "%s during the copy: exit code %d\n%s" % (how, code, sorvi.stderr()[-2000:]))
-        print("Exit during the copy: the program ended %.1f s later, with the window until then"
-              % (time.monotonic() - asked))
-        return
-    box, _, text = alert(sorvi, ["The stop came while", path, "holds the new data"])
-    answer(sorvi, box, "OK")
-
-
-def fail_in_copy(sorvi, folders, how, path):
-    """Makes the copy over the file fail: the staged bytes cut short (their
-    read fails), or the file made immutable (the put-back fails too)."""
-    if how != "a failed read of the staged bytes":
-        check(immutable(path, True), "%s could not be made immutable" % path)
-        return
-    # Unnamed ("#<inode> (deleted)"), or with the name the program gives it.
-    staged = re.compile(re.escape(folders.temporary()) + r"/(#\d+ \(deleted\)|sorvi-report-.*)$")
-    fds = "/proc/%d/fd" % sorvi.process.pid
-    for fd in os.listdir(fds):
-        try:
-            if staged.match(os.readlink(os.path.join(fds, fd))):
-                os.truncate(os.path.join(fds, fd), 0)
-                return
-        except OSError:
-            continue  # closed meanwhile
-    raise Failure("the staged bytes are not open")
-
-
-SLOW_CASES = (
-    # (how, job, the lines the box says besides the error)
-    ("Exit", "csv", None),
-    ("a close of the log window", "csv", None),
-    ("Cancel", "print", None),
-    ("kill -9", "csv", None),
-    ("kill -9 while the old bytes are copied aside", "csv", None),
-    ("a failed read of the staged bytes", "csv", ["Error Code:5", "The old bytes were put back."]),
-    ("a failed copy whose put-back fails", "csv", ["Error Code:1", "The old file is kept as "]),
-)
-
-
-def slow_copy_case(program, folders, slow_io, rows, refusing, case):
-    how, job, said = case
-    what = "%s during the copy of a %s" % (how, job)
-    path = os.path.join(refusing.folder, NAMES[job])
-    old = b"".join(b"old bytes, line %d\n" % line for line in range(OLD_LINES))
-    set_old_bytes(path, old)
-    pace = str(EXIT_PACE if how == "Exit" else SLOW_PACE)
-    aside = how == "kill -9 while the old bytes are copied aside"
-    slow = slow_io_env(slow_io, {"SLOW_READ_FILE" if aside else "SLOW_WRITE_FILE": path,
-                                 "SLOW_READ_BYTES_PER_SECOND" if aside else "SLOW_WRITE_BYTES_PER_SECOND": pace})
-    sorvi = Sorvi(program, folders, extra_env=slow)
-    try:
-        sorvi.find("frame", "Sorvi")
-        workspace = listed(sorvi, rows)
-        # Found before the job: a report's dialog is modal.
-        items = {"exit": sorvi.menu_item("Source", "Exit"), "close": sorvi.command("Window", "Close Window")}
-        begun = (lambda: kept_old(folders, job, ".part")) if aside else (lambda: copy_begun(path, old))
-        creator = start_job(sorvi, folders, job, path, lambda: wait_for(begun, "%s: the copy to begin" % what, 120))
-        if aside:
-            os.kill(sorvi.process.pid, signal.SIGKILL)
-            sorvi.process.wait(WAIT)
-            check(read(path) == old and kept_old(folders, job) == [],
-                  "%s: the file changed, or the copy of its old bytes has the name of a whole one" % what)
-            print("%s: the file untouched, the copy of its old bytes named as unfinished" % what)
-            for left in os.listdir(folders.temporary()):
-                os.remove(os.path.join(folders.temporary(), left))
-            return
-        if how == "kill -9":
-            os.kill(sorvi.process.pid, signal.SIGKILL)
-            sorvi.process.wait(WAIT)
-            kept = kept_old(folders, job)
-            check(len(kept) == 1 and read(kept[0]) == old and os.stat(kept[0]).st_mode & 0o777 == 0o600,
-                  "%s: the old bytes are not kept alone in the temporary folder: %r" % (what, kept))
-            print("%s: the old bytes kept as %s" % (what, os.path.basename(kept[0])))
-            set_old_bytes(path, old)
-            for left in os.listdir(folders.temporary()):
-                os.remove(os.path.join(folders.temporary(), left))
-            return
-        if said is None:
-            stop_in_copy(sorvi, how, job, path, rows, items)
-            if how == "a close of the log window":
-                wait_for(lambda: not log_windows(workspace), "%s: the log window to close" % what)
-            check(whole(job, path, rows), "%s: the file does not hold the whole new bytes" % what)
-        else:
-            fail_in_copy(sorvi, folders, how, path)
-            box, _, text = alert(sorvi, ["Error writing file.", "File Name: " + path] + said)
-            answer(sorvi, box, "OK")
-            immutable(path, False)
-            kept = kept_old(folders, job)
-            if "kept" in said[-1]:
-                check(len(kept) == 1 and kept[0] in text and read(kept[0]) == old,
-                      "%s: the box says %r, the temporary folder holds %r" % (what, text, kept))
-                os.remove(kept[0])
-                set_old_bytes(path, old)
-            else:
-                check(read(path) == old and not kept, "%s: the old bytes were not put back" % what)
-            end_job(sorvi, creator)
-        check(not os.listdir(folders.temporary()), "%s: left %r in the temporary folder"
-              % (what, os.listdir(folders.temporary())))
-        print("%s: %s" % (what, "the box says %r" % text if said else "the file holds the whole new bytes"))
-    finally:
-        sorvi.close()
-
-
-class SmallTemporaryFolder:
-    """A temporary folder on a tmpfs of 1 MiB of its own."""
-
-    def __init__(self, root):
-        self.folder = os.path.join(root, "small-tmp")
-        os.makedirs(self.folder)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=1m,mode=0777", "tmpfs", self.folder],
-                                 capture_output=True, text=True, timeout=WAIT)
-        self.why = None if mounted.returncode == 0 else "no tmpfs could be mounted: " + mounted.stderr.strip()
-
-    def fill(self, leave):
-        """Fills it up to leave bytes."""
-        space = os.statvfs(self.folder)
-        with open(os.path.join(self.folder, "filler"), "wb") as filler:
-            filler.write(b"\0" * max(space.f_bavail * space.f_frsize - leave, 0))
-
-    def empty(self):
-        for name in os.listdir(self.folder):
-            os.remove(os.path.join(self.folder, name))
-
-    def remove(self):
-        if self.why is None:
-            immutable(self.folder, False)
-            subprocess.run(["umount", self.folder], timeout=WAIT)
-
-
-def temporary_folder_cases(program, folders, rows, refusing, temporary):
-    """A CSV report into a folder that refuses new files, with a temporary
-    folder that fails: full, refusing new files, or too small for the new
-    bytes and a copy of the old ones."""
-    path = os.path.join(refusing.folder, NAMES["csv"])
-    # Longer than the room left beside the new bytes in the last case.
-    old = b"".join(b"old bytes, line %d\n" % line for line in range(40000))
-    cases = (
-        ("full", "Error writing file.", 28, lambda: temporary.fill(0)),
-        ("refusing new files", "Error opening file.", 1, lambda: immutable(temporary.folder, True)),
-        ("too small for the new bytes and a copy of the old", "Error writing file.", 28,
-         lambda: temporary.fill(500 * 1024)),
-    )
-    sorvi = Sorvi(program, folders, extra_env={"TMPDIR": temporary.folder})
-    try:
-        sorvi.find("frame", "Sorvi")
-        listed(sorvi, rows)
-        for case, first, code, make in cases:
-            what = "a report with a temporary folder %s" % case
-            set_old_bytes(path, old)
-            make()
-            creator = start_job(sorvi, folders, "csv", path)
-            box, _, text = alert(sorvi, [first, "File Name: " + path, "temporary folder %s first" % temporary.folder,
-                                         "That folder failed.", "Error Code:%d" % code])
-            answer(sorvi, box, "OK")
-            end_job(sorvi, creator)
-            immutable(temporary.folder, False)
-            check(read(path) == old, "%s: the old file changed" % what)
-            check(names(temporary.folder) in ([], ["filler"]), "%s: left %r in the temporary folder"
-                  % (what, names(temporary.folder)))
-            temporary.empty()
-            print("%s: the box names the temporary folder and its reason, the old file stays" % what)
-    finally:
-        sorvi.close()
-
-
 class Prepared:
     """A folder that root made for the plain user's cases."""
 
@@ -712,18 +467,6 @@ def root_cases(args, chosen, skipped):
             ("refusing", refusing, lambda sorvi: refusing_case(sorvi, folders, args.rows, refusing)),
             ("link", None, lambda sorvi: link_case(sorvi, folders, args.rows, folders.root)),
         ], skipped)
-        if "slow" in chosen and (refusing.why or not args.slow_io):
-            skipped.append("slow: " + (refusing.why or "no --slow-io library given"))
-        elif "slow" in chosen:
-            for case in SLOW_CASES:
-                slow_copy_case(args.sorvi, folders, os.path.abspath(args.slow_io), args.rows, refusing, case)
-        if "temporary" in chosen:
-            temporary = SmallTemporaryFolder(folders.root)
-            made.append(temporary)
-            if temporary.why or refusing.why:
-                skipped.append("temporary: " + (temporary.why or refusing.why))
-            else:
-                temporary_folder_cases(args.sorvi, folders, args.rows, refusing, temporary)
         if "stops" in chosen and refusing.why is None:
             plain = os.path.join(folders.root, "plain")
             os.makedirs(plain)
@@ -828,15 +571,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sorvi", required=True)
     parser.add_argument("--rows", type=int, default=3000, help="rows of the list")
-    parser.add_argument("--slow-io", help="the library that slows the writes of a file (slow_io.c)")
     parser.add_argument("--case", action="append",
-                        choices=("full", "refusing", "link", "slow", "temporary", "stops", "plain-user"),
+                        choices=("full", "refusing", "link", "stops", "plain-user"),
                         help="only this case (again for more); all by default")
     parser.add_argument("--plain-user-folder", help=argparse.SUPPRESS)  # the run as the plain user
     args = parser.parse_args()
     if args.plain_user_folder:
         return run_on_display(lambda: plain_user_cases(args, args.plain_user_folder))
-    chosen = args.case or ("full", "refusing", "link", "slow", "temporary", "stops", "plain-user")
+    chosen = args.case or ("full", "refusing", "link", "stops", "plain-user")
     skipped = []
     result = run_on_display(lambda: root_cases(args, chosen, skipped))
     if result == 0 and "plain-user" in chosen:

@@ -20,10 +20,13 @@ public:
     // A stop that came while the file was being written over in place: the
     // copy was finished, and the file holds the new bytes.
     static void showReplacedDespiteStop(QWidget* parent, const QString& name);
+    // A failure's box that tells of a file left part written waits for its
+    // answer: nothing may answer it for the user, Exit included.
+    static bool brokenFileShown();
 
 private:
-    // What failed beside the file itself; empty where the file did.
-    static QString failedPart(FileFailure failure);
+    // What failed beside the file itself, with the error number; empty where the file did.
+    static QString failedPart(FileFailure failure, int code);
     // What became of the old bytes of a file written over in place.
     static QString oldBytes(const ReportFile& file);
 };

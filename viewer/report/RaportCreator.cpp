@@ -209,7 +209,7 @@ bool RaportCreator::writeCsv() {
     if (name.isEmpty()) return false;
     const QList<int> columns = reportColumns();
     if (columns.isEmpty()) return false;
-    ReportFile file;
+    ReportFile file(this);
     if (!file.open(name)) {
         showFileError(tr("Error opening file."), tr("APPLICATION ERROR"), name, file);
         return false;
@@ -266,7 +266,7 @@ bool RaportCreator::writeTextTable() {
         return false;
     }
 
-    ReportFile file;
+    ReportFile file(this);
     if (!file.open(name)) {
         showFileError(tr("Error opening file."), tr("ERROR"), name, file);
         return false;

@@ -95,7 +95,7 @@ private:
     const FileFailure failing;  // what a failed write is a failure of
 };
 
-ReportFile::ReportFile() = default;
+ReportFile::ReportFile(QWidget* window) : window_(window) {}
 
 ReportFile::~ReportFile() { discard(); }
 
@@ -197,18 +197,18 @@ bool ReportFile::check() {
     return error_ == 0;
 }
 
-bool ReportFile::close(const Waiting& waiting) {
+bool ReportFile::close(const Waiting& waiting, const Replacing& replacing) {
     if (stream_ == nullptr) return false;
     bool ok = check();
     errno = 0;
     // On the disk before it replaces the old file.
     if (ok && regular_ && !SyncToDisk(written_->handle(), waiting)) ok = fail();
-    if (ok) ok = closeFile(waiting);
+    if (ok) ok = closeFile(waiting, replacing);
     discard();
     return ok;
 }
 
-bool ReportFile::closeFile(const Waiting& waiting) {
+bool ReportFile::closeFile(const Waiting& waiting, const Replacing& replacing) {
     fclose(stream_);  // empty: check() flushed it
     stream_ = nullptr;
     errno = 0;
@@ -216,7 +216,7 @@ bool ReportFile::closeFile(const Waiting& waiting) {
     case Way::Replacing:
         return static_cast<QSaveFile&>(*file_).commit() || fail();
     case Way::Staged:
-        return commitStaged(waiting);
+        return commitStaged(waiting, replacing);
     case Way::Direct:
         break;
     }
@@ -224,16 +224,21 @@ bool ReportFile::closeFile(const Waiting& waiting) {
     return file_->error() == QFileDevice::NoError || fail();
 }
 
-// A stop that comes during the copy waits for it; its progress shows meanwhile.
-bool ReportFile::commitStaged(const Waiting& waiting) {
-    CopyProgress progress(target_);
-    const bool copied =
-        staged_->commit(waiting, [&progress](qint64 done, qint64 total) { progress.show(done, total); });
+// The copy's window names the file from the first old byte written over;
+// a stop that comes meanwhile waits for the copy.
+bool ReportFile::commitStaged(const Waiting& waiting, const Replacing& replacing) {
+    CopyProgress progress(window_, target_);
+    bool told = false;
+    const bool copied = staged_->commit(waiting, [&](const StagedCopy::Progress& now) {
+        if (!told && replacing) replacing();
+        told = true;
+        progress.show(now);
+    });
     stoppedInCopy_ = staged_->stoppedInCopy();
     if (copied) return true;
     error_ = errno != 0 ? errno : EIO;
     failure_ = staged_->failure();
-    oldBytesPutBack_ = staged_->putBack();
+    oldBytesPutBack_ = staged_->oldBytesPutBack();
     keptOld_ = staged_->keptOld();
     return false;
 }

@@ -10,6 +10,7 @@
 class QFileDevice;
 class StagedCopy;
 class QIODevice;
+class QWidget;
 struct stat;
 
 // The one way of the reports and of a print to a file: a file that keeps the
@@ -24,7 +25,8 @@ struct stat;
 // always written directly.
 class ReportFile {
 public:
-    ReportFile();
+    // A copy in place shows its window over the window given.
+    explicit ReportFile(QWidget* window = nullptr);
     // Without a successful close() a new file is removed.
     ~ReportFile();
 
@@ -45,12 +47,13 @@ public:
     // them failed or an earlier write did (the name then keeps what it held).
     // The file is brought to the disk on a thread of its own: waiting is
     // asked meanwhile, and before, and false from it leaves the file out of
-    // place (error() is ECANCELED). A stop that comes while a file is being
-    // written over in place waits for that copy, whose progress shows
-    // meanwhile (CopyProgress): stoppedInCopy() then tells it, and the
-    // result is the copy's.
+    // place (error() is ECANCELED). A copy that writes a file over in place
+    // shows its own window (CopyProgress) from the first old byte written
+    // over, when replacing is told; a stop that comes from then on waits for
+    // that copy: stoppedInCopy() then tells it, and the result is the copy's.
     using Waiting = std::function<bool()>;
-    bool close(const Waiting& waiting = {});
+    using Replacing = std::function<void()>;
+    bool close(const Waiting& waiting = {}, const Replacing& replacing = {});
 
     // Lets go of the file without putting it in place: a new file is
     // removed, and gives back the room it took.
@@ -83,9 +86,10 @@ private:
     bool openDirect(const QString& target);
     bool attach(QFileDevice& file, Way way);
     bool fail();
-    bool closeFile(const Waiting& waiting);
-    bool commitStaged(const Waiting& waiting);
+    bool closeFile(const Waiting& waiting, const Replacing& replacing);
+    bool commitStaged(const Waiting& waiting, const Replacing& replacing);
 
+    QWidget* const window_;
     std::unique_ptr<QFileDevice> file_;  // of the Direct and Replacing ways
     std::unique_ptr<StagedCopy> staged_;
     QFileDevice* written_ = nullptr;     // what the writers' bytes go to

@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
 #include <atomic>
@@ -19,40 +18,23 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::chrono::milliseconds kWaitStep{40};
 constexpr size_t kPieceBytes = 256 * 1024;
-// Of the file's own name in the name of its old bytes' copy: with the rest,
-// within the 255 bytes a name may have.
-constexpr int kNamePartBytes = 200;
 
 std::atomic<int> replacing{0};
-
-// The copy of the old bytes is named after the file, so that one left by a
-// crash tells whose bytes it holds. It is made under this name with kPart
-// after it, which it loses once whole.
-constexpr char kPart[] = ".part";
-
-std::string AsideTemplate(const QString& target) {
-    const QByteArray name = QFile::encodeName(QFileInfo(target).fileName()).left(kNamePartBytes);
-    return (QFile::encodeName(QDir::tempPath()) + "/sorvi-old-" + name + "-XXXXXX" + kPart).toStdString();
-}
 
 off_t SizeOf(int fd) {
     struct stat info {};
     return fstat(fd, &info) == 0 ? info.st_size : -1;
 }
 
-bool SyncFolder(const QString& folder) {
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
+// What a refused reservation of room for the new bytes was.
+FileFailure RoomFailure(int error) {
+    if (error == ENOSPC || error == EDQUOT) return FileFailure::NoRoom;
+    return error == EFBIG ? FileFailure::TooLarge : FileFailure::File;
 }
-
-bool NoRoom(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
 
 // Why a copy of bytes ended.
 enum class CopyEnd { Done, Stopped, ReadFailed, WriteFailed };
@@ -115,57 +97,54 @@ CopyEnd CopyData(int from, int to, off_t length, const BeforePiece& before) {
 }  // namespace
 
 // What the copy's thread uses, held by it and by the job that waits for it.
+// Its source is the staged new bytes, or the kept old ones to put back.
 struct StagedCopy::Copy {
-    Copy(int target, int staged, std::string asideTemplate)
-        : target(target), staged(staged), asidePath(std::move(asideTemplate)) {}
+    Copy(int target, int source, FileFailure sourceFailure)
+        : target(target), source(source), sourceFailure(sourceFailure) {}
     ~Copy() {
         ::close(target);
-        ::close(staged);
+        ::close(source);
     }
     Copy(const Copy&) = delete;
     Copy& operator=(const Copy&) = delete;
 
-    void Run() {
+    // The old bytes are kept aside first, unless old holds them already.
+    void Run(const std::string& file) {
         oldSize = SizeOf(target);
-        newSize = SizeOf(staged);
+        newSize = SizeOf(source);
         if (oldSize < 0 || newSize < 0) {
             Fail(FileFailure::File);
             return;
         }
-        if (!KeepOld() || !StartReplacing()) return;
+        keptHere = !file.empty();
+        if ((keptHere && !KeepOld(file)) || !StartReplacing()) return;
         Replace();
         --replacing;
     }
 
-    // The old bytes in a named file of the temporary folder, on the disk
-    // with its name before any of them is written over; the name comes once
-    // the copy is whole.
-    bool KeepOld() {
-        aside = mkostemps(asidePath.data(), static_cast<int>(sizeof kPart - 1), O_CLOEXEC);
-        if (aside < 0) return Fail(FileFailure::TemporaryFolder);
-        const CopyEnd end = ftruncate(aside, oldSize) != 0
+    // The old bytes in a copy of the user's folder, on the disk with its
+    // name before any of them is written over; the name comes once the copy
+    // is whole.
+    bool KeepOld(const std::string& file) {
+        if (!old.make(file)) return Fail(FileFailure::KeptFolder);
+        const CopyEnd end = ftruncate(old.fd(), oldSize) != 0
                                 ? CopyEnd::WriteFailed
-                                : CopyData(target, aside, oldSize, [this](off_t, size_t) { return !stop.load(); });
-        if (end == CopyEnd::Done && fsync(aside) == 0 && NameWhole() && SyncFolder(QDir::tempPath())) return true;
-        const bool asideFailed = end == CopyEnd::Done || end == CopyEnd::WriteFailed;
-        Fail(asideFailed ? FileFailure::TemporaryFolder : FileFailure::File);
-        DropAside();
+                                : CopyData(target, old.fd(), oldSize, [this](off_t, size_t) { return !stop.load(); });
+        if (end == CopyEnd::Done && fsync(old.fd()) == 0 && old.nameWhole()) return true;
+        const bool keptFailed = end == CopyEnd::Done || end == CopyEnd::WriteFailed;
+        Fail(keptFailed ? FileFailure::KeptFolder : FileFailure::File);
+        old.drop();
         return false;
     }
 
-    bool NameWhole() {
-        std::string whole = asidePath.substr(0, asidePath.size() - (sizeof kPart - 1));
-        if (rename(asidePath.c_str(), whole.c_str()) != 0) return false;
-        asidePath = std::move(whole);
-        return true;
-    }
-
     bool StartReplacing() {
-        if (stop) {
-            DropAside();
+        if (stop && keptHere) {
+            old.drop();
             errno = ECANCELED;
             return Fail(FileFailure::File);
         }
+        keptIn = QFile::decodeName(old.path().c_str());
+        Moved();
         ++replacing;
         replaced = true;
         return true;
@@ -177,51 +156,61 @@ struct StagedCopy::Copy {
         if (reserved != 0) {
             if (SizeOf(target) != oldSize) ftruncate(target, oldSize);
             errno = reserved;
-            Fail(NoRoom(reserved) ? FileFailure::NoRoom : FileFailure::File);
-            DropAside();
+            Fail(RoomFailure(reserved));
+            LetGoOfOld(true);
             return;
         }
-        const CopyEnd end = CopyBytes(staged, target, 0, newSize, [this](off_t at, size_t length) {
-            Overwrite(at + static_cast<off_t>(length));
+        const CopyEnd end = CopyBytes(source, target, 0, newSize, [this](off_t at, size_t length) {
+            overwritten = std::max(overwritten, at + static_cast<off_t>(length));
+            copied = at;
+            Moved();
             return true;
         });
-        if (end == CopyEnd::Done && Truncate() && fsync(target) == 0) {
+        if (end == CopyEnd::Done) {
             copied = newSize;
-            DropAside();
+            Moved();
+        }
+        if (end == CopyEnd::Done && Truncate() && fsync(target) == 0) {
+            old.drop();
             return;
         }
-        // The staged bytes are read from the temporary folder.
-        Fail(end == CopyEnd::ReadFailed ? FileFailure::TemporaryFolder : FileFailure::File);
-        putBack = PutBack();
-        if (putBack) {
-            DropAside();
-        } else {
-            kept = QFile::decodeName(asidePath.c_str());  // the copy of the old bytes stays
-        }
-    }
-
-    // The old bytes up to end are about to be written over.
-    void Overwrite(off_t end) {
-        overwritten = std::max(overwritten, end);
-        copied = std::min(end, newSize);
+        Fail(end == CopyEnd::ReadFailed ? sourceFailure : FileFailure::File);
+        // Old bytes put back from the copy that was just read would only be read again.
+        putBack = keptHere && PutBack();
+        LetGoOfOld(putBack);
     }
 
     bool Truncate() {
-        Overwrite(oldSize);  // a shorter file loses the old bytes past its end
+        overwritten = std::max(overwritten, oldSize);  // a shorter file loses the old bytes past its end
         return ftruncate(target, newSize) == 0;
     }
 
     // Only the old bytes written over go back, the file's holes staying holes.
     bool PutBack() {
-        return CopyBytes(aside, target, 0, std::min(overwritten, oldSize), {}) == CopyEnd::Done &&
+        return CopyBytes(old.fd(), target, 0, std::min(overwritten, oldSize), {}) == CopyEnd::Done &&
                ftruncate(target, oldSize) == 0 && fsync(target) == 0;
     }
 
-    void DropAside() {
-        if (aside < 0) return;
-        unlink(asidePath.c_str());
-        ::close(aside);
-        aside = -1;
+    // After a failure: the copy of the old bytes goes where the file holds
+    // them as this run found them; otherwise it stays, and is named.
+    void LetGoOfOld(bool fileAsFound) {
+        if (fileAsFound && keptHere) {
+            old.drop();
+        } else {
+            kept = QFile::decodeName(old.path().c_str());
+        }
+    }
+
+    void Moved() { lastMove = Clock::now().time_since_epoch().count(); }
+
+    Progress Now() const {
+        Progress now;
+        now.copied = copied;
+        now.total = newSize;
+        now.stopped = stop;
+        now.still = Clock::now() - Clock::time_point(Clock::duration(lastMove.load()));
+        now.keptIn = keptIn;
+        return now;
     }
 
     bool Fail(FileFailure what) {
@@ -231,15 +220,18 @@ struct StagedCopy::Copy {
     }
 
     const int target;
-    const int staged;
-    std::string asidePath;
-    int aside = -1;
+    int source;  // read from, as the target is written
+    const FileFailure sourceFailure;  // what a failed read of the source is a failure of
+    KeptOldBytes old;
+    bool keptHere = false;  // old was made by this copy
     off_t oldSize = 0;
     off_t newSize = 0;
     off_t overwritten = 0;  // the old bytes before this offset may be written over
     std::atomic<bool> stop{false};
     std::atomic<off_t> copied{0};
-    std::atomic<bool> replaced{false};  // the old bytes are being written over
+    std::atomic<Clock::rep> lastMove{0};
+    std::atomic<bool> replaced{false};  // the old bytes are being written over; keptIn is set
+    QString keptIn;
     // Read once the thread is back.
     int error = 0;
     FileFailure failure = FileFailure::File;
@@ -255,6 +247,11 @@ StagedCopy::~StagedCopy() {
 
 int StagedCopy::Replacing() { return replacing.load(); }
 
+QString StagedCopy::temporaryFolder() {
+    const QString set = qEnvironmentVariable("TMPDIR");
+    return set.isEmpty() ? QStringLiteral("/tmp") : QDir::cleanPath(set);
+}
+
 // A file replaced in place is read too: its old bytes are kept aside.
 bool StagedCopy::open(const QString& target) {
     target_ = target;
@@ -267,7 +264,7 @@ bool StagedCopy::open(const QString& target) {
         errno = error;
         return false;
     }
-    staged_ = std::make_unique<QTemporaryFile>(QDir::tempPath() + "/sorvi-report-XXXXXX");
+    staged_ = std::make_unique<QTemporaryFile>(temporaryFolder() + "/sorvi-report-XXXXXX");
     errno = 0;
     if (staged_->open()) return true;
     failure_ = FileFailure::TemporaryFolder;
@@ -289,18 +286,40 @@ bool StagedCopy::commit(const std::function<bool()>& waiting, const Finishing& f
         if (target >= 0) ::close(target);
         return false;
     }
-    auto copy = std::make_shared<Copy>(target, staged, AsideTemplate(target_));
-    WorkAside aside([copy] { copy->Run(); }, {});
+    auto copy = std::make_shared<Copy>(target, staged, FileFailure::TemporaryFolder);
+    const std::string file = QFile::encodeName(target_).toStdString();
+    return run(copy, [copy, file] { copy->Run(file); }, waiting, finishing);
+}
+
+// The file is written in place: its folder may take no new file. A link in
+// its place is not followed.
+bool StagedCopy::putBack(const KeptOldBytes::Left& left, const std::function<bool()>& waiting,
+                         const Finishing& finishing) {
+    target_ = QFile::decodeName(left.file.c_str());
+    failure_ = FileFailure::File;
+    const int target = ::open(left.file.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (target < 0) return false;
+    auto copy = std::make_shared<Copy>(target, -1, FileFailure::KeptFolder);
+    if (!copy->old.take(left)) {
+        failure_ = FileFailure::KeptFolder;
+        return false;
+    }
+    copy->source = dup(copy->old.fd());
+    return run(copy, [copy] { copy->Run({}); }, waiting, finishing);
+}
+
+bool StagedCopy::run(const std::shared_ptr<Copy>& copy, const std::function<void()>& work,
+                     const std::function<bool()>& waiting, const Finishing& finishing) {
+    WorkAside aside(work, {});
     aside.Start();
-    const qint64 total = staged_->size();
     while (!aside.WaitBack(kWaitStep)) {
         // Asked all along, for the events it takes.
         if (waiting && !waiting()) copy->stop = true;
-        if (copy->stop && copy->replaced && finishing) finishing(copy->copied, total);
+        if (copy->replaced && finishing) finishing(copy->Now());
     }
     stoppedInCopy_ = copy->stop && copy->replaced;
     failure_ = copy->failure;
-    putBack_ = copy->putBack;
+    oldBytesPutBack_ = copy->putBack;
     keptOld_ = copy->kept;
     errno = copy->error;
     return errno == 0;

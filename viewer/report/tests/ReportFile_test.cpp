@@ -61,15 +61,26 @@ protected:
         fs::create_directories(temporary);
         oldTemporary = getenv("TMPDIR") != nullptr ? getenv("TMPDIR") : "";
         setenv("TMPDIR", temporary.c_str(), 1);
+        // The user's folder, which keeps the old bytes of a file written in place.
+        appData = folder + "_appdata";
+        fs::remove_all(appData);
+        oldAppData = getenv("APPDATA") != nullptr ? getenv("APPDATA") : "";
+        setenv("APPDATA", appData.c_str(), 1);
     }
     void TearDown() override {
-        if (oldTemporary.empty()) {
-            unsetenv("TMPDIR");
-        } else {
-            setenv("TMPDIR", oldTemporary.c_str(), 1);
-        }
+        Restore("TMPDIR", oldTemporary);
+        Restore("APPDATA", oldAppData);
         fs::remove_all(folder);
         fs::remove_all(temporary);
+        fs::remove_all(appData);
+    }
+
+    static void Restore(const char* variable, const std::string& old) {
+        if (old.empty()) {
+            unsetenv(variable);
+        } else {
+            setenv(variable, old.c_str(), 1);
+        }
     }
 
     std::string Path(const std::string& name) const { return folder + "/" + name; }
@@ -89,10 +100,19 @@ protected:
         return names;
     }
     std::set<std::string> Names() const { return Names(folder); }
+    // What a copy in place left in the temporary folder and the user's folder of old bytes.
+    std::set<std::string> LeftBeside() const {
+        std::set<std::string> left = Names(temporary);
+        const std::string kept = appData + "/korvel/sorvi/old-bytes";
+        if (fs::exists(kept)) left.merge(Names(kept));
+        return left;
+    }
 
     std::string folder;
     std::string temporary;
     std::string oldTemporary;
+    std::string appData;
+    std::string oldAppData;
 };
 
 // The name holds the old file until the close; a new file gets the mode a
@@ -213,14 +233,14 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileTheFileGetsTheNewBytesOnlyOn
             EXPECT_FALSE(stop(file));
         }
         EXPECT_EQ(Read(inner + "/report"), "linked");
-        EXPECT_EQ(Names(temporary), std::set<std::string>{});
+        EXPECT_EQ(LeftBeside(), std::set<std::string>{});
     }
 
     int error = 0;
     EXPECT_FALSE(Write(inner + "/none", "x", &error));
     EXPECT_EQ(error, geteuid() == 0 ? EPERM : EACCES);
     EXPECT_EQ(Names(inner), (std::set<std::string>{"link", "other", "report"}));
-    EXPECT_EQ(Names(temporary), std::set<std::string>{});
+    EXPECT_EQ(LeftBeside(), std::set<std::string>{});
 }
 
 // A stop at any moment of the copy into a file of such a folder leaves the
@@ -250,15 +270,16 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileAStopDuringTheCopyLeavesOldO
                 EXPECT_EQ(now, newBytes);
             }
         }
-        EXPECT_EQ(Names(temporary), std::set<std::string>{});
+        EXPECT_EQ(LeftBeside(), std::set<std::string>{});
         std::ofstream(inner + "/report", std::ios::trunc) << oldBytes;
     }
 }
 
-// In a folder that refuses new files, a file that the disk has no room for
-// keeps its old bytes, whether the staged bytes or the file itself ran out
-// of room, and the close tells the error; the staged bytes are gone at once.
-TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileAFullDiskKeepsTheOldBytes) {
+// In a folder that refuses new files, a file past a size limit keeps its old
+// bytes, whether the staged bytes or the file itself ran past it, and the
+// close tells the error, as a limit, not as a full disk; the staged bytes
+// are gone at once.
+TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileASizeLimitKeepsTheOldBytes) {
     const std::string inner = Path("inner");
     fs::create_directories(inner);
     std::ofstream(inner + "/report") << "old";
@@ -278,11 +299,11 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileAFullDiskKeepsTheOldBytes) {
             EXPECT_FALSE(file.close());
         }
         EXPECT_EQ(file.error(), EFBIG);
-        EXPECT_EQ(file.failure(), limitedWhileWriting ? FileFailure::TemporaryFolder : FileFailure::NoRoom);
+        EXPECT_EQ(file.failure(), limitedWhileWriting ? FileFailure::TemporaryFolder : FileFailure::TooLarge);
         EXPECT_FALSE(file.oldBytesPutBack());
         EXPECT_TRUE(file.keptOld().isEmpty()) << file.keptOld().toStdString();
         EXPECT_EQ(Read(inner + "/report"), "old");
-        EXPECT_EQ(Names(temporary), std::set<std::string>{});
+        EXPECT_EQ(LeftBeside(), std::set<std::string>{});
     }
 }
 
@@ -338,7 +359,7 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileASparseFileOnAFullDiskIsNotT
     }
     EXPECT_EQ(Read(report), oldBytes);
     EXPECT_EQ(Blocks(report), oldBlocks);
-    EXPECT_EQ(Names(temporary), std::set<std::string>{});
+    EXPECT_EQ(LeftBeside(), std::set<std::string>{});
     umount(disk.c_str());
 }
 

@@ -7,7 +7,6 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -306,7 +305,7 @@ TEST_F(RaportCreatorTest, TheErrorBoxSaysWhatFailedBesideTheFile) {
         statvfs(disk.c_str(), &room);
         std::ofstream(disk + "/filler") << std::string(room.f_bavail * room.f_frsize, 'f');
     }
-    const std::string temporary = QDir::tempPath().toStdString();
+    const std::string temporary = getenv("TMPDIR");
     {
         const RefusingFolder refusing(disk);
         ASSERT_TRUE(refusing.refuses());
