@@ -159,8 +159,13 @@ def finishing_window(sorvi, path, what):
 
 
 def bar_value(sorvi, window):
+    """The value of the window's bar; None where the window is going."""
     bars = sorvi.find_all("progress bar", window)
-    return bars[0].queryValue().currentValue if bars else None
+    if not bars:
+        return None
+    value = bars[0].queryValue()
+    current, most = value.currentValue, value.maximumValue
+    return current if on_screen(TITLE) and 0 <= current <= most else None
 
 
 def send_away(what):
