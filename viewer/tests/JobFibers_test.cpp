@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -108,6 +109,35 @@ TEST(JobFibersTest, TheWaitForTheJobsGoesOnPastItsDeadlineWhileHeld) {
     loop.exec();
     EXPECT_TRUE(ended);
     EXPECT_TRUE(finished);
+    EXPECT_EQ(JobFibers::Running(), 0);
+}
+
+// A box that holds the wait (one that tells of a file left broken) is not
+// answered for the user at the deadline: it waits for its answer.
+TEST(JobFibersTest, ABoxIsNotAnsweredForTheUserWhileItHoldsTheWait) {
+    int answer = -1;
+    bool shown = false;
+    QTimer user;  // answers a second after the deadline
+    user.setSingleShot(true);
+    QObject::connect(&user, &QTimer::timeout, [] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+            box->button(QMessageBox::Yes)->click();
+    });
+    QEventLoop loop;
+    QTimer::singleShot(0, [&] {
+        JobFibers::Start([&] {
+            JobFiber::Pause(0ms);
+            QMessageBox box(QMessageBox::Warning, "Broken", "Kept aside", QMessageBox::Yes | QMessageBox::No);
+            shown = true;
+            answer = box.exec();
+            shown = false;
+        });
+        user.start(1200ms);
+        JobFibers::FinishAll(200ms, [&] { return shown; });
+        loop.quit();
+    });
+    loop.exec();
+    EXPECT_EQ(answer, QMessageBox::Yes);
     EXPECT_EQ(JobFibers::Running(), 0);
 }
 
