@@ -56,12 +56,37 @@ bool MakePath(StringC path) {
     }
 }
 
-bool FollowLinks(const std::string& name, std::string& target,
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+PathRefusal SharedFolderRefusal(const std::string& path, const struct stat& info) {
+    const PathRefusal refusal = S_ISLNK(info.st_mode)   ? PathRefusal::ForeignLink
+                                : S_ISREG(info.st_mode) ? PathRefusal::ForeignFile
+                                                        : PathRefusal::None;
+    if (refusal == PathRefusal::None || info.st_uid == geteuid()) return PathRefusal::None;
+    struct stat shared {};
+    if (stat(FolderOf(path).c_str(), &shared) != 0 || (shared.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) ||
+        shared.st_uid == info.st_uid)
+        return PathRefusal::None;
+    return refusal;
+}
+
+bool FollowLinks(const std::string& name, std::string& target, PathRefusal& refusal,
                  const std::function<bool(const std::string& link)>& stopAt) {
     constexpr int kMostLinks = 40;
     target = name;
+    refusal = PathRefusal::None;
     struct stat info {};
-    for (int followed = 0; lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++followed) {
+    for (int followed = 0;; ++followed) {
+        if (lstat(target.c_str(), &info) != 0) return true;  // nothing there: a new file
+        refusal = SharedFolderRefusal(target, info);
+        if (refusal != PathRefusal::None) {
+            errno = EACCES;
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) return true;
         if (followed == kMostLinks) {
             errno = ELOOP;
             return false;
@@ -74,5 +99,4 @@ bool FollowLinks(const std::string& name, std::string& target,
         const size_t kept = text[0] == '/' ? 0 : target.rfind('/') + 1;
         target.replace(kept, std::string::npos, text, static_cast<size_t>(length));
     }
-    return true;
 }
