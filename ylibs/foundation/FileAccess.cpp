@@ -83,6 +83,7 @@ bool HasAttributesToCopy(const char* old, bool& has) {
     return true;
 }
 
+// Read through the old file, which must allow to be read for that.
 bool KeepAttributes(int fd, const char* old) {
     bool has = false;
     if (!HasAttributesToCopy(old, has)) return false;

@@ -10,8 +10,8 @@
 // the process may, or its group alone, its mode (the set-user and set-group
 // bits only where either is kept), its ACL and its extended attributes (all
 // but those /etc/xattr.conf leaves out). False when the mode, the ACL or an
-// attribute could not be kept: an old file that may not be read hides its
-// attributes, and keeps them only where it has none.
+// attribute could not be kept, as for an old file that may not be read and
+// has attributes to copy.
 bool KeepFileAccess(int fd, const char* old, const struct stat& info);
 
 // What a file that fopen made in folder would get: the folder's default ACL,

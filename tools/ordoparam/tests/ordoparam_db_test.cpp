@@ -459,8 +459,9 @@ TEST_F(OrdoparamDbTest, TheExportIsSyncedBeforeItsRenameAndItsFolderAfter) {
     if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no strace";
     const std::string db = MakeDb();
     WriteFile(Path("out.csv"), "old export\n");
-    const std::string command = "/usr/bin/strace -f -y -o '" + Path("trace") +
-                                "' -e trace=fsync,fdatasync,rename,renameat,renameat2 '" ORDOPARAM_BINARY
+    // The leak checker of a sanitizer's build does not run under ptrace.
+    const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" /usr/bin/strace -f -y -o '" +
+                                Path("trace") + "' -e trace=fsync,fdatasync,rename,renameat,renameat2 '" ORDOPARAM_BINARY
                                 "' --db '" + db + "' --file '" + Path("out.csv") + "' 2>'" + Path("strace.err") + "'";
     if (system(command.c_str()) != 0) GTEST_SKIP() << "strace did not run here: " << ReadFile(Path("strace.err"));
     // Each call with the files of its descriptors (-y), one a line.

@@ -103,3 +103,34 @@ TEST(FileAccessTest, ANewFileGetsWhatFopenWouldGiveIt) {
     }
     umask(saved);
 }
+
+// An old file that the user may write but not read: its ACL is kept all the
+// same, but attributes to copy cannot be read, and the new file is refused.
+// Tried as another user: root may read any file.
+TEST(FileAccessTest, AnOldFileThatMayNotBeReadIsRefusedOnlyWithAttributesToCopy) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root, to try it as another user";
+    testsupport::TempDir dir;
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+    const std::string acl = dir.File("acl");
+    const std::string attributes = dir.File("attributes");
+    for (const std::string& old : {acl, attributes}) {
+        std::ofstream(old) << "old";
+        ASSERT_EQ(chmod(old.c_str(), 0602), 0);
+    }
+    if (!SetAcl(acl, "u::rw-,u:4321:r--,g::---,m::r--,o::-w-")) GTEST_SKIP() << "no ACL on this file system";
+    if (setxattr(attributes.c_str(), "user.note", "hello", 5, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    EXPECT_EXIT(
+        {
+            if (setgid(65534) != 0 || setuid(65534) != 0) _exit(9);
+            struct stat info {};
+            NewFile forAcl(dir.Path());
+            stat(acl.c_str(), &info);
+            const bool aclKept = KeepFileAccess(forAcl.fd, acl.c_str(), info) && AclText(forAcl.path) == AclText(acl);
+            NewFile forAttributes(dir.Path());
+            stat(attributes.c_str(), &info);
+            errno = 0;
+            const bool refused = !KeepFileAccess(forAttributes.fd, attributes.c_str(), info) && errno == EACCES;
+            _exit((aclKept ? 0 : 1) + (refused ? 0 : 2));
+        },
+        ::testing::ExitedWithCode(0), "");
+}

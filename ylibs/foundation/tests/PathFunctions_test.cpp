@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,8 +141,9 @@ TEST_F(PathFunctionsTest, FollowLinksReadsEachLinkFromItsOwnFolder) {
 
 // In a sticky folder that others may write, a link or a regular file whose
 // owner is neither the user nor the folder's owner is refused, wherever it
-// stands in the walk; anything else there, and such a folder that is not
-// sticky or not open to others, is not. Only root may give files away.
+// stands in the walk, a link among the folders too; anything else there,
+// and such a folder that is not sticky or not open to others, is not. Only
+// root may give files away.
 TEST_F(PathFunctionsTest, FollowLinksRefusesALinkOrFileOfAThirdUserInASharedStickyFolder) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root";
     namespace fs = std::filesystem;
@@ -172,7 +174,7 @@ TEST_F(PathFunctionsTest, FollowLinksRefusesALinkOrFileOfAThirdUserInASharedStic
         const std::string entry = folder + "/entry";
         fs::create_directory(folder);
         if (c.entry == 'l') {
-            ASSERT_EQ(symlink("../real/file", entry.c_str()), 0);
+            ASSERT_EQ(symlink("../real", entry.c_str()), 0);
         } else if (c.entry == 'f') {
             std::ofstream(entry) << "theirs";
         } else {
@@ -181,10 +183,17 @@ TEST_F(PathFunctionsTest, FollowLinksRefusesALinkOrFileOfAThirdUserInASharedStic
         ASSERT_EQ(lchown(entry.c_str(), c.entryOwner, c.entryOwner), 0);
         ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
         ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
-        // Named itself, and at the end of a link of mine in a folder of mine.
+        // Named itself, and at the end of a link of mine in a folder of mine;
+        // a link as a folder on the way, named or in a link's text.
         const std::string hop = dir_ + "/hop to " + c.name;
         ASSERT_EQ(symlink(entry.c_str(), hop.c_str()), 0);
-        for (const std::string& name : {entry, hop}) {
+        std::vector<std::string> names{entry, hop};
+        if (c.entry == 'l') {
+            const std::string into = dir_ + "/hop into " + c.name;
+            ASSERT_EQ(symlink((entry + "/file").c_str(), into.c_str()), 0);
+            names.insert(names.end(), {entry + "/file", into});
+        }
+        for (const std::string& name : names) {
             std::string target;
             PathRefusal refusal = PathRefusal::None;
             errno = 0;
