@@ -7,6 +7,6 @@ enum class FileFailure {
     TemporaryFolder,  // the temporary folder, which holds the bytes of a file replaced in place
     NoRoom,           // no room for the new bytes in the file replaced in place, which is unchanged
     Unreadable,       // a file replaced in place, which must be readable too
-    ForeignLink,      // a link on the way, in a sticky folder that others may write, of neither the user nor its owner
-    ForeignFile,      // the file, in a sticky folder that others may write, of neither the user nor its owner
+    ForeignLink,      // a link on the way, of neither the user nor the folder's owner, in a shared sticky folder
+    ForeignFile,      // the file, of neither the user nor the folder's owner, in a shared sticky folder
 };
