@@ -1375,6 +1375,14 @@ Möchten Sie fortfahren?</translation>
         <translation>Der Ordner der Datei nimmt keine neue Datei auf, daher wird die Datei an ihrem Ort überschrieben; dazu muss sie sich lesen und schreiben lassen.</translation>
     </message>
     <message>
+        <source>The name leads through a symbolic link that neither you nor the folder&apos;s owner owns, in a sticky folder that others may write: such a link is not followed. Nothing was written.</source>
+        <translation>Der Name führt über eine symbolische Verknüpfung, die weder Ihnen noch dem Eigentümer des Ordners gehört, in einem Ordner mit Sticky-Bit, in den auch andere schreiben dürfen: Einer solchen Verknüpfung wird nicht gefolgt. Es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
+        <source>The file belongs to neither you nor the folder&apos;s owner, in a sticky folder that others may write: such a file is not replaced. Nothing was written.</source>
+        <translation>Die Datei gehört weder Ihnen noch dem Eigentümer des Ordners und liegt in einem Ordner mit Sticky-Bit, in den auch andere schreiben dürfen: Eine solche Datei wird nicht ersetzt. Es wurde nichts geschrieben.</translation>
+    </message>
+    <message>
         <source>The stop came while %1 was being written over: that was finished, and the file holds the new data.</source>
         <translation>Der Abbruch kam, während %1 überschrieben wurde: Das wurde zu Ende geführt, und die Datei enthält die neuen Daten.</translation>
     </message>

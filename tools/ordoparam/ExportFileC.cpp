@@ -26,18 +26,23 @@ ExportFileC::~ExportFileC() { Discard(); }
 
 bool ExportFileC::Open(const StringC& name) {
     Discard();
+    refusal_ = PathRefusal::None;
+    refused_.clear();
     if (name.Length() == 0) {
         out_ = stdout;
         return true;
     }
-    struct stat info {};
     std::string target;
-    // Devices and pipes are written through; a folder fails here.
-    if (stat(name.CStr(), &info) == 0 && !S_ISREG(info.st_mode)) return OpenDirect(name.CStr());
     bool inProc = false;
-    if (!FollowLinks(name.CStr(), target, [&inProc](const std::string& link) { return inProc = InProc(link); }))
+    const auto stopAt = [&inProc](const std::string& link) { return inProc = InProc(link); };
+    if (!FollowLinks(name.CStr(), target, refusal_, stopAt)) {
+        if (refusal_ != PathRefusal::None) refused_ = target;
         return false;
-    return inProc ? OpenDirect(name.CStr()) : OpenReplacing(target);
+    }
+    struct stat info {};
+    // Devices and pipes are written through; a folder fails here.
+    if (inProc || (stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))) return OpenDirect(name.CStr());
+    return OpenReplacing(target);
 }
 
 bool ExportFileC::OpenReplacing(const std::string& target) {

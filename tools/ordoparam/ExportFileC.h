@@ -5,6 +5,7 @@
 
 #include "SignalCleanupC.h"
 #include "TextBlocksC.h"
+#include "foundation/PathFunctions.h"
 #include "foundation/ReplacingFileC.h"
 #include "foundation/StringC.h"
 
@@ -12,9 +13,10 @@
 // written to a temporary file beside it and renamed over the name only by
 // Commit, so that a failed run leaves the old file, or none, and never a
 // partial one. A symbolic link is followed and the file it leads to replaced
-// in the same way; the link stays. SIGINT, SIGTERM and SIGHUP remove the
-// temporary file before they end the process. Standard output, devices and
-// pipes are written directly.
+// in the same way; the link stays. In a sticky folder that others may write,
+// a link or a file of neither the user nor the folder's owner is refused.
+// A signal that ends the process removes the temporary file first (see
+// SignalCleanupC). Standard output, devices and pipes are written directly.
 class ExportFileC {
 public:
     ExportFileC() = default;
@@ -25,6 +27,9 @@ public:
 
     // Standard output for an empty name. False when the file cannot be made.
     bool Open(const StringC& name);
+    // Why Open refused the name, and the link or file refused; None otherwise.
+    PathRefusal Refusal() const { return refusal_; }
+    const std::string& Refused() const { return refused_; }
     FILE* File() const { return out_; }
     bool IsStdout() const { return out_ == stdout; }
     // False once any write to the stream has failed: stdio drops the bytes
@@ -50,4 +55,6 @@ private:
     FILE* out_ = nullptr;  // replacing_'s file, standard output or the name itself
     ReplacingFileC replacing_;
     SignalCleanupC cleanup_;  // armed with replacing_'s temporary file
+    PathRefusal refusal_ = PathRefusal::None;
+    std::string refused_;
 };

@@ -76,6 +76,19 @@ void PrintSetReadError(const UniParamsDbC& model, SetRecordsC::Failure failure) 
     ErrorPrintf("%s: out of memory\n", UniParamsErrorName(UERR_DB_ERROR));
 }
 
+// Why a sticky folder that others may write refused the output's name.
+void PrintRefusal(const ExportFileC& out) {
+    if (out.Refusal() == PathRefusal::ForeignLink) {
+        ErrorPrintf("%s is a symbolic link that neither you nor the folder's owner owns, in a sticky folder that "
+                    "others may write: it is not followed\n",
+                    out.Refused().c_str());
+    } else if (out.Refusal() == PathRefusal::ForeignFile) {
+        ErrorPrintf("%s is a file that neither you nor the folder's owner owns, in a sticky folder that others "
+                    "may write: it is not replaced\n",
+                    out.Refused().c_str());
+    }
+}
+
 // A write, close or read back of the export file failed.
 int WriteError(const StringC& name) {
     ErrorPrintf("Error writing export file %s\n", name.Length() > 0 ? name.CStr() : "(standard output)");
@@ -173,6 +186,7 @@ int ExportParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YReg
     ExportFileC out;
     if (!ExportFileName(options, matchedName, &name) || !out.Open(name)) {
         ErrorPrintf("Error opening export file %s\n", name.CStr());
+        PrintRefusal(out);
         return EXIT_FILE_OPEN;
     }
     if (!out.IsStdout()) {
@@ -199,7 +213,10 @@ int ListParameters(const ParamToolOptionsC& options, UniParamsDbC& model, YRegex
         return EXIT_DB_READ;
     }
     ExportFileC out;
-    if (!out.Open(StringC(options.file))) return EXIT_FILE_OPEN;
+    if (!out.Open(StringC(options.file))) {
+        PrintRefusal(out);
+        return EXIT_FILE_OPEN;
+    }
     FILE* file = out.File();
     const int format = options.fileFormat;
     ParamWalkC walk(model, expression, options.forceHidden != 0,

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -9,7 +10,16 @@
 
 namespace {
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals that end the process by default and come from outside it; not
+// those of its own faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGTRAP, SIGSYS,
+// SIGABRT), which leave the process in no state to run a handler.
+constexpr int kNamedSignals[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE, SIGALRM, SIGUSR1,  SIGUSR2,
+                                 SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR,  SIGSTKFLT};
+
+bool Handled(int signal) {
+    return std::find(std::begin(kNamedSignals), std::end(kNamedSignals), signal) != std::end(kNamedSignals) ||
+           (signal >= SIGRTMIN && signal <= SIGRTMAX);
+}
 
 // What the handler reads: set before the flag, which is lock-free.
 char gPath[PATH_MAX];
@@ -17,8 +27,8 @@ std::atomic<bool> gArmed{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 // The actions that were there, by signal; SIG_IGN ones are left alone.
-struct sigaction gSaved[std::size(kSignals)];
-bool gInstalled[std::size(kSignals)];
+struct sigaction gSaved[NSIG];
+bool gInstalled[NSIG];
 
 // Only async-signal-safe calls. SA_RESETHAND has put the default action
 // back: the signal, raised again, ends the process once this returns.
@@ -30,7 +40,9 @@ void RemoveAndEnd(int signal) {
 sigset_t Signals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int signal : kSignals) sigaddset(&set, signal);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (Handled(signal)) sigaddset(&set, signal);
+    }
     return set;
 }
 
@@ -52,9 +64,9 @@ void SignalCleanupC::Arm(const std::string& path) {
     action.sa_handler = RemoveAndEnd;
     action.sa_mask = Signals();
     action.sa_flags = SA_RESETHAND;
-    for (size_t i = 0; i < std::size(kSignals); ++i) {
-        gInstalled[i] = sigaction(kSignals[i], nullptr, &gSaved[i]) == 0 && gSaved[i].sa_handler != SIG_IGN &&
-                        sigaction(kSignals[i], &action, nullptr) == 0;
+    for (int signal = 1; signal < NSIG; ++signal) {
+        gInstalled[signal] = Handled(signal) && sigaction(signal, nullptr, &gSaved[signal]) == 0 &&
+                             gSaved[signal].sa_handler != SIG_IGN && sigaction(signal, &action, nullptr) == 0;
     }
     armed_ = true;
 }
@@ -63,7 +75,7 @@ void SignalCleanupC::Disarm() {
     if (!armed_) return;
     armed_ = false;
     gArmed.store(false);
-    for (size_t i = 0; i < std::size(kSignals); ++i) {
-        if (gInstalled[i]) sigaction(kSignals[i], &gSaved[i], nullptr);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (gInstalled[signal]) sigaction(signal, &gSaved[signal], nullptr);
     }
 }

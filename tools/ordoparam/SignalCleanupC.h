@@ -4,9 +4,11 @@
 
 #include <string>
 
-// While armed, SIGINT, SIGTERM and SIGHUP first remove one file, then end
-// the process as they would have; a signal the process ignores stays
-// ignored. The handler knows one name: one cleanup is armed at a time.
+// While armed, every signal that would end the process from outside (SIGHUP,
+// SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU,
+// SIGXFSZ and the others of their kind, real-time ones too) first removes one
+// file, then ends the process as it would have; a signal the process ignores
+// stays ignored. The handler knows one name: one cleanup is armed at a time.
 class SignalCleanupC {
 public:
     SignalCleanupC() = default;
@@ -14,7 +16,7 @@ public:
     SignalCleanupC& operator=(const SignalCleanupC&) = delete;
     ~SignalCleanupC() { Disarm(); }
 
-    // The three signals wait, in the calling thread, while one lives: a file
+    // Those signals wait, in the calling thread, while one lives: a file
     // made meanwhile is armed before any of them comes.
     class Held {
     public:

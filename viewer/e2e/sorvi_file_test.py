@@ -11,7 +11,10 @@ from outside on the built sorvi, each over an old file of the chosen name:
 - the print's progress gone by Escape (the keyboard's focus on no window)
   or by its title bar's close stops the print, and the old file stays;
 - over a symbolic link the link stays, and the file it points to gets the
-  new bytes and keeps its mode;
+  new bytes and keeps its mode, its ACL and its extended attributes;
+- as root, in a sticky folder that others may write, a CSV report to a link
+  of the plain user (to a file only root may read) or to a file of that user
+  is refused with a box that says why, and nothing is written;
 - a write-only file in such a folder (the plain user) is told as one that
   must be readable too, and a temporary folder of root as the temporary
   folder's failure. The copy over a file in place is tried on slow storage
@@ -390,17 +393,45 @@ def stop_cases(program, folders, plain, refusing):
         sorvi.close()
 
 
-def link_case(sorvi, folders, rows, root):
+def access_text(path):
+    """What getfacl and getfattr -d say of the file; None where the file
+    system takes no ACL or user attribute, or the tools are missing."""
+    try:
+        acl = subprocess.run(["getfacl", "--absolute-names", path], capture_output=True, text=True, timeout=WAIT)
+        attributes = subprocess.run(["getfattr", "-d", "--absolute-names", path], capture_output=True, text=True,
+                                    timeout=WAIT)
+    except FileNotFoundError:
+        return None
+    return acl.stdout + attributes.stdout if acl.returncode == 0 and attributes.returncode == 0 else None
+
+
+def give_access(path):
+    """An entry of the plain user in the file's ACL (its mode unchanged) and a
+    user attribute; false where that cannot be."""
+    try:
+        acl = subprocess.run(["setfacl", "-n", "-m", "u:%s:rw-" % PLAIN_USER, path], capture_output=True,
+                             timeout=WAIT)
+        os.setxattr(path, "user.note", b"kept")
+    except (FileNotFoundError, OSError):
+        return False
+    return acl.returncode == 0
+
+
+def link_case(sorvi, folders, rows, root, skipped):
     folder = os.path.join(root, "linked")
     os.makedirs(folder)
     targets = os.path.join(folder, "targets")
     os.makedirs(targets)
     old_files(targets, 0o604)
+    accessed = all(give_access(os.path.join(targets, NAMES[job])) for job in JOBS)
+    if not accessed:
+        skipped.append("link: no ACL or user attribute here, the mode alone is checked")
     for job in JOBS:
         os.symlink(os.path.join("targets", NAMES[job]), os.path.join(folder, NAMES[job]))
     for job in JOBS:
         link = os.path.join(folder, NAMES[job])
         target = os.path.join(targets, NAMES[job])
+        access = access_text(target)
         creator = start_job(sorvi, folders, job, link)
         whole = written(sorvi, job, target, rows)
         end_job(sorvi, creator)
@@ -408,9 +439,61 @@ def link_case(sorvi, folders, rows, root):
         check(whole, "%s over a link: the file it points to does not hold the list" % job)
         check(os.stat(target).st_mode & 0o7777 == 0o604,
               "%s over a link: the file it points to has mode %o" % (job, os.stat(target).st_mode & 0o7777))
+        check(not accessed or access_text(target) == access,
+              "%s over a link: the ACL and attributes were\n%s\nand are\n%s" % (job, access, access_text(target)))
         check(names(folder) == sorted(list(NAMES.values()) + ["targets"]) and names(targets) == sorted(NAMES.values()),
               "%s over a link: left %s and %s" % (job, names(folder), names(targets)))
-        print("%s over a link: the link kept, the file it points to written with its mode" % job)
+        print("%s over a link: the link kept, the file it points to written with its mode%s"
+              % (job, ", ACL and attributes" if accessed else ""))
+
+
+class SharedFolder:
+    """A sticky folder that others may write (1777), holding a link of the
+    plain user to a file that only root may read, and a file of that user."""
+
+    def __init__(self, root):
+        self.folder = os.path.join(root, "shared")
+        self.root_only = os.path.join(root, "root-only.conf")
+        self.why = None
+        if os.geteuid() != 0:
+            self.why = "only root may give a file to another user"
+            return
+        try:
+            user = pwd.getpwnam(PLAIN_USER)
+        except KeyError:
+            self.why = "there is no user %s" % PLAIN_USER
+            return
+        os.makedirs(self.folder)
+        os.chmod(self.folder, 0o1777)
+        with open(self.root_only, "w") as secret:
+            secret.write("root only\n")
+        os.chmod(self.root_only, 0o600)
+        os.symlink(self.root_only, os.path.join(self.folder, "link.csv"))
+        with open(os.path.join(self.folder, "theirs.csv"), "w") as theirs:
+            theirs.write("theirs\n")
+        for name in ("link.csv", "theirs.csv"):
+            os.lchown(os.path.join(self.folder, name), user.pw_uid, user.pw_gid)
+
+
+def shared_case(sorvi, folders, shared):
+    """A CSV report to each name of the shared folder: a box says why it is
+    refused, and nothing is written."""
+    for name, reason in (("link.csv", "such a link is not followed."), ("theirs.csv", "such a file is not replaced.")):
+        what = "a CSV report to %s of %s in a sticky folder that others may write" % (name, PLAIN_USER)
+        path = os.path.join(shared.folder, name)
+        creator = start_job(sorvi, folders, "csv", path)
+        box, _, text = alert(sorvi, ["Error opening file.", "File Name: " + path, reason, "Nothing was written.",
+                                     "Error Code:13", "Permission denied"])
+        answer(sorvi, box, "OK")
+        end_job(sorvi, creator)
+        check(read(shared.root_only) == b"root only\n", "%s: the file of root changed" % what)
+        check(read(os.path.join(shared.folder, "theirs.csv")) == b"theirs\n", "%s: their file changed" % what)
+        link = os.path.join(shared.folder, "link.csv")
+        check(names(shared.folder) == ["link.csv", "theirs.csv"] and os.path.islink(link),
+              "%s: the folder holds %s" % (what, names(shared.folder)))
+        check(not os.listdir(folders.temporary()), "%s: left %r in the temporary folder"
+              % (what, os.listdir(folders.temporary())))
+        print("%s: refused, the box says %r" % (what, text))
 
 
 class Prepared:
@@ -459,13 +542,15 @@ def root_cases(args, chosen, skipped):
         disk = FullDisk(folders.root)
         refusing_disk = FullDisk(folders.root, refusing=True, name="full-refusing")
         refusing = RefusingFolder(folders.root)
+        shared = SharedFolder(folders.root)
         made = [disk, refusing_disk, refusing]
         small_list_cases(args.sorvi, folders, {"rows": args.rows, "cases": chosen}, [
             ("full", disk, lambda sorvi: full_disk_case(sorvi, folders, disk)),
             ("full", refusing_disk, lambda sorvi: full_disk_case(
                 sorvi, folders, refusing_disk, "a full disk whose folder takes no new file")),
             ("refusing", refusing, lambda sorvi: refusing_case(sorvi, folders, args.rows, refusing)),
-            ("link", None, lambda sorvi: link_case(sorvi, folders, args.rows, folders.root)),
+            ("link", None, lambda sorvi: link_case(sorvi, folders, args.rows, folders.root, skipped)),
+            ("shared", shared, lambda sorvi: shared_case(sorvi, folders, shared)),
         ], skipped)
         if "stops" in chosen and refusing.why is None:
             plain = os.path.join(folders.root, "plain")
@@ -572,13 +657,13 @@ def main():
     parser.add_argument("--sorvi", required=True)
     parser.add_argument("--rows", type=int, default=3000, help="rows of the list")
     parser.add_argument("--case", action="append",
-                        choices=("full", "refusing", "link", "stops", "plain-user"),
+                        choices=("full", "refusing", "link", "shared", "stops", "plain-user"),
                         help="only this case (again for more); all by default")
     parser.add_argument("--plain-user-folder", help=argparse.SUPPRESS)  # the run as the plain user
     args = parser.parse_args()
     if args.plain_user_folder:
         return run_on_display(lambda: plain_user_cases(args, args.plain_user_folder))
-    chosen = args.case or ("full", "refusing", "link", "stops", "plain-user")
+    chosen = args.case or ("full", "refusing", "link", "shared", "stops", "plain-user")
     skipped = []
     result = run_on_display(lambda: root_cases(args, chosen, skipped))
     if result == 0 and "plain-user" in chosen:

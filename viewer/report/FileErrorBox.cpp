@@ -58,6 +58,16 @@ QString FileErrorBox::failedPart(FileFailure failure, int code) {
         return QCoreApplication::translate("RaportCreator",
                                            "The folder of the file takes no new file, so the file is written over "
                                            "in place, which it must allow to be read as well as written.");
+    case FileFailure::ForeignLink:
+        return QCoreApplication::translate("RaportCreator",
+                                           "The name leads through a symbolic link that neither you nor the "
+                                           "folder's owner owns, in a sticky folder that others may write: such a "
+                                           "link is not followed. Nothing was written.");
+    case FileFailure::ForeignFile:
+        return QCoreApplication::translate("RaportCreator",
+                                           "The file belongs to neither you nor the folder's owner, in a sticky "
+                                           "folder that others may write: such a file is not replaced. Nothing was "
+                                           "written.");
     case FileFailure::File:
         break;
     }

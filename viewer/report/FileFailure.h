@@ -9,4 +9,6 @@ enum class FileFailure {
     NoRoom,           // no room for the new bytes in the file replaced in place, which is unchanged
     TooLarge,         // the new bytes pass a size limit of the file replaced in place, which is unchanged
     Unreadable,       // a file replaced in place, which must be readable too
+    ForeignLink,      // a link on the way, of neither the user nor the folder's owner, in a shared sticky folder
+    ForeignFile,      // the file, of neither the user nor the folder's owner, in a shared sticky folder
 };

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 
+#include "foundation/FileAccess.h"
 #include "foundation/PathFunctions.h"
 #include "report/CopyProgress.h"
 #include "report/StagedCopy.h"
@@ -51,15 +52,6 @@ bool SyncToDisk(int fd, const ReportFile::Waiting& waiting) {
 bool FolderRefuses(const QString& target) {
     return access(LocalName(QFileInfo(target).absolutePath()).constData(), W_OK) != 0 &&
            (errno == EACCES || errno == EPERM);
-}
-
-// A new file is the writing user's, with the old file's permission bits;
-// where the process may, it keeps the old owner and group too, and the whole
-// mode, which a change of owner may have cut.
-void KeepOwner(int fd, const struct stat& old) {
-    // Refused both: the file stays the user's, with the permission bits.
-    if (fchown(fd, old.st_uid, old.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0) return;
-    fchmod(fd, old.st_mode & 07777);
 }
 
 }  // namespace
@@ -107,7 +99,8 @@ bool ReportFile::open(const QString& name) {
     oldBytesPutBack_ = false;
     keptOld_.clear();
     std::string followed;
-    if (!FollowLinks(LocalName(name).toStdString(), followed)) return fail();
+    PathRefusal refusal = PathRefusal::None;
+    if (!FollowLinks(LocalName(name).toStdString(), followed, refusal)) return refused(refusal);
     const QString target = QFile::decodeName(followed.c_str());
     target_ = target;
     struct stat old {};
@@ -124,7 +117,9 @@ bool ReportFile::openReplacing(const QString& target, const struct stat* old) {
     auto file = std::make_unique<QSaveFile>(target);
     errno = 0;
     if (!file->open(QIODevice::WriteOnly)) return fail();
-    if (old != nullptr) KeepOwner(file->handle(), *old);
+    errno = 0;
+    // A new file gets what its folder gives, as the toolkit made it.
+    if (old != nullptr && !KeepFileAccess(file->handle(), LocalName(target).constData(), *old)) return fail();
     file_ = std::move(file);
     return attach(*file_, Way::Replacing);
 }
@@ -168,6 +163,13 @@ bool ReportFile::attach(QFileDevice& file, Way way) {
     if (stream_ != nullptr) return true;
     fail();
     discard();
+    return false;
+}
+
+bool ReportFile::refused(PathRefusal refusal) {
+    fail();
+    if (refusal == PathRefusal::ForeignLink) failure_ = FileFailure::ForeignLink;
+    if (refusal == PathRefusal::ForeignFile) failure_ = FileFailure::ForeignFile;
     return false;
 }
 

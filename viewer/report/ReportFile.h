@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "foundation/PathFunctions.h"
 #include "report/FileFailure.h"
 
 class QFileDevice;
@@ -19,7 +20,9 @@ struct stat;
 // name is written as a new file beside it, which takes the name only when
 // close() found no failure: the name holds its old file or the whole new one.
 // A symbolic link is followed, and its target written; a file replaced keeps
-// its mode and, where the process may, its owner and group. Where the folder
+// its mode, ACL and extended attributes and, where the process may, its owner
+// and group. In a sticky folder that others may write, a link or a file of
+// neither the user nor the folder's owner is refused. Where the folder
 // refuses a new file, an existing file that may be written and read gets
 // the new bytes once they are complete (StagedCopy); devices and pipes are
 // always written directly.
@@ -86,6 +89,7 @@ private:
     bool openDirect(const QString& target);
     bool attach(QFileDevice& file, Way way);
     bool fail();
+    bool refused(PathRefusal refusal);
     bool closeFile(const Waiting& waiting, const Replacing& replacing);
     bool commitStaged(const Waiting& waiting, const Replacing& replacing);
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -13,9 +14,56 @@
 
 namespace {
 
+constexpr int kMostLinks = 40;  // the kernel's own
+
 const char* SetVariable(const char* name) {
     const char* value = getenv(name);
     return (value != nullptr && *value != '\0') ? value : nullptr;
+}
+
+// Where a walk of a path stands: a folder reached without links (with
+// ".." left in; empty for the current one), and the links followed to reach it.
+struct PathWalk {
+    std::string at;
+    int links = 0;
+};
+
+// Walks the folders of path from walk.at as the kernel resolves them, and
+// with whole its last part too; each link met is checked, read and walked in
+// turn. False at a link that SharedFolderRefusal refuses (refusal set,
+// refused its name, errno EACCES) or past kMostLinks links (ELOOP). A part
+// that is not there ends the walk: nothing is followed past it.
+bool WalkFolders(const std::string& path, bool whole, PathWalk& walk, PathRefusal& refusal, std::string& refused) {
+    if (path.starts_with('/')) walk.at = "/";
+    for (size_t begin = 0; begin < path.size();) {
+        const size_t end = std::min(path.find('/', begin), path.size());
+        const std::string part = path.substr(begin, end - begin);
+        begin = end + 1;
+        if (!whole && path.find_first_not_of('/', end) == std::string::npos) return true;
+        if (part.empty() || part == ".") continue;
+        const std::string next = walk.at.empty() ? part : (walk.at == "/" ? "" : walk.at) + "/" + part;
+        struct stat info {};
+        if (part != ".." && lstat(next.c_str(), &info) != 0) return true;
+        if (part == ".." || !S_ISLNK(info.st_mode)) {
+            walk.at = next;
+            continue;
+        }
+        refusal = SharedFolderRefusal(next, info);
+        if (refusal != PathRefusal::None) {
+            refused = next;
+            errno = EACCES;
+            return false;
+        }
+        if (++walk.links > kMostLinks) {
+            errno = ELOOP;
+            return false;
+        }
+        char text[PATH_MAX];  // a link's text is shorter
+        const ssize_t length = readlink(next.c_str(), text, sizeof text);
+        if (length <= 0) return true;  // the open fails on its own
+        if (!WalkFolders(std::string(text, static_cast<size_t>(length)), true, walk, refusal, refused)) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -56,12 +104,43 @@ bool MakePath(StringC path) {
     }
 }
 
-bool FollowLinks(const std::string& name, std::string& target,
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+PathRefusal SharedFolderRefusal(const std::string& path, const struct stat& info) {
+    const PathRefusal refusal = S_ISLNK(info.st_mode)   ? PathRefusal::ForeignLink
+                                : S_ISREG(info.st_mode) ? PathRefusal::ForeignFile
+                                                        : PathRefusal::None;
+    if (refusal == PathRefusal::None || info.st_uid == geteuid()) return PathRefusal::None;
+    struct stat shared {};
+    if (stat(FolderOf(path).c_str(), &shared) != 0 || (shared.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) ||
+        shared.st_uid == info.st_uid)
+        return PathRefusal::None;
+    return refusal;
+}
+
+bool FollowLinks(const std::string& name, std::string& target, PathRefusal& refusal,
                  const std::function<bool(const std::string& link)>& stopAt) {
-    constexpr int kMostLinks = 40;
     target = name;
+    refusal = PathRefusal::None;
     struct stat info {};
-    for (int followed = 0; lstat(target.c_str(), &info) == 0 && S_ISLNK(info.st_mode); ++followed) {
+    for (int followed = 0;; ++followed) {
+        // The links among the folders, which the kernel follows as it opens.
+        PathWalk walk;
+        std::string refused;
+        if (!WalkFolders(target, false, walk, refusal, refused)) {
+            if (refusal != PathRefusal::None) target = refused;
+            return false;
+        }
+        if (lstat(target.c_str(), &info) != 0) return true;  // nothing there: a new file
+        refusal = SharedFolderRefusal(target, info);
+        if (refusal != PathRefusal::None) {
+            errno = EACCES;
+            return false;
+        }
+        if (!S_ISLNK(info.st_mode)) return true;
         if (followed == kMostLinks) {
             errno = ELOOP;
             return false;
@@ -74,5 +153,4 @@ bool FollowLinks(const std::string& name, std::string& target,
         const size_t kept = text[0] == '/' ? 0 : target.rfind('/') + 1;
         target.replace(kept, std::string::npos, text, static_cast<size_t>(length));
     }
-    return true;
 }

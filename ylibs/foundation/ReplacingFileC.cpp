@@ -1,35 +1,26 @@
 #include "foundation/ReplacingFileC.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <cstring>
+
+#include "foundation/FileAccess.h"
+#include "foundation/PathFunctions.h"
 
 namespace {
 
-// The mode that fopen would give a new file. The mask is read, never set:
-// setting it, even for a moment, would change it for every thread.
-mode_t CreationMode() {
-    mode_t mask = 077;  // unknown: the file stays private
-    if (FILE* status = fopen("/proc/self/status", "re")) {
-        char line[256];
-        while (fgets(line, sizeof line, status) != nullptr) {
-            if (strncmp(line, "Umask:", 6) == 0) {
-                mask = static_cast<mode_t>(strtoul(line + 6, nullptr, 8)) & 0777;
-                break;
-            }
-        }
-        fclose(status);
-    }
-    return 0666 & ~mask;
-}
-
-// Where the process may, the new file takes the old one's owner and group,
-// or its group alone; false when refused both: it stays the writing user's.
-bool KeepOwner(int fd, const struct stat& old) {
-    return fchown(fd, old.st_uid, old.st_gid) == 0 || fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0;
+// The folder's entry of a renamed file on the disk. Not every file system
+// syncs a folder (EINVAL): there, the rename is all there is.
+bool SyncFolder(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = fsync(fd) == 0 || errno == EINVAL;
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return synced;
 }
 
 }  // namespace
@@ -47,10 +38,9 @@ bool ReplacingFileC::Open(const char* target, const char* mode) {
     if (fd < 0) return false;
     target_ = target;
     temporary_ = pattern;
-    // mkstemp makes it private. The mode comes after the owner: a change of
-    // owner may clear the set-user and set-group bits.
-    if (regular) KeepOwner(fd, info);
-    if (fchmod(fd, regular ? info.st_mode & 07777 : CreationMode()) == 0) file_ = fdopen(fd, mode);
+    // mkstemp makes it private until it has what it is to have.
+    const bool given = regular ? KeepFileAccess(fd, target, info) : GiveNewFileAccess(fd, FolderOf(target).c_str());
+    if (given) file_ = fdopen(fd, mode);
     if (file_ != nullptr) return true;
     const int error = errno;
     ::close(fd);
@@ -62,13 +52,17 @@ bool ReplacingFileC::Open(const char* target, const char* mode) {
 bool ReplacingFileC::Commit() {
     if (file_ == nullptr) return false;
     errno = 0;
+    // On the disk before it takes the name, and the name on the disk after.
+    const bool synced = fflush(file_) == 0 && fsync(fileno(file_)) == 0;
+    const int error = errno;
     const bool closed = fclose(file_) == 0;
     file_ = nullptr;
-    if (!closed) return Fail();
+    if (!synced) errno = error;
+    if (!synced || !closed) return Fail();
     errno = 0;
     if (rename(temporary_.c_str(), target_.c_str()) != 0) return Fail();
     temporary_.clear();
-    return true;
+    return SyncFolder(FolderOf(target_));
 }
 
 // Cleans up, keeping the errno of the call that failed.

@@ -2,6 +2,7 @@
 
 // Runs the built ordoparam in a fresh folder and collects its output and exit code.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,6 +71,7 @@ struct RunOptions {
     bool traceFile = false;           // trace lines to dir/trace
     std::string workdir;              // empty: the test's own
     std::vector<std::pair<std::string, std::string>> env;
+    rlim_t fileSizeLimit = RLIM_INFINITY;  // bytes a file may grow to
 };
 
 class OrdoparamTest : public ::testing::Test {
@@ -91,7 +93,7 @@ protected:
     }
 
     // Starts the program, with the default actions of the signals that end
-    // it whatever the test's own are; Finish waits for it.
+    // it whatever the test's own are, and no core file; Finish waits for it.
     pid_t Start(const std::vector<std::string>& args, const RunOptions& options = {}) {
         const std::string outPath = options.output.empty() ? Path("stdout") : options.output;
         const std::string errPath = Path("stderr");
@@ -112,7 +114,13 @@ protected:
             sigset_t none;
             sigemptyset(&none);
             sigprocmask(SIG_SETMASK, &none, nullptr);
-            for (int number : {SIGINT, SIGTERM, SIGHUP}) std::signal(number, SIG_DFL);
+            for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2})
+                std::signal(number, SIG_DFL);
+            // No core file of a signal whose default leaves one.
+            const rlimit noCore{0, 0};
+            const rlimit fileSize{options.fileSizeLimit, options.fileSizeLimit};
+            if (setrlimit(RLIMIT_CORE, &noCore) != 0) _exit(127);
+            if (options.fileSizeLimit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &fileSize) != 0) _exit(127);
             std::vector<char*> argv{const_cast<char*>(ORDOPARAM_BINARY)};
             for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -21,12 +22,16 @@ std::string MakeFile() {
 volatile sig_atomic_t gCaught = 0;
 void Catch(int) { gCaught = 1; }
 
+// Every signal that ends a process by default and comes from outside it.
 TEST(SignalCleanupCTest, EachSignalRemovesTheFileThenEndsTheProcessAsItWould) {
-    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGXCPU, SIGXFSZ,
+                       SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT, SIGRTMIN, SIGRTMAX}) {
         const std::string file = MakeFile();
         ASSERT_FALSE(file.empty());
         EXPECT_EXIT(
             {
+                const rlimit noCore{};  // some of them leave a core file by default
+                setrlimit(RLIMIT_CORE, &noCore);
                 SignalCleanupC cleanup;
                 cleanup.Arm(file);
                 raise(signal);

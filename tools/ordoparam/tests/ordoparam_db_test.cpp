@@ -2,14 +2,17 @@
 // parameter databases made by the sqlite3 shell from fixture.sql.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "OrdoparamRunner.h"
+#include "foundation/tests/FileAccessText.h"
 
 namespace {
 
@@ -372,6 +375,111 @@ TEST_F(OrdoparamDbTest, AnExportThroughLinksReplacesTheFileTheyLeadTo) {
     close(fd);
     EXPECT_EQ(written, whole);
     EXPECT_EQ(FileNames(Path("real")), (std::vector<std::string>{"new.csv", "target.csv"}));
+}
+
+// As root, in a sticky folder that others may write: a link of another user
+// (to a file of root, or to none yet) is not followed, and a file of another
+// user is not replaced, whatever the machine's own link protections say.
+// Each ends with the reason and exit 4, and nothing is written.
+TEST_F(OrdoparamDbTest, AStickyFolderThatOthersMayWriteRefusesALinkOrAFileOfAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    constexpr uid_t kNobody = 65534;
+    const std::string db = MakeDb();
+    ASSERT_EQ(mkdir(Path("shared").c_str(), 0700), 0);
+    ASSERT_EQ(chmod(Path("shared").c_str(), 01777), 0);
+    WriteFile(Path("root-only.conf"), "root only\n");
+    ASSERT_EQ(chmod(Path("root-only.conf").c_str(), 0600), 0);
+    ASSERT_EQ(symlink(Path("root-only.conf").c_str(), Path("shared/link.csv").c_str()), 0);
+    ASSERT_EQ(symlink(Path("not-yet.conf").c_str(), Path("shared/dangling.csv").c_str()), 0);
+    WriteFile(Path("shared/plain.csv"), "theirs\n");
+    for (const char* name : {"shared/link.csv", "shared/dangling.csv", "shared/plain.csv"})
+        ASSERT_EQ(lchown(Path(name).c_str(), kNobody, kNobody), 0);
+    const std::string link = " is a symbolic link that neither you nor the folder's owner owns, in a sticky folder "
+                             "that others may write: it is not followed\n";
+    const std::string file = " is a file that neither you nor the folder's owner owns, in a sticky folder that "
+                             "others may write: it is not replaced\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"shared/link.csv", link}, {"shared/dangling.csv", link}, {"shared/plain.csv", file}};
+    for (const auto& [name, reason] : cases) {
+        for (const bool list : {false, true}) {
+            std::vector<std::string> args{"--file", Path(name)};
+            if (list) args.insert(args.end(), {"--mode", "list"});
+            const ToolRun run = Tool(db, args);
+            EXPECT_EQ(run.exitCode, 4) << name << (list ? " listed" : " exported");
+            // A listing that cannot open its file says nothing else.
+            EXPECT_EQ(run.err, (list ? "" : "Error opening export file " + Path(name) + "\n") + Path(name) + reason);
+        }
+    }
+    EXPECT_EQ(ReadFile(Path("root-only.conf")), "root only\n");
+    EXPECT_EQ(ReadFile(Path("shared/plain.csv")), "theirs\n");
+    EXPECT_EQ(FileNames(Path("shared")), (std::vector<std::string>{"dangling.csv", "link.csv", "plain.csv"}));
+    EXPECT_EQ(access(Path("not-yet.conf").c_str(), F_OK), -1);
+}
+
+// A file replaced through a link keeps its ACL and attributes, where the
+// file system has them; a new file gets what its folder's default ACL gives,
+// as one that fopen makes there.
+TEST_F(OrdoparamDbTest, AReplacedFileKeepsItsAclAndAttributesAndANewOneGetsTheFoldersDefault) {
+    const std::string db = MakeDb();
+    const std::string whole = Tool(db, {}).out;
+    ASSERT_EQ(mkdir(Path("real").c_str(), 0700), 0);
+    const std::string target = Path("real/target.csv");
+    WriteFile(target, "old export\n");
+    if (!testsupport::SetAcl(target, "u::rw-,u:65534:rw-,g::r--,m::rw-,o::---"))
+        GTEST_SKIP() << "no ACL on this file system";
+    if (setxattr(target.c_str(), "user.note", "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    ASSERT_EQ(symlink("real/target.csv", Path("link.csv").c_str()), 0);
+    const std::string acl = testsupport::AclText(target);
+    const std::string attributes = testsupport::AttributesText(target);
+    for (const bool list : {false, true}) {
+        std::vector<std::string> args{"--file", Path("link.csv")};
+        if (list) args.insert(args.end(), {"--mode", "list"});
+        const ToolRun run = Tool(db, args);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_EQ(testsupport::AclText(target), acl);
+        EXPECT_EQ(testsupport::AttributesText(target), attributes);
+    }
+
+    ASSERT_EQ(mkdir(Path("inherit").c_str(), 0700), 0);
+    ASSERT_TRUE(testsupport::SetAcl(Path("inherit"), "u::rwx,u:65534:rw-,g::rw-,m::rwx,o::r--", ACL_TYPE_DEFAULT));
+    const ToolRun run = Tool(db, {"--file", Path("inherit/new.csv")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(ReadFile(Path("inherit/new.csv")), whole);
+    WriteFile(Path("inherit/fopen.csv"), "");
+    EXPECT_EQ(testsupport::AclText(Path("inherit/new.csv")), testsupport::AclText(Path("inherit/fopen.csv")));
+    struct stat made {}, opened {};
+    ASSERT_EQ(stat(Path("inherit/new.csv").c_str(), &made), 0);
+    ASSERT_EQ(stat(Path("inherit/fopen.csv").c_str(), &opened), 0);
+    EXPECT_EQ(made.st_mode, opened.st_mode);
+}
+
+// The new file is on the disk before it takes the name, and the name on the
+// disk after: a power cut leaves the old file or the whole new one.
+TEST_F(OrdoparamDbTest, TheExportIsSyncedBeforeItsRenameAndItsFolderAfter) {
+    if (access("/usr/bin/strace", X_OK) != 0) GTEST_SKIP() << "no strace";
+    const std::string db = MakeDb();
+    WriteFile(Path("out.csv"), "old export\n");
+    // The leak checker of a sanitizer's build does not run under ptrace.
+    const std::string command = "ASAN_OPTIONS=\"$ASAN_OPTIONS:detect_leaks=0\" /usr/bin/strace -f -y -o '" +
+                                Path("trace") + "' -e trace=fsync,fdatasync,rename,renameat,renameat2 '" ORDOPARAM_BINARY
+                                "' --db '" + db + "' --file '" + Path("out.csv") + "' 2>'" + Path("strace.err") + "'";
+    if (system(command.c_str()) != 0) GTEST_SKIP() << "strace did not run here: " << ReadFile(Path("strace.err"));
+    // Each call with the files of its descriptors (-y), one a line.
+    std::vector<std::string> calls;
+    std::istringstream trace(ReadFile(Path("trace")));
+    for (std::string line; std::getline(trace, line);) calls.push_back(line);
+    const auto first = [&calls](const std::string& call, const std::string& file, size_t from = 0) {
+        for (size_t at = from; at < calls.size(); ++at)
+            if (calls[at].find(call) != std::string::npos && calls[at].find(file) != std::string::npos) return at;
+        return calls.size();
+    };
+    const size_t fileSync = first("sync(", "<" + Path("out.csv."));
+    const size_t renamed = first("rename", "\"" + Path("out.csv") + "\")");
+    const size_t folderSync = first("sync(", "<" + dir + ">)", renamed);
+    EXPECT_LT(fileSync, renamed) << ReadFile(Path("trace"));
+    EXPECT_LT(renamed, folderSync) << ReadFile(Path("trace"));
+    EXPECT_LT(folderSync, calls.size()) << ReadFile(Path("trace"));
+    EXPECT_EQ(ReadFile(Path("out.csv")), Tool(db, {}).out);
 }
 
 // Editors put a byte-order mark before the first set name.

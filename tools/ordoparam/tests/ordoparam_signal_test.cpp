@@ -1,6 +1,7 @@
 // End-to-end tests of a signal that ends an export or a listing to a file:
 // the built ordoparam is held in the rename that would put its whole new
-// file in place (hold_rename), and gets the signal there.
+// file in place (hold_rename), and gets the signal there; or it writes past
+// its file size limit.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -41,7 +42,8 @@ bool Readable(int fd) {
     return poll(&ready, 1, kHangMs) == 1;
 }
 
-class SignalTest : public ordoparamtest::OrdoparamTest, public ::testing::WithParamInterface<SignalCase> {
+// The database, and the old file that out/export holds.
+class ExportTest : public ordoparamtest::OrdoparamTest {
 protected:
     void SetUp() override {
         OrdoparamTest::SetUp();
@@ -50,11 +52,29 @@ protected:
         WriteFile(Path("params.sql"), ordoparamtest::FixtureSql());
         const std::string command = "sqlite3 '" + Path("params.db") + "' < '" + Path("params.sql") + "'";
         ASSERT_EQ(system(command.c_str()), 0);
+    }
+};
+
+// A file size limit below the export's size: the write past it brings
+// SIGXFSZ, which removes the temporary file and ends the program.
+TEST_F(ExportTest, AnExportPastTheFileSizeLimitLeavesNothingBesideTheName) {
+    RunOptions limited;
+    limited.fileSizeLimit = 64;
+    const ToolRun run = Run({"--db", Path("params.db"), "--file", Path("out/export")}, limited);
+    EXPECT_EQ(run.signal, SIGXFSZ) << "exit code " << run.exitCode << ": " << run.err;
+    EXPECT_EQ(ReadFile(Path("out/export")), kOldFile);
+    EXPECT_EQ(FileNames(Path("out")), std::vector<std::string>{"export"});
+}
+
+class SignalTest : public ExportTest, public ::testing::WithParamInterface<SignalCase> {
+protected:
+    void SetUp() override {
+        ExportTest::SetUp();
         ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets), 0);
     }
     void TearDown() override {
         for (int fd : sockets) close(fd);
-        OrdoparamTest::TearDown();
+        ExportTest::TearDown();
     }
 
     // Starts the case's run, which holds in its rename with its end of the socket.
@@ -109,8 +129,17 @@ INSTANTIATE_TEST_SUITE_P(Runs, SignalTest,
                          ::testing::Values(SignalCase{"ExportTerminated", {}, SIGTERM},
                                            SignalCase{"ExportInterrupted", {}, SIGINT},
                                            SignalCase{"ExportHungUp", {}, SIGHUP},
+                                           SignalCase{"ExportQuit", {}, SIGQUIT},
+                                           SignalCase{"ExportBrokenPipe", {}, SIGPIPE},
+                                           SignalCase{"ExportPastTheFileSizeLimit", {}, SIGXFSZ},
+                                           SignalCase{"ExportPastTheCpuLimit", {}, SIGXCPU},
+                                           SignalCase{"ExportAlarm", {}, SIGALRM},
+                                           SignalCase{"ExportUser1", {}, SIGUSR1},
+                                           SignalCase{"ExportUser2", {}, SIGUSR2},
+                                           SignalCase{"ExportRealTime", {}, SIGRTMIN},
                                            SignalCase{"ListTerminated", kList, SIGTERM},
-                                           SignalCase{"ListInterrupted", kList, SIGINT}),
+                                           SignalCase{"ListInterrupted", kList, SIGINT},
+                                           SignalCase{"ListQuit", kList, SIGQUIT}),
                          [](const ::testing::TestParamInfo<SignalCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

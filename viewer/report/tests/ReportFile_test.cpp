@@ -7,6 +7,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <QIODevice>
@@ -20,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "foundation/tests/FileAccessText.h"
 #include "report/tests/FileSizeLimit.h"
 #include "report/tests/OpenFiles.h"
 #include "report/tests/RefusingFolder.h"
@@ -395,6 +397,70 @@ TEST_F(ReportFileTest, AReplacedFileKeepsItsOwnerWhereTheProcessMay) {
     EXPECT_EQ(info.st_mode & 07777, 02640u);
     EXPECT_EQ(Read(Path("owned")), "new");
     EXPECT_EQ(Read(Path("hard")), "old");
+}
+
+// As root, in a sticky folder that others may write: a link of another user
+// (to a file of root, or to none yet) is not followed, and a file of another
+// user is not replaced, whatever the machine's own link protections say.
+// Nothing is written, and the failure says why.
+TEST_F(ReportFileTest, AStickyFolderThatOthersMayWriteRefusesALinkOrAFileOfAnotherUser) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root may give a file to another user";
+    constexpr uid_t kNobody = 65534;
+    const std::string shared = Path("shared");
+    fs::create_directories(shared);
+    chmod(shared.c_str(), 01777);
+    std::ofstream(Path("root-only")) << "root only";
+    chmod(Path("root-only").c_str(), 0600);
+    fs::create_symlink(Path("root-only"), shared + "/link");
+    fs::create_symlink(Path("not-yet"), shared + "/dangling");
+    std::ofstream(shared + "/plain") << "theirs";
+    const std::pair<const char*, FileFailure> cases[] = {
+        {"link", FileFailure::ForeignLink},
+        {"dangling", FileFailure::ForeignLink},
+        {"plain", FileFailure::ForeignFile},
+    };
+    for (const auto& [name, failure] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(lchown((shared + "/" + name).c_str(), kNobody, kNobody), 0);
+        ReportFile file;
+        EXPECT_FALSE(file.open(QString::fromStdString(shared + "/" + name)));
+        EXPECT_EQ(file.error(), EACCES);
+        EXPECT_EQ(file.failure(), failure);
+    }
+    EXPECT_EQ(Read(Path("root-only")), "root only");
+    EXPECT_EQ(Read(shared + "/plain"), "theirs");
+    EXPECT_EQ(Names(), (std::set<std::string>{"root-only", "shared"}));
+    EXPECT_EQ(Names(shared), (std::set<std::string>{"dangling", "link", "plain"}));
+    EXPECT_EQ(Names(temporary), std::set<std::string>{});
+}
+
+// A file replaced, through a link too, keeps its ACL and attributes, and
+// takes nothing of its folder's default ACL; a new file gets what that
+// default gives, as one that fopen makes there.
+TEST_F(ReportFileTest, AReplacedFileKeepsItsAclAndAttributesAndANewOneGetsTheFoldersDefault) {
+    using testsupport::AclText;
+    using testsupport::AttributesText;
+    if (!testsupport::SetAcl(folder, "u::rwx,u:4322:rwx,g::r-x,m::rwx,o::r-x", ACL_TYPE_DEFAULT))
+        GTEST_SKIP() << "no ACL on this file system";
+    std::ofstream(Path("extended")) << "old";
+    std::ofstream(Path("plain")) << "old";
+    ASSERT_TRUE(testsupport::SetAcl(Path("extended"), "u::rw-,u:65534:rw-,g::r--,m::rw-,o::---"));
+    ASSERT_TRUE(testsupport::SetAcl(Path("plain"), "u::rw-,g::r--,o::r--"));
+    if (setxattr(Path("extended").c_str(), "user.note", "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    fs::create_symlink("extended", Path("link"));
+    for (const char* name : {"extended", "plain"}) {
+        SCOPED_TRACE(name);
+        const std::string acl = AclText(Path(name));
+        const std::string attributes = AttributesText(Path(name));
+        EXPECT_TRUE(Write(Path(name == std::string("extended") ? "link" : name), "new"));
+        EXPECT_EQ(Read(Path(name)), "new");
+        EXPECT_EQ(AclText(Path(name)), acl);
+        EXPECT_EQ(AttributesText(Path(name)), attributes);
+    }
+    EXPECT_TRUE(Write(Path("new"), "new"));
+    std::ofstream(Path("fopen")) << "";
+    EXPECT_EQ(AclText(Path("new")), AclText(Path("fopen")));
+    EXPECT_EQ(Mode(Path("new")), Mode(Path("fopen")));
 }
 
 // A pipe is written as it is, never replaced by a file.

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -119,17 +122,87 @@ TEST_F(PathFunctionsTest, FollowLinksReadsEachLinkFromItsOwnFolder) {
         std::string name;
         std::string target;
     };
+    PathRefusal refusal = PathRefusal::None;
     for (const Case& c : {Case{dir_ + "/chain", dir_ + "/a/b/target"}, Case{dir_ + "/a/relative", dir_ + "/a/b/target"},
                           Case{dir_ + "/a/b", dir_ + "/a/b"}}) {
         std::string target;
-        EXPECT_TRUE(FollowLinks(c.name, target)) << c.name;
+        EXPECT_TRUE(FollowLinks(c.name, target, refusal)) << c.name;
         EXPECT_EQ(target, c.target);
     }
     std::string target;
     errno = 0;
-    EXPECT_FALSE(FollowLinks(dir_ + "/loop1", target));
+    EXPECT_FALSE(FollowLinks(dir_ + "/loop1", target, refusal));
     EXPECT_EQ(errno, ELOOP);
-    EXPECT_TRUE(FollowLinks(dir_ + "/chain", target,
+    EXPECT_EQ(refusal, PathRefusal::None);
+    EXPECT_TRUE(FollowLinks(dir_ + "/chain", target, refusal,
                             [&](const std::string& link) { return link == dir_ + "/a/relative"; }));
     EXPECT_EQ(target, dir_ + "/a/relative");
+}
+
+// In a sticky folder that others may write, a link or a regular file whose
+// owner is neither the user nor the folder's owner is refused, wherever it
+// stands in the walk, a link among the folders too; anything else there,
+// and such a folder that is not sticky or not open to others, is not. Only
+// root may give files away.
+TEST_F(PathFunctionsTest, FollowLinksRefusesALinkOrFileOfAThirdUserInASharedStickyFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    namespace fs = std::filesystem;
+    constexpr uid_t kOther = 65534;
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        uid_t folderOwner;
+        char entry;  // 'l' a link, 'f' a regular file, 'p' a pipe
+        uid_t entryOwner;
+        PathRefusal refusal;
+    };
+    const uid_t me = geteuid();
+    const Case cases[] = {
+        {"another's link", 01777, me, 'l', kOther, PathRefusal::ForeignLink},
+        {"another's file", 01777, me, 'f', kOther, PathRefusal::ForeignFile},
+        {"the folder owner's link", 01777, kOther, 'l', kOther, PathRefusal::None},
+        {"the folder owner's file", 01777, kOther, 'f', kOther, PathRefusal::None},
+        {"my own link", 01777, kOther, 'l', me, PathRefusal::None},
+        {"another's pipe", 01777, me, 'p', kOther, PathRefusal::None},
+        {"not sticky", 0777, me, 'l', kOther, PathRefusal::None},
+        {"closed to others", 01775, me, 'l', kOther, PathRefusal::None},
+    };
+    fs::create_directory(dir_ + "/real");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir_ + "/" + c.name;
+        const std::string entry = folder + "/entry";
+        fs::create_directory(folder);
+        if (c.entry == 'l') {
+            ASSERT_EQ(symlink("../real", entry.c_str()), 0);
+        } else if (c.entry == 'f') {
+            std::ofstream(entry) << "theirs";
+        } else {
+            ASSERT_EQ(mkfifo(entry.c_str(), 0600), 0);
+        }
+        ASSERT_EQ(lchown(entry.c_str(), c.entryOwner, c.entryOwner), 0);
+        ASSERT_EQ(chown(folder.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+        // Named itself, and at the end of a link of mine in a folder of mine;
+        // a link as a folder on the way, named or in a link's text.
+        const std::string hop = dir_ + "/hop to " + c.name;
+        ASSERT_EQ(symlink(entry.c_str(), hop.c_str()), 0);
+        std::vector<std::string> names{entry, hop};
+        if (c.entry == 'l') {
+            const std::string into = dir_ + "/hop into " + c.name;
+            ASSERT_EQ(symlink((entry + "/file").c_str(), into.c_str()), 0);
+            names.insert(names.end(), {entry + "/file", into});
+        }
+        for (const std::string& name : names) {
+            std::string target;
+            PathRefusal refusal = PathRefusal::None;
+            errno = 0;
+            EXPECT_EQ(FollowLinks(name, target, refusal), c.refusal == PathRefusal::None) << name;
+            EXPECT_EQ(refusal, c.refusal) << name;
+            if (c.refusal != PathRefusal::None) {
+                EXPECT_EQ(errno, EACCES);
+                EXPECT_EQ(target, entry);
+            }
+        }
+    }
 }
