@@ -2,8 +2,10 @@
  * milliseconds inside the driver, before the first sqlite3_free that the
  * driver makes on the cancel's thread (the SQLite driver's cancel closes the
  * statement itself). While the program has asked for it (hold_cancel_meet),
- * an execution comes back only once a cancel of its statement is held (or
- * after 30 s): it then ends while its cancel is still inside the driver. Any
+ * a cancel enters the driver only once the execution of its statement is
+ * back from it, and that execution comes back to the program only once the
+ * cancel is held (each waits 30 s at most): the execution then ends while
+ * its cancel is still inside the driver, with a result to close. Any
  * other call on the statement that begins meanwhile ends the program with a
  * message: two driver calls on one statement met. At the end it tells how
  * many cancels were held. */
@@ -20,7 +22,8 @@ enum { kMaxCancels = 64, kMeetWaitMs = 30000 };
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
 static void* cancelling[kMaxCancels]; /* the statements whose SQLCancel runs now */
 static void* held;                    /* the statement whose cancel is held now */
-static int meet;                      /* executions await their cancel's hold */
+static void* executed;                /* the statement whose execution awaits that hold */
+static int meet;                      /* executions and cancels await each other */
 static int holds;                     /* cancels held so far */
 static __thread void* cancelOf;       /* the statement of this thread's SQLCancel, until it is held */
 
@@ -70,14 +73,25 @@ static void Mark(void* statement, void* now) {
     pthread_mutex_unlock(&lock);
 }
 
-static void AwaitHold(void* statement) {
+/* Until *what is the statement, or at once where nothing is to be met. */
+static void Await(void* const* what, void* statement) {
     for (int waited = 0; waited < kMeetWaitMs; ++waited) {
         pthread_mutex_lock(&lock);
-        const int met = !meet || held == statement;
+        const int met = !meet || *what == statement;
         pthread_mutex_unlock(&lock);
         if (met) return;
         Sleep(1);
     }
+}
+
+static void AwaitHold(void* statement) {
+    pthread_mutex_lock(&lock);
+    executed = statement;
+    pthread_mutex_unlock(&lock);
+    Await(&held, statement);
+    pthread_mutex_lock(&lock);
+    executed = NULL;
+    pthread_mutex_unlock(&lock);
 }
 
 /* Called by the test program, found with dlsym. */
@@ -94,6 +108,7 @@ __attribute__((destructor)) static void TellHolds(void) {
 }
 
 SQLRETURN SQL_API SQLCancel(SQLHSTMT statement) {
+    Await(&executed, statement);
     Enter("SQLCancel", statement);
     Mark(statement, statement);
     cancelOf = statement;
