@@ -13,8 +13,9 @@
 // handles such a cancel may still use are freed by whichever ends last.
 // A cancel is aimed at one query on the connection and reaches no other: a
 // canceller that comes late finds that query ended, and the connection takes
-// no further step while a cancel is in flight on it. No other driver call on
-// the statement overlaps its cancel, but where the driver is known to allow it.
+// no further step while a cancel is in flight on it. Besides the call it is
+// aimed at, no driver call on the statement overlaps its cancel, but where
+// the driver is known to allow it.
 class ODBCCancelPointC {
 public:
     using QueryId = uint64_t;
