@@ -411,6 +411,72 @@ TEST_P(TavoOdbcLogTest, AConnectionLeftToItsCancelGivesWayToAnother) {
     }
 }
 
+// A stop whose cancel the server answers a while after the query is done
+// there: within the wait in which the query's thread leaves the cursor to
+// the cancel, whose thread then closes it, or after that wait, once the
+// query's thread has closed it. Nothing crashes, no transaction is held once
+// the cancel is back, and the next read on the connection has every row;
+// both fetch settings.
+TEST_P(TavoOdbcLogTest, ACancelAnsweredLateLeavesTheConnectionToTheNextRead) {
+    if (!IsPostgres()) GTEST_SKIP() << "a cancel of the SQLite driver is never held up by a server";
+    std::map<std::string, std::string> pg = OdbcTestSources::PostgresSettings();
+    ASSERT_EQ(RunOn(dsn_, {"ALTER TABLE RZEVNT RENAME TO rzevnt_rows",
+                           "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN pg_sleep(1)"}),
+              "");
+    const std::pair<const char*, const char*> fetches[] = {{"plain", ""},
+                                                           {"cursor", "UseDeclareFetch=1\nFetch=100\n"}};
+    using namespace std::chrono_literals;
+    for (const auto& [form, settings] : fetches) {
+        for (const std::chrono::milliseconds answer : {200ms, 900ms, 1100ms, 3000ms}) {
+            SCOPED_TRACE(std::string(form) + ", answered " + std::to_string(answer.count()) + " ms after the query");
+            CancelDeafProxy proxy(pg["ORDO_PG_HOST"], std::stoi(pg["ORDO_PG_PORT"]));
+            ASSERT_NE(proxy.Port(), 0);
+            const std::string late = "late_" + std::string(form) + "_" + std::to_string(answer.count()) + "_" + Schema();
+            OdbcTestSources::Get().AddDsn(late, "Driver=PostgreSQL\nServername=127.0.0.1\nPort=" +
+                                                    std::to_string(proxy.Port()) + "\nDatabase=" +
+                                                    pg["ORDO_PG_DATABASE"] + "\n" + settings +
+                                                    "ConnSettings=SET search_path TO " + Schema() +
+                                                    ";SET application_name TO '" + late + "'\n");
+            const auto sessions = [&late](const char* state) {
+                return OdbcTestSources::Psql("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" +
+                                             late + "' AND state LIKE '" + state + "'");
+            };
+            const int before = WorkAside::Running();
+            TavoOdbcLog source(1);
+            SourceError error;
+            DbConnectionC* connection = source.connect(late.c_str(), user_.c_str(), password_.c_str(), error);
+            ASSERT_NE(connection, nullptr) << error.English().CStr();
+            source.setConnection(connection);
+            ASSERT_TRUE(source.Init() && source.Read());
+            using Clock = std::chrono::steady_clock;
+            const Clock::time_point start = Clock::now();
+            source.setKeepReading([&] { return Clock::now() - start < 300ms; });
+            // Answered the while after the query is done on the server.
+            std::thread answerer([&] {
+                if (Eventually([&] { return proxy.Swallowed() > 0 && sessions("idle%") == "1\n"; }, 30000))
+                    std::this_thread::sleep_for(answer);
+                proxy.AnswerCancels();
+            });
+            const LogEntry* entry = nullptr;
+            EXPECT_FALSE(source.first(&entry));
+            EXPECT_STREQ(source.lastError().CStr(), "The read was stopped.");
+            answerer.join();
+            EXPECT_TRUE(Eventually([&] { return WorkAside::Running() == before; }, 30000))
+                << "the query's or the cancel's thread stayed";
+            EXPECT_EQ(sessions("idle in transaction%"), "0\n");
+            EXPECT_EQ(RunOn(dsn_, {"SET lock_timeout = '5s'", "ALTER TABLE rzevnt_rows ADD COLUMN later_" +
+                                                                  std::string(form) + "_" +
+                                                                  std::to_string(answer.count()) + " integer"}),
+                      "");
+
+            source.setKeepReading({});
+            EXPECT_TRUE(source.first(&entry)) << source.lastError().CStr();
+            EXPECT_EQ(source.EntryCount(), static_cast<int>(kViewerRows.size()) - 1);
+            EXPECT_EQ(sessions("%"), "1\n") << "the next read took another connection";
+        }
+    }
+}
+
 TEST_P(TavoOdbcLogTest, NamesUserAndDataSource) {
     TavoOdbcLog source(1);
     Connect(source);

@@ -1,6 +1,7 @@
 #include "dbaccess/odbc/ODBCCancelPointC.h"
 
 #include <sql.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <new>
@@ -26,11 +27,20 @@ bool ODBCCancelPointC::CallC::End() {
     ended_ = true;
     std::lock_guard<std::mutex> guard(point_.lock_);
     point_.running_ = nullptr;
-    return point_.HeldLocked(handle_);
+    const auto cancel = point_.FindLocked(handle_);
+    if (cancel == point_.cancelling_.end()) return false;
+    cancel->executionBack = true;
+    return true;
+}
+
+std::vector<ODBCCancelPointC::InFlightC>::iterator ODBCCancelPointC::FindLocked(void* statementHandle) {
+    return std::find_if(cancelling_.begin(), cancelling_.end(),
+                        [statementHandle](const InFlightC& cancel) { return cancel.statement == statementHandle; });
 }
 
 bool ODBCCancelPointC::HeldLocked(void* statementHandle) const {
-    return std::find(cancelling_.begin(), cancelling_.end(), statementHandle) != cancelling_.end();
+    return std::any_of(cancelling_.begin(), cancelling_.end(),
+                       [statementHandle](const InFlightC& cancel) { return cancel.statement == statementHandle; });
 }
 
 ODBCCancelPointC::QueryId ODBCCancelPointC::BeginQuery() {
@@ -45,15 +55,17 @@ void ODBCCancelPointC::EndQuery(QueryId query) {
 }
 
 // The lock covers the handle's entry alone: the driver call may wait for a
-// server that never answers, and the end of every call needs the lock.
+// server that never answers, and the end of every call needs the lock. A
+// second cancel of the same call would be a second driver call on its
+// statement meanwhile.
 bool ODBCCancelPointC::Cancel(QueryId query) {
     void* statement = nullptr;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        if (query != current_ || query == 0 || running_ == nullptr) return false;
+        if (query != current_ || query == 0 || running_ == nullptr || HeldLocked(running_)) return false;
         statement = running_;
         try {
-            cancelling_.push_back(statement);
+            cancelling_.push_back({statement});
         } catch (const std::bad_alloc&) {
             return false;
         }
@@ -86,11 +98,30 @@ bool ODBCCancelPointC::AwaitCancels() {
     return idle_.wait_for(guard, kSettleWait, [this] { return IdleLocked(); });
 }
 
+bool ODBCCancelPointC::CancelLeavesStatementAlone(const char* driverName) {
+    return driverName != nullptr && strncasecmp(driverName, "psqlodbc", 8) == 0;
+}
+
+void ODBCCancelPointC::SetDriverName(const char* driverName) {
+    std::lock_guard<std::mutex> guard(lock_);
+    closeUnderCancel_ = CancelLeavesStatementAlone(driverName);
+}
+
+// The cursor is closed while the handle is still the cancel's: no other call
+// on it can run meanwhile.
 void ODBCCancelPointC::FinishCancel(void* statement) {
+    bool close = false;
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        const auto cancel = FindLocked(statement);
+        close = cancel->executionBack && !cancel->closing;
+        cancel->closing = true;
+    }
+    if (close) CloseCursorNow(statement);
     std::vector<void*> ready;
     {
         std::lock_guard<std::mutex> guard(lock_);
-        cancelling_.erase(std::find(cancelling_.begin(), cancelling_.end(), statement));
+        cancelling_.erase(FindLocked(statement));
         const auto stillHeld = std::partition(left_.begin(), left_.end(), [this](void* h) { return HeldLocked(h); });
         try {
             ready.assign(stillHeld, left_.end());
@@ -149,11 +180,21 @@ bool ODBCCancelPointC::CloseConnection(void* connectionHandle, bool connected, s
     return true;
 }
 
+// Whichever takes the close first, this or the cancel's thread once the
+// cancel is back, closes the cursor; the other leaves it.
 void ODBCCancelPointC::CloseCursorLeftToCancel(void* statementHandle) {
     {
         std::unique_lock<std::mutex> guard(lock_);
+        if (!closeUnderCancel_) return;
         if (idle_.wait_for(guard, kCloseWait, [&] { return !HeldLocked(statementHandle); })) return;
+        const auto cancel = FindLocked(statementHandle);
+        if (cancel->closing) return;
+        cancel->closing = true;
     }
+    CloseCursorNow(statementHandle);
+}
+
+void ODBCCancelPointC::CloseCursorNow(void* statementHandle) {
     try {
         SQLFreeStmt(statementHandle, SQL_CLOSE);
     } catch (...) {

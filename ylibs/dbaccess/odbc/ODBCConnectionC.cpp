@@ -52,7 +52,20 @@ bool ODBCConnectionC::Connect() {
     connected_ = RunDriver(ODBC_CONNECT, ODBC_CONNECT_EX, [&] {
         return SQLConnect(handle_, Text(dsn_), SQL_NTS, Text(user_), SQL_NTS, Text(password_), SQL_NTS);
     });
+    if (connected_) NameDriverToCancelPoint();
     return connected_;
+}
+
+// A driver whose name cannot be read is never touched under a cancel.
+void ODBCConnectionC::NameDriverToCancelPoint() {
+    SQLCHAR name[64] = {};
+    SQLSMALLINT length = 0;
+    try {
+        if (!Succeeded(SQLGetInfo(handle_, SQL_DRIVER_NAME, name, sizeof name, &length))) name[0] = '\0';
+    } catch (...) {
+        name[0] = '\0';
+    }
+    cancelPoint_->SetDriverName(reinterpret_cast<const char*>(name));
 }
 
 bool ODBCConnectionC::Disconnect() {

@@ -73,6 +73,8 @@ public:
     std::shared_ptr<ODBCCancelPointC> CancelPoint() const { return cancelPoint_; }
 
 private:
+    // Tells the cancel point the driver (SQL_DRIVER_NAME) it decides by.
+    void NameDriverToCancelPoint();
     bool EndTransaction(int completion, int32_t code, int32_t exceptionCode);
     // False, with code and the reason kept, when a cancel is still in flight after a moment.
     bool CancelsSettled(int32_t code);
