@@ -48,7 +48,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from sorvi_driver import (Failure, Sorvi, UserFolders, WAIT, close_window, run_on_display, slow_io_env,  # noqa: E402
                           wait_for)
-from sorvi_exit_test import BIG_SESSION, END_BOUND, add_session, log_windows, make_default, seed, write_log  # noqa: E402
+from sorvi_exit_test import (BIG_SESSION, END_BOUND, add_session, log_windows, make_default, seed,  # noqa: E402
+                             write_log)
 from sorvi_file_test import (NAMES, RefusingFolder, alert, answer, any_box, check, end_job, immutable,  # noqa: E402
                              names, printed, progress_dialog, read, start_job)
 from sorvi_job_end_test import dialog, listed, open_files  # noqa: E402
@@ -182,6 +183,14 @@ def send_away(what):
     check(on_screen(TITLE), "%s: Escape or the title bar's close hid the window that names the file" % what)
 
 
+def slow_writes(refusing, job, pace=SLOW_PACE, **more):
+    """The settings of slow_io.c that slow the writes of the job's file; more
+    of them by name (SLOW_WRITE_HOLD, SLOW_SYNC_SECONDS)."""
+    settings = {"SLOW_WRITE_FILE": os.path.join(refusing.folder, NAMES[job]), "SLOW_WRITE_BYTES_PER_SECOND": str(pace)}
+    settings.update(more)
+    return settings
+
+
 class Run:
     """One case: the user folder with a small log that opens, the old bytes
     in the file, sorvi started on slow storage (settings for slow_io.c)."""
@@ -233,9 +242,8 @@ def exit_case(args, folders, refusing):
     start, stays through Escape and its close, its bar never goes back, and
     the program ends with the whole file once the copy is done."""
     what = "Exit during the copy of a csv"
-    run = Run(args, folders, refusing, "csv", {"SLOW_WRITE_FILE": os.path.join(refusing.folder, NAMES["csv"]),
-                                                "SLOW_WRITE_BYTES_PER_SECOND": str(EXIT_PACE),
-                                                "SLOW_SYNC_SECONDS": str(SYNC_SECONDS)})
+    run = Run(args, folders, refusing, "csv",
+              slow_writes(refusing, "csv", EXIT_PACE, SLOW_SYNC_SECONDS=str(SYNC_SECONDS)))
     try:
         run.start()
         window = finishing_window(run.sorvi, run.path, what + ", before the stop")
@@ -268,8 +276,7 @@ def close_case(args, folders, refusing):
     file shows; a close of the log window waits for the copy, then says the
     file holds the new data."""
     what = "a close of the log window during the copy of a print"
-    run = Run(args, folders, refusing, "print", {"SLOW_WRITE_FILE": os.path.join(refusing.folder, NAMES["print"]),
-                                                  "SLOW_WRITE_BYTES_PER_SECOND": str(SLOW_PACE)})
+    run = Run(args, folders, refusing, "print", slow_writes(refusing, "print"))
     try:
         run.start()
         finishing_window(run.sorvi, run.path, what)
@@ -289,8 +296,7 @@ def unstopped_case(args, folders, refusing):
     """A text report's copy without a stop: the window names the file while
     it lasts, and the report ends as any other."""
     what = "the copy of a text report"
-    run = Run(args, folders, refusing, "text", {"SLOW_WRITE_FILE": os.path.join(refusing.folder, NAMES["text"]),
-                                                 "SLOW_WRITE_BYTES_PER_SECOND": str(SLOW_PACE)})
+    run = Run(args, folders, refusing, "text", slow_writes(refusing, "text"))
     try:
         run.start()
         finishing_window(run.sorvi, run.path, what)
@@ -312,8 +318,7 @@ def kill_case(args, folders, refusing):
     names the file; Later keeps them for the start after, Put Back puts
     them back."""
     what = "kill -9 during the copy of a csv"
-    run = Run(args, folders, refusing, "csv", {"SLOW_WRITE_FILE": os.path.join(refusing.folder, NAMES["csv"]),
-                                                "SLOW_WRITE_BYTES_PER_SECOND": str(SLOW_PACE)})
+    run = Run(args, folders, refusing, "csv", slow_writes(refusing, "csv"))
     try:
         run.start()
         run.kill()
@@ -372,8 +377,7 @@ def failed_copy_case(args, folders, refusing, how, said, after_exit=False):
     start names the file and deletes the copy at the user's word). After
     Exit, the box waits for its answer past Exit's wait for the jobs."""
     what = "%s%s during the copy of a csv" % ("Exit, then " if after_exit else "", how)
-    run = Run(args, folders, refusing, "csv", {"SLOW_WRITE_FILE": os.path.join(refusing.folder, NAMES["csv"]),
-                                                "SLOW_WRITE_BYTES_PER_SECOND": str(SLOW_PACE)})
+    run = Run(args, folders, refusing, "csv", slow_writes(refusing, "csv"))
     try:
         run.start()
         if after_exit:
@@ -417,9 +421,7 @@ def still_case(args, folders, refusing):
     answers, and the next start names the file and puts its old bytes back."""
     what = "Exit during a copy whose writes stop answering"
     hold = os.path.join(folders.root, "hold")
-    run = Run(args, folders, refusing, "csv", {"SLOW_WRITE_FILE": os.path.join(refusing.folder, NAMES["csv"]),
-                                                "SLOW_WRITE_BYTES_PER_SECOND": str(SLOW_PACE),
-                                                "SLOW_WRITE_HOLD": hold})
+    run = Run(args, folders, refusing, "csv", slow_writes(refusing, "csv", SLOW_WRITE_HOLD=hold))
     try:
         run.start()
         open(hold, "w").close()

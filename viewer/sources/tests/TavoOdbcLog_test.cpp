@@ -74,6 +74,30 @@ protected:
         ASSERT_TRUE(source.Read());
     }
 
+    // The log's table behind a view whose query takes a second.
+    void SlowTable() {
+        ASSERT_EQ(RunOn(dsn_, {"ALTER TABLE RZEVNT RENAME TO rzevnt_rows",
+                               "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN pg_sleep(1)"}),
+                  "");
+    }
+
+    // A data source of the test's schema through the proxy, with the fetch
+    // settings; its sessions carry its name.
+    void AddProxiedDsn(const std::string& name, const CancelDeafProxy& proxy, const char* settings) {
+        std::map<std::string, std::string> pg = OdbcTestSources::PostgresSettings();
+        OdbcTestSources::Get().AddDsn(name, "Driver=PostgreSQL\nServername=127.0.0.1\nPort=" +
+                                                std::to_string(proxy.Port()) + "\nDatabase=" +
+                                                pg["ORDO_PG_DATABASE"] + "\n" + settings +
+                                                "ConnSettings=SET search_path TO " + Schema() +
+                                                ";SET application_name TO '" + name + "'\n");
+    }
+
+    // How many sessions of that data source are in the state (a LIKE pattern).
+    static std::string Sessions(const std::string& name, const char* state) {
+        return OdbcTestSources::Psql("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + name +
+                                     "' AND state LIKE '" + state + "'");
+    }
+
     // The local addresses of the entries a walk with the filter returns, in order.
     static std::vector<std::string> Walk(TavoOdbcLog& source, const EntryFilter* filter) {
         std::vector<std::string> hosts;
@@ -355,9 +379,7 @@ TEST_P(TavoOdbcLogTest, AStopCancelsTheRunningQuery) {
 TEST_P(TavoOdbcLogTest, AConnectionLeftToItsCancelGivesWayToAnother) {
     if (!IsPostgres()) GTEST_SKIP() << "a cancel of the SQLite driver is never held up by a server";
     std::map<std::string, std::string> pg = OdbcTestSources::PostgresSettings();
-    ASSERT_EQ(RunOn(dsn_, {"ALTER TABLE RZEVNT RENAME TO rzevnt_rows",
-                           "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN pg_sleep(1)"}),
-              "");
+    SlowTable();
     const std::pair<const char*, const char*> fetches[] = {{"plain", ""},
                                                            {"cursor", "UseDeclareFetch=1\nFetch=100\n"}};
     for (const auto& [form, settings] : fetches) {
@@ -365,15 +387,8 @@ TEST_P(TavoOdbcLogTest, AConnectionLeftToItsCancelGivesWayToAnother) {
         CancelDeafProxy proxy(pg["ORDO_PG_HOST"], std::stoi(pg["ORDO_PG_PORT"]));
         ASSERT_NE(proxy.Port(), 0);
         const std::string deaf = "deaf_" + std::string(form) + "_" + Schema();
-        OdbcTestSources::Get().AddDsn(deaf, "Driver=PostgreSQL\nServername=127.0.0.1\nPort=" +
-                                                std::to_string(proxy.Port()) + "\nDatabase=" +
-                                                pg["ORDO_PG_DATABASE"] + "\n" + settings +
-                                                "ConnSettings=SET search_path TO " + Schema() +
-                                                ";SET application_name TO '" + deaf + "'\n");
-        const auto sessions = [&deaf](const char* state) {
-            return OdbcTestSources::Psql("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" + deaf +
-                                         "' AND state LIKE '" + state + "'");
-        };
+        AddProxiedDsn(deaf, proxy, settings);
+        const auto sessions = [&deaf](const char* state) { return Sessions(deaf, state); };
         const int before = WorkAside::Running();
         {
             TavoOdbcLog source(1);
@@ -420,9 +435,7 @@ TEST_P(TavoOdbcLogTest, AConnectionLeftToItsCancelGivesWayToAnother) {
 TEST_P(TavoOdbcLogTest, ACancelAnsweredLateLeavesTheConnectionToTheNextRead) {
     if (!IsPostgres()) GTEST_SKIP() << "a cancel of the SQLite driver is never held up by a server";
     std::map<std::string, std::string> pg = OdbcTestSources::PostgresSettings();
-    ASSERT_EQ(RunOn(dsn_, {"ALTER TABLE RZEVNT RENAME TO rzevnt_rows",
-                           "CREATE VIEW RZEVNT AS SELECT r.* FROM rzevnt_rows r CROSS JOIN pg_sleep(1)"}),
-              "");
+    SlowTable();
     const std::pair<const char*, const char*> fetches[] = {{"plain", ""},
                                                            {"cursor", "UseDeclareFetch=1\nFetch=100\n"}};
     using namespace std::chrono_literals;
@@ -432,15 +445,8 @@ TEST_P(TavoOdbcLogTest, ACancelAnsweredLateLeavesTheConnectionToTheNextRead) {
             CancelDeafProxy proxy(pg["ORDO_PG_HOST"], std::stoi(pg["ORDO_PG_PORT"]));
             ASSERT_NE(proxy.Port(), 0);
             const std::string late = "late_" + std::string(form) + "_" + std::to_string(answer.count()) + "_" + Schema();
-            OdbcTestSources::Get().AddDsn(late, "Driver=PostgreSQL\nServername=127.0.0.1\nPort=" +
-                                                    std::to_string(proxy.Port()) + "\nDatabase=" +
-                                                    pg["ORDO_PG_DATABASE"] + "\n" + settings +
-                                                    "ConnSettings=SET search_path TO " + Schema() +
-                                                    ";SET application_name TO '" + late + "'\n");
-            const auto sessions = [&late](const char* state) {
-                return OdbcTestSources::Psql("SELECT count(*) FROM pg_stat_activity WHERE application_name = '" +
-                                             late + "' AND state LIKE '" + state + "'");
-            };
+            AddProxiedDsn(late, proxy, settings);
+            const auto sessions = [&late](const char* state) { return Sessions(late, state); };
             const int before = WorkAside::Running();
             TavoOdbcLog source(1);
             SourceError error;
