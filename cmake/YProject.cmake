@@ -18,18 +18,31 @@ function(y_discover_tests target)
 endfunction()
 
 # Test sources are built for a quick compile: no optimisation and line tables
-# only (enough for a failure's trace). The libraries and programs under test
-# keep the build type's flags.
-set(Y_TEST_COMPILE_OPTIONS -O0 -g1)
+# only (enough for a failure's trace), position independent as Qt needs, so
+# that they share one precompiled header. The libraries and programs under
+# test keep the build type's flags.
+set(Y_TEST_COMPILE_OPTIONS -O0 -g1 -fPIC)
 
-# The headers that most test files include, precompiled once per test program.
-set(Y_TEST_PRECOMPILED_HEADERS <gtest/gtest.h> <string> <vector> <memory> <functional> <chrono> <thread>
-  <filesystem> <fstream> <algorithm>)
-set(Y_WIDGET_TEST_PRECOMPILED_HEADERS ${Y_TEST_PRECOMPILED_HEADERS} <QApplication> <QWidget> <QDialog>
-  <QString> <QPointer> <QTimer> <QMessageBox> <QTest>)
+# The headers that most test files include, precompiled once for every test
+# program, one set without Qt and one with its widgets. GCC takes such a header
+# where the macros differ only in what it does not use.
+set(Y_TEST_HEADERS <gtest/gtest.h> <string> <vector> <memory> <functional> <chrono> <thread> <filesystem>
+  <fstream> <algorithm>)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/y_test_headers.cpp CONTENT "")
+  add_library(y_test_headers OBJECT EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/y_test_headers.cpp)
+  target_link_libraries(y_test_headers PRIVATE GTest::gtest)
+  target_precompile_headers(y_test_headers PRIVATE ${Y_TEST_HEADERS})
+  add_library(y_widget_test_headers OBJECT EXCLUDE_FROM_ALL ${PROJECT_BINARY_DIR}/y_test_headers.cpp)
+  target_link_libraries(y_widget_test_headers PRIVATE GTest::gtest Qt6::Widgets)
+  target_precompile_headers(y_widget_test_headers PRIVATE ${Y_TEST_HEADERS} <QApplication> <QWidget> <QDialog>
+    <QString> <QPointer> <QTimer> <QMessageBox>)
+  target_compile_options(y_test_headers PRIVATE ${Y_TEST_COMPILE_OPTIONS})
+  target_compile_options(y_widget_test_headers PRIVATE ${Y_TEST_COMPILE_OPTIONS})
+endif()
 
 # y_add_test_program(<program> <folder> <headers> <libraries...> [LABELS labels...]
-#   [APART files...] [WIDGETS]): the test program <program>_tests of every
+#   [APART files...]): the test program <program>_tests of every
 # <folder>/*_test.cpp, registered with CTest case by case. Each file is an
 # object library <program>_<file> that takes settings of its own (definitions,
 # include folders, libraries, dependencies). A file named in APART (one that
@@ -37,22 +50,10 @@ set(Y_WIDGET_TEST_PRECOMPILED_HEADERS ${Y_TEST_PRECOMPILED_HEADERS} <QApplicatio
 # one with a time-out of its own (Y_TEST_TIMEOUT_<program>_<file>), is a
 # program of its own by that name. Leaves every target in Y_TEST_TARGETS.
 function(y_add_test_program prefix dir headers)
-  cmake_parse_arguments(PARSE_ARGV 3 arg "WIDGETS" "" "LABELS;APART")
+  cmake_parse_arguments(PARSE_ARGV 3 arg "" "" "LABELS;APART")
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp)
   set(targets)
   set(members)
-  if(sources)
-    # Compiles the shared headers once for the object libraries of the folder.
-    set(pch ${prefix}_tests_pch)
-    set(pch_source ${CMAKE_CURRENT_BINARY_DIR}/${pch}.cpp)
-    if(NOT EXISTS ${pch_source})
-      file(WRITE ${pch_source} "")
-    endif()
-    add_library(${pch} OBJECT ${pch_source})
-    target_link_libraries(${pch} PRIVATE ${arg_UNPARSED_ARGUMENTS})
-    target_compile_options(${pch} PRIVATE ${Y_TEST_COMPILE_OPTIONS})
-    target_precompile_headers(${pch} PRIVATE ${${headers}})
-  endif()
   foreach(src IN LISTS sources)
     get_filename_component(name ${src} NAME_WE)
     set(target ${prefix}_${name})
@@ -66,8 +67,12 @@ function(y_add_test_program prefix dir headers)
     target_link_libraries(${target} PRIVATE ${arg_UNPARSED_ARGUMENTS})
     target_include_directories(${target} PRIVATE ${dir})
     target_compile_options(${target} PRIVATE ${Y_TEST_COMPILE_OPTIONS})
-    target_precompile_headers(${target} REUSE_FROM ${pch})
-    if(arg_WIDGETS)
+    if(TARGET ${headers})
+      target_precompile_headers(${target} REUSE_FROM ${headers})
+    endif()
+    # moc runs only for a file that includes its output.
+    file(STRINGS ${src} moc_includes REGEX "^#include \"${name}\\.moc\"")
+    if(moc_includes)
       set_target_properties(${target} PROPERTIES AUTOMOC ON)
     endif()
     list(APPEND targets ${target})
@@ -85,7 +90,7 @@ endfunction()
 # the test program of <folder>/*_test.cpp (see y_add_test_program), linked
 # against <library>, GoogleTest's main and the libraries.
 function(y_add_tests lib dir)
-  y_add_test_program(${lib} ${dir} Y_TEST_PRECOMPILED_HEADERS ${lib} GTest::gtest GTest::gtest_main ${ARGN})
+  y_add_test_program(${lib} ${dir} y_test_headers ${lib} GTest::gtest GTest::gtest_main ${ARGN})
 endfunction()
 
 # y_add_library(<name> [deps...] [LABELS labels...] [APART files...]): a static
@@ -106,7 +111,7 @@ endfunction()
 # shared test main), run under the offscreen platform. Its targets are left in
 # Y_WIDGET_TESTS for further settings.
 function(y_add_widget_tests prefix dir)
-  y_add_test_program(${prefix} ${dir} Y_WIDGET_TEST_PRECOMPILED_HEADERS ${ARGN} WIDGETS)
+  y_add_test_program(${prefix} ${dir} y_widget_test_headers ${ARGN})
   set(Y_WIDGET_TESTS ${Y_TEST_TARGETS} PARENT_SCOPE)
 endfunction()
 
