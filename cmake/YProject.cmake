@@ -23,6 +23,11 @@ endfunction()
 # test keep the build type's flags.
 set(Y_TEST_COMPILE_OPTIONS -O0 -g1 -fPIC)
 
+# Test programs link with lld where it is installed: it links them several
+# times faster than the default linker.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld Y_LINK_WITH_LLD)
+
 # The headers that most test files include, precompiled once for every test
 # program, one set without Qt and one with its widgets. GCC takes such a header
 # where the macros differ only in what it does not use.
@@ -40,6 +45,12 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   target_compile_options(y_test_headers PRIVATE ${Y_TEST_COMPILE_OPTIONS})
   target_compile_options(y_widget_test_headers PRIVATE ${Y_TEST_COMPILE_OPTIONS})
 endif()
+
+function(y_test_linker target)
+  if(Y_LINK_WITH_LLD)
+    target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
+endfunction()
 
 # y_add_test_program(<program> <folder> <headers> <libraries...> [LABELS labels...]
 #   [APART files...]): the test program <program>_tests of every
@@ -59,6 +70,7 @@ function(y_add_test_program prefix dir headers)
     set(target ${prefix}_${name})
     if(name IN_LIST arg_APART OR DEFINED Y_TEST_TIMEOUT_${target})
       add_executable(${target} ${src})
+      y_test_linker(${target})
       y_discover_tests(${target} ${arg_LABELS})
     else()
       add_library(${target} OBJECT ${src})
@@ -80,6 +92,7 @@ function(y_add_test_program prefix dir headers)
   if(members)
     add_executable(${prefix}_tests)
     target_link_libraries(${prefix}_tests PRIVATE ${members} ${arg_UNPARSED_ARGUMENTS})
+    y_test_linker(${prefix}_tests)
     y_discover_tests(${prefix}_tests ${arg_LABELS})
     list(APPEND targets ${prefix}_tests)
   endif()
