@@ -167,7 +167,8 @@ private:
 // thread clears the statement's records; the handles it gives out stay in its
 // own lists, so no leak of ours is made there. These libraries are built
 // without frame pointers: a stack often ends at the first of their frames.
-extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+// Weak: several test files of one program include this header.
+extern "C" __attribute__((used, weak)) const char* __lsan_default_suppressions() {
     return "leak:libsqlite3odbc.so\nleak:psqlodbca.so\nleak:libpq.so\nleak:libodbcinst.so\nleak:libodbc.so\n";
 }
 
