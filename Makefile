@@ -28,12 +28,16 @@ run: build
 test: build
 	@scripts/run-tests $(BUILD) $(JOBS) $(TEST_ARGS)
 
+# The sanitizer builds carry line tables only: enough for their reports, and
+# quicker to compile and link than full debug information.
+SAN_DEBUG := -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
+
 asan:
-	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_ARGS="-DYSAN=address,undefined -DCMAKE_BUILD_TYPE=Debug"
+	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_ARGS="-DYSAN=address,undefined $(SAN_DEBUG)"
 
 tsan:
 	@TSAN_OPTIONS="suppressions=$(CURDIR)/scripts/tsan-qt.supp die_after_fork=0" \
-		$(MAKE) --no-print-directory test BUILD=build-tsan CMAKE_ARGS="-DYSAN=thread -DCMAKE_BUILD_TYPE=Debug"
+		$(MAKE) --no-print-directory test BUILD=build-tsan CMAKE_ARGS="-DYSAN=thread $(SAN_DEBUG)"
 
 # Only the tests of code that runs on several threads (CTest label "threads":
 # the ODBC wrapper, the protocol stack, the log sources, session and window),

@@ -24,9 +24,12 @@ endfunction()
 set(Y_TEST_COMPILE_OPTIONS -O0 -g1 -fPIC)
 
 # Test programs link with lld where it is installed: it links them several
-# times faster than the default linker.
+# times faster than the default linker. They are not position independent
+# executables: under the sanitizers, the loader's relocations of a PIE take a
+# third of each case's start, and CTest starts one process per case.
 include(CheckLinkerFlag)
 check_linker_flag(CXX -fuse-ld=lld Y_LINK_WITH_LLD)
+check_linker_flag(CXX -no-pie Y_LINK_NO_PIE)
 
 # The headers that most test files include, precompiled once for every test
 # program, one set without Qt and one with its widgets. GCC takes such a header
@@ -49,6 +52,9 @@ endif()
 function(y_test_linker target)
   if(Y_LINK_WITH_LLD)
     target_link_options(${target} PRIVATE -fuse-ld=lld)
+  endif()
+  if(Y_LINK_NO_PIE)
+    target_link_options(${target} PRIVATE -no-pie)
   endif()
 endfunction()
 
