@@ -232,9 +232,21 @@ def start_again(args, folders):
     return sorvi
 
 
-def left_box(sorvi, path, copy):
-    box, _, text = alert(sorvi, ["Sorvi ended while it wrote over", path, copy])
-    return box
+def answer_next_start(args, folders, run, copy, button):
+    """sorvi started anew, its box naming the file left part written and the
+    copy of its old bytes answered with the button."""
+    sorvi = start_again(args, folders)
+    try:
+        box, _, _ = alert(sorvi, ["Sorvi ended while it wrote over", run.path, copy])
+        answer(sorvi, box, button)
+        if button == "Put Back":
+            box, _, _ = alert(sorvi, ["The old bytes of %s were put back." % run.path])
+            answer(sorvi, box, "OK")
+        elif button == "Delete Copy":
+            wait_for(lambda: not os.path.exists(copy) and not os.path.exists(copy + ".file"),
+                     "the copy %s and its note to go" % copy)
+    finally:
+        sorvi.close()
 
 
 def exit_case(args, folders, refusing):
@@ -333,14 +345,7 @@ def kill_case(args, folders, refusing):
           % (what, read(kept[0] + ".file")))
     check(read(run.path) != run.old, "%s: the file was not written over" % what)
     for button in ("Later", "Put Back"):
-        sorvi = start_again(args, folders)
-        try:
-            answer(sorvi, left_box(sorvi, run.path, kept[0]), button)
-            if button == "Put Back":
-                box, _, _ = alert(sorvi, ["The old bytes of %s were put back." % run.path])
-                answer(sorvi, box, "OK")
-        finally:
-            sorvi.close()
+        answer_next_start(args, folders, run, kept[0], button)
     check(read(run.path) == run.old, "%s: the old bytes were not put back" % what)
     left_nothing(folders, what)
     print("%s: the old bytes kept as %s in the user's folder; the next start named the file, again after Later, "
@@ -405,12 +410,7 @@ def failed_copy_case(args, folders, refusing, how, said, after_exit=False):
     else:
         check(len(kept) == 1 and kept[0] in text and read(kept[0]) == run.old,
               "%s: the box says %r, the user's folder holds %r" % (what, text, kept))
-        sorvi = start_again(args, folders)
-        try:
-            answer(sorvi, left_box(sorvi, run.path, kept[0]), "Delete Copy")
-            wait_for(lambda: not kept_old(folders, "csv"), "%s: the copy to go" % what)
-        finally:
-            sorvi.close()
+        answer_next_start(args, folders, run, kept[0], "Delete Copy")
     left_nothing(folders, what)
     print("%s: the box says %r" % (what, text))
 
@@ -443,13 +443,7 @@ def still_case(args, folders, refusing):
         if os.path.exists(hold):
             os.remove(hold)
     check(read(kept[0]) == run.old, "%s: the copy does not hold the old bytes" % what)
-    sorvi = start_again(args, folders)
-    try:
-        answer(sorvi, left_box(sorvi, run.path, kept[0]), "Put Back")
-        box, _, _ = alert(sorvi, ["The old bytes of %s were put back." % run.path])
-        answer(sorvi, box, "OK")
-    finally:
-        sorvi.close()
+    answer_next_start(args, folders, run, kept[0], "Put Back")
     check(read(run.path) == run.old, "%s: the old bytes were not put back" % what)
     left_nothing(folders, what)
     print("%s: the window offered a way out, the windows went, and the next start put the old bytes back" % what)

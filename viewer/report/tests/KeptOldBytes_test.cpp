@@ -9,21 +9,14 @@
 #include <fstream>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "report/StagedCopy.h"
+#include "report/tests/FileBytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 class KeptOldBytesTest : public ::testing::Test {
 protected:
@@ -79,7 +72,7 @@ TEST_F(KeptOldBytesTest, ACopyIsOfferedOnceLetGoOfWithItsFileAndGoesOnlyWhenDrop
         struct stat info {};
         ASSERT_EQ(stat(copy.path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0600u);
-        EXPECT_EQ(Read(copy.path() + ".file"), file + "\n");
+        EXPECT_EQ(FileBytes(copy.path() + ".file"), file + "\n");
         EXPECT_TRUE(KeptOldBytes::left().empty());
     }
     const std::vector<KeptOldBytes::Left> left = KeptOldBytes::left();
@@ -133,7 +126,7 @@ TEST_F(KeptOldBytesTest, TheOldBytesOfALeftCopyArePutBackAndTheCopyGoes) {
         EXPECT_FALSE(copy.putBack(left[0], {}, {}));
         EXPECT_EQ(errno, ELOOP);
     }
-    EXPECT_EQ(Read(elsewhere), "elsewhere");
+    EXPECT_EQ(FileBytes(elsewhere), "elsewhere");
     EXPECT_EQ(KeptOldBytes::left().size(), 1u);
 
     fs::remove(file);
@@ -145,7 +138,7 @@ TEST_F(KeptOldBytesTest, TheOldBytesOfALeftCopyArePutBackAndTheCopyGoes) {
         lastCopied = now.copied;
         EXPECT_EQ(now.keptIn.toStdString(), left[0].copy);
     }));
-    EXPECT_EQ(Read(file), old);
+    EXPECT_EQ(FileBytes(file), old);
     EXPECT_EQ(Kept(), std::set<std::string>{});
 }
 
