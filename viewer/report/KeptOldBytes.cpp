@@ -45,16 +45,6 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-bool SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return synced;
-}
-
 // The note: the file's whole path, and a line end for those who read it.
 bool WriteNote(const std::string& note, const std::string& file) {
     const int fd = ::open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -176,7 +166,7 @@ bool KeptOldBytes::nameWhole() {
     const std::string whole = WithoutEnd(path_, kPart);
     if (rename(path_.c_str(), whole.c_str()) != 0) return false;
     path_ = whole;
-    return SyncFolder(path_.substr(0, path_.rfind('/')));
+    return SyncFolder(FolderOf(path_));
 }
 
 void KeptOldBytes::drop() {

@@ -19,6 +19,9 @@ bool MakePath(StringC path);
 // The folder of a file's path: "." for a name without one, "/" for a file of
 // the root.
 std::string FolderOf(const std::string& path);
+// Puts the folder's entries (a file just made or renamed there) on the disk;
+// false with errno set where it could not be opened or synced.
+bool SyncFolder(const std::string& folder);
 // What a sticky folder that others may write (as /tmp) refuses, as the
 // system's link protections do where they are on, applied here whatever the
 // machine's settings: a link or a regular file there whose owner is neither

@@ -1,6 +1,5 @@
 #include "foundation/ReplacingFileC.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,22 +7,6 @@
 
 #include "foundation/FileAccess.h"
 #include "foundation/PathFunctions.h"
-
-namespace {
-
-// The folder's entry of a renamed file on the disk. Not every file system
-// syncs a folder (EINVAL): there, the rename is all there is.
-bool SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool synced = fsync(fd) == 0 || errno == EINVAL;
-    const int error = errno;
-    close(fd);
-    errno = error;
-    return synced;
-}
-
-}  // namespace
 
 ReplacingFileC::~ReplacingFileC() { Discard(); }
 
@@ -62,7 +45,8 @@ bool ReplacingFileC::Commit() {
     errno = 0;
     if (rename(temporary_.c_str(), target_.c_str()) != 0) return Fail();
     temporary_.clear();
-    return SyncFolder(FolderOf(target_));
+    // Not every file system syncs a folder (EINVAL): there, the rename is all there is.
+    return SyncFolder(FolderOf(target_)) || errno == EINVAL;
 }
 
 // Cleans up, keeping the errno of the call that failed.
