@@ -3,9 +3,7 @@
 #include "net/secure/YSSDataPathC.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "foundation/TimeFunctions.h"
 #include "foundation/Trace.h"

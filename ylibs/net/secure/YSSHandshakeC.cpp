@@ -2,9 +2,6 @@
 
 #include "net/secure/YSSHandshakeC.h"
 
-#include <chrono>
-#include <thread>
-
 #include "foundation/TimeFunctions.h"
 #include "foundation/Trace.h"
 #include "net/secure/YSSChannelClass.h"

@@ -3,13 +3,11 @@
 
 #include "net/secure/YSSKeyExchangeC.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
-#include <thread>
 #include <vector>
 
 #include "foundation/TimeFunctions.h"
