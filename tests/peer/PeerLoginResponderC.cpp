@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr uint32_t kChannelSize = 28672;
 constexpr uint32_t kMaxMessage = 4096;
 
 }  // namespace

@@ -36,6 +36,7 @@ public:
     bool GetSessionWords(uint32_t* word1, uint32_t* word2);
 
 private:
+    static constexpr uint32_t kChannelSize = 28672;
     void HandleMessage();
     void AnswerAccess(const OUAPAccessReqC& request);
     void AnswerAuthentication(const OUAPAuthReqC& request);

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr uint32_t kChannelSize = 28672;
 constexpr unsigned kHandlerThreads = 4;
 constexpr unsigned kFirstPieceSize = 4096;
 

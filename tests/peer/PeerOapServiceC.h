@@ -59,6 +59,7 @@ public:
     bool Serve(YRPCClass& engine, int object, uint8_t tid, uint8_t method, const BinaryBufferC& parameters);
 
 private:
+    static constexpr uint32_t kChannelSize = 28672;
     void Authenticate(YRPCClass& engine, uint8_t tid, const BinaryBufferC& parameters);
     void ServeTransaction(YRPCClass& engine, uint8_t tid, uint8_t method, const BinaryBufferC& parameters);
     void ServeDatabase(YRPCClass& engine, uint8_t tid, uint8_t method, const BinaryBufferC& parameters);

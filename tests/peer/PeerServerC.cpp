@@ -11,7 +11,6 @@ namespace {
 constexpr uint32_t kLoopback = 0x7F000001;
 constexpr uintptr_t kAcceptedKey = 200;
 constexpr uintptr_t kLinkKeyStep = 16;  // a link takes the keys id .. id + 8
-constexpr int kBackOffMs = 100;
 
 }  // namespace
 

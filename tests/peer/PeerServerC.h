@@ -47,6 +47,7 @@ public:
     void Run() override;
 
 private:
+    static constexpr int kBackOffMs = 100;
     enum : uintptr_t { KEY_LISTENER = 100, KEY_STOP = 1, KEY_ENDED = 2 };
 
     struct WordsC {

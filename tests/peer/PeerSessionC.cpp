@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kBackOffMs = 100;
 
 OEPOptionsC PeerLinkOptions(bool secure) {
     OEPOptionsC options;

@@ -40,6 +40,7 @@ public:
     OEPLinkC* Link() const { return link_; }
 
 private:
+    static constexpr int kBackOffMs = 100;
     enum : uintptr_t { KEY_STOP = 2 };
 
     // False once the link has gone down.

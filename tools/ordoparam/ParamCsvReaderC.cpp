@@ -6,7 +6,6 @@
 namespace {
 
 constexpr char kSeparator = ',';
-constexpr char kQuote = '\'';
 constexpr int kColumns = 4;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
@@ -34,7 +33,7 @@ std::vector<bool> QuotedFields(const char* line) {
     for (const char* p = line; *p != '\0' && *p != '\r' && *p != '\n'; previous = *p++) {
         const char c = *p;
         const bool separator = c == kSeparator;
-        const bool quote = !separator && !IsBlank(c) && c == kQuote;
+        const bool quote = !separator && !IsBlank(c) && c == kFieldQuote;
         switch (state) {
             case BEFORE:
             case AFTER:
@@ -75,7 +74,7 @@ std::vector<bool> QuotedFields(const char* line) {
 }  // namespace
 
 ParamCsvReaderC::ParamCsvReaderC() : line_(new char[kLineBuffer]) {
-    parser_.SetQuote(kQuote);
+    parser_.SetQuote(kFieldQuote);
     parser_.SetSeparator(kSeparator);
     parser_.trimLeading = false;
     parser_.trimTrailing = false;

@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr char kQuote = '\'';
 constexpr size_t kPlainChunk = 31999;
 
 using ByteSet = std::array<bool, 256>;
@@ -19,9 +18,9 @@ constexpr ByteSet Bytes(std::initializer_list<char> bytes) {
 }
 
 // The bytes that end a run the escaping copies as it is, the end included.
-constexpr ByteSet kEscaped = Bytes({'\0', '\r', '\n', '\\', kQuote});
+constexpr ByteSet kEscaped = Bytes({'\0', '\r', '\n', '\\', kFieldQuote});
 // The same for a name: also the comma, which makes it quoted.
-constexpr ByteSet kNameStops = Bytes({'\0', ',', '\r', '\n', '\\', kQuote});
+constexpr ByteSet kNameStops = Bytes({'\0', ',', '\r', '\n', '\\', kFieldQuote});
 
 // The first byte of s in set (the NUL at its end at the latest).
 const char* Skip(const char* s, const ByteSet& set) {
@@ -56,7 +55,7 @@ const char* NextKept(const char* p) {
 // Writes s escaped at out, which has its EscapedRoom; the end of what was
 // written. Runs of plain characters go in whole.
 char* WriteEscaped(char* out, const char* s, bool quote) {
-    if (quote) *out++ = kQuote;
+    if (quote) *out++ = kFieldQuote;
     for (;;) {
         const char* run = s;
         s = Skip(s, kEscaped);
@@ -70,7 +69,7 @@ char* WriteEscaped(char* out, const char* s, bool quote) {
         } else if (*s == '\n') {
             memcpy(out, "\\n", 2);
             out += 2;
-        } else if (*s == kQuote) {
+        } else if (*s == kFieldQuote) {
             memcpy(out, "''", 2);
             out += 2;
         } else if (*s != '\r') {
@@ -78,7 +77,7 @@ char* WriteEscaped(char* out, const char* s, bool quote) {
         }
         ++s;
     }
-    if (quote) *out++ = kQuote;
+    if (quote) *out++ = kFieldQuote;
     return out;
 }
 

@@ -32,6 +32,8 @@ void AppendCsvRecord(std::string* line, const char* setName, const char* display
 
 // Plain file content of a value: CR LF pairs made single line feeds.
 StringC PlainFileText(const StringC& value);
+// The apostrophe that encloses a quoted CSV field.
+inline constexpr char kFieldQuote = '\'';
 // A UTF-8 byte-order mark, skipped at the start of an import file.
 inline constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 

@@ -13,24 +13,12 @@
 #include <QVBoxLayout>
 #include <QtGlobal>
 
+#include "dialogs/FormWidgets.h"
+
 namespace {
 
 // The ODBC user and password fields hold at most this many characters.
 constexpr int kOdbcFieldLength = 32;
-
-QPushButton* MakeButton(QWidget* parent, const char* name) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QLabel* MakeLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    return label;
-}
-
-QSpacerItem* Stretch() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QtGlobal>
 
+#include "dialogs/FormWidgets.h"
 #include "viewerlib/UniParamUI.h"
 
 namespace {
@@ -19,12 +20,6 @@ namespace {
 // The settings file keeps the days as 32-bit times, which end in January 2038.
 const QDate kFirstDay(1970, 1, 2);
 const QDate kLastDay(2038, 1, 18);
-
-QLabel* MakeLabel(QWidget* parent, const char* name) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    return label;
-}
 
 QLineEdit* MakeLine(QWidget* parent, const char* name, int length) {
     auto* line = new QLineEdit(parent);
@@ -39,12 +34,6 @@ QDateEdit* MakeDate(QWidget* parent, const char* name) {
     date->setDisplayFormat("dd-MM-yyyy");
     date->setDateRange(kFirstDay, kLastDay);
     return date;
-}
-
-QPushButton* MakeButton(QWidget* parent, const char* name) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    return button;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QtGlobal>
 
 #include "app/TELApp.h"
+#include "dialogs/FormWidgets.h"
 
 namespace {
 
@@ -29,28 +30,20 @@ QCheckBox* MakeCheckBox(QWidget* parent, const char* name) {
     return box;
 }
 
-QLineEdit* MakeLine(QWidget* parent, const char* name) {
+QLineEdit* MakeDisabledLine(QWidget* parent, const char* name) {
     auto* line = new QLineEdit(parent);
     line->setObjectName(name);
     line->setEnabled(false);
     return line;
 }
 
-QDateEdit* MakeDate(QWidget* parent, const char* name) {
+QDateEdit* MakeDisabledDate(QWidget* parent, const char* name) {
     auto* date = new QDateEdit(parent);
     date->setObjectName(name);
     date->setDisplayFormat("dd-MM-yyyy");
     date->setEnabled(false);
     return date;
 }
-
-QPushButton* MakeButton(QWidget* parent, const char* name) {
-    auto* button = new QPushButton(parent);
-    button->setObjectName(name);
-    return button;
-}
-
-QSpacerItem* Stretch() { return new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum); }
 
 // The height that shows every row of the list without scrolling.
 int AllRowsHeight(const QListWidget* list) {
@@ -99,15 +92,15 @@ LogFilterUI::LogFilterUI(QWidget* parent, const char* name, bool modal, Qt::Wind
 
 void LogFilterUI::buildCriteria(QGridLayout* grid) {
     hostNameEnabled = MakeCheckBox(groupBox5, "hostNameEnabled");
-    hostName = MakeLine(groupBox5, "hostName");
+    hostName = MakeDisabledLine(groupBox5, "hostName");
     guestNameEnabled = MakeCheckBox(groupBox5, "guestNameEnabled");
-    guestName = MakeLine(groupBox5, "guestName");
+    guestName = MakeDisabledLine(groupBox5, "guestName");
     descriptionEnabled = MakeCheckBox(groupBox5, "descriptionEnabled");
-    description = MakeLine(groupBox5, "description");
+    description = MakeDisabledLine(groupBox5, "description");
     eventsAddedBeforeEnabled = MakeCheckBox(groupBox5, "eventsAddedBeforeEnabled");
-    eventsAddedBefore = MakeDate(groupBox5, "eventsAddedBefore");
+    eventsAddedBefore = MakeDisabledDate(groupBox5, "eventsAddedBefore");
     eventsAddedAfterEnabled = MakeCheckBox(groupBox5, "eventsAddedAfterEnabled");
-    eventsAddedAfter = MakeDate(groupBox5, "eventsAddedAfter");
+    eventsAddedAfter = MakeDisabledDate(groupBox5, "eventsAddedAfter");
     notOlderThanEnabled = MakeCheckBox(groupBox5, "notOlderThanEnabled");
     notOlderThan = new QSpinBox(groupBox5);
     notOlderThan->setObjectName("notOlderThan");

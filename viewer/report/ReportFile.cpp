@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kWaitStep{40};
+constexpr std::chrono::milliseconds kSyncWaitStep{40};
 
 QByteArray LocalName(const QString& name) { return QFile::encodeName(name); }
 
@@ -42,7 +42,7 @@ bool SyncToDisk(int fd, const ReportFile::Waiting& waiting) {
             errno = ECANCELED;
             return false;
         }
-    } while (!aside.WaitBack(kWaitStep));
+    } while (!aside.WaitBack(kSyncWaitStep));
     errno = *failure;
     return errno == 0;
 }

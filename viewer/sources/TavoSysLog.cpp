@@ -17,7 +17,7 @@ const char* const kMessagePattern =
     R"re(<([^>]+)>\r*\n[^\n]*\r*\n[^<]*<([^>]*)>\r*\n)re";
 constexpr int kStringCount = 7;
 
-void Trace(int level, const char* a, const StringC& b) {
+void TraceJournal(int level, const char* a, const StringC& b) {
     DebugStreamC line(level, TRACE_MASK_DEFAULT);
     if (!line.IsEnabled()) return;
     line << a << b;
@@ -92,7 +92,7 @@ bool TavoSysLog::WalkGoesOn() {
 void TavoSysLog::CopyRecData(sd_journal* record) {
     EventLogReaderC::CopyRecData(record);
     if (!(sourceName == kSourceName)) {
-        Trace(4, "Source: ", sourceName);
+        TraceJournal(4, "Source: ", sourceName);
         return;
     }
     if (eventType != JOURNAL_PRIORITY_INFO) {
@@ -107,7 +107,7 @@ void TavoSysLog::CopyRecData(sd_journal* record) {
     if (FieldText(record, "MESSAGE", message)) {
         // The journal drops the final line feed that the five-line form ends with.
         if (message.Length() == 0 || message.CStr()[message.Length() - 1] != '\n') message += '\n';
-        Trace(3, "DATA: ", message);
+        TraceJournal(3, "DATA: ", message);
         accepted = ParseEventMessage(message, *entry);
     } else {
         StringC strings[kMaxStrings];

@@ -8,7 +8,6 @@ namespace {
 
 constexpr char kNoSuchFilter[] = "Filter '%1' does not exists.";
 constexpr char kFilterExists[] = "Filter '%1' already exists.";
-constexpr char kAddingFailed[] = "Adding failed. Internal error.";
 constexpr char kNoDefaultFilter[] = "Default filter not found";
 
 // Times go in as decimal text cast in SQL: the wrapper binds 32-bit integers only.
@@ -64,9 +63,6 @@ void ClearCategories(EntryFilter& filter) {
 void AppendName(PagedArrayC<StringC>& names, const char* name) {
     if (StringC* slot = names.At(names.HighestUsed() + 1, true)) *slot = name;
 }
-
-// A row id that the 32-bit id columns can hold.
-bool UsableId(long long id) { return id >= 1 && id <= INT32_MAX; }
 
 }  // namespace
 
@@ -140,7 +136,7 @@ bool FiltersDb::addFilter(const StringC& name, const LogFilter& filter) {
             return false;
         }
         const long long id = lastInsertRowId();
-        if (!UsableId(id)) return fail(tr(kAddingFailed));
+        if (!usableId(id)) return fail(tr(kAddingFailed));
         return insertCategories(static_cast<int32_t>(id), filter);
     });
 }

@@ -6,7 +6,6 @@ namespace {
 
 constexpr char kNoSuchSession[] = "Session '%1' does not exists.";
 constexpr char kNoDefaultSession[] = "Default session not found";
-constexpr char kAddingFailed[] = "Adding failed. Internal error.";
 
 constexpr char kPassKey[] = "pass";
 
@@ -17,8 +16,6 @@ constexpr char kSelectOdbc[] = "SELECT source FROM tavo_odbc_source WHERE sessio
 constexpr char kInsertFile[] = "INSERT INTO tavo_file_source (session_id, source) VALUES (%d, %Q)";
 constexpr char kInsertEventLog[] = "INSERT INTO tavo_syslog_source (session_id, source) VALUES (%d, %Q)";
 constexpr char kInsertOdbc[] = "INSERT INTO tavo_odbc_source (session_id, source) VALUES (%d, %Q)";
-
-bool UsableId(long long id) { return id >= 1 && id <= INT32_MAX; }
 
 }  // namespace
 
@@ -90,7 +87,7 @@ bool SessionsDb::addSession(const StringC& name, const SessionData& data) {
             return false;
         }
         const long long id = lastInsertRowId();
-        if (!UsableId(id)) return fail(tr(kAddingFailed) + " " + name);
+        if (!usableId(id)) return fail(tr(kAddingFailed) + " " + name);
         return insertSources(static_cast<int32_t>(id), data);
     });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 #include "foundation/StringC.h"
@@ -58,6 +59,9 @@ protected:
     // is rolled back and its message kept.
     bool runTransaction(const std::function<bool()>& body);
     long long lastInsertRowId() const { return db.LastInsertRowId(); }
+    // A row id that the 32-bit id columns can hold.
+    static bool usableId(long long id) { return id >= 1 && id <= INT32_MAX; }
+    static constexpr char kAddingFailed[] = "Adding failed. Internal error.";
     bool fail(const StringC& text);
 
     StringC tr(const char* text) const;

@@ -55,3 +55,10 @@ bool YMsgArrayClass::Encode(unsigned char* out) const {
     if (data_.Length() > 0) memcpy(out + 2, data_.Data(), data_.Length());
     return true;
 }
+
+BinaryBufferC ArrayBytes(const YMsgArrayClass& array) {
+    const unsigned char* data = nullptr;
+    unsigned length = 0;
+    array.GetData(&data, &length);
+    return BinaryBufferC(length > 0 ? data : nullptr, length);
+}

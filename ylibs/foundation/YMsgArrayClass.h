@@ -31,3 +31,6 @@ protected:
 private:
     BinaryBufferC data_;
 };
+
+// A copy of the field's bytes.
+BinaryBufferC ArrayBytes(const YMsgArrayClass& array);

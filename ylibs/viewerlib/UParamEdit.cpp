@@ -40,9 +40,6 @@ QString UParamEdit::editorCommand;
 
 namespace {
 
-// Texts from the database pass through the general context.
-QString General(const StringC& text) { return QCoreApplication::translate("QObject", text.CStr()); }
-
 bool KorvelStyle() { return QApplication::style()->objectName() == "KorvelStyle"; }
 
 bool IsHexDigit(QChar c) { return c.isDigit() || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }

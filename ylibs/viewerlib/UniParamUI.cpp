@@ -10,6 +10,7 @@
 #include "params/UniParamC.h"
 #include "params/UniParamsDbC.h"
 #include "params/UniParamsError.h"
+#include "viewerlib/QtText.h"
 #include "viewerlib/UParamEdit.h"
 #include "viewerlib/UPListViewItem.h"
 #include "viewerlib/UniParamToolTip.h"
@@ -19,12 +20,6 @@ namespace {
 constexpr int kSetNameLimit = 511;
 
 void Trace(const char* text) { DebugPrintLevelMask(0, TRACE_MASK_DEFAULT, "%s", text); }
-
-// Texts from the database pass through the general context, so that a
-// catalogue can translate them too.
-QString General(const char* text) { return QCoreApplication::translate("QObject", text); }
-
-QString General(const StringC& text) { return General(text.CStr()); }
 
 const char* const kColumnHeaders[] = {
     QT_TRANSLATE_NOOP("UniParamUI", "Name"),        QT_TRANSLATE_NOOP("UniParamUI", "Value"),

@@ -7,13 +7,6 @@
 
 static_assert(SQL_PARAM_INPUT == 1 && SQL_PARAM_INPUT_OUTPUT == 2 && SQL_PARAM_OUTPUT == 4);
 
-namespace {
-
-// Indicator the timestamp binds hand to the driver ("YYYY-MM-DD hh:mm:ss").
-constexpr ODBCLenT kTimestampLength = 19;
-
-}  // namespace
-
 ODBCPreparedStatementC::ODBCPreparedStatementC(const ODBCConnectionC& connection, const char* sql, bool withCursor)
     : ODBCStatementC(connection, sql) {
     Init(withCursor);

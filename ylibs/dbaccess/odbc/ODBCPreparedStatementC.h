@@ -34,6 +34,8 @@ protected:
     static constexpr int kInput = 1;
     static constexpr int kInputOutput = 2;
     static constexpr int kOutput = 4;
+    // Indicator the timestamp binds hand to the driver ("YYYY-MM-DD hh:mm:ss").
+    static constexpr ODBCLenT kTimestampLength = 19;
 
     // Sets the parameter's indicator and binds value with the driver's
     // description of the parameter; error 40 for an index without descriptor.

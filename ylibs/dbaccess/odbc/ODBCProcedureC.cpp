@@ -7,12 +7,6 @@
 
 #include <cstring>
 
-namespace {
-
-constexpr ODBCLenT kTimestampLength = 19;
-
-}  // namespace
-
 ODBCProcedureC::ODBCProcedureC(const ODBCConnectionC& connection, const char* sql)
     : ODBCPreparedStatementC(connection, sql, false) {}
 

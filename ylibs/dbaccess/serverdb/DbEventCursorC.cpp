@@ -16,7 +16,7 @@
 namespace {
 
 // Result columns in the output list.
-enum ColumnE { kId = 1, kCreated, kEventType, kSerialNo, kHost, kDescription };
+enum ColumnE { kIdColumn = 1, kCreatedColumn, kEventTypeColumn, kSerialNoColumn, kHostColumn, kDescriptionColumn };
 
 // Eight inputs and six result columns.
 constexpr size_t kValueCount = 14;
@@ -92,13 +92,13 @@ bool DbEventCursorC::BindGetList(DbResultC& result, const DbRequestC& request) {
 // other texts are kept as the viewer shows them.
 bool DbEventCursorC::ReadRow(const DbValueArrayC& outputs, int32_t handle, DbResultC&) {
     if (handle != DB_ACTION_GETLIST) return false;
-    const char* createdText = TextOrNull(outputs, kCreated);
+    const char* createdText = TextOrNull(outputs, kCreatedColumn);
     DateTimeC created = TimeFromDbText(createdText);
-    const std::optional<StringC> eventType = KeptText(outputs, kEventType);
-    const std::optional<StringC> host = KeptText(outputs, kHost);
-    const std::optional<StringC> description = KeptText(outputs, kDescription);
+    const std::optional<StringC> eventType = KeptText(outputs, kEventTypeColumn);
+    const std::optional<StringC> host = KeptText(outputs, kHostColumn);
+    const std::optional<StringC> description = KeptText(outputs, kDescriptionColumn);
     auto* row = new (std::nothrow)
-        DbRequestBaseC(NumberOr(outputs, kId, -1), createdText != nullptr ? &created : nullptr, TextOf(eventType),
-                       NumberOr(outputs, kSerialNo, -1), TextOf(host), TextOf(description));
+        DbRequestBaseC(NumberOr(outputs, kIdColumn, -1), createdText != nullptr ? &created : nullptr, TextOf(eventType),
+                       NumberOr(outputs, kSerialNoColumn, -1), TextOf(host), TextOf(description));
     return row != nullptr && AppendRow(handle, row);
 }

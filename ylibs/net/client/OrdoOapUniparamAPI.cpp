@@ -18,7 +18,7 @@ namespace {
 
 constexpr int kMaxColumn = 0xFFFF;  // column numbers are u16 on the wire
 
-void Trace(const char* operation, const StringC& text, int level = 4) {
+void TraceCall(const char* operation, const StringC& text, int level = 4) {
     DebugPrintLevelMask(level, TRACE_MASK_OAP, "OrdoOapUniparamAPI::%s%s\n", operation, text.CStr());
 }
 
@@ -69,24 +69,24 @@ bool OrdoOapUniparamAPI::Operation(const char* name, uint8_t method, const YMsgC
         return false;
     }
     errorMessage_ = response.GetMessage();
-    Trace(name, StringC::Format(" OUT:  result=%u errorMsg=", response.GetResult()) + errorMessage_);
+    TraceCall(name, StringC::Format(" OUT:  result=%u errorMsg=", response.GetResult()) + errorMessage_);
     return response.GetResult() == OapResultRespC::kSuccess;
 }
 
 bool OrdoOapUniparamAPI::SetAutoCommit(bool on) {
-    Trace("SetAutoCommit", on ? " IN: on" : " IN: off");
+    TraceCall("SetAutoCommit", on ? " IN: on" : " IN: off");
     YMsgUInt16Class flag;
     flag.Set(on ? 1 : 0);
     return Operation("SetAutoCommit", kSetAutoCommit, flag);
 }
 
 bool OrdoOapUniparamAPI::Commit() {
-    Trace("Commit", " IN:");
+    TraceCall("Commit", " IN:");
     return Operation("Commit", kCommit, YMsgStructClass());
 }
 
 bool OrdoOapUniparamAPI::Execute(const char* statement) {
-    Trace("Execute", StringC(" IN:  Query=") + statement);
+    TraceCall("Execute", StringC(" IN:  Query=") + statement);
     YMsgStringClass text;
     text.Set(statement);
     return Operation("Execute", kExecute, text);
@@ -135,7 +135,7 @@ void OrdoOapUniparamAPI::EndRows(const char* trace) {
     if (client_ != nullptr) client_->FinishRequest(cursor_);
     delete cursor_;
     cursor_ = nullptr;
-    if (trace != nullptr) Trace("EndRows", trace);
+    if (trace != nullptr) TraceCall("EndRows", trace);
 }
 
 bool OrdoOapUniparamAPI::HasNext() {
@@ -146,7 +146,7 @@ bool OrdoOapUniparamAPI::HasNext() {
     const unsigned result = response.IsComplete() ? client_->FetchResponse(cursor_, response)
                                                   : static_cast<unsigned>(oap_c_Fatal);
     if (DebugStreamC(4, TRACE_MASK_OAP).IsEnabled())  // a line per row: built only when written
-        Trace("HasNext", StringC(" Fetched response : result=") + OapClientResultName(result) +
+        TraceCall("HasNext", StringC(" Fetched response : result=") + OapClientResultName(result) +
                              StringC::Format(" responseResult=%u", response.GetResult()));
     if (result == oap_c_NoMoreData) {
         delete cursor_;
@@ -203,7 +203,7 @@ bool OrdoOapUniparamAPI::StoreValue(int column, const YMsgDynValueC& value) {
         binding->written = count + 1;
         return true;
     }
-    Trace("HasNext", " Illegal column type in columns definition.", 1);
+    TraceCall("HasNext", " Illegal column type in columns definition.", 1);
     errorMessage_ = "Illegal column type in response";
     return false;
 }

@@ -16,6 +16,7 @@
 #include "net/link/OEPFrameC.h"
 #include "net/link/OEPLowerChannel.h"
 #include "net/link/OEPPlainLowerChannelC.h"
+#include "net/link/OEPTraceHex.h"
 #include "net/transport/ChannelBaseClass.h"
 #include "net/transport/DeferredStepsC.h"
 #include "net/transport/PacketC.h"
@@ -43,7 +44,6 @@ enum : int {
     KEY_CLOSE_TIMER = 9,
 };
 
-unsigned Hex(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "net/link/OEPDelayTimerC.h"
 #include "net/link/OEPLinkC.h"
 #include "net/link/OEPLinkDataC.h"
+#include "net/link/OEPTraceHex.h"
 #include "net/transport/ChannelBaseClass.h"
 
 namespace {
@@ -23,7 +24,6 @@ constexpr uint32_t kPairSetBits = 256;
 constexpr uint32_t kRefusalsBeforePause = 20;
 constexpr int kRefusalPauseMs = 500;
 
-unsigned Hex(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "net/link/OEPDataFrameC.h"
 #include "net/link/OEPLinkC.h"
 #include "net/link/OEPPlainLowerChannelC.h"
+#include "net/link/OEPTraceHex.h"
 #include "net/transport/ChannelBaseClass.h"
 #include "net/transport/PacketC.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kPutAttempts = 3;
 
-unsigned Hex(const void* p) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(p)); }
 
 }  // namespace
 

@@ -16,7 +16,7 @@
 namespace {
 
 constexpr uint8_t kOwnVersion = OEPConfigIndFrameC::kVersion;
-constexpr int kRefusalPauseMs = 1000;
+constexpr int kRejectedOptionsPauseMs = 1000;
 
 }  // namespace
 
@@ -70,7 +70,7 @@ int OEPLinkEstablishmentC::CheckOptions() {
         result = OEP_CONFIG_IND_REJECTED_E;
         if (received.Refusal() != 0) options.refusal = received.Refusal();
         link_.ReportError("OEP OPTIONS REJECTED\n");
-        std::this_thread::sleep_for(std::chrono::milliseconds(kRefusalPauseMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(kRejectedOptionsPauseMs));
     } else {
         // A differing value is negotiated down, or an error when negotiation is off.
         auto compare = [&](uint32_t theirs, auto& own) {

@@ -31,13 +31,6 @@ bool InSessionKeyState(uint32_t state) {
     return state == STATE_CREATE_SESSION_KEY_ACTIVE || state == STATE_CREATE_SESSION_KEY_PASSIVE;
 }
 
-BinaryBufferC ArrayBytes(const YMsgArrayClass& array) {
-    const unsigned char* data = nullptr;
-    unsigned length = 0;
-    array.GetData(&data, &length);
-    return BinaryBufferC(length > 0 ? data : nullptr, length);
-}
-
 // An over-long text, or one with a NUL, is kept empty, which fails the test.
 StringC TestText(const BinaryBufferC& bytes) {
     const unsigned length = bytes.Length();

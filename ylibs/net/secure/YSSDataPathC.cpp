@@ -3,10 +3,9 @@
 #include "net/secure/YSSDataPathC.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
+#include "foundation/TimeFunctions.h"
 #include "foundation/Trace.h"
 #include "net/secure/YSSChannelClass.h"
 #include "net/secure/YSSDataPacketFrameC.h"
@@ -16,8 +15,6 @@ namespace {
 
 // A refused send goes again after the transport's confirmation, or after this.
 constexpr uint32_t kSendRetryMs = 100;
-
-void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 // A capture file is opened once, until it is closed.
 bool OpenCapture(std::FILE*& file, const char* path) {
@@ -109,7 +106,7 @@ void YSSDataPathC::KeyBothCiphers(const BinaryBufferC& key) {
 }
 
 void YSSDataPathC::Action_HL_SetExtEvent_ChannelOpened() {
-    Pause(100);
+    SleepMs(100);
     channel_.SignalEvent_Export(CH_OPENED, 0);
     BinaryBufferC whole;
     if (channel_.local_.HighSecurity && channel_.keys_.WholeStreamKey(whole)) {

@@ -2,9 +2,7 @@
 
 #include "net/secure/YSSHandshakeC.h"
 
-#include <chrono>
-#include <thread>
-
+#include "foundation/TimeFunctions.h"
 #include "foundation/Trace.h"
 #include "net/secure/YSSChannelClass.h"
 #include "net/secure/YSSFrameFactory.h"
@@ -14,11 +12,8 @@
 
 namespace {
 
-constexpr uint32_t kSecond = 1000;
 // The client's wait for the server's confirmation.
 constexpr uint32_t kConnectConfTimeoutMs = 60000;
-
-void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 }  // namespace
 
@@ -56,7 +51,7 @@ void YSSHandshakeC::Action_HL_RunSubAutomata_Connecting() {
 
 void YSSHandshakeC::Action_HL_RunSubAutomata_Negotiation_Active() {
     channel_.negotiationState_ = NEGOTIATION_STATE_START;
-    Pause(100);
+    SleepMs(100);
     channel_.StartTimer(channel_.local_.PhaseTimeoutSeconds * kSecond);
     channel_.SetInternalNegotiationEvent(NEGOTIATION_EVENT_SEND_OPTIONS_REQ);
 }
@@ -78,7 +73,7 @@ void YSSHandshakeC::Action_LL_Connecting_Default() {
 }
 
 void YSSHandshakeC::Action_LL_Connecting_SendConnectIndication() {
-    Pause(100);
+    SleepMs(100);
     DebugPrintLevelMask(4, TRACE_MASK_YSS, "Action_LL_Connecting_SendConnectIndication(void) : random :%x\n",
                         ownRandomValue_);
     if (!channel_.lower_.SendValueFrame(YFC_CONNECTCIND, ownRandomValue_)) {

@@ -56,6 +56,7 @@ public:
     void Action_LL_Negotiation_SetTimeout_Error();
 
 private:
+    static constexpr uint32_t kSecond = 1000;
     YSSChannelClass& channel_;
     uint32_t ownRandomValue_ = 0;
     uint32_t remoteRandomValue_ = 0;

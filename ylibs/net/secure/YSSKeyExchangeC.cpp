@@ -3,15 +3,14 @@
 
 #include "net/secure/YSSKeyExchangeC.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <new>
-#include <thread>
 #include <vector>
 
+#include "foundation/TimeFunctions.h"
 #include "foundation/Trace.h"
 #include "net/secure/YSSChannelClass.h"
 #include "net/secure/YSSRsaConfFrameC.h"
@@ -28,20 +27,10 @@
 
 namespace {
 
-constexpr uint32_t kSecond = 1000;
-
-void Pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 StringC StreamKeyMismatch() {
     return StringC("the stream key test failed: the two sides use different initial stream keys (") +
            YSS_STREAM_KEY_VARIABLE + ")";
-}
-
-BinaryBufferC ArrayBytes(const YMsgArrayClass& array) {
-    const unsigned char* data = nullptr;
-    unsigned length = 0;
-    array.GetData(&data, &length);
-    return BinaryBufferC(length > 0 ? data : nullptr, length);
 }
 
 }  // namespace
@@ -132,7 +121,7 @@ bool YSSKeyExchangeC::RemoteKeyIsTrusted() {
 
 void YSSKeyExchangeC::Action_HL_RunSubAutomata_ExchangePKey_Active() {
     channel_.exchangePKeyState_ = EXCHANGE_PKEY_STATE_START;
-    Pause(100);
+    SleepMs(100);
     if (!validKeys_) channel_.GenerateRSAKeys();
     channel_.StartTimer(channel_.local_.PhaseTimeoutSeconds * kSecond);
     channel_.SetInternalExchangePKeyEvent(EXCHANGE_PKEY_EVENT_SEND_RSA_REQ);
@@ -170,7 +159,7 @@ bool YSSKeyExchangeC::StartSessionKeyPhase() {
 void YSSKeyExchangeC::Action_HL_RunSubAutomata_CreateSKey_Active() {
     DebugPrintLevelMask(2, TRACE_MASK_YSS, "Action_HL_RunSubAutomata_CreateSKey_Active : state %s\n",
                         YSSHLStateName(channel_.hlState_));
-    Pause(100);
+    SleepMs(100);
     if (StartSessionKeyPhase()) channel_.SetInternalCreateSKeyEvent(CREATE_SKEY_EVENT_SEND_STREAM_REQ);
 }
 

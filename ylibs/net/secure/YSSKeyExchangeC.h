@@ -83,6 +83,7 @@ public:
     void Action_LL_CreateSKey_SendDisconnectReq_IvalidStreamKey();
 
 private:
+    static constexpr uint32_t kSecond = 1000;
     bool RemoteKeyIsTrusted();
     // Presents this side's public key in a FrameT, sent only while the HL state is state.
     template <typename FrameT>

@@ -5,12 +5,6 @@
 
 #include "foundation/Trace.h"
 
-namespace {
-
-constexpr int kBackOffMs = 100;
-
-}  // namespace
-
 CBSC::CBSC(CommunicationBaseClass* transport, uintptr_t key)
     : transport_(transport), key_(key), stop_(key + 1), stopKey_(key + 1) {
     if (transport_) waitSet_.Add(transport_->GetHandle());

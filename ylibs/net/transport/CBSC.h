@@ -37,6 +37,7 @@ public:
     void SetWaitTimeout(int ms) { waitTimeout_ = ms; }
 
 private:
+    static constexpr int kBackOffMs = 100;
     template <typename F>
     bool Call(uint32_t operation, F start);
     void HandleCommEvent();

@@ -26,7 +26,6 @@ constexpr uint32_t kMaskWrite = SocketClass::SOCK_EV_WRITABLE;
 constexpr uint32_t kMaskError = SocketClass::SOCK_EV_ERROR;
 constexpr uint32_t kIgnoreLimit = 1000;
 constexpr int kChannelWaitMs = 5000;
-constexpr int kBackOffMs = 100;
 constexpr uint32_t kPiece = PacketC::kMaxPayload;
 
 // Key offsets from the connection's own key.

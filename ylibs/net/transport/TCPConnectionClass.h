@@ -122,6 +122,7 @@ public:
     void Run() override;
 
 private:
+    static constexpr int kBackOffMs = 100;
     using Action = void (TCPConnectionClass::*)();
     static constexpr uint32_t SAME = TCP_STATE_COUNT;  // next state: keep the current one
     struct TransitionC {
