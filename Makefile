@@ -45,13 +45,15 @@ tsan:
 tsan-threads:
 	@$(MAKE) --no-print-directory tsan TARGET=tests_threads TEST_ARGS="-L threads"
 
-# Fuzz programs: clang with ASan, UBSan and libFuzzer, in a build of their own.
+# Fuzz programs: clang with ASan, UBSan and libFuzzer, in a build of their own,
+# file by file: a source that compiles only after another's includes in the
+# same unit of the other builds fails here.
 FUZZ_BUILD   ?= build-fuzz
 FUZZ_SECONDS ?= 30
 
 fuzz: deps
 	@cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-		-DYFUZZ=ON -DYSAN=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+		-DYFUZZ=ON -DYSAN=address,undefined -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=OFF >/dev/null
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
 	@scripts/run-fuzz $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
 

@@ -11,12 +11,13 @@
 #include <set>
 #include <string>
 
+#include "foundation/tests/TestFolders.h"
 #include "report/StagedCopy.h"
-#include "report/tests/FileBytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ReadText;
 
 class KeptOldBytesTest : public ::testing::Test {
 protected:
@@ -72,7 +73,7 @@ TEST_F(KeptOldBytesTest, ACopyIsOfferedOnceLetGoOfWithItsFileAndGoesOnlyWhenDrop
         struct stat info {};
         ASSERT_EQ(stat(copy.path().c_str(), &info), 0);
         EXPECT_EQ(info.st_mode & 07777, 0600u);
-        EXPECT_EQ(FileBytes(copy.path() + ".file"), file + "\n");
+        EXPECT_EQ(ReadText(copy.path() + ".file"), file + "\n");
         EXPECT_TRUE(KeptOldBytes::left().empty());
     }
     const std::vector<KeptOldBytes::Left> left = KeptOldBytes::left();
@@ -126,7 +127,7 @@ TEST_F(KeptOldBytesTest, TheOldBytesOfALeftCopyArePutBackAndTheCopyGoes) {
         EXPECT_FALSE(copy.putBack(left[0], {}, {}));
         EXPECT_EQ(errno, ELOOP);
     }
-    EXPECT_EQ(FileBytes(elsewhere), "elsewhere");
+    EXPECT_EQ(ReadText(elsewhere), "elsewhere");
     EXPECT_EQ(KeptOldBytes::left().size(), 1u);
 
     fs::remove(file);
@@ -138,7 +139,7 @@ TEST_F(KeptOldBytesTest, TheOldBytesOfALeftCopyArePutBackAndTheCopyGoes) {
         lastCopied = now.copied;
         EXPECT_EQ(now.keptIn.toStdString(), left[0].copy);
     }));
-    EXPECT_EQ(FileBytes(file), old);
+    EXPECT_EQ(ReadText(file), old);
     EXPECT_EQ(Kept(), std::set<std::string>{});
 }
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "foundation/tests/FileAccessText.h"
-#include "report/tests/FileBytes.h"
+#include "foundation/tests/TestFolders.h"
 #include "report/tests/FileSizeLimit.h"
 #include "report/tests/OpenFiles.h"
 #include "report/tests/RefusingFolder.h"
@@ -29,6 +29,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::ReadText;
 
 blkcnt_t Blocks(const std::string& path) {
     struct stat info {};
@@ -121,15 +122,15 @@ TEST_F(ReportFileTest, TheNewFileTakesTheNameOnlyWhenClosedWithTheOldMode) {
         ASSERT_TRUE(file.open(QString::fromStdString(Path("old"))));
         ASSERT_TRUE(file.write("new", 3));
         ASSERT_TRUE(file.check());
-        EXPECT_EQ(FileBytes(Path("old")), "old");
+        EXPECT_EQ(ReadText(Path("old")), "old");
     }
-    EXPECT_EQ(FileBytes(Path("old")), "old");
+    EXPECT_EQ(ReadText(Path("old")), "old");
     EXPECT_EQ(Names(), std::set<std::string>{"old"});
 
     EXPECT_TRUE(Write(Path("old"), "new"));
     EXPECT_TRUE(Write(Path("new"), "new"));
     umask(mask);
-    EXPECT_EQ(FileBytes(Path("old")), "new");
+    EXPECT_EQ(ReadText(Path("old")), "new");
     EXPECT_EQ(Mode(Path("old")), 0604u);
     EXPECT_EQ(Mode(Path("new")), 0640u);
     EXPECT_EQ(Names(), (std::set<std::string>{"new", "old"}));
@@ -157,7 +158,7 @@ TEST_F(ReportFileTest, AFullDiskKeepsTheOldFileAndTellsTheErrorNumber) {
             EXPECT_FALSE(file.close());
         }
         EXPECT_EQ(file.error(), EFBIG);
-        EXPECT_EQ(FileBytes(Path("kept")), "old");
+        EXPECT_EQ(ReadText(Path("kept")), "old");
         EXPECT_EQ(Names(), std::set<std::string>{"kept"});
     }
 }
@@ -174,12 +175,12 @@ TEST_F(ReportFileTest, ALinkIsFollowedAndItsTargetWritten) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(Write(Path(name), name));
         EXPECT_TRUE(fs::is_symlink(Path(name)));
-        EXPECT_EQ(FileBytes(Path("target")), name);
+        EXPECT_EQ(ReadText(Path("target")), name);
         EXPECT_EQ(Mode(Path("target")), 0604u);
     }
     EXPECT_TRUE(Write(Path("dangling"), "made"));
     EXPECT_TRUE(fs::is_symlink(Path("dangling")));
-    EXPECT_EQ(FileBytes(Path("made")), "made");
+    EXPECT_EQ(ReadText(Path("made")), "made");
     EXPECT_EQ(Names(), (std::set<std::string>{"chain", "dangling", "link", "made", "target"}));
 
     fs::create_symlink("loop2", Path("loop1"));
@@ -207,9 +208,9 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileTheFileGetsTheNewBytesOnlyOn
     const std::string longer(300 * 1024, 'n');
 
     EXPECT_TRUE(Write(inner + "/report", longer));
-    EXPECT_EQ(FileBytes(inner + "/report"), longer);
+    EXPECT_EQ(ReadText(inner + "/report"), longer);
     EXPECT_TRUE(Write(inner + "/link", "linked"));
-    EXPECT_EQ(FileBytes(inner + "/report"), "linked");
+    EXPECT_EQ(ReadText(inner + "/report"), "linked");
     EXPECT_EQ(Mode(inner + "/report"), 0604u);
 
     using Stop = std::function<bool(ReportFile&)>;
@@ -224,10 +225,10 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileTheFileGetsTheNewBytesOnlyOn
             ReportFile file;
             ASSERT_TRUE(file.open(report));
             ASSERT_TRUE(file.write(longer.data(), longer.size()));
-            EXPECT_EQ(FileBytes(inner + "/report"), "linked");
+            EXPECT_EQ(ReadText(inner + "/report"), "linked");
             EXPECT_FALSE(stop(file));
         }
-        EXPECT_EQ(FileBytes(inner + "/report"), "linked");
+        EXPECT_EQ(ReadText(inner + "/report"), "linked");
         EXPECT_EQ(LeftBeside(), std::set<std::string>{});
     }
 
@@ -257,7 +258,7 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileAStopDuringTheCopyLeavesOldO
             ASSERT_TRUE(file.write(newBytes.data(), newBytes.size()));
             int asked = 0;
             const bool closed = file.close([&] { return ++asked < asks; });
-            const std::string now = FileBytes(inner + "/report");
+            const std::string now = ReadText(inner + "/report");
             EXPECT_TRUE(now == oldBytes || now == newBytes) << now.size() << " bytes, neither the old nor the new";
             // A stop that came too late for the copy waited for it, and says so.
             EXPECT_EQ(closed, now == newBytes);
@@ -297,7 +298,7 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileASizeLimitKeepsTheOldBytes) 
         EXPECT_EQ(file.failure(), limitedWhileWriting ? FileFailure::TemporaryFolder : FileFailure::TooLarge);
         EXPECT_FALSE(file.oldBytesPutBack());
         EXPECT_TRUE(file.keptOld().isEmpty()) << file.keptOld().toStdString();
-        EXPECT_EQ(FileBytes(inner + "/report"), "old");
+        EXPECT_EQ(ReadText(inner + "/report"), "old");
         EXPECT_EQ(LeftBeside(), std::set<std::string>{});
     }
 }
@@ -316,7 +317,7 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileATemporaryFolderThatRefusesO
     EXPECT_FALSE(file.open(QString::fromStdString(inner + "/report")));
     EXPECT_EQ(file.error(), geteuid() == 0 ? EPERM : EACCES);
     EXPECT_EQ(file.failure(), FileFailure::TemporaryFolder);
-    EXPECT_EQ(FileBytes(inner + "/report"), "old");
+    EXPECT_EQ(ReadText(inner + "/report"), "old");
 }
 
 // A sparse old file on a disk that has no room for the new bytes: the file
@@ -337,7 +338,7 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileASparseFileOnAFullDiskIsNotT
     struct statvfs room {};
     statvfs(disk.c_str(), &room);
     std::ofstream(disk + "/filler") << std::string(room.f_bavail * room.f_frsize - 16 * 1024, 'f');
-    const std::string oldBytes = FileBytes(report);
+    const std::string oldBytes = ReadText(report);
     const blkcnt_t oldBlocks = Blocks(report);
     {
         const RefusingFolder refusing(disk);
@@ -352,7 +353,7 @@ TEST_F(ReportFileTest, WhereTheFolderRefusesANewFileASparseFileOnAFullDiskIsNotT
         EXPECT_FALSE(file.oldBytesPutBack());
         EXPECT_TRUE(file.keptOld().isEmpty()) << file.keptOld().toStdString();
     }
-    EXPECT_EQ(FileBytes(report), oldBytes);
+    EXPECT_EQ(ReadText(report), oldBytes);
     EXPECT_EQ(Blocks(report), oldBlocks);
     EXPECT_EQ(LeftBeside(), std::set<std::string>{});
     umount(disk.c_str());
@@ -370,7 +371,7 @@ TEST_F(ReportFileTest, ADiscardedFileGivesBackItsRoom) {
     file.discard();
     EXPECT_EQ(FilesOpenIn(folder), 0);
     EXPECT_EQ(Names(), std::set<std::string>{"kept"});
-    EXPECT_EQ(FileBytes(Path("kept")), "old");
+    EXPECT_EQ(ReadText(Path("kept")), "old");
 }
 
 // Where the process may, a replaced file keeps its owner and group. The
@@ -388,8 +389,8 @@ TEST_F(ReportFileTest, AReplacedFileKeepsItsOwnerWhereTheProcessMay) {
     EXPECT_EQ(info.st_uid, 4321u);
     EXPECT_EQ(info.st_gid, 4322u);
     EXPECT_EQ(info.st_mode & 07777, 02640u);
-    EXPECT_EQ(FileBytes(Path("owned")), "new");
-    EXPECT_EQ(FileBytes(Path("hard")), "old");
+    EXPECT_EQ(ReadText(Path("owned")), "new");
+    EXPECT_EQ(ReadText(Path("hard")), "old");
 }
 
 // As root, in a sticky folder that others may write: a link of another user
@@ -420,8 +421,8 @@ TEST_F(ReportFileTest, AStickyFolderThatOthersMayWriteRefusesALinkOrAFileOfAnoth
         EXPECT_EQ(file.error(), EACCES);
         EXPECT_EQ(file.failure(), failure);
     }
-    EXPECT_EQ(FileBytes(Path("root-only")), "root only");
-    EXPECT_EQ(FileBytes(shared + "/plain"), "theirs");
+    EXPECT_EQ(ReadText(Path("root-only")), "root only");
+    EXPECT_EQ(ReadText(shared + "/plain"), "theirs");
     EXPECT_EQ(Names(), (std::set<std::string>{"root-only", "shared"}));
     EXPECT_EQ(Names(shared), (std::set<std::string>{"dangling", "link", "plain"}));
     EXPECT_EQ(Names(temporary), std::set<std::string>{});
@@ -446,7 +447,7 @@ TEST_F(ReportFileTest, AReplacedFileKeepsItsAclAndAttributesAndANewOneGetsTheFol
         const std::string acl = AclText(Path(name));
         const std::string attributes = AttributesText(Path(name));
         EXPECT_TRUE(Write(Path(name == std::string("extended") ? "link" : name), "new"));
-        EXPECT_EQ(FileBytes(Path(name)), "new");
+        EXPECT_EQ(ReadText(Path(name)), "new");
         EXPECT_EQ(AclText(Path(name)), acl);
         EXPECT_EQ(AttributesText(Path(name)), attributes);
     }
@@ -461,7 +462,7 @@ TEST_F(ReportFileTest, APipeIsWrittenDirectly) {
     const std::string pipe = Path("pipe");
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     std::string read;
-    std::thread reader([&] { read = FileBytes(pipe); });
+    std::thread reader([&] { read = ReadText(pipe); });
     EXPECT_TRUE(Write(pipe, "through the pipe"));
     reader.join();
     EXPECT_EQ(read, "through the pipe");
